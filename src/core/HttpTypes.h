@@ -1,0 +1,74 @@
+#pragma once
+
+// Requests, responses and errors of HttpClient. Plain values.
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+namespace core {
+
+using HttpHeader = QPair<QByteArray, QByteArray>;
+
+enum class Redirects {
+    Follow, // same-origin-safe following by Qt (no credentials of ours ride on such requests)
+    Manual, // a 3xx comes back as the response; the caller decides hop by hop
+};
+
+enum class PlainHttp {
+    Refused, // only https is sent (everything but a local AI server the learner marked)
+    Allowed,
+};
+
+struct HttpRequest
+{
+    QUrl url;
+    QByteArray method = QByteArrayLiteral("GET");
+    QList<HttpHeader> headers;
+    QByteArray body;
+    // Inactivity time-out: the transfer fails when no byte moves for this long (like the platform
+    // session's per-request time-out, which also restarts with every byte).
+    std::chrono::milliseconds timeout = std::chrono::seconds(20);
+    Redirects redirects = Redirects::Manual;
+    PlainHttp plainHttp = PlainHttp::Refused;
+    // Largest body accepted; -1 means no limit. Exceeding it ends the transfer with TooLarge.
+    qint64 maxBodyBytes = -1;
+};
+
+struct HttpError
+{
+    enum class Kind {
+        Cancelled,      // the caller's CancelToken was cancelled
+        TimedOut,       // no byte moved for the request's time-out (retryable transport failure)
+        Transport,      // DNS, TCP, TLS, connection reset, truncated body
+        TooLarge,       // the body exceeded maxBodyBytes
+        InsecureScheme, // the URL is not https (and plain http was not allowed), or not a URL at all
+    };
+
+    Kind kind = Kind::Transport;
+    QNetworkReply::NetworkError code = QNetworkReply::UnknownNetworkError;
+    QString message; // Qt's description; never contains request headers
+
+    bool isCancellation() const { return kind == Kind::Cancelled; }
+    bool operator==(const HttpError &) const = default;
+};
+
+struct HttpResponse
+{
+    int status = 0;
+    QList<HttpHeader> headers; // raw, in reply order
+    QByteArray body;           // empty for a streamed response
+    QUrl url;                  // the address that answered (after redirects when followed)
+
+    // First value of the header, compared without regard to case; empty when absent.
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+};
+
+} // namespace core
