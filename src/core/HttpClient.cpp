@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QSslConfiguration>
 
-#include <QCoroSignal>
-
 namespace core {
 
 class HttpClient::Private
@@ -36,6 +34,13 @@ bool isAllowedUrl(const QUrl &url, PlainHttp plainHttp)
         return false;
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("https") || (plainHttp == PlainHttp::Allowed && scheme == QLatin1String("http"));
+}
+
+// Reading the system store takes a good part of a second; it does not change while the app runs.
+const QList<QSslCertificate> &systemAuthorities()
+{
+    static const QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    return authorities;
 }
 
 QSslConfiguration verifyingConfiguration()
@@ -115,7 +120,7 @@ void HttpClient::addTrustedAuthorities(const QList<QSslCertificate> &authorities
     // Giving a list of authorities turns off the on-demand loading of the system's, so the system's
     // are listed as well.
     QSslConfiguration configuration = verifyingConfiguration();
-    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + d->extraAuthorities);
+    configuration.setCaCertificates(systemAuthorities() + d->extraAuthorities);
     d->sslConfiguration = configuration;
 }
 
@@ -132,7 +137,7 @@ QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::send(HttpRequest reques
     // From here on only the transfer is used: it outlives this client if need be.
     const std::shared_ptr<HttpTransfer> transfer = std::move(started).value();
     while (!transfer->isFinished())
-        co_await qCoro(transfer.get(), &HttpTransfer::progressed);
+        co_await transfer->waitForProgress();
     if (transfer->error())
         co_return fail(*transfer->error());
     HttpResponse response = transfer->head();
@@ -147,7 +152,7 @@ QCoro::Task<Result<std::shared_ptr<HttpStream>, HttpError>> HttpClient::open(Htt
         co_return started.failure();
     const std::shared_ptr<HttpTransfer> transfer = std::move(started).value();
     while (!transfer->headersReady() && !transfer->isFinished())
-        co_await qCoro(transfer.get(), &HttpTransfer::progressed);
+        co_await transfer->waitForProgress();
     if (transfer->error())
         co_return fail(*transfer->error());
     co_return std::shared_ptr<HttpStream>(new HttpStream(std::make_unique<HttpStream::Private>(transfer)));

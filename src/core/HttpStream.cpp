@@ -2,8 +2,6 @@
 
 #include "HttpStreamPrivate.h"
 
-#include <QCoroSignal>
-
 namespace core {
 
 HttpStream::HttpStream(std::unique_ptr<Private> d) : d(std::move(d)) { }
@@ -33,7 +31,7 @@ QCoro::Task<Result<std::optional<QByteArray>, HttpError>> HttpStream::next()
                 co_return fail(*transfer->error());
             co_return std::optional<QByteArray>();
         }
-        co_await qCoro(transfer.get(), &HttpTransfer::progressed);
+        co_await transfer->waitForProgress();
     }
 }
 

@@ -151,7 +151,7 @@ void HttpTransfer::onMetaDataChanged()
             return;
         }
     }
-    emit progressed();
+    m_progress.wake();
 }
 
 bool HttpTransfer::readAvailable()
@@ -179,7 +179,7 @@ void HttpTransfer::onReadyRead()
             return;
     }
     if (readAvailable())
-        emit progressed();
+        m_progress.wake();
 }
 
 void HttpTransfer::onFinished()
@@ -229,7 +229,7 @@ void HttpTransfer::finish(std::optional<HttpError> error)
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    emit progressed();
+    m_progress.wake();
 }
 
 } // namespace core

@@ -7,12 +7,12 @@
 // Thread: the thread of the manager (the GUI thread).
 // Ownership: shared by the coroutine or stream reading it; owns the reply (aborted and released
 // when the transfer goes away).
-// Signals: progressed() after every change a reader may wait for (headers, bytes, the end). Wait
-// for it with qCoro(transfer, &HttpTransfer::progressed), which resumes from the event loop, and
-// check the state before every wait: a signal sent while nobody waits is not kept.
+// Waiting: co_await waitForProgress() resumes after the next change a reader may wait for
+// (headers, bytes, the end), from the event loop. Check the state before every wait.
 
 #include "CancelToken.h"
 #include "HttpTypes.h"
+#include "Wakeup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -53,8 +53,7 @@ public:
     // Ends the transfer for `reason` unless it has already ended.
     void abort(AbortReason reason);
 
-signals:
-    void progressed();
+    Wakeup::Awaiter waitForProgress() { return m_progress.wait(); }
 
 private:
     void onMetaDataChanged();
@@ -67,6 +66,7 @@ private:
     bool readAvailable();
     void finish(std::optional<HttpError> error);
 
+    Wakeup m_progress;
     QPointer<QNetworkReply> m_reply;
     QTimer m_idleTimer;
     QMetaObject::Connection m_cancelConnection;

@@ -50,7 +50,7 @@ public:
         const std::shared_ptr<State> state = m_state;
         if (!state->value)
             co_await Waiter{state.get()};
-        co_return *state->value;
+        co_return T(*state->value); // a copy: QCoro moves from an lvalue given to co_return
     }
 
 private:

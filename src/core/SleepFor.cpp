@@ -4,8 +4,6 @@
 
 #include <QTimer>
 
-#include <QCoroSignal>
-
 namespace core {
 
 QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, CancelToken cancel)
@@ -27,7 +25,7 @@ QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, CancelToken cance
         wakeup.wake();
     });
     if (!cancelled)
-        co_await qCoro(&wakeup, &Wakeup::woken);
+        co_await wakeup.wait();
     QObject::disconnect(connection);
     co_return !cancelled;
 }
