@@ -48,8 +48,8 @@ QMetaObject::Connection CancelState::onCancel(QObject *context, std::function<vo
     {
         std::lock_guard lock(m_mutex);
         if (!m_cancelled.load(std::memory_order_relaxed)) {
-            return QObject::connect(notifierLocked(), &CancelNotifier::cancelled, context, std::move(callback),
-                                    Qt::SingleShotConnection);
+            return QObject::connect(
+                notifierLocked(), &CancelNotifier::cancelled, context, std::move(callback), Qt::SingleShotConnection);
         }
     }
     callback();

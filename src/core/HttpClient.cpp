@@ -58,8 +58,8 @@ QNetworkRequest HttpClient::Private::makeRequest(const HttpRequest &request) con
     for (const HttpHeader &header : request.headers)
         qrequest.setRawHeader(header.first, header.second);
     qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          request.redirects == Redirects::Follow ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                 : QNetworkRequest::ManualRedirectPolicy);
+        request.redirects == Redirects::Follow ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                               : QNetworkRequest::ManualRedirectPolicy);
     // Cookies are off: none are sent, none are kept.
     qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -78,18 +78,18 @@ QNetworkReply *HttpClient::Private::post(const QNetworkRequest &qrequest, const 
     return manager->sendCustomRequest(qrequest, request.method, request.body);
 }
 
-Result<std::shared_ptr<HttpTransfer>, HttpError> HttpClient::Private::start(const HttpRequest &request,
-                                                                           const CancelToken &cancel)
+Result<std::shared_ptr<HttpTransfer>, HttpError> HttpClient::Private::start(
+    const HttpRequest &request, const CancelToken &cancel)
 {
     if (cancel.isCancelled()) {
-        return fail(HttpError{HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
-                              QStringLiteral("The request was cancelled.")});
+        return fail(HttpError {HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
+            QStringLiteral("The request was cancelled.")});
     }
     // Checked before the manager sees the request: it would otherwise open a plain socket, read a
     // local file or decode a data: URL.
     if (!isAllowedUrl(request.url, request.plainHttp)) {
-        return fail(HttpError{HttpError::Kind::InsecureScheme, QNetworkReply::ProtocolUnknownError,
-                              QStringLiteral("Only secure (https) addresses can be used.")});
+        return fail(HttpError {HttpError::Kind::InsecureScheme, QNetworkReply::ProtocolUnknownError,
+            QStringLiteral("Only secure (https) addresses can be used.")});
     }
     QNetworkReply *reply = post(makeRequest(request), request);
     auto transfer = std::make_shared<HttpTransfer>(reply, request, cancel);

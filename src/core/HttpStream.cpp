@@ -1,5 +1,4 @@
 #include "HttpClient.h"
-
 #include "HttpStreamPrivate.h"
 
 namespace core {

@@ -42,25 +42,38 @@ HttpError errorFor(HttpTransfer::AbortReason reason)
     switch (reason) {
     case HttpTransfer::AbortReason::TimedOut:
         return {HttpError::Kind::TimedOut, QNetworkReply::TimeoutError,
-                QStringLiteral("The server did not answer in time.")};
+            QStringLiteral("The server did not answer in time.")};
     case HttpTransfer::AbortReason::TooLarge:
         return {HttpError::Kind::TooLarge, QNetworkReply::UnknownContentError,
-                QStringLiteral("The server's answer is larger than allowed.")};
+            QStringLiteral("The server's answer is larger than allowed.")};
     case HttpTransfer::AbortReason::ClientGone:
     case HttpTransfer::AbortReason::Cancelled:
     case HttpTransfer::AbortReason::None:
         break;
     }
     return {HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
-            QStringLiteral("The request was cancelled.")};
+        QStringLiteral("The request was cancelled.")};
+}
+
+// Qt's texts sometimes quote the address, whose query may carry a code or a key: show it without
+// query, fragment and user info.
+QString maskedErrorText(const QNetworkReply &reply)
+{
+    QString text = reply.errorString();
+    const QUrl url = reply.url();
+    const QString safe = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    for (const QString &form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()}) {
+        if (!form.isEmpty())
+            text.replace(form, safe);
+    }
+    return text;
 }
 
 } // namespace
 
 HttpTransfer::HttpTransfer(QNetworkReply *reply, const HttpRequest &request, const CancelToken &cancel)
-    : m_reply(reply), m_redirects(request.redirects)
-    , m_bodyExpected(request.method != "HEAD")
-    , m_maxBodyBytes(request.maxBodyBytes)
+    : m_reply(reply), m_redirects(request.redirects), m_bodyExpected(request.method != "HEAD"),
+      m_maxBodyBytes(request.maxBodyBytes)
 {
     m_head.url = request.url;
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaDataChanged);
@@ -197,12 +210,12 @@ void HttpTransfer::onFinished()
 
     const QNetworkReply::NetworkError code = m_reply->error();
     if (code != QNetworkReply::NoError && !(m_head.status >= 400 && isStatusError(code))) {
-        finish(HttpError{HttpError::Kind::Transport, code, m_reply->errorString()});
+        finish(HttpError {HttpError::Kind::Transport, code, maskedErrorText(*m_reply)});
         return;
     }
     if (m_head.status == 0) {
-        finish(HttpError{HttpError::Kind::Transport, QNetworkReply::ProtocolFailure,
-                         QStringLiteral("The answer is not an HTTP response.")});
+        finish(HttpError {HttpError::Kind::Transport, QNetworkReply::ProtocolFailure,
+            QStringLiteral("The answer is not an HTTP response.")});
         return;
     }
     m_headersReady = true;

@@ -9,9 +9,8 @@
 // own copy of the value. The producer must always call set(), with an error value when the work
 // fails or is cancelled: a waiter is never woken otherwise.
 
-#include <QTimer>
-
 #include <QCoroTask>
+#include <QTimer>
 
 #include <coroutine>
 #include <memory>
@@ -21,8 +20,7 @@
 
 namespace core {
 
-template <class T>
-class SharedResult
+template <class T> class SharedResult
 {
 public:
     SharedResult() : m_state(std::make_shared<State>()) { }
@@ -49,7 +47,7 @@ public:
     {
         const std::shared_ptr<State> state = m_state;
         if (!state->value)
-            co_await Waiter{state.get()};
+            co_await Waiter {state.get()};
         co_return T(*state->value); // a copy: QCoro moves from an lvalue given to co_return
     }
 

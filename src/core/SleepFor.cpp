@@ -1,5 +1,4 @@
 #include "HttpClient.h"
-
 #include "Wakeup.h"
 
 #include <QTimer>

@@ -31,7 +31,7 @@ public:
         void await_resume() const noexcept { }
     };
 
-    Awaiter wait() { return Awaiter{this}; }
+    Awaiter wait() { return Awaiter {this}; }
 
     void wake()
     {

@@ -3,13 +3,12 @@
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
 
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <QCoroTask>
 
 #include <thread>
 
@@ -65,6 +64,32 @@ TEST_F(HttpClientTest, ReturnsStatusHeadersAndBody)
     EXPECT_EQ(result->header("CONTENT-TYPE"), "text/plain");
     EXPECT_FALSE(result->hasHeader("X-Absent"));
     EXPECT_EQ(result->url, request.url);
+}
+
+TEST_F(HttpClientTest, SendsTheMethodAndBody)
+{
+    const auto echo = [](const httplib::Request &request, httplib::Response &response) {
+        response.set_content(request.method + " " + request.get_header_value("Content-Type") + " " + request.body,
+            "application/octet-stream");
+    };
+    server.server()
+        .Post("/echo", echo)
+        .Put("/echo", echo)
+        .Patch("/echo", echo)
+        .Delete("/echo", echo)
+        .Get("/echo", echo);
+    for (const QByteArray method : {"POST", "PUT", "PATCH", "DELETE"}) {
+        HttpRequest request = get(QStringLiteral("/echo"));
+        request.method = method;
+        request.headers.append(HttpHeader("Content-Type", "application/json"));
+        request.body = "{\"a\":1}";
+        const auto result = send(request);
+        ASSERT_TRUE(result.ok()) << method.constData();
+        EXPECT_EQ(result->body, method + " application/json {\"a\":1}");
+    }
+    const auto plainGet = send(get(QStringLiteral("/echo")));
+    ASSERT_TRUE(plainGet.ok());
+    EXPECT_EQ(plainGet->body, "GET  ");
 }
 
 TEST_F(HttpClientTest, ErrorStatusesAreResponsesNotErrors)
@@ -181,9 +206,9 @@ TEST_F(HttpClientTest, PlainHttpAndOtherSchemesAreRefusedBeforeAnySocketOpens)
     QTcpServer plain;
     ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
     const QUrl plainUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(plain.serverPort()));
-    const QList<QUrl> refused = {plainUrl, QUrl(QStringLiteral("file:///etc/hostname")),
-                                 QUrl(QStringLiteral("data:text/plain,hi")), QUrl(QStringLiteral("not a url")),
-                                 QUrl(QStringLiteral("https:///no-host"))};
+    const QList<QUrl> refused
+        = {plainUrl, QUrl(QStringLiteral("file:///etc/hostname")), QUrl(QStringLiteral("data:text/plain,hi")),
+            QUrl(QStringLiteral("not a url")), QUrl(QStringLiteral("https:///no-host"))};
     for (const QUrl &url : refused) {
         HttpRequest request;
         request.url = url;
@@ -242,8 +267,12 @@ TEST_F(HttpClientTest, BodiesAboveTheLimitAreTooLarge)
         bool ok;
     };
     const Case cases[] = {
-        {"/declared", 999, false},   {"/declared", 1000, true}, {"/compressed", 999, false},
-        {"/compressed", 1000, true}, {"/chunked", 999, false},  {"/chunked", 1000, true},
+        {"/declared", 999, false},
+        {"/declared", 1000, true},
+        {"/compressed", 999, false},
+        {"/compressed", 1000, true},
+        {"/chunked", 999, false},
+        {"/chunked", 1000, true},
     };
     for (const Case &c : cases) {
         HttpRequest request = get(QString::fromLatin1(c.path));
@@ -302,12 +331,13 @@ TEST_F(HttpClientTest, StreamYieldsChunksInOrderThenTheEnd)
 TEST_F(HttpClientTest, StreamEndsWithTheErrorsOfTheTransfer)
 {
     server.get("/stall-after-one", [this](const httplib::Request &, httplib::Response &response) {
-        response.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink &sink) {
-            if (offset == 0)
-                return sink.write("first", 5);
-            server.pause(10s);
-            return false;
-        });
+        response.set_chunked_content_provider(
+            "application/octet-stream", [this](size_t offset, httplib::DataSink &sink) {
+                if (offset == 0)
+                    return sink.write("first", 5);
+                server.pause(10s);
+                return false;
+            });
     });
     HttpRequest request = get(QStringLiteral("/stall-after-one"));
     request.timeout = 300ms;

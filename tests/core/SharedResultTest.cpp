@@ -2,11 +2,10 @@
 
 #include "support/Await.h"
 
+#include <QCoroTask>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <QCoroTask>
 
 #include <vector>
 

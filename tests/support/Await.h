@@ -13,16 +13,14 @@ namespace test {
 
 namespace detail {
 
-template <class T>
-QCoro::Task<> storeResult(QCoro::Task<T> task, std::optional<T> &out)
+template <class T> QCoro::Task<> storeResult(QCoro::Task<T> task, std::optional<T> &out)
 {
     out.emplace(co_await std::move(task));
 }
 
 } // namespace detail
 
-template <class T>
-T await(QCoro::Task<T> task)
+template <class T> T await(QCoro::Task<T> task)
 {
     std::optional<T> result;
     QCoro::waitFor(detail::storeResult(std::move(task), result));

@@ -47,7 +47,8 @@ HttpsTestServer::HttpsTestServer()
     m_server->set_post_routing_handler(
         [this](const httplib::Request &request, httplib::Response &response) { requestAnswered(request, response); });
     // Called once the answer has been written or has failed to be: the end of every request.
-    m_server->set_logger([this](const httplib::Request &request, const httplib::Response &) { requestEnded(&request); });
+    m_server->set_logger(
+        [this](const httplib::Request &request, const httplib::Response &) { requestEnded(&request); });
 
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
@@ -151,31 +152,31 @@ void HttpsTestServer::requestAnswered(const httplib::Request &request, httplib::
     const size_t length = response.content_length_;
     const bool endsWithDone = response.is_chunked_content_provider_ || length == 0;
     auto written = std::make_shared<size_t>(0);
-    response.content_provider_ = [this, key, length, endsWithDone, written,
-                                  inner = std::move(response.content_provider_)](size_t offset, size_t size,
-                                                                                 httplib::DataSink &sink) {
-        const auto done = sink.done;
-        const auto write = sink.write;
-        if (endsWithDone) {
-            sink.done = [this, key, done] {
-                requestEnded(key);
-                done();
-            };
-        } else {
-            sink.write = [this, key, length, written, write](const char *data, size_t dataLength) {
-                *written += dataLength;
-                if (*written >= length)
-                    requestEnded(key);
-                return write(data, dataLength);
-            };
-        }
-        const bool ok = inner(offset, size, sink);
-        sink.done = done;
-        sink.write = write;
-        if (!ok)
-            requestEnded(key);
-        return ok;
-    };
+    response.content_provider_
+        = [this, key, length, endsWithDone, written, inner = std::move(response.content_provider_)](
+              size_t offset, size_t size, httplib::DataSink &sink) {
+              const auto done = sink.done;
+              const auto write = sink.write;
+              if (endsWithDone) {
+                  sink.done = [this, key, done] {
+                      requestEnded(key);
+                      done();
+                  };
+              } else {
+                  sink.write = [this, key, length, written, write](const char *data, size_t dataLength) {
+                      *written += dataLength;
+                      if (*written >= length)
+                          requestEnded(key);
+                      return write(data, dataLength);
+                  };
+              }
+              const bool ok = inner(offset, size, sink);
+              sink.done = done;
+              sink.write = write;
+              if (!ok)
+                  requestEnded(key);
+              return ok;
+          };
 }
 
 bool HttpsTestServer::pause(std::chrono::milliseconds delay)
@@ -184,8 +185,8 @@ bool HttpsTestServer::pause(std::chrono::milliseconds delay)
     return !m_wake.wait_for(lock, delay, [this] { return m_stopping; });
 }
 
-httplib::Server::Handler HttpsTestServer::status(int status, std::string body, httplib::Headers headers,
-                                                 std::string contentType)
+httplib::Server::Handler HttpsTestServer::status(
+    int status, std::string body, httplib::Headers headers, std::string contentType)
 {
     return [=](const httplib::Request &, httplib::Response &response) {
         response.status = status;
@@ -195,21 +196,22 @@ httplib::Server::Handler HttpsTestServer::status(int status, std::string body, h
     };
 }
 
-httplib::Server::Handler HttpsTestServer::slowBody(std::vector<std::string> chunks, std::chrono::milliseconds delay,
-                                                   std::string contentType)
+httplib::Server::Handler HttpsTestServer::slowBody(
+    std::vector<std::string> chunks, std::chrono::milliseconds delay, std::string contentType)
 {
     return [this, chunks, delay, contentType](const httplib::Request &, httplib::Response &response) {
         auto next = std::make_shared<size_t>(0);
-        response.set_chunked_content_provider(contentType, [this, chunks, delay, next](size_t, httplib::DataSink &sink) {
-            if (!pause(delay))
-                return false;
-            if (*next < chunks.size()) {
-                const std::string &chunk = chunks[(*next)++];
-                return sink.write(chunk.data(), chunk.size());
-            }
-            sink.done();
-            return true;
-        });
+        response.set_chunked_content_provider(
+            contentType, [this, chunks, delay, next](size_t, httplib::DataSink &sink) {
+                if (!pause(delay))
+                    return false;
+                if (*next < chunks.size()) {
+                    const std::string &chunk = chunks[(*next)++];
+                    return sink.write(chunk.data(), chunk.size());
+                }
+                sink.done();
+                return true;
+            });
     };
 }
 
@@ -225,12 +227,12 @@ httplib::Server::Handler HttpsTestServer::stalled()
 httplib::Server::Handler HttpsTestServer::droppedBody(std::string sent, size_t declaredLength)
 {
     return [sent, declaredLength](const httplib::Request &, httplib::Response &response) {
-        response.set_content_provider(declaredLength, "application/octet-stream",
-                                      [sent](size_t offset, size_t, httplib::DataSink &sink) {
-                                          if (offset == 0 && !sent.empty())
-                                              return sink.write(sent.data(), sent.size());
-                                          return false; // closes the connection mid-body
-                                      });
+        response.set_content_provider(
+            declaredLength, "application/octet-stream", [sent](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset == 0 && !sent.empty())
+                    return sink.write(sent.data(), sent.size());
+                return false; // closes the connection mid-body
+            });
     };
 }
 
@@ -244,9 +246,8 @@ httplib::Server::Handler HttpsTestServer::rateLimited(std::string retryAfter, st
 
 httplib::Server::Handler HttpsTestServer::redirect(std::string location, int status)
 {
-    return [location, status](const httplib::Request &, httplib::Response &response) {
-        response.set_redirect(location, status);
-    };
+    return [location, status](
+               const httplib::Request &, httplib::Response &response) { response.set_redirect(location, status); };
 }
 
 } // namespace test

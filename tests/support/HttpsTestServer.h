@@ -9,8 +9,8 @@
 // answer makers below cover what networked tests need (slow, stalled, dropped, rate-limited,
 // redirected answers). Mind that httplib gzip-compresses text, JSON and XML answers for a client
 // that accepts it (Qt does), and a compressed body leaves only at its end: a body meant to arrive
-// bit by bit must be of another type (application/octet-stream, text/event-stream). The server counts requests with its pre-routing handler and logger: do not
-// replace those two.
+// bit by bit must be of another type (application/octet-stream, text/event-stream). The server counts requests with its
+// pre-routing handler and logger: do not replace those two.
 //
 // Lifetime: listening when the constructor returns; the destructor (or stop()) wakes every handler
 // that waits (stalled, slow) and joins the server's threads.
@@ -63,11 +63,11 @@ public:
     bool pause(std::chrono::milliseconds delay);
 
     // Answer makers.
-    httplib::Server::Handler status(int status, std::string body = {}, httplib::Headers headers = {},
-                                    std::string contentType = "text/plain");
+    httplib::Server::Handler status(
+        int status, std::string body = {}, httplib::Headers headers = {}, std::string contentType = "text/plain");
     // A chunked body: waits `delay` before each chunk (of a type that is sent uncompressed).
     httplib::Server::Handler slowBody(std::vector<std::string> chunks, std::chrono::milliseconds delay,
-                                      std::string contentType = "application/octet-stream");
+        std::string contentType = "application/octet-stream");
     // Reads the request and never answers (until the server stops).
     httplib::Server::Handler stalled();
     // Declares `declaredLength` bytes, sends `sent` and closes the connection.
