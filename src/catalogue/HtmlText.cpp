@@ -185,29 +185,39 @@ private:
 
 } // namespace
 
-bool isHTMLBlockTag(QStringView tagContent)
+namespace {
+
+// The block-tag test on the characters [first, end) of a walked text, so that the conversion can
+// test its tags without walking each one again.
+bool isBlockTagAt(const core::GraphemeWalker &walker, qsizetype first, qsizetype end)
 {
     static constexpr std::array<QStringView, 19> blockTags = {
         u"br", u"p",  u"div", u"li", u"ul", u"ol", u"tr", u"table", u"blockquote", u"h1",
         u"h2", u"h3", u"h4",  u"h5", u"h6", u"hr", u"pre", u"section", u"article",
     };
-    const core::GraphemeWalker walker(tagContent);
-    qsizetype start = 0;
-    if (walker.count() > 0 && isChar(walker.at(0), u'/'))
-        start = 1;
-    qsizetype end = start;
-    while (end < walker.count()) {
-        const QStringView c = walker.at(end);
+    if (first < end && isChar(walker.at(first), u'/'))
+        ++first;
+    qsizetype last = first;
+    while (last < end) {
+        const QStringView c = walker.at(last);
         if (isChar(c, u' ') || isChar(c, u'/') || isChar(c, u'\t') || isChar(c, u'\n'))
             break;
-        ++end;
+        ++last;
     }
-    const QStringView name = tagContent.mid(walker.offset(start), walker.offset(end) - walker.offset(start));
+    const qsizetype length = walker.offset(last) - walker.offset(first);
     // Lower-casing never shortens a text, so a long name cannot become one of the short tag names.
-    if (name.size() > 10)
+    if (first == last || length > 10)
         return false;
-    const QString lower = name.toString().toLower();
+    const QString lower = QStringView(walker.at(first).data(), length).toString().toLower();
     return std::find(blockTags.begin(), blockTags.end(), QStringView(lower)) != blockTags.end();
+}
+
+} // namespace
+
+bool isHTMLBlockTag(QStringView tagContent)
+{
+    const core::GraphemeWalker walker(tagContent);
+    return isBlockTagAt(walker, 0, walker.count());
 }
 
 std::optional<DecodedEntity> decodeHTMLEntity(const core::GraphemeWalker &text, qsizetype position)
@@ -243,48 +253,96 @@ std::optional<DecodedEntity> decodeHTMLEntity(QStringView text, qsizetype positi
     return decodeHTMLEntity(walker, position);
 }
 
+namespace {
+
+// Collects an output text; runs of characters copied unchanged from the input are appended in
+// one piece rather than character by character.
+class RunWriter
+{
+public:
+    RunWriter(QStringView input, const core::GraphemeWalker &walker) : m_input(input), m_walker(walker)
+    {
+        m_out.reserve(input.size());
+    }
+
+    // Copies character i of the input.
+    void copy(qsizetype i)
+    {
+        if (m_runStart >= 0 && m_runEnd != m_walker.offset(i))
+            flush();
+        if (m_runStart < 0)
+            m_runStart = m_walker.offset(i);
+        m_runEnd = m_walker.offset(i + 1);
+    }
+    template <class Text>
+    void append(const Text &text)
+    {
+        flush();
+        m_out += text;
+    }
+    QString &text()
+    {
+        flush();
+        return m_out;
+    }
+
+private:
+    void flush()
+    {
+        if (m_runStart < 0)
+            return;
+        m_out += m_input.mid(m_runStart, m_runEnd - m_runStart);
+        m_runStart = -1;
+    }
+
+    QStringView m_input;
+    const core::GraphemeWalker &m_walker;
+    QString m_out;
+    qsizetype m_runStart = -1;
+    qsizetype m_runEnd = 0;
+};
+
+} // namespace
+
 QString plainTextFromHTML(QStringView html)
 {
     if (html.isEmpty())
         return QString();
     const core::GraphemeWalker walker(html);
     TagCloser closer(walker);
-    QString out;
-    out.reserve(html.size());
+    RunWriter out(html, walker);
     qsizetype i = 0;
     while (i < walker.count()) {
         const QStringView c = walker.at(i);
         if (isChar(c, u'<') && i + 1 < walker.count() && opensTag(walker.at(i + 1))) {
             if (const std::optional<qsizetype> close = closer.find(i)) {
-                const QStringView content = html.mid(walker.offset(i + 1), walker.offset(*close) - walker.offset(i + 1));
-                if (isHTMLBlockTag(content))
-                    out += QLatin1Char('\n');
+                if (isBlockTagAt(walker, i + 1, *close))
+                    out.append(QLatin1Char('\n'));
                 i = *close + 1;
                 continue;
             }
-            out += QLatin1Char('<');
+            out.copy(i);
         } else if (isChar(c, u'&')) {
             if (std::optional<DecodedEntity> entity = decodeHTMLEntity(walker, i)) {
-                out += entity->replacement;
+                out.append(entity->replacement);
                 i = entity->next;
                 continue;
             }
-            out += QLatin1Char('&');
+            out.copy(i);
         } else if (isLineBreak(c)) {
-            out += QLatin1Char('\n');
+            out.append(QLatin1Char('\n'));
         } else {
-            out += c;
+            out.copy(i);
         }
         ++i;
     }
-    return normalizeHTMLWhitespace(out);
+    return normalizeHTMLWhitespace(out.text());
 }
 
 QString normalizeHTMLWhitespace(QStringView text)
 {
     const core::GraphemeWalker walker(text);
-    QString out;
-    out.reserve(text.size());
+    RunWriter out(text, walker);
     bool wroteContent = false;
     int breaks = 0;
     bool pendingSpace = false;
@@ -293,23 +351,24 @@ QString normalizeHTMLWhitespace(QStringView text)
         if (isLineBreak(c)) {
             pendingSpace = false;
             if (wroteContent && breaks < 2) {
-                out += QLatin1Char('\n');
+                out.append(QLatin1Char('\n'));
                 ++breaks;
             }
         } else if (isWhiteSpace(c)) {
             pendingSpace = true;
         } else {
             if (pendingSpace && wroteContent && breaks == 0)
-                out += QLatin1Char(' ');
+                out.append(QLatin1Char(' '));
             pendingSpace = false;
-            out += c;
+            out.copy(i);
             wroteContent = true;
             breaks = 0;
         }
     }
-    while (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
-    return out;
+    QString &result = out.text();
+    while (result.endsWith(QLatin1Char('\n')))
+        result.chop(1);
+    return std::move(result);
 }
 
 } // namespace catalogue
