@@ -4,7 +4,6 @@
 
 #include "catalogue/HtmlText.h"
 #include "catalogue/Lernit.h"
-
 #include "core/JsonRead.h"
 
 #include <QByteArray>
@@ -13,7 +12,6 @@
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
-
 
 namespace {
 
@@ -47,21 +45,25 @@ QByteArray cataloguePage()
     for (int n = 0; n < lernitsPerPage; ++n) {
         QJsonObject lernit;
         lernit.insert(u"id", 1000 + n);
-        lernit.insert(u"title", QString::fromUtf8("Regression models, part " + QByteArray::number(n) + " &ndash; <em>fit &amp; read</em>"));
-        lernit.insert(u"summary", QStringLiteral("<p>From the mean to multiple predictors, with R &amp; a little theory.</p>"));
+        lernit.insert(u"title",
+            QString::fromUtf8("Regression models, part " + QByteArray::number(n) + " &ndash; <em>fit &amp; read</em>"));
+        lernit.insert(
+            u"summary", QStringLiteral("<p>From the mean to multiple predictors, with R &amp; a little theory.</p>"));
         lernit.insert(u"description", QString::fromUtf8(description(n)));
         lernit.insert(u"image", QStringLiteral("covers/%1.png").arg(n));
         lernit.insert(u"image_url", QStringLiteral("https://cdn.varnel.example/covers/%1.png").arg(n));
         lernit.insert(u"is_lernit", true);
         lernit.insert(u"instructor_name", QStringLiteral(" Dr. Ana Lima "));
         lernit.insert(u"web_url", QStringLiteral("https://varnel.example/course/%1/regression").arg(1000 + n));
-        lernit.insert(u"quiz_urls", QJsonArray{QStringLiteral("https://quiz.varnel.example/q/%1").arg(n)});
-        lernit.insert(u"brevix_urls", QJsonArray{QJsonObject{{"url", QStringLiteral("https://brevix.example/b/%1").arg(n)}}});
+        lernit.insert(u"quiz_urls", QJsonArray {QStringLiteral("https://quiz.varnel.example/q/%1").arg(n)});
+        lernit.insert(
+            u"brevix_urls", QJsonArray {QJsonObject {{"url", QStringLiteral("https://brevix.example/b/%1").arg(n)}}});
         lernits.append(lernit);
     }
     QJsonObject page;
     page.insert(u"data", lernits);
-    page.insert(u"meta", QJsonObject{{"current_page", 1}, {"last_page", 8}, {"per_page", lernitsPerPage}, {"total", 400}});
+    page.insert(
+        u"meta", QJsonObject {{"current_page", 1}, {"last_page", 8}, {"per_page", lernitsPerPage}, {"total", 400}});
     return QJsonDocument(page).toJson(QJsonDocument::Compact);
 }
 
@@ -74,8 +76,8 @@ void decodeCataloguePage(benchmark::State &state)
             state.SkipWithError("page does not parse");
             return;
         }
-        core::json::Read<QList<catalogue::Lernit>> lernits =
-            core::json::readArray<catalogue::Lernit>(page->value(u"data").toArray(), &catalogue::Lernit::fromJson);
+        core::json::Read<QList<catalogue::Lernit>> lernits
+            = core::json::readArray<catalogue::Lernit>(page->value(u"data").toArray(), &catalogue::Lernit::fromJson);
         if (!lernits || lernits->size() != lernitsPerPage) {
             state.SkipWithError("page does not read");
             return;

@@ -10,7 +10,6 @@
 #include "catalogue/LernitCertificate.h"
 #include "catalogue/LernitComponent.h"
 #include "catalogue/VarnelCourse.h"
-
 #include "core/JsonRead.h"
 #include "core/JsonWrite.h"
 
@@ -27,12 +26,11 @@ namespace {
 [[noreturn]] void violated(const char *what, const QJsonObject &written)
 {
     std::fprintf(stderr, "round trip failed: %s\nwritten: %s\n", what,
-                 QJsonDocument(written).toJson(QJsonDocument::Compact).constData());
+        QJsonDocument(written).toJson(QJsonDocument::Compact).constData());
     std::abort();
 }
 
-template <class Record>
-void checkRoundTrip(const Record &record, const char *what)
+template <class Record> void checkRoundTrip(const Record &record, const char *what)
 {
     const QJsonObject written = record.toJson();
     core::json::Read<Record> again = Record::fromJson(written);
@@ -56,7 +54,7 @@ void readAsEveryRecord(const QJsonValue &value)
         checkRoundTrip(*lernit, "Lernit");
         (void)lernit->webURL();
         (void)lernit->instructorDisplayName();
-        const QHash<qint64, Lernit> details{{lernit->id(), *lernit}};
+        const QHash<qint64, Lernit> details {{lernit->id(), *lernit}};
         (void)lernit->mergedDetail(details);
         (void)Lernit().merged(&*lernit);
     }

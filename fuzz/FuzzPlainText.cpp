@@ -3,9 +3,7 @@
 // never longer than the input.
 
 #include "FuzzInput.h"
-
 #include "catalogue/HtmlText.h"
-
 #include "core/Graphemes.h"
 
 #include <QList>
@@ -36,7 +34,7 @@ bool isBlankCluster(QStringView cluster)
 [[noreturn]] void violated(const char *what, const QString &input, const QString &output)
 {
     std::fprintf(stderr, "invariant violated: %s\ninput:  %s\noutput: %s\n", what, qPrintable(input.toHtmlEscaped()),
-                 qPrintable(output.toHtmlEscaped()));
+        qPrintable(output.toHtmlEscaped()));
     std::abort();
 }
 

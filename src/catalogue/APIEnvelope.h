@@ -11,8 +11,7 @@
 
 namespace catalogue {
 
-template <class T>
-struct APIEnvelope
+template <class T> struct APIEnvelope
 {
     T data;
 
@@ -29,7 +28,7 @@ struct APIEnvelope
         core::json::Read<T> wrapped = T::fromJson(member);
         if (!wrapped)
             return core::fail(wrapped.error().within(QStringLiteral("data")));
-        return APIEnvelope{std::move(wrapped).value()};
+        return APIEnvelope {std::move(wrapped).value()};
     }
 
     bool operator==(const APIEnvelope &) const = default;

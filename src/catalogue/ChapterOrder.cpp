@@ -14,7 +14,7 @@ namespace {
 QCollator &titleCollator()
 {
     thread_local QCollator collator = [] {
-        QCollator c{QLocale(QLocale::English, QLocale::UnitedStates)};
+        QCollator c {QLocale(QLocale::English, QLocale::UnitedStates)};
         c.setCaseSensitivity(Qt::CaseInsensitive);
         c.setNumericMode(true);
         c.setIgnorePunctuation(false);

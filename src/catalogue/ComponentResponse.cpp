@@ -10,7 +10,7 @@ core::json::Read<ComponentResponse> ComponentResponse::fromJson(const QJsonValue
         reply, {{u"data"}, {u"components"}, {u"data", u"components"}}, &LernitComponent::fromJson);
     if (!components)
         return components.failure();
-    return ComponentResponse{std::move(components).value()};
+    return ComponentResponse {std::move(components).value()};
 }
 
 } // namespace catalogue

@@ -7,7 +7,6 @@
 // Thread: a plain value.
 
 #include "LernitComponent.h"
-
 #include "core/JsonRead.h"
 
 #include <QJsonValue>

@@ -6,7 +6,6 @@
 
 #include "LernitCertificate.h"
 #include "VarnelCourse.h"
-
 #include "core/JsonRead.h"
 
 #include <QJsonValue>

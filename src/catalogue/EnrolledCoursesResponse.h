@@ -13,10 +13,11 @@ struct EnrolledCoursesResponse
 
     static core::json::Read<EnrolledCoursesResponse> fromJson(const QJsonValue &reply)
     {
-        core::json::Read<EnrolmentResponse<EnrolledCourse>> response = EnrolmentResponse<EnrolledCourse>::fromJson(reply);
+        core::json::Read<EnrolmentResponse<EnrolledCourse>> response
+            = EnrolmentResponse<EnrolledCourse>::fromJson(reply);
         if (!response)
             return response.failure();
-        return EnrolledCoursesResponse{std::move(response).value().rows};
+        return EnrolledCoursesResponse {std::move(response).value().rows};
     }
 
     bool operator==(const EnrolledCoursesResponse &) const = default;

@@ -6,7 +6,6 @@
 
 #include "Lernit.h"
 #include "LernitCertificate.h"
-
 #include "core/JsonRead.h"
 
 #include <QJsonValue>

@@ -13,10 +13,11 @@ struct EnrolledLernitsResponse
 
     static core::json::Read<EnrolledLernitsResponse> fromJson(const QJsonValue &reply)
     {
-        core::json::Read<EnrolmentResponse<EnrolledLernit>> response = EnrolmentResponse<EnrolledLernit>::fromJson(reply);
+        core::json::Read<EnrolmentResponse<EnrolledLernit>> response
+            = EnrolmentResponse<EnrolledLernit>::fromJson(reply);
         if (!response)
             return response.failure();
-        return EnrolledLernitsResponse{std::move(response).value().rows};
+        return EnrolledLernitsResponse {std::move(response).value().rows};
     }
 
     bool operator==(const EnrolledLernitsResponse &) const = default;

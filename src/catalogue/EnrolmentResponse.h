@@ -9,7 +9,6 @@
 // fromJson(const QJsonValue &)). Thread: a plain value.
 
 #include "ListEnvelope.h"
-
 #include "core/JsonRead.h"
 
 #include <QJsonValue>
@@ -17,18 +16,17 @@
 
 namespace catalogue {
 
-template <class Row>
-struct EnrolmentResponse
+template <class Row> struct EnrolmentResponse
 {
     QList<Row> rows; // in reply order
 
     static core::json::Read<EnrolmentResponse> fromJson(const QJsonValue &reply)
     {
-        core::json::Read<QList<Row>> rows = detail::readListEnvelope<Row>(reply, {{u"data"}, {u"lernits"}, {u"courses"}},
-                                                                          [](const QJsonValue &row) { return Row::fromJson(row); });
+        core::json::Read<QList<Row>> rows = detail::readListEnvelope<Row>(
+            reply, {{u"data"}, {u"lernits"}, {u"courses"}}, [](const QJsonValue &row) { return Row::fromJson(row); });
         if (!rows)
             return rows.failure();
-        return EnrolmentResponse{std::move(rows).value()};
+        return EnrolmentResponse {std::move(rows).value()};
     }
 
     bool operator==(const EnrolmentResponse &) const = default;

@@ -20,7 +20,7 @@ core::json::Read<EnrolledLernit> EnrolledLernit::fromJson(const QJsonValue &row)
     core::json::Read<Lernit> lernit = Lernit::fromJson(row);
     if (!lernit)
         return lernit.failure();
-    return EnrolledLernit{std::move(lernit).value(), certificateOf(row)};
+    return EnrolledLernit {std::move(lernit).value(), certificateOf(row)};
 }
 
 core::json::Read<EnrolledCourse> EnrolledCourse::fromJson(const QJsonValue &row)
@@ -28,7 +28,7 @@ core::json::Read<EnrolledCourse> EnrolledCourse::fromJson(const QJsonValue &row)
     core::json::Read<VarnelCourse> course = VarnelCourse::fromJson(row);
     if (!course)
         return course.failure();
-    return EnrolledCourse{std::move(course).value(), certificateOf(row)};
+    return EnrolledCourse {std::move(course).value(), certificateOf(row)};
 }
 
 } // namespace catalogue

@@ -39,8 +39,7 @@ bool isWhiteSpace(QStringView cluster)
 
 bool opensTag(QStringView next)
 {
-    return QChar::isLetter(core::firstScalar(next)) || isChar(next, u'/') || isChar(next, u'!')
-        || isChar(next, u'?');
+    return QChar::isLetter(core::firstScalar(next)) || isChar(next, u'/') || isChar(next, u'!') || isChar(next, u'?');
 }
 
 struct NamedReference
@@ -60,10 +59,12 @@ QString scalarText(char32_t c)
 const std::vector<NamedReference> &namedReferences()
 {
     static const std::vector<NamedReference> table = [] {
-        struct Entry {
+        struct Entry
+        {
             const char16_t *name;
             char32_t scalar; // 0: the reference is removed
         };
+        // clang-format off
         static constexpr Entry entries[] = {
             {u"amp", 0x26},      {u"lt", 0x3C},       {u"gt", 0x3E},       {u"quot", 0x22},    {u"apos", 0x27},
             {u"nbsp", 0xA0},     {u"ensp", 0x20},     {u"emsp", 0x20},     {u"thinsp", 0x20},  {u"shy", 0},
@@ -87,13 +88,14 @@ const std::vector<NamedReference> &namedReferences()
             {u"agrave", 0xE0},   {u"ccedil", 0xE7},   {u"ntilde", 0xF1},   {u"aacute", 0xE1},  {u"iacute", 0xED},
             {u"oacute", 0xF3},   {u"uacute", 0xFA},
         };
+        // clang-format on
         static_assert(std::size(entries) == 102);
         std::vector<NamedReference> out;
         out.reserve(std::size(entries));
         for (const Entry &entry : entries)
             out.push_back({QStringView(entry.name), entry.scalar == 0 ? QString() : scalarText(entry.scalar)});
         std::sort(out.begin(), out.end(),
-                  [](const NamedReference &a, const NamedReference &b) { return a.name.compare(b.name) < 0; });
+            [](const NamedReference &a, const NamedReference &b) { return a.name.compare(b.name) < 0; });
         return out;
     }();
     return table;
@@ -103,7 +105,7 @@ std::optional<QString> lookUpNamedReference(QStringView name)
 {
     const std::vector<NamedReference> &table = namedReferences();
     const auto it = std::lower_bound(table.begin(), table.end(), name,
-                                     [](const NamedReference &entry, QStringView key) { return entry.name.compare(key) < 0; });
+        [](const NamedReference &entry, QStringView key) { return entry.name.compare(key) < 0; });
     if (it == table.end() || it->name.compare(name) != 0)
         return std::nullopt;
     return it->replacement;
@@ -157,7 +159,7 @@ std::optional<QString> decodeNumericReference(QStringView number)
 class TagCloser
 {
 public:
-    explicit TagCloser(const core::GraphemeWalker &walker) : m_walker(walker) {}
+    explicit TagCloser(const core::GraphemeWalker &walker) : m_walker(walker) { }
 
     std::optional<qsizetype> find(qsizetype from)
     {
@@ -191,10 +193,12 @@ namespace {
 // test its tags without walking each one again.
 bool isBlockTagAt(const core::GraphemeWalker &walker, qsizetype first, qsizetype end)
 {
+    // clang-format off
     static constexpr std::array<QStringView, 19> blockTags = {
         u"br", u"p",  u"div", u"li", u"ul", u"ol", u"tr", u"table", u"blockquote", u"h1",
         u"h2", u"h3", u"h4",  u"h5", u"h6", u"hr", u"pre", u"section", u"article",
     };
+    // clang-format on
     if (first < end && isChar(walker.at(first), u'/'))
         ++first;
     qsizetype last = first;
@@ -244,7 +248,7 @@ std::optional<DecodedEntity> decodeHTMLEntity(const core::GraphemeWalker &text, 
         replacement = lookUpNamedReference(name);
     if (!replacement)
         return std::nullopt;
-    return DecodedEntity{std::move(*replacement), semicolon + 1};
+    return DecodedEntity {std::move(*replacement), semicolon + 1};
 }
 
 std::optional<DecodedEntity> decodeHTMLEntity(QStringView text, qsizetype position)
@@ -274,8 +278,7 @@ public:
             m_runStart = m_walker.offset(i);
         m_runEnd = m_walker.offset(i + 1);
     }
-    template <class Text>
-    void append(const Text &text)
+    template <class Text> void append(const Text &text)
     {
         flush();
         m_out += text;

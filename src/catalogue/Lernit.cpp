@@ -3,7 +3,6 @@
 #include "HtmlText.h"
 #include "RecordFields.h"
 #include "WebUrl.h"
-
 #include "core/SearchFold.h"
 #include "core/UrlReference.h"
 
@@ -16,16 +15,14 @@ namespace catalogue {
 
 namespace json = core::json;
 
-Lernit::Lernit() : Lernit(Fields{}) {}
+Lernit::Lernit() : Lernit(Fields {}) { }
 
 Lernit::Lernit(Fields fields)
-    : m_fields(std::move(fields))
-    , m_displayTitle(plainTextFromHTML(m_fields.title))
-    , m_displaySummary(plainTextFromHTML(m_fields.summary))
-    , m_displayDescription(plainTextFromHTML(m_fields.description))
-    , m_searchIndex(fields::searchText(m_displayTitle, m_fields.instructorName, m_displaySummary))
-{
-}
+    : m_fields(std::move(fields)), m_displayTitle(plainTextFromHTML(m_fields.title)),
+      m_displaySummary(plainTextFromHTML(m_fields.summary)),
+      m_displayDescription(plainTextFromHTML(m_fields.description)),
+      m_searchIndex(fields::searchText(m_displayTitle, m_fields.instructorName, m_displaySummary))
+{ }
 
 json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
 {
@@ -40,8 +37,8 @@ json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
         return id.failure();
     f.id = *id;
 
-    for (auto [key, target] : {std::pair{u"title", &f.title}, std::pair{u"summary", &f.summary},
-                               std::pair{u"description", &f.description}}) {
+    for (auto [key, target] : {std::pair {u"title", &f.title}, std::pair {u"summary", &f.summary},
+             std::pair {u"description", &f.description}}) {
         json::Read<std::optional<QString>> text = json::optionalString(o, key);
         if (!text)
             return text.failure();

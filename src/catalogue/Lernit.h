@@ -27,16 +27,16 @@ public:
     struct Fields
     {
         qint64 id = 0;
-        QString title;       // as sent, may hold HTML
-        QString summary;     // as sent, may hold HTML
+        QString title; // as sent, may hold HTML
+        QString summary; // as sent, may hold HTML
         QString description; // as sent, may hold HTML
         std::optional<QString> image; // the platform's image reference, kept as sent
         std::optional<QUrl> imageURL;
         bool isLernit = true;
         std::optional<QString> instructorName; // as sent, untrimmed
-        std::optional<QUrl> canonicalURL;      // always http(s) with a host
-        QList<QUrl> quizURLs;                  // each http(s) with a host
-        QList<QUrl> brevixURLs;                // each http(s) with a host
+        std::optional<QUrl> canonicalURL; // always http(s) with a host
+        QList<QUrl> quizURLs; // each http(s) with a host
+        QList<QUrl> brevixURLs; // each http(s) with a host
 
         bool operator==(const Fields &) const = default;
     };

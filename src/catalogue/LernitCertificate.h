@@ -19,7 +19,7 @@ struct LernitCertificate
 {
     bool passed = false;
     std::optional<qint64> quizScore; // as reported, no range imposed
-    std::optional<QString> hash;     // the verification code, exactly as sent; never empty
+    std::optional<QString> hash; // the verification code, exactly as sent; never empty
     std::optional<QDateTime> obtainedAt;
 
     static core::json::Read<LernitCertificate> fromJson(const QJsonValue &value);

@@ -5,7 +5,6 @@
 #include "HtmlText.h"
 #include "PathExtension.h"
 #include "RecordFields.h"
-
 #include "core/UrlReference.h"
 
 #include <initializer_list>
@@ -26,7 +25,7 @@ json::Read<std::optional<QUrl>> firstUrl(const QJsonObject &o, Keys keys)
         if (!url || url->has_value())
             return url;
     }
-    return std::optional<QUrl>{};
+    return std::optional<QUrl> {};
 }
 
 json::Read<std::optional<QString>> firstString(const QJsonObject &o, Keys keys)
@@ -36,7 +35,7 @@ json::Read<std::optional<QString>> firstString(const QJsonObject &o, Keys keys)
         if (!text || text->has_value())
             return text;
     }
-    return std::optional<QString>{};
+    return std::optional<QString> {};
 }
 
 json::Read<std::optional<bool>> firstBool(const QJsonObject &o, Keys keys)
@@ -46,7 +45,7 @@ json::Read<std::optional<bool>> firstBool(const QJsonObject &o, Keys keys)
         if (!flag || flag->has_value())
             return flag;
     }
-    return std::optional<bool>{};
+    return std::optional<bool> {};
 }
 
 std::optional<qint64> tolerantNumber(const QJsonObject &o, Keys keys)
@@ -79,8 +78,8 @@ json::Read<qint64> identifier(const QJsonObject &o, const std::optional<QString>
         if (const std::optional<qint64> number = json::parseDecimalInteger(id.toString()))
             return *number;
     } else if (!id.isUndefined() && !id.isNull()) {
-        return core::fail(core::DecodeError::typeMismatch(QStringLiteral("id"),
-                                                          QStringLiteral("a whole number or a string")));
+        return core::fail(
+            core::DecodeError::typeMismatch(QStringLiteral("id"), QStringLiteral("a whole number or a string")));
     }
     json::Read<std::optional<qint64>> lernitID = json::optionalInteger(o, u"lernit_id");
     if (!lernitID)
@@ -118,7 +117,8 @@ QString capitalized(const QString &text)
     out.reserve(text.size());
     bool wordStart = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype length
+            = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
         const QStringView unit = QStringView(text).mid(i, length);
         const bool blank = length == 1 && text[i].isSpace();
         out += blank ? unit.toString() : wordStart ? unit.toString().toUpper() : unit.toString().toLower();
@@ -173,8 +173,8 @@ json::Read<LernitComponent> LernitComponent::fromJson(const QJsonValue &value)
         return type.failure();
     c.type = type->value_or(QStringLiteral("file"));
 
-    for (auto [key, target] : {std::pair{u"mime_type", &c.mimeType}, std::pair{u"version", &c.version},
-                               std::pair{u"checksum", &c.checksum}}) {
+    for (auto [key, target] : {std::pair {u"mime_type", &c.mimeType}, std::pair {u"version", &c.version},
+             std::pair {u"checksum", &c.checksum}}) {
         json::Read<std::optional<QString>> text = json::optionalString(o, key);
         if (!text)
             return text.failure();

@@ -20,7 +20,7 @@ namespace catalogue {
 struct LernitComponent
 {
     qint64 id = 0;
-    QString title;                  // as sent (may hold HTML), or from the file name; may be empty
+    QString title; // as sent (may hold HTML), or from the file name; may be empty
     QString type = QStringLiteral("file"); // the platform's kind word as sent
     std::optional<QUrl> streamURL;
     std::optional<QUrl> downloadURL;

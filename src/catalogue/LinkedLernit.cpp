@@ -1,7 +1,6 @@
 #include "LinkedLernit.h"
 
 #include "RecordFields.h"
-
 #include "core/UrlReference.h"
 
 namespace catalogue {
@@ -31,9 +30,9 @@ json::Read<LinkedLernit> LinkedLernit::fromJson(const QJsonValue &value)
         return title.failure();
     chapter.title = title->value_or(QString());
 
-    for (auto [key, target] : {std::pair{u"position", &chapter.position},
-                               std::pair{u"duration_minutes", &chapter.durationMinutes},
-                               std::pair{u"component_count", &chapter.componentCount}}) {
+    for (auto [key, target] :
+        {std::pair {u"position", &chapter.position}, std::pair {u"duration_minutes", &chapter.durationMinutes},
+            std::pair {u"component_count", &chapter.componentCount}}) {
         json::Read<std::optional<qint64>> number = json::optionalInteger(o, key);
         if (!number)
             return number.failure();

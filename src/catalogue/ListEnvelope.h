@@ -28,14 +28,14 @@ namespace catalogue::detail {
 using MemberPath = std::initializer_list<QStringView>;
 
 template <class T, class ReadElement>
-core::json::Read<QList<T>> readListEnvelope(const QJsonValue &reply, std::initializer_list<MemberPath> shapes,
-                                             ReadElement readElement)
+core::json::Read<QList<T>> readListEnvelope(
+    const QJsonValue &reply, std::initializer_list<MemberPath> shapes, ReadElement readElement)
 {
     if (reply.isArray())
         return core::json::readArray<T>(reply.toArray(), readElement);
     if (!reply.isObject())
-        return core::fail(core::DecodeError{core::DecodeError::Kind::TypeMismatch, {},
-                                            QStringLiteral("Expected an array or an object.")});
+        return core::fail(core::DecodeError {
+            core::DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Expected an array or an object.")});
     std::optional<core::DecodeError> firstFailure;
     for (const MemberPath &path : shapes) {
         QJsonValue value = reply;
@@ -55,7 +55,7 @@ core::json::Read<QList<T>> readListEnvelope(const QJsonValue &reply, std::initia
     }
     if (firstFailure)
         return core::fail(std::move(*firstFailure));
-    return QList<T>{};
+    return QList<T> {};
 }
 
 } // namespace catalogue::detail

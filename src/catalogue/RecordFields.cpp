@@ -2,7 +2,6 @@
 
 #include "CatalogueTexts.h"
 #include "WebUrl.h"
-
 #include "core/PlatformHost.h"
 #include "core/SearchFold.h"
 #include "core/UrlReference.h"
@@ -15,7 +14,7 @@ core::json::Read<std::optional<QUrl>> optionalUrl(const QJsonObject &object, QSt
     if (!text)
         return text.failure();
     if (!*text)
-        return std::optional<QUrl>{};
+        return std::optional<QUrl> {};
     std::optional<QUrl> url = core::parseUrlReference(**text);
     if (!url)
         return core::fail(core::DecodeError::dataCorrupted(key.toString(), QStringLiteral("Invalid URL string.")));
@@ -143,11 +142,12 @@ QString nameOrFallback(const std::optional<QString> &name)
     return trimmed.isEmpty() ? texts::varnelInstructor() : trimmed;
 }
 
-QString searchText(const QString &displayTitle, const std::optional<QString> &instructorName,
-                   const QString &displaySummary)
+QString searchText(
+    const QString &displayTitle, const std::optional<QString> &instructorName, const QString &displaySummary)
 {
     const QString instructor = instructorName ? instructorName->trimmed() : QString();
-    return core::foldForSearch(QString(displayTitle + QLatin1Char('\n') + instructor + QLatin1Char('\n') + displaySummary));
+    return core::foldForSearch(
+        QString(displayTitle + QLatin1Char('\n') + instructor + QLatin1Char('\n') + displaySummary));
 }
 
 std::optional<QUrl> platformCourseAddress(qint64 id, QStringView suffix)

@@ -44,15 +44,14 @@ QString nameOrFallback(const std::optional<QString> &name);
 
 // The search text of a record: display title, trimmed instructor name and display summary, one
 // line feed between each, folded for search.
-QString searchText(const QString &displayTitle, const std::optional<QString> &instructorName,
-                   const QString &displaySummary);
+QString searchText(
+    const QString &displayTitle, const std::optional<QString> &instructorName, const QString &displaySummary);
 
 // The platform's web page of a catalogue entry: "https://" + web host + "/course/" + id + suffix.
 std::optional<QUrl> platformCourseAddress(qint64 id, QStringView suffix);
 
 // Hash helpers for optional members.
-template <class T>
-size_t hashOptional(const std::optional<T> &value, size_t seed)
+template <class T> size_t hashOptional(const std::optional<T> &value, size_t seed)
 {
     return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
 }

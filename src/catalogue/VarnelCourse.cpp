@@ -3,7 +3,6 @@
 #include "ChapterOrder.h"
 #include "HtmlText.h"
 #include "RecordFields.h"
-
 #include "core/UrlReference.h"
 
 namespace catalogue {
@@ -24,8 +23,8 @@ VarnelCourse::Fields normalized(VarnelCourse::Fields fields)
 // digit string only passes on to the next key.
 std::optional<qint64> chapterCountOf(const QJsonObject &o)
 {
-    for (const QStringView key : {QStringView(u"chapter_count"), QStringView(u"chapters_total"),
-                                  QStringView(u"chapters_count")}) {
+    for (const QStringView key :
+        {QStringView(u"chapter_count"), QStringView(u"chapters_total"), QStringView(u"chapters_count")}) {
         const QJsonValue value = o.value(key);
         if (const std::optional<qint64> number = json::wholeNumber(value)) {
             if (*number < 0)
@@ -45,9 +44,10 @@ json::Read<QList<LinkedLernit>> chaptersOf(const QJsonObject &o)
 {
     const QJsonValue value = o.value(u"linked_lernits");
     if (value.isUndefined() || value.isNull())
-        return QList<LinkedLernit>{};
+        return QList<LinkedLernit> {};
     if (!value.isArray())
-        return core::fail(core::DecodeError::typeMismatch(QStringLiteral("linked_lernits"), QStringLiteral("an array")));
+        return core::fail(
+            core::DecodeError::typeMismatch(QStringLiteral("linked_lernits"), QStringLiteral("an array")));
     json::Read<QList<LinkedLernit>> chapters = json::readArray<LinkedLernit>(value.toArray(), &LinkedLernit::fromJson);
     if (!chapters)
         return core::fail(chapters.error().within(QStringLiteral("linked_lernits")));
@@ -56,16 +56,14 @@ json::Read<QList<LinkedLernit>> chaptersOf(const QJsonObject &o)
 
 } // namespace
 
-VarnelCourse::VarnelCourse() : VarnelCourse(Fields{}) {}
+VarnelCourse::VarnelCourse() : VarnelCourse(Fields {}) { }
 
 VarnelCourse::VarnelCourse(Fields fields)
-    : m_fields(normalized(std::move(fields)))
-    , m_displayTitle(plainTextFromHTML(m_fields.title))
-    , m_displaySummary(plainTextFromHTML(m_fields.summary))
-    , m_displayDescription(plainTextFromHTML(m_fields.description))
-    , m_searchIndex(fields::searchText(m_displayTitle, m_fields.instructorName, m_displaySummary))
-{
-}
+    : m_fields(normalized(std::move(fields))), m_displayTitle(plainTextFromHTML(m_fields.title)),
+      m_displaySummary(plainTextFromHTML(m_fields.summary)),
+      m_displayDescription(plainTextFromHTML(m_fields.description)),
+      m_searchIndex(fields::searchText(m_displayTitle, m_fields.instructorName, m_displaySummary))
+{ }
 
 json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
 {
@@ -80,8 +78,8 @@ json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
         return id.failure();
     f.id = *id;
 
-    for (auto [key, target] : {std::pair{u"title", &f.title}, std::pair{u"summary", &f.summary},
-                               std::pair{u"description", &f.description}}) {
+    for (auto [key, target] : {std::pair {u"title", &f.title}, std::pair {u"summary", &f.summary},
+             std::pair {u"description", &f.description}}) {
         json::Read<std::optional<QString>> text = json::optionalString(o, key);
         if (!text)
             return text.failure();

@@ -9,7 +9,6 @@
 // Thread: a plain value; copy and read it from any thread.
 
 #include "LinkedLernit.h"
-
 #include "core/JsonRead.h"
 
 #include <QJsonObject>
@@ -28,15 +27,15 @@ public:
     struct Fields
     {
         qint64 id = 0;
-        QString title;       // as sent, may hold HTML
-        QString summary;     // as sent, may hold HTML
+        QString title; // as sent, may hold HTML
+        QString summary; // as sent, may hold HTML
         QString description; // as sent, may hold HTML
         std::optional<QUrl> imageURL;
         QList<LinkedLernit> linkedLernits; // put in chapter order on construction
         std::optional<QString> instructorName; // as sent, untrimmed
-        std::optional<QUrl> canonicalURL;      // always http(s) with a host
-        QList<QUrl> quizURLs;                  // each http(s) with a host
-        std::optional<qint64> chapterCount;    // as stated by the platform; a negative one is dropped
+        std::optional<QUrl> canonicalURL; // always http(s) with a host
+        QList<QUrl> quizURLs; // each http(s) with a host
+        std::optional<qint64> chapterCount; // as stated by the platform; a negative one is dropped
 
         bool operator==(const Fields &) const = default;
     };

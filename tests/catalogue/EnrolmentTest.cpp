@@ -1,5 +1,4 @@
 #include "JsonText.h"
-
 #include "catalogue/EnrolledCoursesResponse.h"
 #include "catalogue/EnrolledLernitsResponse.h"
 #include "catalogue/LernitCertificate.h"
@@ -31,15 +30,21 @@ QList<qint64> lernitIds(const EnrolledLernitsResponse &response)
 
 TEST(LernitCertificate, FieldsReadOnTheirOwn)
 {
-    EXPECT_EQ(certificate(R"({"passed": true})"), (LernitCertificate{true, {}, {}, {}}));
-    EXPECT_EQ(certificate(R"({})"), LernitCertificate{});
+    EXPECT_EQ(certificate(R"({"passed": true})"), (LernitCertificate {true, {}, {}, {}}));
+    EXPECT_EQ(certificate(R"({})"), LernitCertificate {});
     EXPECT_FALSE(certificate(R"({"passed": 1})").passed);
     EXPECT_FALSE(certificate(R"({"passed": "true"})").passed);
 
     const std::pair<const char *, std::optional<qint64>> scores[] = {
-        {R"({"quiz_score": 85})", 85},     {R"({"quiz_score": "85"})", 85}, {R"({"quiz_score": "+7"})", 7},
-        {R"({"quiz_score": "-3"})", -3},   {R"({"quiz_score": 85.5})", {}}, {R"({"quiz_score": "85.5"})", {}},
-        {R"({"quiz_score": ""})", {}},     {R"({"quiz_score": " 85"})", {}}, {R"({"quiz_score": [85]})", {}},
+        {R"({"quiz_score": 85})", 85},
+        {R"({"quiz_score": "85"})", 85},
+        {R"({"quiz_score": "+7"})", 7},
+        {R"({"quiz_score": "-3"})", -3},
+        {R"({"quiz_score": 85.5})", {}},
+        {R"({"quiz_score": "85.5"})", {}},
+        {R"({"quiz_score": ""})", {}},
+        {R"({"quiz_score": " 85"})", {}},
+        {R"({"quiz_score": [85]})", {}},
     };
     for (const auto &[text, score] : scores)
         EXPECT_EQ(certificate(text).quizScore, score) << text;
@@ -71,16 +76,16 @@ TEST(EnrolledLernit, RowCarriesTheLernitAndItsCertificate)
         "certificate": {"passed": true}})"));
     ASSERT_TRUE(row.ok());
     EXPECT_EQ(row->lernit.title(), QStringLiteral("T"));
-    EXPECT_EQ(row->certificate, (LernitCertificate{true, {}, {}, {}}));
+    EXPECT_EQ(row->certificate, (LernitCertificate {true, {}, {}, {}}));
 
     for (const char *text : {R"({"id": 3, "certificate": null})", R"({"id": 3, "certificate": "yes"})",
-                             R"({"id": 3, "certificate": [true]})", R"({"id": 3})"}) {
+             R"({"id": 3, "certificate": [true]})", R"({"id": 3})"}) {
         core::json::Read<EnrolledLernit> plain = EnrolledLernit::fromJson(jsonValue(text));
         ASSERT_TRUE(plain.ok()) << text;
         EXPECT_EQ(plain->certificate, std::nullopt) << text;
     }
     EXPECT_EQ(EnrolledLernit::fromJson(jsonValue(R"({"id": 3, "certificate": {}})")).value().certificate,
-              LernitCertificate{});
+        LernitCertificate {});
     EXPECT_FALSE(EnrolledLernit::fromJson(jsonValue(R"({"id": "3", "certificate": {"passed": true}})")).ok());
 }
 
@@ -127,10 +132,10 @@ TEST(EnrolledCoursesResponse, ReadsCourseRowsUnderAnyMember)
     ASSERT_EQ(response->courses.size(), 1);
     EXPECT_EQ(response->courses[0].id(), 8);
     EXPECT_EQ(response->courses[0].course.linkedLernits().size(), 1);
-    EXPECT_EQ(response->courses[0].certificate, (LernitCertificate{false, 40, {}, {}}));
+    EXPECT_EQ(response->courses[0].certificate, (LernitCertificate {false, 40, {}, {}}));
 
-    core::json::Read<EnrolledCoursesResponse> failing = EnrolledCoursesResponse::fromJson(
-        jsonValue(R"({"courses": [{"id": 8, "image_url": ""}]})"));
+    core::json::Read<EnrolledCoursesResponse> failing
+        = EnrolledCoursesResponse::fromJson(jsonValue(R"({"courses": [{"id": 8, "image_url": ""}]})"));
     ASSERT_FALSE(failing.ok());
     EXPECT_EQ(failing.error().path, QStringList({"courses", "[0]", "image_url"}));
 }
@@ -141,8 +146,8 @@ TEST(EnrolmentResponse, FeaturedRowsAreCatalogueRecords)
         jsonValue(R"({"data": [{"id": 1, "certificate": {"passed": true}}, {"id": 2}]})"));
     ASSERT_TRUE(lernits.ok());
     EXPECT_EQ(lernits->rows.size(), 2);
-    core::json::Read<EnrolmentResponse<VarnelCourse>> courses =
-        EnrolmentResponse<VarnelCourse>::fromJson(jsonValue(R"([{"id": 3}])"));
+    core::json::Read<EnrolmentResponse<VarnelCourse>> courses
+        = EnrolmentResponse<VarnelCourse>::fromJson(jsonValue(R"([{"id": 3}])"));
     ASSERT_TRUE(courses.ok());
     EXPECT_EQ(courses->rows.at(0).id(), 3);
 }

@@ -26,7 +26,7 @@ TEST(PlainTextFromHTML, ConvertsFragments)
         {QStringLiteral("a<br><br><br>b"), QStringLiteral("a\n\nb")},
         {QStringLiteral("<span>a</span><span>b</span>"), QStringLiteral("ab")},
         {QStringLiteral("<p>First  <b>second</b></p>\n\n\n<ul><li>One</li><li>Two</li></ul>"),
-         QStringLiteral("First second\n\nOne\n\nTwo")},
+            QStringLiteral("First second\n\nOne\n\nTwo")},
         // A "<" that does not open a tag stays text.
         {QStringLiteral("a < b"), QStringLiteral("a < b")},
         {QStringLiteral("1<2"), QStringLiteral("1<2")},
@@ -37,7 +37,7 @@ TEST(PlainTextFromHTML, ConvertsFragments)
         // References.
         {QStringLiteral("&amp; &lt; &#65;&#x41;&#X41;"), QStringLiteral("& < AAA")},
         {QStringLiteral("&AMP; &foo; &#xD800; &#x110000; &#; &#x;"),
-         QStringLiteral("&AMP; &foo; &#xD800; &#x110000; &#; &#x;")},
+            QStringLiteral("&AMP; &foo; &#xD800; &#x110000; &#; &#x;")},
         {QStringLiteral("&#4294967296; &#x1F600;"), QStringLiteral("&#4294967296; \U0001F600")},
         {QStringLiteral("&#+65; &#6 5;"), QStringLiteral("&#+65; &#6 5;")},
         {QStringLiteral("a&shy;b a&ensp;b a&nbsp;&nbsp;b"), QStringLiteral("ab a b a b")},
@@ -91,6 +91,7 @@ TEST(PlainTextFromHTML, ManyUnclosedTagsStayLinear)
 
 TEST(IsHTMLBlockTag, NamesBlockTags)
 {
+    // clang-format off
     const std::pair<QString, bool> cases[] = {
         {QStringLiteral("br/"), true},  {QStringLiteral("BR"), true},       {QStringLiteral("/p"), true},
         {QStringLiteral("p class=\"lead\""), true}, {QStringLiteral("li"), true},
@@ -99,16 +100,17 @@ TEST(IsHTMLBlockTag, NamesBlockTags)
         {QStringLiteral(""), false},     {QStringLiteral("/"), false},      {QStringLiteral("!-- br --"), false},
         {QStringLiteral("brx"), false},  {QStringLiteral("\u017Fection"), false}, // long s is not "s" in lower case
     };
+    // clang-format on
     for (const auto &[content, block] : cases)
         EXPECT_EQ(isHTMLBlockTag(content), block) << show(content);
 }
 
 TEST(DecodeHTMLEntity, ReportsReplacementAndNextPosition)
 {
-    EXPECT_EQ(decodeHTMLEntity(u"x&amp;y", 1), (DecodedEntity{QStringLiteral("&"), 6}));
+    EXPECT_EQ(decodeHTMLEntity(u"x&amp;y", 1), (DecodedEntity {QStringLiteral("&"), 6}));
     // Positions count characters: the accented letter before is one character of two units.
-    EXPECT_EQ(decodeHTMLEntity(u"e\u0301&#x41;!", 1), (DecodedEntity{QStringLiteral("A"), 7}));
-    EXPECT_EQ(decodeHTMLEntity(u"&shy;", 0), (DecodedEntity{QString(), 5}));
+    EXPECT_EQ(decodeHTMLEntity(u"e\u0301&#x41;!", 1), (DecodedEntity {QStringLiteral("A"), 7}));
+    EXPECT_EQ(decodeHTMLEntity(u"&shy;", 0), (DecodedEntity {QString(), 5}));
     EXPECT_EQ(decodeHTMLEntity(u"&;", 0), std::nullopt);
     EXPECT_EQ(decodeHTMLEntity(u"x&amp;", 0), std::nullopt); // not at an "&"-led reference
     EXPECT_EQ(decodeHTMLEntity(u"&amp;", 5), std::nullopt);
@@ -118,6 +120,7 @@ TEST(DecodeHTMLEntity, NamedReferencesFollowTheHTMLTable)
 {
     // Each name with the code point the HTML named-reference table gives it; the six spacing and
     // invisible ones are replaced by a plain space or nothing.
+    // clang-format off
     const std::pair<const char *, char32_t> names[] = {
         {"amp", 0x0026},     {"lt", 0x003C},      {"gt", 0x003E},     {"quot", 0x0022},   {"apos", 0x0027},
         {"nbsp", 0x00A0},    {"hellip", 0x2026},  {"mdash", 0x2014},  {"ndash", 0x2013},  {"minus", 0x2212},
@@ -140,16 +143,21 @@ TEST(DecodeHTMLEntity, NamedReferencesFollowTheHTMLTable)
         {"ccedil", 0x00E7},  {"ntilde", 0x00F1},  {"aacute", 0x00E1}, {"iacute", 0x00ED}, {"oacute", 0x00F3},
         {"uacute", 0x00FA},
     };
+    // clang-format on
     const std::pair<const char *, QString> replaced[] = {
-        {"ensp", QStringLiteral(" ")}, {"emsp", QStringLiteral(" ")}, {"thinsp", QStringLiteral(" ")},
-        {"shy", QString()},            {"zwj", QString()},            {"zwnj", QString()},
+        {"ensp", QStringLiteral(" ")},
+        {"emsp", QStringLiteral(" ")},
+        {"thinsp", QStringLiteral(" ")},
+        {"shy", QString()},
+        {"zwj", QString()},
+        {"zwnj", QString()},
     };
     EXPECT_EQ(std::size(names) + std::size(replaced), 102u);
     for (const auto &[name, scalar] : names) {
         const QString reference = QLatin1Char('&') + QLatin1String(name) + QLatin1Char(';');
         const std::optional<DecodedEntity> decoded = decodeHTMLEntity(reference, 0);
         ASSERT_TRUE(decoded) << name;
-        EXPECT_EQ(decoded->replacement.toUcs4(), QList<uint>{uint(scalar)}) << name;
+        EXPECT_EQ(decoded->replacement.toUcs4(), QList<uint> {uint(scalar)}) << name;
         EXPECT_EQ(decoded->next, reference.size()) << name;
         // Names match with their letter case only.
         const QString upper = QLatin1Char('&') + QString::fromLatin1(name).toUpper() + QLatin1Char(';');

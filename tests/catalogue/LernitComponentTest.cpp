@@ -1,8 +1,8 @@
-#include "JsonText.h"
+#include "catalogue/LernitComponent.h"
 
+#include "JsonText.h"
 #include "catalogue/ComponentIdentifier.h"
 #include "catalogue/ComponentResponse.h"
-#include "catalogue/LernitComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(LernitComponent, Identifier)
     EXPECT_EQ(read(R"({"filename": "a.pdf", "lernit_id": null})").id, derived("0/a.pdf"));
     EXPECT_EQ(read(R"({"filename": "a.pdf", "lernit_id": -2})").id, derived("-2/a.pdf"));
     EXPECT_EQ(read(R"({"filename": "a.pdf", "lernit_id": 7, "title": "One"})"),
-              read(R"({"filename": "a.pdf", "lernit_id": 7, "title": "One"})"));
+        read(R"({"filename": "a.pdf", "lernit_id": 7, "title": "One"})"));
     // "lernit_id" is not read when an id was sent.
     EXPECT_EQ(read(R"({"id": 3, "lernit_id": "x"})").id, 3);
 }
@@ -63,11 +63,12 @@ TEST(LernitComponent, FailuresNameTheirKey)
         {R"({"id": [1]})", "id", core::DecodeError::Kind::TypeMismatch},
         {R"({"filename": "a.pdf", "lernit_id": "7"})", "lernit_id", core::DecodeError::Kind::TypeMismatch},
         {R"({"id": 1, "stream_url": "", "streaming_url": "https://v.example/a"})", "stream_url",
-         core::DecodeError::Kind::DataCorrupted},
+            core::DecodeError::Kind::DataCorrupted},
         {R"({"id": 1, "url": 5})", "url", core::DecodeError::Kind::TypeMismatch},
         {R"({"id": 1, "download_url": "http://[x"})", "download_url", core::DecodeError::Kind::DataCorrupted},
         {R"({"id": 1, "downloadable": "yes"})", "downloadable", core::DecodeError::Kind::TypeMismatch},
-        {R"({"id": 1, "offline_download_allowed": 1})", "offline_download_allowed", core::DecodeError::Kind::TypeMismatch},
+        {R"({"id": 1, "offline_download_allowed": 1})", "offline_download_allowed",
+            core::DecodeError::Kind::TypeMismatch},
         {R"({"id": 1, "filename": 3})", "filename", core::DecodeError::Kind::TypeMismatch},
         {R"({"id": 1, "title": 3})", "title", core::DecodeError::Kind::TypeMismatch},
         {R"({"id": 1, "name": 3})", "name", core::DecodeError::Kind::TypeMismatch},
@@ -152,7 +153,8 @@ TEST(LernitComponent, Downloadable)
 
 TEST(LernitComponent, Classification)
 {
-    struct Case {
+    struct Case
+    {
         const char *json;
         bool pdf, video, document, canDownload;
         const char *label, *symbol;
@@ -160,26 +162,26 @@ TEST(LernitComponent, Classification)
     const Case cases[] = {
         {R"({"id": 1, "type": " Video Lecture "})", false, true, false, false, "Video", "play.rectangle.fill"},
         {R"({"id": 1, "type": "document", "download_url": "https://f.example/a.PDF"})", true, false, true, true,
-         "Document", "doc.fill"},
+            "Document", "doc.fill"},
         {R"({"id": 1, "download_url": "https://f.example/live.m3u8", "downloadable": true})", false, true, false, false,
-         "Video", "play.rectangle.fill"},
+            "Video", "play.rectangle.fill"},
         {R"({"id": 1, "stream_url": "https://f.example/v.mp4?t=1", "download_url": "https://f.example/s.pdf"})", true,
-         true, true, true, "Video", "play.rectangle.fill"},
+            true, true, true, "Video", "play.rectangle.fill"},
         {R"({"id": 1, "type": "resource", "mime_type": "Application/PDF"})", true, false, true, false, "Resource",
-         "doc.fill"},
+            "doc.fill"},
         {R"({"id": 1, "type": "PDF handout"})", true, false, true, false, "PDF", "doc.richtext.fill"},
         {R"({"id": 1, "type": "x", "mime_type": "application/pdf"})", true, false, true, false, "PDF",
-         "doc.richtext.fill"},
+            "doc.richtext.fill"},
         {R"({"id": 1, "type": "Presentation"})", false, false, true, false, "Slides", "rectangle.on.rectangle.angled"},
         {R"({"id": 1, "type": "jupyter NOTEBOOK"})", false, false, false, false, "Notebook",
-         "chevron.left.forwardslash.chevron.right"},
+            "chevron.left.forwardslash.chevron.right"},
         {R"({"id": 1, "type": "source code"})", false, false, false, false, "Notebook",
-         "chevron.left.forwardslash.chevron.right"},
+            "chevron.left.forwardslash.chevron.right"},
         {R"({"id": 1, "type": "reading LIST"})", false, false, false, false, "Reading List", "doc.fill"},
         {R"({"id": 1, "type": "", "component_type": "video"})", false, false, false, false, "File", "doc.fill"},
         {R"({"id": 1, "mime_type": "VIDEO/mp4"})", false, true, false, false, "Video", "play.rectangle.fill"},
         {R"({"id": 1, "download_url": "https://f.example/a.zip", "downloadable": false})", false, false, false, false,
-         "File", "doc.fill"},
+            "File", "doc.fill"},
     };
     for (const Case &c : cases) {
         const LernitComponent component = read(c.json);
@@ -196,7 +198,8 @@ TEST(LernitComponent, DisplayTitle)
 {
     EXPECT_EQ(read(R"({"id": 1, "title": "<p> <br> </p>"})").displayTitle(), QStringLiteral("Lernit component"));
     EXPECT_EQ(read(R"({"id": 1, "title": ""})").displayTitle(), QStringLiteral("Lernit component"));
-    EXPECT_EQ(read(R"({"id": 1, "title": "<b>Week&nbsp;1</b>"})").displayTitle(), QStringLiteral("Week 1")); // a no-break space is white space
+    EXPECT_EQ(read(R"({"id": 1, "title": "<b>Week&nbsp;1</b>"})").displayTitle(),
+        QStringLiteral("Week 1")); // a no-break space is white space
 }
 
 TEST(LernitComponent, WritesAndReadsBack)
@@ -205,8 +208,9 @@ TEST(LernitComponent, WritesAndReadsBack)
         "url": "https://f.example/week 1.pdf", "download_url": "https://f.example/d?x=1", "size": "10",
         "duration_minutes": 2, "mime_type": "application/pdf", "version": "3", "checksum": "sha:1"})");
     const QJsonObject written = original.toJson();
-    EXPECT_EQ(written.keys(), QStringList({"checksum", "download_url", "downloadable", "duration_seconds", "id",
-                                           "mime_type", "size_bytes", "stream_url", "title", "type", "version"}));
+    EXPECT_EQ(written.keys(),
+        QStringList({"checksum", "download_url", "downloadable", "duration_seconds", "id", "mime_type", "size_bytes",
+            "stream_url", "title", "type", "version"}));
     EXPECT_EQ(*LernitComponent::fromJson(written), original);
 
     const LernitComponent bare = read(R"({"id": 5, "type": ""})");
@@ -248,9 +252,7 @@ TEST(ComponentResponse, UnreadableRowsFailInsteadOfLookingEmpty)
     for (const auto &[text, path] : cases) {
         core::json::Read<ComponentResponse> response = ComponentResponse::fromJson(jsonValue(text));
         ASSERT_FALSE(response.ok()) << text;
-        EXPECT_EQ(response.error().toString().section(QStringLiteral(": "), 0, 0),
-                  QString::fromUtf8(path))
-            << text;
+        EXPECT_EQ(response.error().toString().section(QStringLiteral(": "), 0, 0), QString::fromUtf8(path)) << text;
     }
     EXPECT_FALSE(ComponentResponse::fromJson(QJsonValue(QStringLiteral("components"))).ok());
     EXPECT_FALSE(ComponentResponse::fromJson(QJsonValue(3)).ok());

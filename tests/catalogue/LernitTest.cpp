@@ -1,8 +1,7 @@
-#include "JsonText.h"
-
-#include "catalogue/APIEnvelope.h"
 #include "catalogue/Lernit.h"
 
+#include "JsonText.h"
+#include "catalogue/APIEnvelope.h"
 #include "core/PlatformHost.h"
 
 #include <QHash>
@@ -102,10 +101,10 @@ TEST(Lernit, WebAddressKeysAreTriedInOrder)
 {
     const std::pair<const char *, const char *> cases[] = {
         {R"({"id": 1, "web_url": "/relative", "canonical_url": " https://varnel.example/a  "})",
-         "https://varnel.example/a"},
+            "https://varnel.example/a"},
         {R"({"id": 1, "web_url": 5, "url": "https://varnel.example/u"})", "https://varnel.example/u"},
         {R"({"id": 1, "web_url": "ftp://varnel.example/f", "canonical_url": "HTTPS://varnel.example/C"})",
-         "https://varnel.example/C"},
+            "https://varnel.example/C"},
         {R"({"id": 1, "web_url": "https://varnel.example/a b"})", "https://varnel.example/a%20b"},
         {R"({"id": 1, "web_url": "https://"})", ""},
         {R"({"id": 1, "url": "  "})", ""},
@@ -124,16 +123,16 @@ TEST(Lernit, AddressListsTakeTheFirstShapeThatFits)
     const std::pair<const char *, QList<QUrl>> cases[] = {
         {R"({"id": 1, "quiz_urls": [], "quiz_url": "https://q.example/1"})", {}},
         {R"({"id": 1, "quiz_urls": ["https://q.example/1", "nope", " https://q.example/2 "]})",
-         urls({"https://q.example/1", "https://q.example/2"})},
+            urls({"https://q.example/1", "https://q.example/2"})},
         {R"({"id": 1, "quiz_urls": [{"link": "https://q.example/l"}, {}, {"url": "no", "href": "https://q.example/h"}]})",
-         urls({"https://q.example/l"})},
+            urls({"https://q.example/l"})},
         {R"({"id": 1, "quiz_urls": "https://q.example/s"})", urls({"https://q.example/s"})},
         {R"({"id": 1, "quiz_urls": 5, "quiz_url": "https://q.example/single"})", urls({"https://q.example/single"})},
         {R"({"id": 1, "quiz_urls": "not an address", "quiz_url": "https://q.example/single"})",
-         urls({"https://q.example/single"})},
+            urls({"https://q.example/single"})},
         // Mixed elements, or objects with non-string values, fit neither array shape.
         {R"({"id": 1, "quiz_urls": ["https://q.example/a", {"url": "https://q.example/b"}], "quiz_url": "https://q.example/c"})",
-         urls({"https://q.example/c"})},
+            urls({"https://q.example/c"})},
         {R"({"id": 1, "quiz_urls": [{"url": "https://q.example/a", "n": 1}]})", {}},
         {R"({"id": 1, "quiz_urls": null, "quiz_url": 4})", {}},
         // The Brevix list has no single-value key.
@@ -142,7 +141,7 @@ TEST(Lernit, AddressListsTakeTheFirstShapeThatFits)
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(read(text).quizURLs(), expected) << text;
     EXPECT_EQ(read(R"({"id": 1, "brevix_urls": [{"href": "https://b.example/1"}]})").brevixURLs(),
-              urls({"https://b.example/1"}));
+        urls({"https://b.example/1"}));
 }
 
 TEST(Lernit, WritesItsCacheFormAndReadsItBack)
@@ -152,8 +151,9 @@ TEST(Lernit, WritesItsCacheFormAndReadsItBack)
         "canonical_url": "https://varnel.example/x?y=1#z", "quiz_url": "https://q.example/1",
         "brevix_urls": ["https://b.example/\u00e9"]})");
     const QJsonObject written = original.toJson();
-    EXPECT_EQ(written.keys(), QStringList({"brevix_urls", "description", "id", "image", "image_url", "instructor_name",
-                                           "is_lernit", "quiz_urls", "summary", "title", "web_url"}));
+    EXPECT_EQ(written.keys(),
+        QStringList({"brevix_urls", "description", "id", "image", "image_url", "instructor_name", "is_lernit",
+            "quiz_urls", "summary", "title", "web_url"}));
     core::json::Read<Lernit> back = Lernit::fromJson(written);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(*back, original);
@@ -181,15 +181,16 @@ TEST(Lernit, MergedFillsOnlyWhatIsMissing)
 TEST(Lernit, MergedDetailIsTriggeredByANewInstructorName)
 {
     const Lernit stored = withInstructor(QStringLiteral("Ann"));
-    const auto detailMap = [](const Lernit &detail) { return QHash<qint64, Lernit>{{detail.id(), detail}}; };
+    const auto detailMap = [](const Lernit &detail) { return QHash<qint64, Lernit> {{detail.id(), detail}}; };
 
     EXPECT_EQ(stored.mergedDetail({}), stored);
-    EXPECT_EQ(stored.mergedDetail(detailMap(withInstructor(QStringLiteral("   "), urls({"https://q.example/1"})))),
-              stored);
-    EXPECT_EQ(stored.mergedDetail(detailMap(withInstructor(QStringLiteral("Ann"), urls({"https://q.example/1"})))),
-              stored);
+    EXPECT_EQ(
+        stored.mergedDetail(detailMap(withInstructor(QStringLiteral("   "), urls({"https://q.example/1"})))), stored);
+    EXPECT_EQ(
+        stored.mergedDetail(detailMap(withInstructor(QStringLiteral("Ann"), urls({"https://q.example/1"})))), stored);
 
-    const Lernit updated = stored.mergedDetail(detailMap(withInstructor(QStringLiteral(" Bo "), urls({"https://q.example/1"}))));
+    const Lernit updated
+        = stored.mergedDetail(detailMap(withInstructor(QStringLiteral(" Bo "), urls({"https://q.example/1"}))));
     EXPECT_EQ(updated.instructorName(), QStringLiteral(" Bo "));
     EXPECT_EQ(updated.quizURLs(), urls({"https://q.example/1"}));
     EXPECT_EQ(updated.searchIndex(), QStringLiteral("regression\nbo\nlines"));
@@ -222,7 +223,8 @@ TEST(Lernit, InstructorFallbackText)
 
 TEST(APIEnvelope, ReadsTheValueUnderData)
 {
-    core::json::Read<APIEnvelope<Lernit>> ok = APIEnvelope<Lernit>::fromJson(jsonValue(R"({"data": {"id": 5}, "meta": 1})"));
+    core::json::Read<APIEnvelope<Lernit>> ok
+        = APIEnvelope<Lernit>::fromJson(jsonValue(R"({"data": {"id": 5}, "meta": 1})"));
     ASSERT_TRUE(ok.ok());
     EXPECT_EQ(ok->data.id(), 5);
 
@@ -237,6 +239,6 @@ TEST(APIEnvelope, ReadsTheValueUnderData)
         ASSERT_FALSE(read.ok()) << text;
         EXPECT_EQ(read.error().kind, kind) << text;
     }
-    EXPECT_EQ(APIEnvelope<Lernit>::fromJson(jsonValue(R"({"data": {"id": "5"}})")).error().path,
-              QStringList({"data", "id"}));
+    EXPECT_EQ(
+        APIEnvelope<Lernit>::fromJson(jsonValue(R"({"data": {"id": "5"}})")).error().path, QStringList({"data", "id"}));
 }

@@ -1,5 +1,4 @@
 #include "JsonText.h"
-
 #include "catalogue/ComponentResponse.h"
 #include "catalogue/EnrolledLernitsResponse.h"
 #include "catalogue/HtmlText.h"
@@ -23,7 +22,8 @@ TEST(Robustness, TenMegabyteDescription)
     ASSERT_TRUE(value.ok());
     core::json::Read<Lernit> lernit = Lernit::fromJson(*value);
     ASSERT_TRUE(lernit.ok());
-    EXPECT_TRUE(lernit->displayDescription().startsWith(QStringLiteral("Mean & median \u03C3 bold\u00E9 1 < 2\n\nMean")));
+    EXPECT_TRUE(
+        lernit->displayDescription().startsWith(QStringLiteral("Mean & median \u03C3 bold\u00E9 1 < 2\n\nMean")));
     EXPECT_FALSE(lernit->displayDescription().endsWith(QLatin1Char('\n')));
 }
 
@@ -52,8 +52,8 @@ TEST(Robustness, HostileDocuments)
         (void)ComponentResponse::fromJson(*value);
         (void)EnrolledLernitsResponse::fromJson(*value);
     }
-    core::json::Read<EnrolledLernitsResponse> withNul = EnrolledLernitsResponse::fromJson(
-        jsonValue(R"({"data": [{"id": 1, "title": "a\u0000b"}]})"));
+    core::json::Read<EnrolledLernitsResponse> withNul
+        = EnrolledLernitsResponse::fromJson(jsonValue(R"({"data": [{"id": 1, "title": "a\u0000b"}]})"));
     ASSERT_TRUE(withNul.ok());
     EXPECT_EQ(withNul->lernits.at(0).lernit.displayTitle().size(), 3);
 }

@@ -1,8 +1,7 @@
-#include "JsonText.h"
-
-#include "catalogue/ChapterOrder.h"
 #include "catalogue/VarnelCourse.h"
 
+#include "JsonText.h"
+#include "catalogue/ChapterOrder.h"
 #include "core/PlatformHost.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +34,8 @@ TEST(VarnelCourse, OnlyAnIdReadsWithDefaults)
     EXPECT_FALSE(course.imageURL() || course.instructorName() || course.canonicalURL() || course.chapterCount());
     EXPECT_TRUE(course.linkedLernits().isEmpty() && course.quizURLs().isEmpty());
     EXPECT_EQ(course.searchIndex(), QStringLiteral("\n\n"));
-    EXPECT_EQ(course.webURL(), QUrl(QStringLiteral("https://") + core::platformWebHost() + QStringLiteral("/course/7")));
+    EXPECT_EQ(
+        course.webURL(), QUrl(QStringLiteral("https://") + core::platformWebHost() + QStringLiteral("/course/7")));
 }
 
 TEST(VarnelCourse, FailuresNameTheirKey)
@@ -86,7 +86,7 @@ TEST(VarnelCourse, Addresses)
         {R"({"id": 1, "quiz_urls": ["ftp://q.example/f", "  https://q.example/2  "]})", {QUrl("https://q.example/2")}},
         // Unlike a Lernit, a course does not read an array of objects.
         {R"({"id": 1, "quiz_urls": [{"url": "https://q.example/o"}], "quiz_url": "https://q.example/3"})",
-         {QUrl("https://q.example/3")}},
+            {QUrl("https://q.example/3")}},
         {R"({"id": 1, "quiz_urls": [{"url": "https://q.example/o"}]})", {}},
         {R"({"id": 1, "quiz_urls": "nope", "quiz_url": "https://q.example/4"})", {QUrl("https://q.example/4")}},
     };
@@ -94,14 +94,15 @@ TEST(VarnelCourse, Addresses)
         EXPECT_EQ(read(text).quizURLs(), expected) << text;
 
     EXPECT_EQ(read(R"({"id": 1, "web_url": "http://[x", "canonical_url": "https://c.example/c"})").canonicalURL(),
-              QUrl("https://c.example/c"));
+        QUrl("https://c.example/c"));
     EXPECT_EQ(read(R"({"id": 1, "web_url": "mailto:a@b.example", "url": "https://c.example/u"})").webURL(),
-              QUrl("https://c.example/u"));
-    EXPECT_EQ(read(R"({"id": 1, "linked_lernits": [{"id": 2, "web_url": 5}, {"id": 3, "web_url": " https://c.example/l "}]})")
-                  .linkedLernits()
-                  .at(1)
-                  .webURL,
-              QUrl("https://c.example/l"));
+        QUrl("https://c.example/u"));
+    EXPECT_EQ(
+        read(R"({"id": 1, "linked_lernits": [{"id": 2, "web_url": 5}, {"id": 3, "web_url": " https://c.example/l "}]})")
+            .linkedLernits()
+            .at(1)
+            .webURL,
+        QUrl("https://c.example/l"));
 }
 
 TEST(VarnelCourse, ChapterOrder)
@@ -140,8 +141,9 @@ TEST(VarnelCourse, WritesAndReadsBack)
         {"id": 2, "title": "Two", "position": 2, "chapter_id": 20, "duration_minutes": 5, "component_count": 1,
          "web_url": "https://c.example/l/2"}, {"id": 1, "title": "One", "position": 1}]})");
     const QJsonObject written = original.toJson();
-    EXPECT_EQ(written.keys(), QStringList({"chapter_count", "description", "id", "image_url", "instructor_name",
-                                           "linked_lernits", "quiz_urls", "summary", "title", "web_url"}));
+    EXPECT_EQ(written.keys(),
+        QStringList({"chapter_count", "description", "id", "image_url", "instructor_name", "linked_lernits",
+            "quiz_urls", "summary", "title", "web_url"}));
     EXPECT_EQ(*VarnelCourse::fromJson(written), original);
 
     const VarnelCourse bare = read(R"({"id": 4})");
@@ -153,7 +155,8 @@ TEST(VarnelCourse, ConstructionKeepsInvariants)
 {
     VarnelCourse::Fields f;
     f.chapterCount = -1;
-    f.linkedLernits = {LinkedLernit{.id = 1, .title = QStringLiteral("b")}, LinkedLernit{.id = 2, .title = QStringLiteral("a")}};
+    f.linkedLernits
+        = {LinkedLernit {.id = 1, .title = QStringLiteral("b")}, LinkedLernit {.id = 2, .title = QStringLiteral("a")}};
     const VarnelCourse course(f);
     EXPECT_FALSE(course.chapterCount());
     EXPECT_EQ(chapterTitles(course), QStringList({"a", "b"}));
