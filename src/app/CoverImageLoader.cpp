@@ -1,0 +1,101 @@
+#include "CoverImageLoader.h"
+
+#include "core/HttpClient.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+namespace app {
+
+CoverImageLoader::CoverImageLoader(QObject *parent)
+    : QObject(parent),
+      m_client(new core::HttpClient(this))
+{
+}
+
+CoverImageLoader::~CoverImageLoader() = default;
+
+CoverImageLoader &CoverImageLoader::shared()
+{
+    static QPointer<CoverImageLoader> instance;
+    if (!instance)
+        instance = new CoverImageLoader(QCoreApplication::instance());
+    return *instance;
+}
+
+core::HttpClient &CoverImageLoader::client()
+{
+    return *m_client;
+}
+
+bool CoverImageLoader::isFetchable(const QUrl &url)
+{
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && !url.host().isEmpty();
+}
+
+QImage CoverImageLoader::decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > maxCoverBytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    // The declared size is checked before any pixel is decoded; a format that declares none is
+    // still held to Qt's allocation limit.
+    const QSize declared = reader.size();
+    if (declared.isValid()) {
+        if (declared.width() <= 0 || declared.height() <= 0 || declared.width() > maxCoverSide
+            || declared.height() > maxCoverSide || qint64(declared.width()) * declared.height() > maxCoverPixels)
+            return {};
+    }
+    reader.setAllocationLimit(int(maxCoverPixels * 4 / (1024 * 1024)) + 1);
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > maxCoverSide || image.height() > maxCoverSide)
+        return {};
+    return image;
+}
+
+QImage CoverImageLoader::readFile(const QString &path)
+{
+    const QFileInfo info(path);
+    // Only a regular file: a FIFO or device could block the reader forever.
+    if (path.isEmpty() || !info.isFile() || info.size() > maxCoverBytes)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decode(file.read(maxCoverBytes + 1));
+}
+
+QCoro::Task<QImage> CoverImageLoader::loadFile(QString path)
+{
+    co_return co_await QtConcurrent::run(&CoverImageLoader::readFile, path);
+}
+
+QCoro::Task<QImage> CoverImageLoader::loadRemote(QUrl url, core::CancelToken cancel)
+{
+    if (!isFetchable(url))
+        co_return QImage();
+    core::HttpRequest request;
+    request.url = url;
+    request.redirects = core::Redirects::Follow;
+    request.maxBodyBytes = maxCoverBytes;
+    request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("image/*")}};
+    const QPointer<CoverImageLoader> self(this);
+    auto response = co_await m_client->send(std::move(request), cancel);
+    if (!self || !response.ok() || !response.value().isSuccess() || cancel.isCancelled())
+        co_return QImage();
+    co_return co_await QtConcurrent::run(&CoverImageLoader::decode, response.value().body);
+}
+
+} // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+
+// CoverImageLoader: reads and decodes Lernit covers, from the saved file on the device or from
+// the platform's cover address, with bounds on everything outside input can make large.
+//
+// Rules: a remote cover is fetched only from an https address with a host (anything else is
+// refused before any socket opens); a body above maxCoverBytes ends the transfer; a file above it
+// is not read; an image whose declared dimensions exceed maxCoverSide or maxCoverPixels is not
+// decoded. Every refusal or failure gives a null image, which the view shows as its placeholder.
+// Decoding runs on a worker thread, never on the GUI thread.
+//
+// Thread: GUI thread (the coroutines resume there). Ownership: a QObject owning its HTTP client;
+// shared() lives until the application object is destroyed. Cancellation: the token aborts a
+// fetch; the result is then a null image.
+
+#include "core/CancelToken.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+namespace core {
+class HttpClient;
+}
+
+namespace app {
+
+inline constexpr qint64 maxCoverBytes = 16 * 1024 * 1024;
+inline constexpr int maxCoverSide = 8192;
+inline constexpr qint64 maxCoverPixels = 24'000'000;
+
+class CoverImageLoader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CoverImageLoader(QObject *parent = nullptr);
+    ~CoverImageLoader() override;
+
+    static CoverImageLoader &shared();
+
+    core::HttpClient &client();
+
+    // https with a host: the only addresses fetched.
+    static bool isFetchable(const QUrl &url);
+    // Decodes image bytes within the bounds; a null image for anything else. Any thread.
+    static QImage decode(const QByteArray &bytes);
+    // Reads a regular file of at most maxCoverBytes and decodes it. Any thread.
+    static QImage readFile(const QString &path);
+
+    // The saved cover file, read and decoded on a worker thread.
+    static QCoro::Task<QImage> loadFile(QString path);
+    // The remote cover: fetched (redirects followed, never to plain http), then decoded on a worker
+    // thread. Only a 2xx answer is decoded.
+    QCoro::Task<QImage> loadRemote(QUrl url, core::CancelToken cancel = {});
+
+private:
+    core::HttpClient *m_client;
+};
+
+} // namespace app
