@@ -1,0 +1,149 @@
+#include "ClampedText.h"
+
+#include "app/VarnelTheme.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace app {
+
+ClampedText::ClampedText(const QString &text, QWidget *parent)
+    : QWidget(parent),
+      m_text(text)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(text);
+}
+
+void ClampedText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    textChanged();
+}
+
+void ClampedText::setColor(NamedColor color)
+{
+    m_color = color;
+    update();
+}
+
+void ClampedText::setMaximumLines(int lines)
+{
+    m_maximumLines = std::max(0, lines);
+    textChanged();
+}
+
+void ClampedText::setLineSpacing(qreal spacing)
+{
+    m_lineSpacing = spacing;
+    textChanged();
+}
+
+void ClampedText::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void ClampedText::setRole(Role role)
+{
+    m_role = role;
+}
+
+QStringList ClampedText::visibleLines(int width) const
+{
+    QStringList lines;
+    if (m_text.isEmpty() || width <= 0)
+        return lines;
+    const QFontMetricsF metrics(font());
+    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    for (qsizetype index = 0; index < paragraphs.size(); ++index) {
+        const QString &paragraph = paragraphs[index];
+        QTextLayout layout(paragraph, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (m_maximumLines > 0 && lines.size() == m_maximumLines - 1) {
+                // The last line allowed takes the rest of the text, cut with an ellipsis.
+                QString rest = paragraph.mid(line.textStart());
+                if (index + 1 < paragraphs.size())
+                    rest += QChar(0x2026);
+                lines << metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
+                layout.endLayout();
+                return lines;
+            }
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+int ClampedText::heightForWidth(int width) const
+{
+    const int count = int(visibleLines(width).size());
+    if (count == 0)
+        return 0;
+    const QFontMetricsF metrics(font());
+    return int(std::ceil(count * metrics.height() + (count - 1) * m_lineSpacing));
+}
+
+QSize ClampedText::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    qreal natural = 0;
+    for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(paragraph));
+    const int width = int(std::ceil(natural)) + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize ClampedText::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    const int width = std::min(hint.width(), 60);
+    return {width, heightForWidth(width)};
+}
+
+void ClampedText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(VarnelTheme::color(m_color));
+    const QFontMetricsF metrics(font());
+    qreal y = 0;
+    for (const QString &line : visibleLines(width())) {
+        const QRectF rect(0, y, width(), metrics.height());
+        painter.drawText(rect, int(m_alignment | Qt::AlignTop) | Qt::TextSingleLine, line);
+        y += metrics.height() + m_lineSpacing;
+    }
+}
+
+void ClampedText::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        textChanged();
+    QWidget::changeEvent(event);
+}
+
+void ClampedText::textChanged()
+{
+    updateGeometry();
+    update();
+}
+
+} // namespace app
