@@ -3,8 +3,42 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
 
 namespace app {
+
+namespace {
+
+constexpr qint64 kLargestPlausibleFile = 1024 * 1024;
+
+// QSettings writes plain escaped text. Control bytes, invalid UTF-8 or a huge file mean the file
+// was damaged (QSettings would quietly drop what it cannot parse on the next write).
+bool looksDamaged(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (file.size() > kLargestPlausibleFile || !file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray bytes = file.readAll();
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x20 && value != '\n' && value != '\r' && value != '\t')
+            return true;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return decoder.hasError();
+}
+
+std::unique_ptr<QSettings> openSettings(const QString &path)
+{
+    auto settings = path.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->setFallbacksEnabled(false);
+    return settings;
+}
+
+} // namespace
 
 UserDefaults::UserDefaults()
 {
@@ -33,17 +67,18 @@ void UserDefaults::useFile(const QString &path)
 
 void UserDefaults::open(const QString &path)
 {
-    m_settings = path.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(path, QSettings::IniFormat);
-    m_settings->setFallbacksEnabled(false);
-    if (m_settings->status() != QSettings::FormatError)
-        return;
+    m_settings = openSettings(path);
     const QString file = m_settings->fileName();
+    if (m_settings->status() != QSettings::FormatError && !looksDamaged(file))
+        return;
     m_settings.reset();
-    const QString aside = file + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString aside = file + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    for (int suffix = 1; QFile::exists(aside); ++suffix)
+        aside = file + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch())
+            + QLatin1Char('-') + QString::number(suffix);
     if (!QFile::rename(file, aside))
         QFile::remove(file);
-    m_settings = path.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(path, QSettings::IniFormat);
-    m_settings->setFallbacksEnabled(false);
+    m_settings = openSettings(path);
 }
 
 QString UserDefaults::fileName() const

@@ -26,7 +26,7 @@ constexpr ColorPair kColors[] = {
     {0xFFE0E4EC, 0xFF2A3346}, // VDivider
     {0xFFD2D8E3, 0xFF364159}, // VControlBorder
     {0xFF2F8CF0, 0xFF4C9DFF}, // VAccent
-    {0xFF1D6AD0, 0xFF82B9FF}, // VAccentText
+    {0xFF1A62C4, 0xFF82B9FF}, // VAccentText
     {0xFFE5EFFD, 0xFF1A2C4C}, // VAccentSoft
     {0xFF1C3F86, 0xFF2C4F9E}, // VNavy
     {0xFF0B1D45, 0xFF1A3370}, // VDeepNavy
