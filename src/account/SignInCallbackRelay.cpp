@@ -60,17 +60,15 @@ bool SignInCallbackRelay::listen()
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &SignInCallbackRelay::acceptConnections);
     }
-    if (m_server->listen(m_socketPath))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Somebody answers: another instance runs. Nobody: a crashed instance left its socket file.
+    // With access options Qt binds elsewhere and renames the socket into place, which would take
+    // the name from a running instance; so ask first whether somebody answers there.
     QLocalSocket probe;
     probe.connectToServer(m_socketPath);
     if (probe.waitForConnected(1000)) {
         probe.disconnectFromServer();
         return false;
     }
+    // Nobody answers: at most a socket file left by a crashed instance.
     QLocalServer::removeServer(m_socketPath);
     return m_server->listen(m_socketPath);
 }

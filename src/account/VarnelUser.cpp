@@ -67,7 +67,7 @@ QJsonObject VarnelUser::toJson() const
     return object;
 }
 
-QString VarnelUser::displayName() const
+std::optional<QString> VarnelUser::ownDisplayName() const
 {
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty())
@@ -76,13 +76,23 @@ QString VarnelUser::displayName() const
         return *preferredUsername;
     if (email && !email->isEmpty())
         return *email;
-    return QStringLiteral("Varnel learner");
+    return std::nullopt;
+}
+
+QString VarnelUser::displayName() const
+{
+    return ownDisplayName().value_or(QStringLiteral("Varnel learner"));
 }
 
 QString VarnelUser::initials() const
 {
+    // The placeholder name is nobody's: a learner without name, user name and e-mail address gets
+    // the plain "V" rather than the initials of "Varnel learner".
+    const std::optional<QString> ownName = ownDisplayName();
+    if (!ownName)
+        return QStringLiteral("V");
     // Only U+0020 separates words here; runs of blanks give no empty pieces.
-    const QStringList words = displayName().split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = ownName->split(u' ', Qt::SkipEmptyParts);
     QString result;
     for (qsizetype i = 0; i < words.size() && i < 2; ++i)
         result += core::graphemePrefix(words.at(i), 1);

@@ -30,10 +30,14 @@ struct VarnelUser
     // "Varnel learner".
     QString displayName() const;
     // The first character (grapheme) of the first two blank-separated words of the display name,
-    // upper-cased; "V" when that gives nothing.
+    // upper-cased; "V" when that gives nothing or the display name is the placeholder.
     QString initials() const;
 
     bool operator==(const VarnelUser &) const = default;
+
+private:
+    // The display name when the profile has one of its own.
+    std::optional<QString> ownDisplayName() const;
 };
 
 } // namespace account
