@@ -28,11 +28,11 @@ struct Form
 // The first form of a page: its action and its named inputs with their values.
 std::optional<Form> firstForm(const QString &html)
 {
-    static const QRegularExpression formPattern(QStringLiteral(R"(<form[^>]*action="([^"]*)"[^>]*>(.*?)</form>)"),
+    static const QRegularExpression formPattern(QStringLiteral(R"re(<form[^>]*action="([^"]*)"[^>]*>(.*?)</form>)re"),
                                                 QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression inputPattern(QStringLiteral(R"(<input([^>]*)>)"));
-    static const QRegularExpression namePattern(QStringLiteral(R"(name="([^"]*)")"));
-    static const QRegularExpression valuePattern(QStringLiteral(R"(value="([^"]*)")"));
+    static const QRegularExpression inputPattern(QStringLiteral(R"re(<input([^>]*)>)re"));
+    static const QRegularExpression namePattern(QStringLiteral(R"re(name="([^"]*)")re"));
+    static const QRegularExpression valuePattern(QStringLiteral(R"re(value="([^"]*)")re"));
     const QRegularExpressionMatch form = formPattern.match(html);
     if (!form.hasMatch())
         return std::nullopt;

@@ -109,11 +109,6 @@ TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
     ASSERT_TRUE(tokens->refreshToken.has_value());
     ASSERT_TRUE(tokens->idToken.has_value());
 
-    // The code is spent: the server refuses it again with its own words.
-    const auto again = exchange(*code, attempt.pkce.verifier, signInTime);
-    ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.error(), AccountError(VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs)));
-
     KeychainTokenStore store(QStringLiteral("example.varnel.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces)
                                  + QStringLiteral(".oauth"),
                              QStringLiteral("varnel-ios"));
@@ -149,6 +144,25 @@ TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
 
     ASSERT_TRUE(test::await(store.remove()).ok());
     EXPECT_FALSE(test::await(store.load())->has_value());
+}
+
+TEST_F(SignInFlowTest, ACodeUsedTwiceIsRefusedAndTakesItsTokensWithIt)
+{
+    const Attempt attempt = browse();
+    ASSERT_TRUE(attempt.callback.ok()) << browser->failure().toStdString();
+    const auto code = authorizationCodeFromCallback(*attempt.callback, attempt.pkce.state);
+    ASSERT_TRUE(code.ok());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto tokens = exchange(*code, attempt.pkce.verifier, now);
+    ASSERT_TRUE(tokens.ok() && tokens->refreshToken);
+
+    const auto again = exchange(*code, attempt.pkce.verifier, now);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), AccountError(VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs)));
+    // The server treats a replayed code as an attack and revokes what the code gave.
+    const auto refreshed = test::await(client.refresh(*tokens->refreshToken, now));
+    ASSERT_FALSE(refreshed.ok());
+    EXPECT_EQ(refreshed.error().as<VarnelAuthenticationError>()->kind(), VarnelAuthenticationError::Kind::tokenExchangeFailed);
 }
 
 TEST_F(SignInFlowTest, AWrongVerifierIsRefusedWithTheServersReason)
