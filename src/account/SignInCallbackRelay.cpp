@@ -114,6 +114,17 @@ void SignInCallbackRelay::readFrom(QLocalSocket *socket)
     Q_EMIT callbackReceived(url);
 }
 
+QString SignInCallbackRelay::callbackArgument(const QStringList &arguments, const QString &scheme)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const qsizetype colon = argument.indexOf(u':');
+        if (colon > 0 && QStringView(argument).left(colon).compare(scheme, Qt::CaseInsensitive) == 0)
+            return argument;
+    }
+    return {};
+}
+
 bool SignInCallbackRelay::forward(const QString &socketPath, const QString &url, std::chrono::milliseconds timeout)
 {
     QLocalSocket socket;

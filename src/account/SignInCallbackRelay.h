@@ -11,10 +11,20 @@
 // maximumCallbackLength is passed on cut at that length plus one character, so the receiver
 // refuses it instead of waiting for a callback that never comes.
 //
+// Use in main(), before the window is built:
+//     const QString callback = SignInCallbackRelay::callbackArgument(app.arguments(), redirectUrlScheme());
+//     SignInCallbackRelay relay;
+//     if (!relay.listen() && !callback.isEmpty())  // another instance runs: hand over and leave
+//         return SignInCallbackRelay::forward(relay.socketPath(), callback) ? 0 : 1;
+//     connect(&relay, &SignInCallbackRelay::callbackReceived,
+//             webSession, &VarnelWebAuthenticationSession::deliverCallback);
+// A callback given to the first instance has no attempt waiting for it and is dropped.
+//
 // Thread: GUI thread. Ownership: a QObject owning its server and connections.
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -43,6 +53,10 @@ public:
     // came within `timeout`.
     static bool forward(const QString &socketPath, const QString &url,
                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // The first argument (after the program name) whose URL scheme is `scheme`, compared without
+    // regard to case; empty when there is none.
+    static QString callbackArgument(const QStringList &arguments, const QString &scheme);
 
 Q_SIGNALS:
     void callbackReceived(const QString &url);

@@ -217,3 +217,14 @@ TEST(SignInCallbackRelayTest, ReplacesAStaleSocketAndCutsOversizedMessages)
     EXPECT_GT(url.size(), maximumCallbackLength);
     EXPECT_LE(url.size(), maximumCallbackLength + 1);
 }
+
+TEST(SignInCallbackRelayTest, FindsTheCallbackAmongTheArguments)
+{
+    const QString scheme = u"example.varnel.study"_qs;
+    EXPECT_EQ(SignInCallbackRelay::callbackArgument({u"varnel"_qs, u"--x"_qs, u"Example.Varnel.Study:/oauth/callback?code=1"_qs},
+                                                    scheme),
+              u"Example.Varnel.Study:/oauth/callback?code=1");
+    EXPECT_EQ(SignInCallbackRelay::callbackArgument({u"example.varnel.study:/not-the-program-name"_qs}, scheme), QString());
+    EXPECT_EQ(SignInCallbackRelay::callbackArgument({u"varnel"_qs, u"https://x"_qs, u"example.varnel.studyx:/y"_qs}, scheme),
+              QString());
+}
