@@ -3,7 +3,7 @@
 
 #include "account/KeychainTokenStore.h"
 
-#include "Await.h"
+#include "support/Await.h"
 #include "QtPrinters.h"
 
 #include <QTimeZone>
@@ -17,7 +17,7 @@
 #include <libsecret/secret.h>
 
 using namespace account;
-using accounttest::await;
+using test::await;
 
 namespace {
 

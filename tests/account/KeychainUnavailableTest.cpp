@@ -2,7 +2,7 @@
 
 #include "account/KeychainTokenStore.h"
 
-#include "Await.h"
+#include "support/Await.h"
 #include "QtPrinters.h"
 
 #include <QTimeZone>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace account;
-using accounttest::await;
+using test::await;
 
 TEST(KeychainUnavailableTest, EveryOperationReportsTheNoKeyringText)
 {

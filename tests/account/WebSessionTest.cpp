@@ -3,7 +3,7 @@
 #include "account/SystemBrowserLauncher.h"
 #include "account/VarnelWebAuthenticationSession.h"
 
-#include "Await.h"
+#include "support/Await.h"
 
 #include <QCoroTask>
 #include <QLocalSocket>
@@ -70,7 +70,7 @@ TEST(WebSessionTest, OpensThePageAndReturnsTheCallbackWhole)
     EXPECT_FALSE(f.session.deliverCallback(u"other.scheme:/oauth/callback?code=1"_qs));
     EXPECT_TRUE(f.session.deliverCallback(u"EXAMPLE.varnel.study:/oauth/callback?code=c&state=s"_qs));
     EXPECT_FALSE(f.session.isAuthorizing());
-    const Outcome outcome = accounttest::await(std::move(task));
+    const Outcome outcome = test::await(std::move(task));
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome->toString(), u"example.varnel.study:/oauth/callback?code=c&state=s");
     EXPECT_EQ(changes.size(), 2);
@@ -86,13 +86,13 @@ TEST(WebSessionTest, ANewAttemptCancelsTheOlderCallerOnly)
     ASSERT_TRUE(f.session.currentAttemptID().has_value());
     EXPECT_NE(f.session.currentAttemptID(), firstID);
 
-    const Outcome firstOutcome = accounttest::await(std::move(first));
+    const Outcome firstOutcome = test::await(std::move(first));
     ASSERT_FALSE(firstOutcome.ok());
     EXPECT_TRUE(firstOutcome.error().isCanceledLogin());
     EXPECT_TRUE(f.session.isAuthorizing());
 
     f.session.deliverCallback(u"example.varnel.study:/oauth/callback?code=2"_qs);
-    EXPECT_TRUE(accounttest::await(std::move(second)).ok());
+    EXPECT_TRUE(test::await(std::move(second)).ok());
 }
 
 TEST(WebSessionTest, CancelIsToldApartFromFailures)
@@ -100,7 +100,7 @@ TEST(WebSessionTest, CancelIsToldApartFromFailures)
     Fixture f;
     auto task = start(f.session);
     f.session.cancel();
-    const Outcome outcome = accounttest::await(std::move(task));
+    const Outcome outcome = test::await(std::move(task));
     ASSERT_FALSE(outcome.ok());
     EXPECT_TRUE(outcome.error().isCanceledLogin());
     EXPECT_FALSE(f.session.isAuthorizing());
@@ -111,13 +111,13 @@ TEST(WebSessionTest, APageThatCannotBeShownFailsAndLeavesNothing)
 {
     auto *launcher = new RecordingLauncher(false);
     VarnelWebAuthenticationSession session{std::unique_ptr<BrowserLauncher>(launcher)};
-    const Outcome outcome = accounttest::await(session.authorize(page, scheme, BrowserSession::Shared));
+    const Outcome outcome = test::await(session.authorize(page, scheme, BrowserSession::Shared));
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error(), AccountError(VarnelAuthenticationError::invalidAuthorizationResponse()));
     EXPECT_FALSE(session.isAuthorizing());
 
     // Only https pages are handed to a browser at all.
-    const Outcome plain = accounttest::await(
+    const Outcome plain = test::await(
         session.authorize(QUrl(u"http://auth.varnel.example/auth"_qs), scheme, BrowserSession::Shared));
     EXPECT_EQ(plain.error(), AccountError(VarnelAuthenticationError::invalidAuthorizationResponse()));
     EXPECT_EQ(launcher->opened.size(), 1);
@@ -129,7 +129,7 @@ TEST(WebSessionTest, UnusableCallbacksFailTheAttempt)
         Fixture f;
         auto task = start(f.session);
         EXPECT_TRUE(f.session.deliverCallback(bad));
-        const Outcome outcome = accounttest::await(std::move(task));
+        const Outcome outcome = test::await(std::move(task));
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error(), AccountError(VarnelAuthenticationError::invalidAuthorizationResponse()));
         EXPECT_FALSE(f.session.isAuthorizing());
@@ -141,7 +141,7 @@ TEST(WebSessionTest, TheCallerIsResumedWhenTheSessionGoesAway)
     auto session = std::make_unique<VarnelWebAuthenticationSession>(std::make_unique<RecordingLauncher>());
     auto task = start(*session);
     session.reset();
-    const Outcome outcome = accounttest::await(std::move(task));
+    const Outcome outcome = test::await(std::move(task));
     ASSERT_FALSE(outcome.ok());
     EXPECT_TRUE(outcome.error().isCanceledLogin());
 }
@@ -155,7 +155,7 @@ TEST(OneShotContinuationTest, OnlyTheFirstResumptionCounts)
     auto waiter = [](OneShotContinuation<int, QString> c) -> QCoro::Task<core::Result<int, QString>> {
         co_return co_await c.wait();
     };
-    EXPECT_EQ(*accounttest::await(waiter(continuation)), 1);
+    EXPECT_EQ(*test::await(waiter(continuation)), 1);
 }
 
 TEST(SystemBrowserLauncherTest, KnowsThePrivateWindowOptionsOfCommonBrowsers)
@@ -188,7 +188,7 @@ TEST(SignInCallbackRelayTest, ASecondInstanceHandsItsUrlToTheFirst)
     std::thread sender([&] {
         forwarded = SignInCallbackRelay::forward(path, u"example.varnel.study:/oauth/callback?code=z&state=s"_qs);
     });
-    const Outcome outcome = accounttest::await(std::move(task));
+    const Outcome outcome = test::await(std::move(task));
     sender.join();
     EXPECT_TRUE(forwarded);
     ASSERT_TRUE(outcome.ok());
