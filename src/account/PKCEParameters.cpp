@@ -12,6 +12,8 @@ core::Result<QByteArray, VarnelAuthenticationError> randomBytes(qsizetype count)
 {
     if (count < 0)
         return core::fail(VarnelAuthenticationError::invalidAuthorizationResponse());
+    if (count == 0)
+        return QByteArray();
     // QRandomGenerator::system() reads the kernel's CSPRNG (getrandom) and aborts rather than
     // hand out weak bytes, so there is no failure to report beyond a bad count.
     QByteArray bytes(count, Qt::Uninitialized);

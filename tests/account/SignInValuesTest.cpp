@@ -47,6 +47,7 @@ TEST(PKCETest, SessionSizedValuesFromTheSecureSourceAreUrlSafe)
         for (const QChar c : text)
             EXPECT_TRUE(c.isLetterOrNumber() || c == u'-' || c == u'_') << text.toStdString();
     EXPECT_FALSE(randomBytes(-1).ok());
+    EXPECT_TRUE(randomBytes(0)->isEmpty());
 }
 
 TEST(FormEncodingTest, SortsNamesAndEncodesEveryReservedCharacter)
