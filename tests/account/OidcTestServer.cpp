@@ -30,7 +30,6 @@ std::unique_ptr<OidcTestServer> OidcTestServer::start(const QString &redirectUri
     QProcess &process = *server->m_process;
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(node, {QStringLiteral("server.mjs"), QStringLiteral("--cert"), certificates.serverCertificatePath(),
                          QStringLiteral("--key"), certificates.serverKeyPath(), QStringLiteral("--redirect-uri"),
                          redirectUri});
@@ -42,7 +41,8 @@ std::unique_ptr<OidcTestServer> OidcTestServer::start(const QString &redirectUri
     const QDeadlineTimer deadline(20000);
     while (!output.contains('\n')) {
         if (deadline.hasExpired() || !process.waitForReadyRead(int(deadline.remainingTime()))) {
-            *whyNot = QStringLiteral("the OpenID Connect server did not come up");
+            *whyNot = QStringLiteral("the OpenID Connect server did not come up: ")
+                + QString::fromUtf8(process.readAllStandardError().right(2000));
             return nullptr;
         }
         output += process.readAllStandardOutput();
@@ -79,6 +79,7 @@ QString OidcTestServer::hostAndPort() const
 void OidcTestServer::readOutput()
 {
     m_pending += m_process->readAllStandardOutput();
+    m_process->readAllStandardError(); // the server's warnings; not needed once it is up
     qsizetype newline;
     while ((newline = m_pending.indexOf('\n')) >= 0) {
         const QJsonObject line = QJsonDocument::fromJson(m_pending.left(newline)).object();
