@@ -17,17 +17,23 @@ const CodeTable &codeTable()
 {
     static const CodeTable table = {{
         {AccessDenialReason::notEnrolled,
-         {QStringLiteral("not_enrolled"), QStringLiteral("notenrolled"), QStringLiteral("enrolment_required"), QStringLiteral("enrollment_required"),
-          QStringLiteral("not_enroled")}},
+            {QStringLiteral("not_enrolled"), QStringLiteral("notenrolled"), QStringLiteral("enrolment_required"),
+                QStringLiteral("enrollment_required"), QStringLiteral("not_enroled")}},
         {AccessDenialReason::purchaseRequired,
-         {QStringLiteral("payment_required"), QStringLiteral("purchase_required"), QStringLiteral("paid_content"), QStringLiteral("not_purchased")}},
+            {QStringLiteral("payment_required"), QStringLiteral("purchase_required"), QStringLiteral("paid_content"),
+                QStringLiteral("not_purchased")}},
         {AccessDenialReason::expired,
-         {QStringLiteral("entitlement_expired"), QStringLiteral("access_expired"), QStringLiteral("expired"), QStringLiteral("subscription_expired")}},
-        {AccessDenialReason::removed, {QStringLiteral("content_removed"), QStringLiteral("removed"), QStringLiteral("unpublished"), QStringLiteral("not_found")}},
+            {QStringLiteral("entitlement_expired"), QStringLiteral("access_expired"), QStringLiteral("expired"),
+                QStringLiteral("subscription_expired")}},
+        {AccessDenialReason::removed,
+            {QStringLiteral("content_removed"), QStringLiteral("removed"), QStringLiteral("unpublished"),
+                QStringLiteral("not_found")}},
         {AccessDenialReason::regionRestricted,
-         {QStringLiteral("region_restricted"), QStringLiteral("region_blocked"), QStringLiteral("geo_blocked"), QStringLiteral("geoblocked")}},
+            {QStringLiteral("region_restricted"), QStringLiteral("region_blocked"), QStringLiteral("geo_blocked"),
+                QStringLiteral("geoblocked")}},
         {AccessDenialReason::accountRestricted,
-         {QStringLiteral("account_disabled"), QStringLiteral("suspended"), QStringLiteral("banned"), QStringLiteral("account_suspended")}},
+            {QStringLiteral("account_disabled"), QStringLiteral("suspended"), QStringLiteral("banned"),
+                QStringLiteral("account_suspended")}},
     }};
     return table;
 }

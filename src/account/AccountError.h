@@ -7,7 +7,6 @@
 #include "KeychainTokenStoreError.h"
 #include "VarnelAuthenticationError.h"
 #include "WebAuthenticationError.h"
-
 #include "core/DecodeError.h"
 #include "core/HttpTypes.h"
 
@@ -21,20 +20,16 @@ class AccountError
 {
 public:
     using Value = std::variant<VarnelAuthenticationError, core::HttpError, core::DecodeError, KeychainTokenStoreError,
-                               WebAuthenticationError>;
+        WebAuthenticationError>;
 
-    AccountError(VarnelAuthenticationError error) : m_value(std::move(error)) {}
-    AccountError(core::HttpError error) : m_value(std::move(error)) {}
-    AccountError(core::DecodeError error) : m_value(std::move(error)) {}
-    AccountError(KeychainTokenStoreError error) : m_value(std::move(error)) {}
-    AccountError(WebAuthenticationError error) : m_value(std::move(error)) {}
+    AccountError(VarnelAuthenticationError error) : m_value(std::move(error)) { }
+    AccountError(core::HttpError error) : m_value(std::move(error)) { }
+    AccountError(core::DecodeError error) : m_value(std::move(error)) { }
+    AccountError(KeychainTokenStoreError error) : m_value(std::move(error)) { }
+    AccountError(WebAuthenticationError error) : m_value(std::move(error)) { }
 
     const Value &value() const { return m_value; }
-    template <class T>
-    const T *as() const
-    {
-        return std::get_if<T>(&m_value);
-    }
+    template <class T> const T *as() const { return std::get_if<T>(&m_value); }
 
     // The learner closed or cancelled the browser sign-in: end without a message.
     bool isCanceledLogin() const;

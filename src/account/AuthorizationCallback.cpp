@@ -54,8 +54,8 @@ Lookup lookup(const QList<QueryItem> &items, QStringView name)
 
 } // namespace
 
-core::Result<QString, VarnelAuthenticationError> authorizationCodeFromCallback(const QUrl &callback,
-                                                                               const QString &expectedState)
+core::Result<QString, VarnelAuthenticationError> authorizationCodeFromCallback(
+    const QUrl &callback, const QString &expectedState)
 {
     if (callback.toString(QUrl::FullyEncoded).size() > maximumCallbackLength)
         return core::fail(VarnelAuthenticationError::invalidAuthorizationResponse());

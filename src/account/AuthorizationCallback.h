@@ -4,7 +4,6 @@
 // code. Thread: pure functions.
 
 #include "VarnelAuthenticationError.h"
-
 #include "core/Result.h"
 
 #include <QString>
@@ -24,7 +23,7 @@ inline constexpr qsizetype maximumCallbackLength = 8192;
 // - invalidAuthorizationResponse when the URL is too long, "code", "error" or "error_description"
 //   appear more than once, or the code is missing or empty.
 // Query items are read from the URL as it is; "+" is not a blank.
-core::Result<QString, VarnelAuthenticationError> authorizationCodeFromCallback(const QUrl &callback,
-                                                                               const QString &expectedState);
+core::Result<QString, VarnelAuthenticationError> authorizationCodeFromCallback(
+    const QUrl &callback, const QString &expectedState);
 
 } // namespace account

@@ -8,7 +8,7 @@
 namespace account {
 
 enum class BrowserSession {
-    Shared,    // the learner's ordinary browser profile (an existing sign-in may be reused)
+    Shared, // the learner's ordinary browser profile (an existing sign-in may be reused)
     Ephemeral, // a private window where the browser is known; the caller also asks for a new login
 };
 

@@ -1,10 +1,8 @@
 #include "KeychainTokenStore.h"
 
+#include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-
-#include <QCoroSignal>
-
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -30,8 +28,7 @@ struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
-template <class T>
-using LaterPtr = std::unique_ptr<T, DeleteLater>;
+template <class T> using LaterPtr = std::unique_ptr<T, DeleteLater>;
 
 const QString secretServiceName = QStringLiteral("org.freedesktop.secrets");
 
@@ -45,11 +42,8 @@ KeychainTokenStoreError storeError(const QKeychain::Job &job)
 } // namespace
 
 KeychainTokenStore::KeychainTokenStore(QString service, QString account, QObject *parent)
-    : QObject(parent)
-    , m_service(std::move(service))
-    , m_account(std::move(account))
-{
-}
+    : QObject(parent), m_service(std::move(service)), m_account(std::move(account))
+{ }
 
 KeychainTokenStore::~KeychainTokenStore() = default;
 
@@ -108,7 +102,7 @@ QCoro::Task<core::Result<std::optional<OAuthTokenSet>, AccountError>> KeychainTo
     case QKeychain::NoError:
         break;
     case QKeychain::EntryNotFound:
-        co_return std::optional<OAuthTokenSet>{};
+        co_return std::optional<OAuthTokenSet> {};
     default:
         co_return core::fail(AccountError(storeError(*job)));
     }

@@ -11,7 +11,7 @@ struct KeychainTokenStoreError
 {
     enum class Kind {
         keyringUnavailable, // no Secret Service on the session bus (or no session bus at all)
-        unexpectedStatus,   // the store answered with an error; `status` is qtkeychain's error code
+        unexpectedStatus, // the store answered with an error; `status` is qtkeychain's error code
     };
 
     Kind kind = Kind::unexpectedStatus;

@@ -8,8 +8,8 @@ namespace {
 
 QUrl endpoint(const QString &hostAndPort, QStringView name)
 {
-    return QUrl(QStringLiteral("https://") + hostAndPort + QStringLiteral("/realms/VarnelC5/protocol/openid-connect/")
-                + name);
+    return QUrl(
+        QStringLiteral("https://") + hostAndPort + QStringLiteral("/realms/VarnelC5/protocol/openid-connect/") + name);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include "AccountError.h"
 #include "OAuthTokenSet.h"
-
 #include "core/Result.h"
 
 #include <QCoroTask>

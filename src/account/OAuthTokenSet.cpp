@@ -95,7 +95,8 @@ core::Result<OAuthTokenSet, core::DecodeError> OAuthTokenSet::fromJson(const QJs
     set.expiresAt = *expires;
 
     if (!isAbsentOrNull(object, u"refreshExpiresAt")) {
-        core::Result<QDateTime, core::DecodeError> refreshExpires = readDate(object, QStringLiteral("refreshExpiresAt"));
+        core::Result<QDateTime, core::DecodeError> refreshExpires
+            = readDate(object, QStringLiteral("refreshExpiresAt"));
         if (!refreshExpires)
             return refreshExpires.failure();
         set.refreshExpiresAt = *refreshExpires;

@@ -20,13 +20,12 @@
 
 namespace account {
 
-template <class V, class E>
-class OneShotContinuation
+template <class V, class E> class OneShotContinuation
 {
 public:
     using Outcome = core::Result<V, E>;
 
-    OneShotContinuation() : m_state(std::make_shared<State>()) {}
+    OneShotContinuation() : m_state(std::make_shared<State>()) { }
 
     // Each resumes the waiter unless somebody did before; returns whether this call did.
     bool resumeReturning(V value) const { return finish(Outcome(std::move(value))); }
@@ -55,7 +54,7 @@ public:
             }
             Outcome await_resume() { return std::move(*state->outcome); }
         };
-        return Awaiter{m_state};
+        return Awaiter {m_state};
     }
 
 private:

@@ -34,8 +34,8 @@ QString PKCEParameters::challengeFor(const QString &verifier)
     return base64UrlUnpadded(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
 }
 
-core::Result<PKCEParameters, VarnelAuthenticationError> PKCEParameters::create(const QByteArray &verifierBytes,
-                                                                               const QByteArray &stateBytes)
+core::Result<PKCEParameters, VarnelAuthenticationError> PKCEParameters::create(
+    const QByteArray &verifierBytes, const QByteArray &stateBytes)
 {
     if (verifierBytes.size() < 32 || stateBytes.size() < 16)
         return core::fail(VarnelAuthenticationError::invalidAuthorizationResponse());

@@ -6,7 +6,6 @@
 // Secrets: the verifier is a secret until the code has been exchanged; never print it.
 
 #include "VarnelAuthenticationError.h"
-
 #include "core/Result.h"
 
 #include <QByteArray>
@@ -23,13 +22,13 @@ QString base64UrlUnpadded(const QByteArray &bytes);
 
 struct PKCEParameters
 {
-    QString verifier;  // verifier bytes, unpadded base64url
+    QString verifier; // verifier bytes, unpadded base64url
     QString challenge; // unpadded base64url of SHA-256 of the verifier text's UTF-8 bytes
-    QString state;     // state bytes, unpadded base64url
+    QString state; // state bytes, unpadded base64url
 
     // Fails with invalidAuthorizationResponse for fewer than 32 verifier or 16 state bytes.
-    static core::Result<PKCEParameters, VarnelAuthenticationError> create(const QByteArray &verifierBytes,
-                                                                          const QByteArray &stateBytes);
+    static core::Result<PKCEParameters, VarnelAuthenticationError> create(
+        const QByteArray &verifierBytes, const QByteArray &stateBytes);
 
     // The challenge of a verifier text.
     static QString challengeFor(const QString &verifier);

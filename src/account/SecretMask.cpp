@@ -11,8 +11,8 @@ const QString mask = QStringLiteral("\u2026");
 bool isTokenCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
-        || u == u'_' || u == u'.' || u == u'~' || u == u'+' || u == u'=';
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_'
+        || u == u'.' || u == u'~' || u == u'+' || u == u'=';
 }
 
 bool looksLikeToken(QStringView run)

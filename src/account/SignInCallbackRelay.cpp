@@ -31,10 +31,8 @@ bool isSameUser(const QLocalSocket *socket)
 } // namespace
 
 SignInCallbackRelay::SignInCallbackRelay(QString socketPath, QObject *parent)
-    : QObject(parent)
-    , m_socketPath(std::move(socketPath))
-{
-}
+    : QObject(parent), m_socketPath(std::move(socketPath))
+{ }
 
 SignInCallbackRelay::~SignInCallbackRelay() = default;
 

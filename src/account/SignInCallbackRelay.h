@@ -51,8 +51,8 @@ public:
     // Hands `url` to the instance listening on `socketPath` and waits (blocking, for use in main()
     // before the event loop runs) until it acknowledged. False when nobody listens or no answer
     // came within `timeout`.
-    static bool forward(const QString &socketPath, const QString &url,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    static bool forward(
+        const QString &socketPath, const QString &url, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // The first argument (after the program name) whose URL scheme is `scheme`, compared without
     // regard to case; empty when there is none.

@@ -33,15 +33,16 @@ constexpr std::array<KnownBrowser, 10> knownBrowsers = {{
 
 } // namespace
 
-std::optional<SystemBrowserLauncher::PrivateWindowCommand>
-SystemBrowserLauncher::privateWindowCommand(const QString &desktopEntry)
+std::optional<SystemBrowserLauncher::PrivateWindowCommand> SystemBrowserLauncher::privateWindowCommand(
+    const QString &desktopEntry)
 {
     QString name = desktopEntry.trimmed().toLower();
     if (name.endsWith(QStringLiteral(".desktop")))
         name.chop(8);
     for (const KnownBrowser &browser : knownBrowsers) {
         if (name == QLatin1String(browser.entryPrefix))
-            return PrivateWindowCommand{QString::fromLatin1(browser.program), {QString::fromLatin1(browser.privateOption)}};
+            return PrivateWindowCommand {
+                QString::fromLatin1(browser.program), {QString::fromLatin1(browser.privateOption)}};
     }
     return std::nullopt;
 }
@@ -64,7 +65,8 @@ bool SystemBrowserLauncher::open(const QUrl &url, BrowserSession session)
         if (const std::optional<PrivateWindowCommand> command = privateWindowCommand(defaultBrowserEntry())) {
             const QString program = QStandardPaths::findExecutable(command->program);
             if (!program.isEmpty()
-                && QProcess::startDetached(program, command->optionsBeforeUrl + QStringList{url.toString(QUrl::FullyEncoded)}))
+                && QProcess::startDetached(
+                    program, command->optionsBeforeUrl + QStringList {url.toString(QUrl::FullyEncoded)}))
                 return true;
         }
     }

@@ -12,8 +12,8 @@ VarnelAuthenticationError VarnelAuthenticationError::tokenExchangeFailed(std::op
     return e;
 }
 
-VarnelAuthenticationError VarnelAuthenticationError::accessDenied(std::optional<QString> message,
-                                                                  std::optional<QString> code)
+VarnelAuthenticationError VarnelAuthenticationError::accessDenied(
+    std::optional<QString> message, std::optional<QString> code)
 {
     VarnelAuthenticationError e(Kind::accessDenied);
     e.m_message = std::move(message);

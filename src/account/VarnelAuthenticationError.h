@@ -27,8 +27,8 @@ public:
     };
 
     static VarnelAuthenticationError tokenExchangeFailed(std::optional<QString> message = std::nullopt);
-    static VarnelAuthenticationError accessDenied(std::optional<QString> message = std::nullopt,
-                                                  std::optional<QString> code = std::nullopt);
+    static VarnelAuthenticationError accessDenied(
+        std::optional<QString> message = std::nullopt, std::optional<QString> code = std::nullopt);
     static VarnelAuthenticationError server(int status, std::optional<QString> message = std::nullopt);
     static VarnelAuthenticationError invalidAuthorizationResponse();
     static VarnelAuthenticationError stateMismatch();
@@ -39,7 +39,7 @@ public:
     Kind kind() const { return m_kind; }
     const std::optional<QString> &message() const { return m_message; }
     const std::optional<QString> &code() const { return m_code; } // accessDenied only
-    int status() const { return m_status; }                       // server only
+    int status() const { return m_status; } // server only
 
     // The user-facing text.
     QString description() const;
@@ -47,7 +47,7 @@ public:
     bool operator==(const VarnelAuthenticationError &) const = default;
 
 private:
-    explicit VarnelAuthenticationError(Kind kind) : m_kind(kind) {}
+    explicit VarnelAuthenticationError(Kind kind) : m_kind(kind) { }
 
     Kind m_kind;
     std::optional<QString> m_message;

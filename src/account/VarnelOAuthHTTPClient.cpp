@@ -2,7 +2,6 @@
 
 #include "FormEncoding.h"
 #include "SecretMask.h"
-
 #include "core/HttpClient.h"
 #include "core/JsonRead.h"
 
@@ -20,8 +19,8 @@ constexpr double maximumLifetimeSeconds = 1e10;
 
 const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
 
-core::Result<std::optional<double>, core::DecodeError> readLifetime(const QJsonObject &object, QStringView key,
-                                                                    bool required)
+core::Result<std::optional<double>, core::DecodeError> readLifetime(
+    const QJsonObject &object, QStringView key, bool required)
 {
     std::optional<double> seconds;
     if (required) {
@@ -36,7 +35,8 @@ core::Result<std::optional<double>, core::DecodeError> readLifetime(const QJsonO
         seconds = *value;
     }
     if (seconds && (*seconds < 0 || *seconds > maximumLifetimeSeconds))
-        return core::fail(core::DecodeError::dataCorrupted(key.toString(), QStringLiteral("The lifetime is out of range.")));
+        return core::fail(
+            core::DecodeError::dataCorrupted(key.toString(), QStringLiteral("The lifetime is out of range.")));
     return seconds;
 }
 
@@ -58,7 +58,8 @@ core::Result<OAuthTokenSet, core::DecodeError> decodeTokenBody(const QByteArray 
     if (!access)
         return access.failure();
     if (access->isEmpty())
-        return core::fail(core::DecodeError::dataCorrupted(QStringLiteral("access_token"), QStringLiteral("The token is empty.")));
+        return core::fail(
+            core::DecodeError::dataCorrupted(QStringLiteral("access_token"), QStringLiteral("The token is empty.")));
     set.accessToken = *access;
 
     Read<std::optional<QString>> refresh = optionalString(object, u"refresh_token");
@@ -81,8 +82,8 @@ core::Result<OAuthTokenSet, core::DecodeError> decodeTokenBody(const QByteArray 
         return expiresIn.failure();
     set.expiresAt = after(now, **expiresIn);
 
-    core::Result<std::optional<double>, core::DecodeError> refreshExpiresIn =
-        readLifetime(object, u"refresh_expires_in", false);
+    core::Result<std::optional<double>, core::DecodeError> refreshExpiresIn
+        = readLifetime(object, u"refresh_expires_in", false);
     if (!refreshExpiresIn)
         return refreshExpiresIn.failure();
     if (*refreshExpiresIn)
@@ -126,13 +127,11 @@ core::HttpError insecureScheme()
 } // namespace
 
 VarnelOAuthHTTPClient::VarnelOAuthHTTPClient(OAuthConfiguration configuration, core::HttpClient *session)
-    : m_configuration(std::move(configuration))
-    , m_session(session)
-{
-}
+    : m_configuration(std::move(configuration)), m_session(session)
+{ }
 
-core::Result<QUrl, VarnelAuthenticationError> VarnelOAuthHTTPClient::authorizationURL(const PKCEParameters &pkce,
-                                                                                      LoginPrompt prompt) const
+core::Result<QUrl, VarnelAuthenticationError> VarnelOAuthHTTPClient::authorizationURL(
+    const PKCEParameters &pkce, LoginPrompt prompt) const
 {
     QueryItems items = {
         {QStringLiteral("client_id"), m_configuration.clientID},
@@ -151,8 +150,8 @@ core::Result<QUrl, VarnelAuthenticationError> VarnelOAuthHTTPClient::authorizati
     return url;
 }
 
-VarnelOAuthHTTPClient::Form VarnelOAuthHTTPClient::authorizationCodeForm(const QString &code,
-                                                                         const QString &verifier) const
+VarnelOAuthHTTPClient::Form VarnelOAuthHTTPClient::authorizationCodeForm(
+    const QString &code, const QString &verifier) const
 {
     return {
         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
@@ -163,8 +162,8 @@ VarnelOAuthHTTPClient::Form VarnelOAuthHTTPClient::authorizationCodeForm(const Q
     };
 }
 
-QCoro::Task<core::Result<OAuthTokenSet, AccountError>>
-VarnelOAuthHTTPClient::tokenRequest(Form form, QDateTime now, core::CancelToken cancel) const
+QCoro::Task<core::Result<OAuthTokenSet, AccountError>> VarnelOAuthHTTPClient::tokenRequest(
+    Form form, QDateTime now, core::CancelToken cancel) const
 {
     // Codes, verifiers and refresh tokens never travel in the clear, whatever the configuration says.
     if (!isHttpsUrl(m_configuration.tokenURL))
@@ -174,14 +173,15 @@ VarnelOAuthHTTPClient::tokenRequest(Form form, QDateTime now, core::CancelToken 
     request.url = m_configuration.tokenURL;
     request.method = QByteArrayLiteral("POST");
     request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
-                       {QByteArrayLiteral("Content-Type"), formContentType}};
+        {QByteArrayLiteral("Content-Type"), formContentType}};
     request.body = formURLEncoded(form);
     request.timeout = tokenTimeout;
     request.maxBodyBytes = maximumReplyBytes;
 
     // The values this client sent (code, verifier, refresh token) must never come back in a text.
     QStringList sentSecrets;
-    for (const QString &key : {QStringLiteral("code"), QStringLiteral("code_verifier"), QStringLiteral("refresh_token")})
+    for (const QString &key :
+        {QStringLiteral("code"), QStringLiteral("code_verifier"), QStringLiteral("refresh_token")})
         if (form.contains(key))
             sentSecrets.append(form.value(key));
 
@@ -191,9 +191,8 @@ VarnelOAuthHTTPClient::tokenRequest(Form form, QDateTime now, core::CancelToken 
     co_return decodeTokenResponse(*reply, now, sentSecrets);
 }
 
-core::Result<OAuthTokenSet, AccountError> VarnelOAuthHTTPClient::decodeTokenResponse(const core::HttpResponse &reply,
-                                                                                    const QDateTime &now,
-                                                                                    const QStringList &sentSecrets)
+core::Result<OAuthTokenSet, AccountError> VarnelOAuthHTTPClient::decodeTokenResponse(
+    const core::HttpResponse &reply, const QDateTime &now, const QStringList &sentSecrets)
 {
     if (reply.status < 100 || reply.status > 599)
         return core::fail(AccountError(VarnelAuthenticationError::invalidServerResponse()));
@@ -209,8 +208,8 @@ core::Result<OAuthTokenSet, AccountError> VarnelOAuthHTTPClient::decodeTokenResp
     return std::move(decoded).value();
 }
 
-QCoro::Task<core::Result<OAuthTokenSet, AccountError>>
-VarnelOAuthHTTPClient::refresh(QString refreshToken, QDateTime now, core::CancelToken cancel) const
+QCoro::Task<core::Result<OAuthTokenSet, AccountError>> VarnelOAuthHTTPClient::refresh(
+    QString refreshToken, QDateTime now, core::CancelToken cancel) const
 {
     Form form = {
         {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
@@ -229,8 +228,7 @@ QCoro::Task<void> VarnelOAuthHTTPClient::revoke(QString token, core::CancelToken
     request.method = QByteArrayLiteral("POST");
     request.headers = {{QByteArrayLiteral("Content-Type"), formContentType}};
     request.body = formURLEncoded({{QStringLiteral("client_id"), m_configuration.clientID},
-                                   {QStringLiteral("token"), token},
-                                   {QStringLiteral("token_type_hint"), QStringLiteral("refresh_token")}});
+        {QStringLiteral("token"), token}, {QStringLiteral("token_type_hint"), QStringLiteral("refresh_token")}});
     request.timeout = revocationTimeout;
     request.maxBodyBytes = maximumReplyBytes;
     // The outcome does not matter: the session is over on this device either way.
@@ -239,8 +237,8 @@ QCoro::Task<void> VarnelOAuthHTTPClient::revoke(QString token, core::CancelToken
 
 QCoro::Task<void> VarnelOAuthHTTPClient::endSession(QString idToken, core::CancelToken cancel) const
 {
-    const QUrl url = withQuery(m_configuration.logoutURL, {{QStringLiteral("client_id"), m_configuration.clientID},
-                                                          {QStringLiteral("id_token_hint"), idToken}});
+    const QUrl url = withQuery(m_configuration.logoutURL,
+        {{QStringLiteral("client_id"), m_configuration.clientID}, {QStringLiteral("id_token_hint"), idToken}});
     // The hint is a token: it only ever travels over https.
     if (!isHttpsUrl(url))
         co_return;

@@ -16,7 +16,6 @@
 #include "OAuthTokenSet.h"
 #include "PKCEParameters.h"
 #include "VarnelAuthenticationError.h"
-
 #include "core/CancelToken.h"
 #include "core/HttpTypes.h"
 #include "core/Result.h"
@@ -35,7 +34,7 @@ namespace account {
 
 enum class LoginPrompt {
     IfNeeded, // an existing sign-in at the service may be reused
-    Forced,   // "prompt=login": ask for the credentials again
+    Forced, // "prompt=login": ask for the credentials again
 };
 
 class VarnelOAuthHTTPClient
@@ -51,8 +50,8 @@ public:
     // The page to open: the configured authorisation URL with exactly client_id, redirect_uri,
     // response_type, scope, code_challenge, code_challenge_method, state and, when forced,
     // prompt=login last. Fails with invalidAuthorizationResponse when no https URL can be formed.
-    core::Result<QUrl, VarnelAuthenticationError> authorizationURL(const PKCEParameters &pkce,
-                                                                   LoginPrompt prompt) const;
+    core::Result<QUrl, VarnelAuthenticationError> authorizationURL(
+        const PKCEParameters &pkce, LoginPrompt prompt) const;
 
     // The form of the authorisation-code grant.
     Form authorizationCodeForm(const QString &code, const QString &verifier) const;
@@ -61,15 +60,14 @@ public:
     // expiries count from it. Errors: the HTTP client's transport error unchanged;
     // tokenExchangeFailed for a status outside 2xx; the decoder's error for a 2xx reply that is not
     // a valid token reply.
-    QCoro::Task<core::Result<OAuthTokenSet, AccountError>> tokenRequest(Form form, QDateTime now,
-                                                                        core::CancelToken cancel = {}) const;
-    QCoro::Task<core::Result<OAuthTokenSet, AccountError>> refresh(QString refreshToken, QDateTime now,
-                                                                   core::CancelToken cancel = {}) const;
+    QCoro::Task<core::Result<OAuthTokenSet, AccountError>> tokenRequest(
+        Form form, QDateTime now, core::CancelToken cancel = {}) const;
+    QCoro::Task<core::Result<OAuthTokenSet, AccountError>> refresh(
+        QString refreshToken, QDateTime now, core::CancelToken cancel = {}) const;
 
     // The second half of tokenRequest. `sentSecrets` are masked out of a server's error text.
-    static core::Result<OAuthTokenSet, AccountError> decodeTokenResponse(const core::HttpResponse &reply,
-                                                                         const QDateTime &now,
-                                                                         const QStringList &sentSecrets = {});
+    static core::Result<OAuthTokenSet, AccountError> decodeTokenResponse(
+        const core::HttpResponse &reply, const QDateTime &now, const QStringList &sentSecrets = {});
 
     // Best effort: never fail; the reply and any failure are ignored.
     QCoro::Task<void> revoke(QString token, core::CancelToken cancel = {}) const;

@@ -43,7 +43,7 @@ core::Result<VarnelUser, core::DecodeError> VarnelUser::fromJson(const QJsonValu
 {
     if (!value.isObject())
         return core::fail(
-            core::DecodeError{core::DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Expected an object.")});
+            core::DecodeError {core::DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Expected an object.")});
     const QJsonObject object = value.toObject();
     VarnelUser user;
     user.id = idOf(object);

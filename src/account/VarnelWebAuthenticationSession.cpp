@@ -7,15 +7,12 @@ namespace account {
 
 VarnelWebAuthenticationSession::VarnelWebAuthenticationSession(QObject *parent)
     : VarnelWebAuthenticationSession(std::make_unique<SystemBrowserLauncher>(), parent)
-{
-}
+{ }
 
-VarnelWebAuthenticationSession::VarnelWebAuthenticationSession(std::unique_ptr<BrowserLauncher> launcher,
-                                                               QObject *parent)
-    : QObject(parent)
-    , m_launcher(std::move(launcher))
-{
-}
+VarnelWebAuthenticationSession::VarnelWebAuthenticationSession(
+    std::unique_ptr<BrowserLauncher> launcher, QObject *parent)
+    : QObject(parent), m_launcher(std::move(launcher))
+{ }
 
 VarnelWebAuthenticationSession::~VarnelWebAuthenticationSession()
 {
@@ -39,8 +36,8 @@ std::optional<VarnelWebAuthenticationSession::Attempt> VarnelWebAuthenticationSe
     return attempt;
 }
 
-QCoro::Task<core::Result<QUrl, AccountError>> VarnelWebAuthenticationSession::authorize(QUrl url, QString callbackScheme,
-                                                                                        BrowserSession session)
+QCoro::Task<core::Result<QUrl, AccountError>> VarnelWebAuthenticationSession::authorize(
+    QUrl url, QString callbackScheme, BrowserSession session)
 {
     // A newer attempt replaces the one on screen; only that attempt's own caller hears of it.
     if (std::optional<Attempt> older = takeCurrent())
@@ -48,7 +45,7 @@ QCoro::Task<core::Result<QUrl, AccountError>> VarnelWebAuthenticationSession::au
 
     const OneShotContinuation<QUrl, AccountError> continuation;
     const QUuid id = QUuid::createUuid();
-    m_current = Attempt{id, callbackScheme.toLower(), continuation};
+    m_current = Attempt {id, callbackScheme.toLower(), continuation};
     Q_EMIT authorizingChanged(true);
 
     const bool launchable = url.isValid() && url.scheme() == QLatin1String("https") && !callbackScheme.isEmpty();

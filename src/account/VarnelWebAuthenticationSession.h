@@ -37,8 +37,8 @@ public:
     ~VarnelWebAuthenticationSession() override;
 
     // Only https pages are opened; anything else fails with invalidAuthorizationResponse.
-    QCoro::Task<core::Result<QUrl, AccountError>> authorize(QUrl url, QString callbackScheme,
-                                                            BrowserSession session) override;
+    QCoro::Task<core::Result<QUrl, AccountError>> authorize(
+        QUrl url, QString callbackScheme, BrowserSession session) override;
 
     bool isAuthorizing() const { return m_current.has_value(); }
     std::optional<QUuid> currentAttemptID() const;

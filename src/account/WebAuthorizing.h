@@ -5,7 +5,6 @@
 
 #include "AccountError.h"
 #include "BrowserLauncher.h"
-
 #include "core/Result.h"
 
 #include <QCoroTask>
@@ -23,8 +22,9 @@ public:
     // or with an AccountError: WebAuthenticationError::canceledLogin when the learner cancelled
     // (or a newer attempt replaced this one), invalidAuthorizationResponse when the page could not
     // be shown or the callback was unusable.
-    virtual QCoro::Task<core::Result<QUrl, AccountError>> authorize(QUrl url, QString callbackScheme,
-                                                                    BrowserSession session) = 0;
+    virtual QCoro::Task<core::Result<QUrl, AccountError>> authorize(
+        QUrl url, QString callbackScheme, BrowserSession session)
+        = 0;
 };
 
 } // namespace account

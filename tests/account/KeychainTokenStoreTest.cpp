@@ -3,12 +3,11 @@
 
 #include "account/KeychainTokenStore.h"
 
-#include "support/Await.h"
 #include "QtPrinters.h"
+#include "support/Await.h"
 
 #include <QTimeZone>
 #include <QUuid>
-
 #include <qt6keychain/keychain.h>
 
 #include <gtest/gtest.h>
@@ -23,28 +22,22 @@ namespace {
 
 OAuthTokenSet sampleSet()
 {
-    return OAuthTokenSet{QStringLiteral("access-1"),
-                         QStringLiteral("refresh-1"),
-                         QStringLiteral("id-1"),
-                         QStringLiteral("Bearer"),
-                         QDateTime(QDate(2031, 2, 3), QTime(4, 5, 6, 789), QTimeZone::utc()),
-                         QDateTime(QDate(2031, 3, 1), QTime(0, 0), QTimeZone::utc())};
+    return OAuthTokenSet {QStringLiteral("access-1"), QStringLiteral("refresh-1"), QStringLiteral("id-1"),
+        QStringLiteral("Bearer"), QDateTime(QDate(2031, 2, 3), QTime(4, 5, 6, 789), QTimeZone::utc()),
+        QDateTime(QDate(2031, 3, 1), QTime(0, 0), QTimeZone::utc())};
 }
 
 // How many keyring items carry this service and account (qtkeychain's attributes).
 int itemCount(const QString &service, const QString &account)
 {
-    static const SecretSchema schema = {"org.qt.keychain",
-                                        SECRET_SCHEMA_DONT_MATCH_NAME,
-                                        {{"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {"type", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}}};
+    static const SecretSchema schema = {"org.qt.keychain", SECRET_SCHEMA_DONT_MATCH_NAME,
+        {{"user", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"type", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}}};
     GError *error = nullptr;
     const QByteArray user = account.toUtf8();
     const QByteArray server = service.toUtf8();
-    GList *items = secret_password_search_sync(&schema, SECRET_SEARCH_ALL, nullptr, &error, "user", user.constData(),
-                                               "server", server.constData(), nullptr);
+    GList *items = secret_password_search_sync(
+        &schema, SECRET_SEARCH_ALL, nullptr, &error, "user", user.constData(), "server", server.constData(), nullptr);
     if (error) {
         ADD_FAILURE() << error->message;
         g_error_free(error);
@@ -72,7 +65,7 @@ protected:
     // A service name of its own per test, so tests never see each other's items.
     const QString service = QStringLiteral("example.varnel.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces)
         + QStringLiteral(".oauth");
-    KeychainTokenStore store{service, QStringLiteral("varnel-ios")};
+    KeychainTokenStore store {service, QStringLiteral("varnel-ios")};
 };
 
 } // namespace

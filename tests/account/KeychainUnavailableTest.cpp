@@ -1,9 +1,8 @@
 // Runs with DBUS_SESSION_BUS_ADDRESS pointing at a socket that does not exist (set by CTest).
 
-#include "account/KeychainTokenStore.h"
-
-#include "support/Await.h"
 #include "QtPrinters.h"
+#include "account/KeychainTokenStore.h"
+#include "support/Await.h"
 
 #include <QTimeZone>
 
@@ -20,7 +19,7 @@ TEST(KeychainUnavailableTest, EveryOperationReportsTheNoKeyringText)
         "This build can\u2019t use the device\u2019s secure store, so the sign-in can\u2019t be remembered. No system "
         "keyring is running \u2014 start your desktop\u2019s keyring (Secret Service) and sign in again.");
 
-    OAuthTokenSet set{QStringLiteral("a"), {}, {}, QStringLiteral("Bearer"), QDateTime::currentDateTimeUtc(), {}};
+    OAuthTokenSet set {QStringLiteral("a"), {}, {}, QStringLiteral("Bearer"), QDateTime::currentDateTimeUtc(), {}};
     const auto saved = await(store.save(set));
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), AccountError(KeychainTokenStoreError::keyringUnavailable()));
@@ -38,7 +37,7 @@ TEST(KeychainUnavailableTest, EveryOperationReportsTheNoKeyringText)
 TEST(KeychainTokenStoreErrorTest, OtherFailuresNameTheirCode)
 {
     EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(4).description(),
-              QStringLiteral("The device\u2019s secure store refused to save the sign-in (error 4)."));
+        QStringLiteral("The device\u2019s secure store refused to save the sign-in (error 4)."));
     EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(-25308).description(),
-              QStringLiteral("The device\u2019s secure store refused to save the sign-in (error -25308)."));
+        QStringLiteral("The device\u2019s secure store refused to save the sign-in (error -25308)."));
 }

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "account/AccessDenialReason.h"
 #include "account/AuthenticatedAPIClient.h"
 #include "account/OAuthConfiguration.h"
@@ -8,8 +9,6 @@
 
 #include <QJsonDocument>
 #include <QTimeZone>
-
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +35,14 @@ TEST(OAuthTokenSetTest, WritesSecondsSince2001AndLeavesOutAbsentFields)
     set.tokenType = QStringLiteral("Bearer");
     set.expiresAt = utc(2001, 1, 1, 0, 1, 40, 500);
     const QJsonObject json = set.toJson();
-    EXPECT_EQ(json.keys(), (QStringList{u"accessToken"_qs, u"expiresAt"_qs, u"tokenType"_qs}));
+    EXPECT_EQ(json.keys(), (QStringList {u"accessToken"_qs, u"expiresAt"_qs, u"tokenType"_qs}));
     EXPECT_DOUBLE_EQ(json.value(u"expiresAt").toDouble(), 100.5);
 }
 
 TEST(OAuthTokenSetTest, RoundTripsAllSixFields)
 {
-    OAuthTokenSet set{QStringLiteral("access"), QStringLiteral("refresh"), QStringLiteral("id"), QStringLiteral("Bearer"),
-                      utc(2030, 5, 6, 7, 8, 9, 123), utc(2030, 6, 1, 0, 0, 0)};
+    OAuthTokenSet set {QStringLiteral("access"), QStringLiteral("refresh"), QStringLiteral("id"),
+        QStringLiteral("Bearer"), utc(2030, 5, 6, 7, 8, 9, 123), utc(2030, 6, 1, 0, 0, 0)};
     const auto bytes = set.encode();
     ASSERT_TRUE(bytes.ok());
     const auto back = OAuthTokenSet::decode(*bytes);
@@ -63,7 +62,8 @@ TEST(OAuthTokenSetTest, ReadsFractionsAndIgnoresOtherKeys)
 
 TEST(OAuthTokenSetTest, RefusesMissingOrMistypedRequiredKeys)
 {
-    struct Case {
+    struct Case
+    {
         const char *json;
         core::DecodeError::Kind kind;
     };
@@ -74,7 +74,7 @@ TEST(OAuthTokenSetTest, RefusesMissingOrMistypedRequiredKeys)
         {R"({"accessToken":"a","tokenType":"Bearer","expiresAt":"1"})", core::DecodeError::Kind::TypeMismatch},
         {R"({"accessToken":7,"tokenType":"Bearer","expiresAt":1})", core::DecodeError::Kind::TypeMismatch},
         {R"({"accessToken":"a","tokenType":"Bearer","expiresAt":1,"refreshToken":5})",
-         core::DecodeError::Kind::TypeMismatch},
+            core::DecodeError::Kind::TypeMismatch},
         {R"({"accessToken":"a","tokenType":"Bearer","expiresAt":1e300})", core::DecodeError::Kind::DataCorrupted},
     };
     for (const Case &c : cases) {
@@ -90,21 +90,23 @@ TEST(OAuthTokenSetTest, RefusesMissingOrMistypedRequiredKeys)
 TEST(OAuthConfigurationTest, StandardUsesTheRealmPathsClientAndScopes)
 {
     const OAuthConfiguration &c = OAuthConfiguration::standard();
-    const QString base = QStringLiteral("https://") + signInHost() + QStringLiteral("/realms/VarnelC5/protocol/openid-connect/");
+    const QString base
+        = QStringLiteral("https://") + signInHost() + QStringLiteral("/realms/VarnelC5/protocol/openid-connect/");
     EXPECT_EQ(c.authorizationURL.toString(), base + u"auth");
     EXPECT_EQ(c.tokenURL.toString(), base + u"token");
     EXPECT_EQ(c.revocationURL.toString(), base + u"revoke");
     EXPECT_EQ(c.logoutURL.toString(), base + u"logout");
     EXPECT_EQ(c.clientID, u"varnel-ios");
     EXPECT_EQ(c.redirectURI, redirectUrlScheme() + u":/oauth/callback");
-    EXPECT_EQ(c.scopes, (QStringList{u"openid"_qs, u"profile"_qs, u"email"_qs}));
+    EXPECT_EQ(c.scopes, (QStringList {u"openid"_qs, u"profile"_qs, u"email"_qs}));
     EXPECT_EQ(c.callbackScheme(), redirectUrlScheme());
     EXPECT_EQ(&c, &OAuthConfiguration::standard());
 }
 
 TEST(VarnelUserTest, DecodesWithFallbacks)
 {
-    struct Case {
+    struct Case
+    {
         const char *json;
         const char *id;
         const char *name;
@@ -134,7 +136,8 @@ TEST(VarnelUserTest, DecodesWithFallbacks)
     // A lower-case accented first letter, written as e + combining acute (one grapheme).
     const auto accented = VarnelUser::fromJson(QJsonValue(object("{\"name\":\"e\\u0301mile zola\"}")));
     EXPECT_EQ(accented->initials(), QStringLiteral("E\u0301Z"));
-    EXPECT_EQ(VarnelUser::fromJson(QJsonValue(object(R"({"name":"\u00e9mile"})")))->initials(), QStringLiteral("\u00c9"));
+    EXPECT_EQ(
+        VarnelUser::fromJson(QJsonValue(object(R"({"name":"\u00e9mile"})")))->initials(), QStringLiteral("\u00c9"));
 }
 
 TEST(VarnelUserTest, PrefersPreferredUsernameAndRefusesNonObjects)
@@ -172,14 +175,15 @@ TEST(VarnelAuthenticationErrorTest, MasksTokensInServerTexts)
     const QString jwt = QStringLiteral("eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJsZWFybmVyIn0.c2lnbmF0dXJlMTIz");
     EXPECT_EQ(E::tokenExchangeFailed(u"bad token "_qs + jwt).description(), QStringLiteral("bad token \u2026"));
     EXPECT_EQ(E::server(400, u"refresh QTwxWx0JC6cLB5Uxd0tj8DFP-3XUlaGVoOh8G7WxV29 expired"_qs).description(),
-              QStringLiteral("refresh \u2026 expired"));
+        QStringLiteral("refresh \u2026 expired"));
     EXPECT_EQ(E::tokenExchangeFailed(u"grant request is invalid"_qs).description(), u"grant request is invalid");
 }
 
 TEST(AccessDenialTest, ClassifiesCodesThenMessages)
 {
     using R = AccessDenialReason;
-    struct Case {
+    struct Case
+    {
         std::optional<QString> code;
         std::optional<QString> message;
         R reason;
@@ -208,27 +212,28 @@ TEST(AccessDenialTest, TextsCombineMessageHeadlineAndHint)
     using E = VarnelAuthenticationError;
     const QString domain = platformDomain();
     EXPECT_EQ(E::accessDenied().description(),
-              QStringLiteral("You\u2019re signed in, but this content isn\u2019t part of your access. If you have just "
-                             "enrolled, refresh your enrolments from Account."));
+        QStringLiteral("You\u2019re signed in, but this content isn\u2019t part of your access. If you have just "
+                       "enrolled, refresh your enrolments from Account."));
     EXPECT_EQ(E::accessDenied(std::nullopt, u"not_enrolled"_qs).description(),
-              QStringLiteral("You\u2019re not enrolled in this Lernit. Enrol on ") + domain
-                  + u", then refresh your enrolments from Account.");
+        QStringLiteral("You\u2019re not enrolled in this Lernit. Enrol on ") + domain
+            + u", then refresh your enrolments from Account.");
     EXPECT_EQ(E::accessDenied(u"Access over!"_qs, u"expired"_qs).description(),
-              u"Access over! Renew it on "_qs + domain + u", then refresh your enrolments from Account.");
+        u"Access over! Renew it on "_qs + domain + u", then refresh your enrolments from Account.");
     EXPECT_EQ(E::accessDenied(u"Buy first"_qs, u"paid_content"_qs).description(),
-              u"Buy first. Buy it on "_qs + domain + u", then refresh your enrolments from Account.");
+        u"Buy first. Buy it on "_qs + domain + u", then refresh your enrolments from Account.");
     EXPECT_EQ(E::accessDenied(std::nullopt, u"suspended"_qs).description(),
-              QStringLiteral("Your Varnel account can\u2019t open content at the moment. Contact Varnel support."));
+        QStringLiteral("Your Varnel account can\u2019t open content at the moment. Contact Varnel support."));
     EXPECT_EQ(E::accessDenied(u"Gone"_qs, u"removed"_qs).description(), u"Gone");
     EXPECT_EQ(E::accessDenied(u"  "_qs, u" region_blocked "_qs).description(),
-              QStringLiteral("This content isn\u2019t available in your region."));
+        QStringLiteral("This content isn\u2019t available in your region."));
     EXPECT_FALSE(domain.contains(u':'));
 }
 
 TEST(ParseErrorBodyTest, ReadsTheShapesOfThePlatform)
 {
     using Body = AuthenticatedAPIClient::ErrorBody;
-    struct Case {
+    struct Case
+    {
         const char *body;
         Body expected;
     };
@@ -252,8 +257,8 @@ TEST(ParseErrorBodyTest, ReadsTheShapesOfThePlatform)
 
     const Body body = AuthenticatedAPIClient::parseErrorBody(R"({"error":"You are not enrolled here"})");
     EXPECT_EQ(VarnelAuthenticationError::accessDenied(body.message, body.code).description(),
-              u"You are not enrolled here. Enrol on "_qs + platformDomain()
-                  + u", then refresh your enrolments from Account.");
+        u"You are not enrolled here. Enrol on "_qs + platformDomain()
+            + u", then refresh your enrolments from Account.");
     const Body geo = AuthenticatedAPIClient::parseErrorBody(R"({"error":{"code":"GEO-BLOCKED","message":"Not here"}})");
     EXPECT_EQ(classifyAccessDenial(geo.code, geo.message), AccessDenialReason::regionRestricted);
     EXPECT_EQ(VarnelAuthenticationError::accessDenied(geo.message, geo.code).description(), u"Not here");

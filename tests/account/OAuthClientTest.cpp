@@ -1,12 +1,10 @@
 // The OAuth client on the wire, against the in-process HTTPS test server: what it sends, and what
 // it makes of replies a real identity provider would not give.
 
+#include "QtPrinters.h"
 #include "account/FormEncoding.h"
 #include "account/VarnelOAuthHTTPClient.h"
-
 #include "core/HttpClient.h"
-
-#include "QtPrinters.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
 
@@ -50,8 +48,8 @@ protected:
     OAuthClientWireTest()
     {
         http.addTrustedAuthorities(server.authorities());
-        configuration = OAuthConfiguration::forSignInHost(QStringLiteral("127.0.0.1:%1").arg(server.port()),
-                                                          QStringLiteral("example.varnel.study"));
+        configuration = OAuthConfiguration::forSignInHost(
+            QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("example.varnel.study"));
     }
 
     // Answers `path` with `status` and `body`, remembering the request.
@@ -91,20 +89,24 @@ TEST(AuthorizationUrlTest, ListsTheItemsInOrderWithPromptLast)
     ASSERT_TRUE(url.ok());
     const QString prefix = u"https://auth.varnel.example/realms/VarnelC5/protocol/openid-connect/auth?"_qs;
     EXPECT_EQ(url->toString(QUrl::FullyEncoded),
-              prefix + u"client_id=varnel-ios&redirect_uri=example.varnel.study%3A%2Foauth%2Fcallback"
-                       u"&response_type=code&scope=openid%20profile%20email&code_challenge="
-                  + pkce.challenge + u"&code_challenge_method=S256&state=" + pkce.state + u"&prompt=login");
+        prefix
+            + u"client_id=varnel-ios&redirect_uri=example.varnel.study%3A%2Foauth%2Fcallback"
+              u"&response_type=code&scope=openid%20profile%20email&code_challenge="
+            + pkce.challenge + u"&code_challenge_method=S256&state=" + pkce.state + u"&prompt=login");
     const auto plain = client.authorizationURL(pkce, LoginPrompt::IfNeeded);
     EXPECT_EQ(QUrlQuery(*plain).queryItems().size(), 7);
     EXPECT_FALSE(plain->toString().contains(u"prompt"));
 
     OAuthConfiguration withQuery = client.configuration();
     withQuery.authorizationURL.setQuery(u"old=1"_qs);
-    EXPECT_FALSE(VarnelOAuthHTTPClient(withQuery, nullptr).authorizationURL(pkce, LoginPrompt::IfNeeded)->toString().contains(u"old"));
+    EXPECT_FALSE(VarnelOAuthHTTPClient(withQuery, nullptr)
+                     .authorizationURL(pkce, LoginPrompt::IfNeeded)
+                     ->toString()
+                     .contains(u"old"));
     OAuthConfiguration broken = client.configuration();
     broken.authorizationURL = QUrl(u"http://auth.varnel.example/auth"_qs);
     EXPECT_EQ(VarnelOAuthHTTPClient(broken, nullptr).authorizationURL(pkce, LoginPrompt::IfNeeded).error(),
-              VarnelAuthenticationError::invalidAuthorizationResponse());
+        VarnelAuthenticationError::invalidAuthorizationResponse());
 }
 
 TEST(DecodeTokenResponseTest, BuildsTheSetFromTheGivenTime)
@@ -116,8 +118,9 @@ TEST(DecodeTokenResponseTest, BuildsTheSetFromTheGivenTime)
     EXPECT_FALSE(minimal->refreshToken || minimal->idToken || minimal->refreshExpiresAt);
 
     const auto full = VarnelOAuthHTTPClient::decodeTokenResponse(
-        reply(201, R"({"access_token":"A","token_type":"weird","expires_in":0.5,"refresh_token":"R",)"
-                   R"("id_token":"I","refresh_expires_in":1800,"scope":"openid"})"),
+        reply(201,
+            R"({"access_token":"A","token_type":"weird","expires_in":0.5,"refresh_token":"R",)"
+            R"("id_token":"I","refresh_expires_in":1800,"scope":"openid"})"),
         now);
     ASSERT_TRUE(full.ok());
     EXPECT_EQ(full->expiresAt, now.addMSecs(500));
@@ -150,13 +153,15 @@ TEST(DecodeTokenResponseTest, BadSuccessRepliesGiveTheDecoderError)
 TEST(DecodeTokenResponseTest, RefusalsBecomeTokenExchangeFailed)
 {
     using E = VarnelAuthenticationError;
-    struct Case {
+    struct Case
+    {
         int status;
         const char *body;
         E error;
     };
     const Case cases[] = {
-        {400, R"({"error":"invalid_grant","error_description":"Code expired"})", E::tokenExchangeFailed(u"Code expired"_qs)},
+        {400, R"({"error":"invalid_grant","error_description":"Code expired"})",
+            E::tokenExchangeFailed(u"Code expired"_qs)},
         {400, R"({"error":"invalid_grant"})", E::tokenExchangeFailed(u"invalid_grant"_qs)},
         {400, "<html>Bad</html>", E::tokenExchangeFailed()},
         {401, R"({"error":"invalid_client"})", E::tokenExchangeFailed(u"invalid_client"_qs)},
@@ -170,7 +175,7 @@ TEST(DecodeTokenResponseTest, RefusalsBecomeTokenExchangeFailed)
         EXPECT_EQ(result.error(), AccountError(c.error)) << c.body;
     }
     EXPECT_EQ(VarnelOAuthHTTPClient::decodeTokenResponse(reply(400, "<html>"), now).error().description(),
-              u"Varnel could not complete sign-in.");
+        u"Varnel could not complete sign-in.");
     const auto echoed = VarnelOAuthHTTPClient::decodeTokenResponse(
         reply(400, R"({"error":"invalid_grant","error_description":"token r3fr3sh-s3cr3t is revoked"})"), now,
         {u"r3fr3sh-s3cr3t"_qs});
@@ -197,18 +202,19 @@ TEST_F(OAuthClientWireTest, CodeGrantFormIsSortedOnTheWire)
     const VarnelOAuthHTTPClient client(configuration, &http);
     ASSERT_TRUE(test::await(client.tokenRequest(client.authorizationCodeForm(u"C"_qs, u"V"_qs), now)).ok());
     std::lock_guard guard(seen.mutex);
-    EXPECT_EQ(seen.body, "client_id=varnel-ios&code=C&code_verifier=V&grant_type=authorization_code"
-                         "&redirect_uri=example.varnel.study%3A%2Foauth%2Fcallback");
+    EXPECT_EQ(seen.body,
+        "client_id=varnel-ios&code=C&code_verifier=V&grant_type=authorization_code"
+        "&redirect_uri=example.varnel.study%3A%2Foauth%2Fcallback");
 }
 
 TEST_F(OAuthClientWireTest, ARedirectFromTheTokenEndpointIsARefusalNotFollowed)
 {
     answer("/elsewhere", 200, R"({"access_token":"A","token_type":"Bearer","expires_in":60})");
-    server.server().Post(test::HttpsTestServer::literal(realm + "token"),
-                         [this](const httplib::Request &, httplib::Response &response) {
-                             response.status = 307;
-                             response.set_header("Location", server.url(u"/elsewhere"_qs).toString().toStdString());
-                         });
+    server.server().Post(
+        test::HttpsTestServer::literal(realm + "token"), [this](const httplib::Request &, httplib::Response &response) {
+            response.status = 307;
+            response.set_header("Location", server.url(u"/elsewhere"_qs).toString().toStdString());
+        });
     const VarnelOAuthHTTPClient client(configuration, &http);
     const auto result = test::await(client.refresh(u"secret-refresh"_qs, now));
     ASSERT_FALSE(result.ok());

@@ -30,9 +30,9 @@ std::unique_ptr<OidcTestServer> OidcTestServer::start(const QString &redirectUri
     QProcess &process = *server->m_process;
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(node, {QStringLiteral("server.mjs"), QStringLiteral("--cert"), certificates.serverCertificatePath(),
-                         QStringLiteral("--key"), certificates.serverKeyPath(), QStringLiteral("--redirect-uri"),
-                         redirectUri});
+    process.start(node,
+        {QStringLiteral("server.mjs"), QStringLiteral("--cert"), certificates.serverCertificatePath(),
+            QStringLiteral("--key"), certificates.serverKeyPath(), QStringLiteral("--redirect-uri"), redirectUri});
     if (!process.waitForStarted(10000)) {
         *whyNot = QStringLiteral("node did not start: ") + process.errorString();
         return nullptr;
@@ -85,8 +85,8 @@ void OidcTestServer::readOutput()
         const QJsonObject line = QJsonDocument::fromJson(m_pending.left(newline)).object();
         m_pending.remove(0, newline + 1);
         if (line.contains(u"path"))
-            m_requests.append({line.value(u"method").toString(), line.value(u"path").toString(),
-                               line.value(u"status").toInt()});
+            m_requests.append(
+                {line.value(u"method").toString(), line.value(u"path").toString(), line.value(u"status").toInt()});
     }
 }
 

@@ -1,7 +1,6 @@
 #include "ScriptedBrowser.h"
 
 #include "account/SignInCallbackRelay.h"
-
 #include "support/TestCertificates.h"
 
 #include <QCoroNetworkReply>
@@ -29,14 +28,14 @@ struct Form
 std::optional<Form> firstForm(const QString &html)
 {
     static const QRegularExpression formPattern(QStringLiteral(R"re(<form[^>]*action="([^"]*)"[^>]*>(.*?)</form>)re"),
-                                                QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression inputPattern(QStringLiteral(R"re(<input([^>]*)>)re"));
     static const QRegularExpression namePattern(QStringLiteral(R"re(name="([^"]*)")re"));
     static const QRegularExpression valuePattern(QStringLiteral(R"re(value="([^"]*)")re"));
     const QRegularExpressionMatch form = formPattern.match(html);
     if (!form.hasMatch())
         return std::nullopt;
-    Form result{form.captured(1), {}};
+    Form result {form.captured(1), {}};
     auto inputs = inputPattern.globalMatch(form.captured(2));
     while (inputs.hasNext()) {
         const QString attributes = inputs.next().captured(1);
@@ -61,9 +60,7 @@ QByteArray encodeForm(const QList<QPair<QString, QString>> &fields)
 } // namespace
 
 ScriptedBrowser::ScriptedBrowser(QString callbackScheme, QString relaySocketPath, Behaviour behaviour)
-    : m_callbackScheme(std::move(callbackScheme))
-    , m_relaySocketPath(std::move(relaySocketPath))
-    , m_behaviour(behaviour)
+    : m_callbackScheme(std::move(callbackScheme)), m_relaySocketPath(std::move(relaySocketPath)), m_behaviour(behaviour)
 {
     m_network.setCookieJar(new QNetworkCookieJar(&m_network));
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -88,7 +85,8 @@ QCoro::Task<void> ScriptedBrowser::walk(QUrl url)
         ssl.addCaCertificates(test::TestCertificates::instance().authorities());
         request.setSslConfiguration(ssl);
         if (method == "POST")
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+            request.setHeader(
+                QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkReply *reply = method == "POST" ? m_network.post(request, body) : m_network.get(request);
         co_await qCoro(reply).waitForFinished();
         reply->deleteLater();

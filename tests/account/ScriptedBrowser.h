@@ -21,7 +21,7 @@ class ScriptedBrowser : public account::BrowserLauncher
 {
 public:
     enum class Behaviour {
-        SignIn,     // complete the pages and deliver the callback
+        SignIn, // complete the pages and deliver the callback
         StayOnPage, // open the page and do nothing more (the learner walks away)
     };
 

@@ -3,17 +3,15 @@
 // and logout. Run under tools/with-test-session.sh after `npm ci` in tools/oidc; without either
 // the tests skip with their reason.
 
+#include "OidcTestServer.h"
+#include "QtPrinters.h"
+#include "ScriptedBrowser.h"
 #include "account/AuthorizationCallback.h"
 #include "account/KeychainTokenStore.h"
 #include "account/SignInCallbackRelay.h"
 #include "account/VarnelOAuthHTTPClient.h"
 #include "account/VarnelWebAuthenticationSession.h"
-
 #include "core/HttpClient.h"
-
-#include "OidcTestServer.h"
-#include "QtPrinters.h"
-#include "ScriptedBrowser.h"
 #include "support/Await.h"
 #include "support/TestCertificates.h"
 
@@ -52,8 +50,8 @@ protected:
             GTEST_SKIP() << s_whyNot.toStdString();
         http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
         ASSERT_TRUE(relay.listen());
-        QObject::connect(&relay, &SignInCallbackRelay::callbackReceived, &session,
-                         &VarnelWebAuthenticationSession::deliverCallback);
+        QObject::connect(
+            &relay, &SignInCallbackRelay::callbackReceived, &session, &VarnelWebAuthenticationSession::deliverCallback);
     }
 
     // One interactive sign-in up to the callback's code, as the session store does it.
@@ -69,8 +67,8 @@ protected:
         return {*pkce, test::await(session.authorize(*url, client.configuration().callbackScheme(), kind))};
     }
 
-    core::Result<OAuthTokenSet, AccountError> exchange(const QString &code, const QString &verifier,
-                                                       const QDateTime &now)
+    core::Result<OAuthTokenSet, AccountError> exchange(
+        const QString &code, const QString &verifier, const QDateTime &now)
     {
         return test::await(client.tokenRequest(client.authorizationCodeForm(code, verifier), now));
     }
@@ -79,12 +77,12 @@ protected:
     static inline QString s_whyNot;
 
     QTemporaryDir folder;
-    SignInCallbackRelay relay{folder.filePath(QStringLiteral("signin"))};
+    SignInCallbackRelay relay {folder.filePath(QStringLiteral("signin"))};
     ScriptedBrowser *browser = new ScriptedBrowser(scheme, relay.socketPath());
-    VarnelWebAuthenticationSession session{std::unique_ptr<BrowserLauncher>(browser)};
+    VarnelWebAuthenticationSession session {std::unique_ptr<BrowserLauncher>(browser)};
     core::HttpClient http;
-    VarnelOAuthHTTPClient client{OAuthConfiguration::forSignInHost(s_server ? s_server->hostAndPort() : QString(), scheme),
-                                 &http};
+    VarnelOAuthHTTPClient client {
+        OAuthConfiguration::forSignInHost(s_server ? s_server->hostAndPort() : QString(), scheme), &http};
 };
 
 } // namespace
@@ -110,8 +108,8 @@ TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
     ASSERT_TRUE(tokens->idToken.has_value());
 
     KeychainTokenStore store(QStringLiteral("example.varnel.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                 + QStringLiteral(".oauth"),
-                             QStringLiteral("varnel-ios"));
+            + QStringLiteral(".oauth"),
+        QStringLiteral("varnel-ios"));
     ASSERT_TRUE(test::await(store.save(*tokens)).ok());
     const auto stored = test::await(store.load());
     ASSERT_TRUE(stored.ok() && stored->has_value());
@@ -126,7 +124,8 @@ TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
     ASSERT_TRUE(refreshed->refreshToken.has_value());
     const auto stale = test::await(client.refresh(*tokens->refreshToken, refreshTime));
     ASSERT_FALSE(stale.ok());
-    EXPECT_EQ(stale.error().as<VarnelAuthenticationError>()->kind(), VarnelAuthenticationError::Kind::tokenExchangeFailed);
+    EXPECT_EQ(
+        stale.error().as<VarnelAuthenticationError>()->kind(), VarnelAuthenticationError::Kind::tokenExchangeFailed);
     ASSERT_TRUE(test::await(store.save(*refreshed)).ok());
 
     // Sign-out: revoke the refresh token, end the session at the provider, forget the tokens.
@@ -134,7 +133,8 @@ TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
     EXPECT_EQ(s_server->requestsTo(realm + u"revoke", 1).size(), 1);
     const auto revoked = test::await(client.refresh(*refreshed->refreshToken, refreshTime));
     ASSERT_FALSE(revoked.ok());
-    EXPECT_EQ(revoked.error(), AccountError(VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs)));
+    EXPECT_EQ(
+        revoked.error(), AccountError(VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs)));
 
     test::await(client.endSession(*tokens->idToken));
     const auto logouts = s_server->requestsTo(realm + u"logout", 1);
@@ -158,11 +158,13 @@ TEST_F(SignInFlowTest, ACodeUsedTwiceIsRefusedAndTakesItsTokensWithIt)
 
     const auto again = exchange(*code, attempt.pkce.verifier, now);
     ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.error(), AccountError(VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs)));
+    EXPECT_EQ(
+        again.error(), AccountError(VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs)));
     // The server treats a replayed code as an attack and revokes what the code gave.
     const auto refreshed = test::await(client.refresh(*tokens->refreshToken, now));
     ASSERT_FALSE(refreshed.ok());
-    EXPECT_EQ(refreshed.error().as<VarnelAuthenticationError>()->kind(), VarnelAuthenticationError::Kind::tokenExchangeFailed);
+    EXPECT_EQ(refreshed.error().as<VarnelAuthenticationError>()->kind(),
+        VarnelAuthenticationError::Kind::tokenExchangeFailed);
 }
 
 TEST_F(SignInFlowTest, AWrongVerifierIsRefusedWithTheServersReason)
@@ -192,9 +194,10 @@ TEST_F(SignInFlowTest, ACallbackForAnotherAttemptFailsTheStateCheck)
 TEST_F(SignInFlowTest, TheLearnerCanCancelWhileThePageIsOpen)
 {
     auto *idle = new ScriptedBrowser(scheme, relay.socketPath(), ScriptedBrowser::Behaviour::StayOnPage);
-    VarnelWebAuthenticationSession waiting{std::unique_ptr<BrowserLauncher>(idle)};
+    VarnelWebAuthenticationSession waiting {std::unique_ptr<BrowserLauncher>(idle)};
     const auto pkce = PKCEParameters::create(*randomBytes(64), *randomBytes(32));
-    auto task = waiting.authorize(*client.authorizationURL(*pkce, LoginPrompt::IfNeeded), scheme, BrowserSession::Shared);
+    auto task
+        = waiting.authorize(*client.authorizationURL(*pkce, LoginPrompt::IfNeeded), scheme, BrowserSession::Shared);
     EXPECT_EQ(idle->opened(), 1);
     waiting.cancel();
     const auto outcome = test::await(std::move(task));

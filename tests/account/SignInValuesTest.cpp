@@ -1,9 +1,8 @@
+#include "QtPrinters.h"
 #include "account/AuthorizationCallback.h"
 #include "account/FormEncoding.h"
 #include "account/PKCEParameters.h"
 #include "account/SecretMask.h"
-
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +10,8 @@ using namespace account;
 
 TEST(PKCETest, MatchesTheRfc7636AppendixBVector)
 {
-    const unsigned char octets[32] = {116, 24,  223, 180, 151, 153, 224, 37,  79,  250, 96,
-                                      125, 216, 173, 187, 186, 22,  212, 37,  77,  105, 214,
-                                      191, 240, 91,  88,  5,   88,  83,  132, 141, 121};
+    const unsigned char octets[32] = {116, 24, 223, 180, 151, 153, 224, 37, 79, 250, 96, 125, 216, 173, 187, 186, 22,
+        212, 37, 77, 105, 214, 191, 240, 91, 88, 5, 88, 83, 132, 141, 121};
     const QByteArray verifierBytes(reinterpret_cast<const char *>(octets), 32);
     const auto pkce = PKCEParameters::create(verifierBytes, QByteArray(16, '\xfb'));
     ASSERT_TRUE(pkce.ok());
@@ -25,7 +23,7 @@ TEST(PKCETest, MatchesTheRfc7636AppendixBVector)
 TEST(PKCETest, RefusesTooFewBytes)
 {
     EXPECT_EQ(PKCEParameters::create(QByteArray(31, 'a'), QByteArray(16, 'b')).error(),
-              VarnelAuthenticationError::invalidAuthorizationResponse());
+        VarnelAuthenticationError::invalidAuthorizationResponse());
     EXPECT_FALSE(PKCEParameters::create(QByteArray(32, 'a'), QByteArray(15, 'b')).ok());
     EXPECT_EQ(PKCEParameters::create(QByteArray(32, 'a'), QByteArray(16, 'b'))->verifier.size(), 43);
 }
@@ -54,15 +52,15 @@ TEST(FormEncodingTest, SortsNamesAndEncodesEveryReservedCharacter)
 {
     EXPECT_EQ(formURLEncoded({}), QByteArray());
     const QByteArray body = formURLEncoded({{u"grant_type"_qs, u"refresh_token"_qs},
-                                            {u"refresh_token"_qs, u"a+b/c=d&e f~g"_qs},
-                                            {u"client_id"_qs, u"varnel-ios"_qs}});
+        {u"refresh_token"_qs, u"a+b/c=d&e f~g"_qs}, {u"client_id"_qs, u"varnel-ios"_qs}});
     EXPECT_EQ(body, "client_id=varnel-ios&grant_type=refresh_token&refresh_token=a%2Bb%2Fc%3Dd%26e%20f~g");
     EXPECT_EQ(formURLEncoded({{u"n\u00e4me"_qs, u"\u00fc"_qs}}), "n%C3%A4me=%C3%BC");
 }
 
 TEST(SecretMaskTest, MasksTokenShapedRunsAndKnownSecretsOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char *in;
         const char *out;
     };
@@ -70,7 +68,8 @@ TEST(SecretMaskTest, MasksTokenShapedRunsAndKnownSecretsOnly)
         {"grant request is invalid", "grant request is invalid"},
         {"PKCE verification failed", "PKCE verification failed"},
         {"token 413lArslnIEkZk5OHKruXF3Km_kNWUEoR9aZkD_xfUG not found", "token \xe2\x80\xa6 not found"},
-        {"see https://127.0.0.1:35827/realms/VarnelC5/protocol", "see https://127.0.0.1:35827/realms/VarnelC5/protocol"},
+        {"see https://127.0.0.1:35827/realms/VarnelC5/protocol",
+            "see https://127.0.0.1:35827/realms/VarnelC5/protocol"},
         {"eyJhbGciOiJIUzI1NiJ9.eyJ4IjoxfQ.abc", "\xe2\x80\xa6"},
         {"internationalization-abbreviations", "internationalization-abbreviations"},
         {"", ""},
@@ -85,7 +84,8 @@ TEST(AuthorizationCallbackTest, ChecksStateThenErrorThenCode)
 {
     const QString state = QStringLiteral("S1");
     using E = VarnelAuthenticationError;
-    struct Case {
+    struct Case
+    {
         const char *url;
         std::optional<QString> code;
         std::optional<E> error;
@@ -101,15 +101,17 @@ TEST(AuthorizationCallbackTest, ChecksStateThenErrorThenCode)
         {"example.varnel.study:/oauth/callback?error=access_denied", std::nullopt, E::stateMismatch()},
         {"example.varnel.study:/oauth/callback?state=S1&state=S1&code=abc", std::nullopt, E::stateMismatch()},
         {"example.varnel.study:/oauth/callback?state=S1&error=access_denied&error_description=User%20said%20no",
-         std::nullopt, E::tokenExchangeFailed(u"User said no"_qs)},
+            std::nullopt, E::tokenExchangeFailed(u"User said no"_qs)},
         {"example.varnel.study:/oauth/callback?state=S1&error=access_denied", std::nullopt,
-         E::tokenExchangeFailed(u"access_denied"_qs)},
+            E::tokenExchangeFailed(u"access_denied"_qs)},
         {"example.varnel.study:/oauth/callback?state=S1&error=access_denied&error_description", std::nullopt,
-         E::tokenExchangeFailed(u"access_denied"_qs)},
+            E::tokenExchangeFailed(u"access_denied"_qs)},
         {"example.varnel.study:/oauth/callback?state=S1&code=", std::nullopt, E::invalidAuthorizationResponse()},
         {"example.varnel.study:/oauth/callback?state=S1", std::nullopt, E::invalidAuthorizationResponse()},
-        {"example.varnel.study:/oauth/callback?state=S1&code=a&code=b", std::nullopt, E::invalidAuthorizationResponse()},
-        {"example.varnel.study:/oauth/callback?state=S1&error=a&error=b", std::nullopt, E::invalidAuthorizationResponse()},
+        {"example.varnel.study:/oauth/callback?state=S1&code=a&code=b", std::nullopt,
+            E::invalidAuthorizationResponse()},
+        {"example.varnel.study:/oauth/callback?state=S1&error=a&error=b", std::nullopt,
+            E::invalidAuthorizationResponse()},
     };
     for (const Case &c : cases) {
         const auto result = authorizationCodeFromCallback(QUrl(QString::fromUtf8(c.url)), state);

@@ -1,17 +1,15 @@
-#include "account/SignInCallbackRelay.h"
+#include "QtPrinters.h"
 #include "account/AuthorizationCallback.h"
+#include "account/SignInCallbackRelay.h"
 #include "account/SystemBrowserLauncher.h"
 #include "account/VarnelWebAuthenticationSession.h"
-
 #include "support/Await.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QFile>
-
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +27,7 @@ const QUrl page(QStringLiteral("https://auth.varnel.example/realms/VarnelC5/prot
 class RecordingLauncher : public BrowserLauncher
 {
 public:
-    explicit RecordingLauncher(bool starts = true) : m_starts(starts) {}
+    explicit RecordingLauncher(bool starts = true) : m_starts(starts) { }
     bool open(const QUrl &url, BrowserSession session) override
     {
         opened.append({url, session});
@@ -44,7 +42,7 @@ private:
 struct Fixture
 {
     RecordingLauncher *launcher = new RecordingLauncher;
-    VarnelWebAuthenticationSession session{std::unique_ptr<BrowserLauncher>(launcher)};
+    VarnelWebAuthenticationSession session {std::unique_ptr<BrowserLauncher>(launcher)};
 };
 
 using Outcome = core::Result<QUrl, AccountError>;
@@ -110,22 +108,23 @@ TEST(WebSessionTest, CancelIsToldApartFromFailures)
 TEST(WebSessionTest, APageThatCannotBeShownFailsAndLeavesNothing)
 {
     auto *launcher = new RecordingLauncher(false);
-    VarnelWebAuthenticationSession session{std::unique_ptr<BrowserLauncher>(launcher)};
+    VarnelWebAuthenticationSession session {std::unique_ptr<BrowserLauncher>(launcher)};
     const Outcome outcome = test::await(session.authorize(page, scheme, BrowserSession::Shared));
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error(), AccountError(VarnelAuthenticationError::invalidAuthorizationResponse()));
     EXPECT_FALSE(session.isAuthorizing());
 
     // Only https pages are handed to a browser at all.
-    const Outcome plain = test::await(
-        session.authorize(QUrl(u"http://auth.varnel.example/auth"_qs), scheme, BrowserSession::Shared));
+    const Outcome plain
+        = test::await(session.authorize(QUrl(u"http://auth.varnel.example/auth"_qs), scheme, BrowserSession::Shared));
     EXPECT_EQ(plain.error(), AccountError(VarnelAuthenticationError::invalidAuthorizationResponse()));
     EXPECT_EQ(launcher->opened.size(), 1);
 }
 
 TEST(WebSessionTest, UnusableCallbacksFailTheAttempt)
 {
-    for (const QString &bad : QStringList{u"example.varnel.study:/oauth/callback?code="_qs + QString(9000, u'a'), u"::"_qs}) {
+    for (const QString &bad :
+        QStringList {u"example.varnel.study:/oauth/callback?code="_qs + QString(9000, u'a'), u"::"_qs}) {
         Fixture f;
         auto task = start(f.session);
         EXPECT_TRUE(f.session.deliverCallback(bad));
@@ -162,9 +161,9 @@ TEST(SystemBrowserLauncherTest, KnowsThePrivateWindowOptionsOfCommonBrowsers)
 {
     using Command = SystemBrowserLauncher::PrivateWindowCommand;
     EXPECT_EQ(SystemBrowserLauncher::privateWindowCommand(u"firefox-esr.desktop\n"_qs),
-              (Command{u"firefox-esr"_qs, {u"--private-window"_qs}}));
+        (Command {u"firefox-esr"_qs, {u"--private-window"_qs}}));
     EXPECT_EQ(SystemBrowserLauncher::privateWindowCommand(u"chromium.desktop"_qs),
-              (Command{u"chromium"_qs, {u"--incognito"_qs}}));
+        (Command {u"chromium"_qs, {u"--incognito"_qs}}));
     EXPECT_FALSE(SystemBrowserLauncher::privateWindowCommand(u"epiphany.desktop"_qs).has_value());
     EXPECT_FALSE(SystemBrowserLauncher::privateWindowCommand(QString()).has_value());
 }
@@ -179,8 +178,8 @@ TEST(SignInCallbackRelayTest, ASecondInstanceHandsItsUrlToTheFirst)
     EXPECT_FALSE(second.listen()); // the first one answers
 
     Fixture f;
-    QObject::connect(&first, &SignInCallbackRelay::callbackReceived, &f.session,
-                     &VarnelWebAuthenticationSession::deliverCallback);
+    QObject::connect(
+        &first, &SignInCallbackRelay::callbackReceived, &f.session, &VarnelWebAuthenticationSession::deliverCallback);
     auto task = start(f.session);
 
     // The forwarding side blocks, as in a second process; the listener runs in this event loop.
@@ -221,10 +220,12 @@ TEST(SignInCallbackRelayTest, ReplacesAStaleSocketAndCutsOversizedMessages)
 TEST(SignInCallbackRelayTest, FindsTheCallbackAmongTheArguments)
 {
     const QString scheme = u"example.varnel.study"_qs;
-    EXPECT_EQ(SignInCallbackRelay::callbackArgument({u"varnel"_qs, u"--x"_qs, u"Example.Varnel.Study:/oauth/callback?code=1"_qs},
-                                                    scheme),
-              u"Example.Varnel.Study:/oauth/callback?code=1");
-    EXPECT_EQ(SignInCallbackRelay::callbackArgument({u"example.varnel.study:/not-the-program-name"_qs}, scheme), QString());
-    EXPECT_EQ(SignInCallbackRelay::callbackArgument({u"varnel"_qs, u"https://x"_qs, u"example.varnel.studyx:/y"_qs}, scheme),
-              QString());
+    EXPECT_EQ(SignInCallbackRelay::callbackArgument(
+                  {u"varnel"_qs, u"--x"_qs, u"Example.Varnel.Study:/oauth/callback?code=1"_qs}, scheme),
+        u"Example.Varnel.Study:/oauth/callback?code=1");
+    EXPECT_EQ(
+        SignInCallbackRelay::callbackArgument({u"example.varnel.study:/not-the-program-name"_qs}, scheme), QString());
+    EXPECT_EQ(
+        SignInCallbackRelay::callbackArgument({u"varnel"_qs, u"https://x"_qs, u"example.varnel.studyx:/y"_qs}, scheme),
+        QString());
 }
