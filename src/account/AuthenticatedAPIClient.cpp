@@ -49,6 +49,12 @@ std::optional<QString> trimmedOrAbsent(std::optional<QString> text)
 
 } // namespace
 
+AuthenticatedAPIClient::AuthenticatedAPIClient(QUrl baseURL, core::HttpClient *session)
+    : m_baseURL(std::move(baseURL)),
+      m_session(session)
+{
+}
+
 AuthenticatedAPIClient::ErrorBody AuthenticatedAPIClient::parseErrorBody(const QByteArray &body)
 {
     const core::json::Read<QJsonObject> parsed = core::json::parseObject(body);
