@@ -16,7 +16,9 @@ ClampedText::ClampedText(const QString &text, QWidget *parent)
     : QWidget(parent),
       m_text(text)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The height follows the width through heightForWidth; the vertical policy lets layouts give
+    // it that height (a fixed policy would cap it at the one-line hint).
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -114,9 +116,10 @@ QSize ClampedText::sizeHint() const
 
 QSize ClampedText::minimumSizeHint() const
 {
+    // Layouts take the minimum height from here whatever the width: one line. The wrapped height
+    // comes from heightForWidth at the width actually given.
     const QSize hint = sizeHint();
-    const int width = std::min(hint.width(), 60);
-    return {width, heightForWidth(width)};
+    return {std::min(hint.width(), 60), hint.height()};
 }
 
 void ClampedText::paintEvent(QPaintEvent *)

@@ -8,6 +8,7 @@
 #include "app/VarnelTheme.h"
 
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -118,10 +119,18 @@ void LernitCard::paintEvent(QPaintEvent *)
     painter.drawPath(RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), 17.5));
     if (isDown())
         painter.fillPath(RoundedSurface::outline(box, 18), QColor(0, 0, 0, 20));
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(VarnelTheme::color(NamedColor::VAccent), 2.0));
         painter.drawPath(RoundedSurface::outline(box.adjusted(1, 1, -1, -1), 17));
     }
+}
+
+void LernitCard::focusInEvent(QFocusEvent *event)
+{
+    // The ring marks keyboard focus only, not the focus a click gives.
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 } // namespace app

@@ -47,11 +47,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     catalogue::Lernit m_lernit;
     bool m_large;
     LernitImage *m_cover;
+    bool m_keyboardFocus = false;
 };
 
 } // namespace app

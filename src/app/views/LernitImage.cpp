@@ -137,7 +137,10 @@ void LernitImage::startLocalRead()
 
 QCoro::Task<> LernitImage::readLocal(QPointer<LernitImage> self, QString path, quint64 generation)
 {
-    const QImage image = path.isEmpty() ? QImage() : co_await CoverImageLoader::loadFile(path);
+    // Kept out of a conditional expression: GCC 12 mishandles temporaries of a co_await inside ?:.
+    QImage image;
+    if (!path.isEmpty())
+        image = co_await CoverImageLoader::loadFile(path);
     if (!self || self->m_localGeneration != generation)
         co_return;
     self->m_localImage = image;
