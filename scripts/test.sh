@@ -1,0 +1,42 @@
+#!/bin/sh
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test once in a
+# private session (its own D-Bus, a fresh unlocked keyring, XDG folders in a temporary directory,
+# offscreen Qt), then builds the fuzz targets with clang and runs each for a short while.
+# Usage: scripts/test.sh            (as root on a fresh Debian 12 machine, or with the packages present)
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/install-deps.sh test
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== Build with sanitizers"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON >/dev/null
+cmake --build build-test -j"$jobs"
+
+if [ -f tools/oidc/package.json ]; then
+    echo "== OpenID Connect test server packages"
+    (cd tools/oidc && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+echo "== Tests"
+if [ -x tools/with-test-session.sh ]; then
+    tools/with-test-session.sh ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
+else
+    ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
+fi
+
+if [ -f fuzz/CMakeLists.txt ]; then
+    echo "== Fuzz targets"
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_BUILD_FUZZ=ON \
+        -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j"$jobs"
+    tools/run-fuzzers.sh build-fuzz "${VARNEL_FUZZ_SECONDS:-30}"
+fi
+
+echo "== All tests passed"
