@@ -1,0 +1,111 @@
+// Kills a process that keeps changing the learning stores at random moments, many times over,
+// and checks after every kill that each file loads cleanly, that nothing had to be moved aside,
+// and that each store holds a state that was really saved.
+
+#include "learning/AnchoredBookmarkStore.h"
+#include "learning/LearningPositionStore.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace learning;
+
+namespace {
+
+constexpr int kills = 200;
+
+// What one run of the helper said about one store: the value it started from, the last value it
+// was about to write and the last value it knew to be in the file.
+struct Progress
+{
+    qint64 ready = -1;
+    qint64 attempted = -1;
+    qint64 saved = -1;
+
+    // Values the file may hold after a kill: the last one known saved (or, with none in this run,
+    // the one the run started from) or the one whose write was under way.
+    bool allows(qint64 value) const
+    {
+        const qint64 lastSaved = saved >= 0 ? saved : ready;
+        return value == lastSaved || (attempted > lastSaved && value == attempted);
+    }
+};
+
+std::map<char, Progress> parse(const QByteArray &output)
+{
+    std::map<char, Progress> progress;
+    for (const QByteArray &line : output.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 3 || parts[1].size() != 1)
+            continue;
+        Progress &p = progress[parts[1][0]];
+        const qint64 value = parts[2].toLongLong();
+        if (parts[0] == "R")
+            p.ready = value;
+        else if (parts[0] == "A")
+            p.attempted = value;
+        else if (parts[0] == "S")
+            p.saved = value;
+    }
+    return progress;
+}
+
+} // namespace
+
+TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    QRandomGenerator random(20250301);
+    qint64 highest = 0;
+
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess child;
+        child.setProgram(QStringLiteral(LEARNING_KILL_HELPER));
+        child.setArguments({base.path()});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start();
+        ASSERT_TRUE(child.waitForStarted(10000));
+        // Wait until the stores are loaded, then let the loop run for a random while.
+        QByteArray output;
+        while (output.count('\n') < 2 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(10000);
+            output += child.readAllStandardOutput();
+        }
+        ASSERT_EQ(child.state(), QProcess::Running) << output.toStdString();
+        QThread::usleep(random.bounded(0, 15000));
+        child.kill(); // SIGKILL
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the helper stopped by itself";
+        output += child.readAllStandardOutput();
+        std::map<char, Progress> progress = parse(output);
+
+        LearningPositionStore positions(base.path());
+        AnchoredBookmarkStore bookmarks(base.path());
+        ASSERT_FALSE(positions.persistenceError().has_value()) << positions.persistenceErrorText().toStdString();
+        ASSERT_FALSE(bookmarks.persistenceError().has_value()) << bookmarks.persistenceErrorText().toStdString();
+        const std::optional<ComponentLearningPosition> position = positions.position({std::nullopt, 1, 2});
+        const qint64 positionValue = position ? qint64(*position->videoResumeSeconds) : 0;
+        const qint64 bookmarkValue = bookmarks.bookmarks().isEmpty() ? 0 : bookmarks.bookmarks().first().revision;
+        EXPECT_TRUE(progress['P'].allows(positionValue)) << positionValue;
+        EXPECT_TRUE(progress['B'].allows(bookmarkValue)) << bookmarkValue;
+        highest = std::max(highest, positionValue);
+
+        const QStringList left = QDir(QDir(base.path()).filePath(QStringLiteral("VarnelLearning")))
+                                     .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : left)
+            ASSERT_FALSE(name.contains(QStringLiteral(".corrupt-"))) << name.toStdString();
+        if (testing::Test::HasFailure())
+            return;
+    }
+    // The kills really landed while the loop was running.
+    EXPECT_GT(highest, kills);
+}
