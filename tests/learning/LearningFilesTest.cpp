@@ -89,7 +89,7 @@ protected:
     ManualClock m_clock;
 };
 
-using StoreKinds = ::testing::Types<BookmarkStoreTraits, PositionStoreTraits>;
+using StoreKinds = ::testing::Types<BookmarkStoreTraits, PositionStoreTraits, LearningStoreTraits>;
 TYPED_TEST_SUITE(LearningFileRules, StoreKinds);
 
 TYPED_TEST(LearningFileRules, MissingFileGivesAnEmptyWritableStoreAndCreatesNothing)
@@ -107,7 +107,7 @@ TYPED_TEST(LearningFileRules, MissingFileGivesAnEmptyWritableStoreAndCreatesNoth
     EXPECT_EQ(QFileInfo(this->root()).permissions() & 0x0077, 0);
     const QByteArray written = readFile(this->manifest());
     EXPECT_TRUE(written.startsWith(QByteArray("{\"" + TypeParam::listKey().toUtf8() + "\":[{")));
-    EXPECT_TRUE(written.endsWith("],\"schemaVersion\":1}"));
+    EXPECT_TRUE(written.endsWith(QByteArray("],\"schemaVersion\":" + QByteArray::number(TypeParam::writtenVersion()) + "}")));
     EXPECT_EQ(TypeParam::count(*this->make()), 1);
 }
 
@@ -115,13 +115,13 @@ TYPED_TEST(LearningFileRules, DamagedFilesAreMovedAsideAndTheStoreContinuesEmpty
 {
     const QByteArray damaged[] = {
         "not json at all",
-        this->envelope(1, "[{\"clientID\":\"6F1C2A3B-4D5E-4F60-8A7B").left(40), // truncated
+        this->envelope(TypeParam::writtenVersion(), "[{\"clientID\":\"6F1C2A3B-4D5E-4F60-8A7B").left(40), // truncated
         "[1,2,3]",
         "{\"" + TypeParam::listKey().toUtf8() + "\":[]}",               // no schemaVersion
         "{\"schemaVersion\":\"1\",\"" + TypeParam::listKey().toUtf8() + "\":[]}", // version of the wrong type
-        this->envelope(1, "{}"),                                       // list of the wrong type
-        this->envelope(1, "[{\"lernitID\":5}]"),                       // record without required keys
-        "{\"schemaVersion\":1}",                                       // no list
+        this->envelope(TypeParam::writtenVersion(), "{}"),                                       // list of the wrong type
+        this->envelope(TypeParam::writtenVersion(), "[{\"lernitID\":5}]"),                       // record without required keys
+        "{\"schemaVersion\":1}",                                  // no list
     };
     for (const QByteArray &bytes : damaged) {
         SCOPED_TRACE(bytes.toStdString());

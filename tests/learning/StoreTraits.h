@@ -7,6 +7,7 @@
 
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
+#include "learning/LearningStore.h"
 
 #include <memory>
 
@@ -56,6 +57,24 @@ struct PositionStoreTraits
         return {};
     }
     static qsizetype count(const Store &store) { return store.positions().size(); }
+};
+
+struct LearningStoreTraits
+{
+    using Store = LearningStore;
+    static QString fileName() { return QStringLiteral("learning.json"); }
+    static QString stem() { return QStringLiteral("learning"); }
+    static QString listKey() { return QStringLiteral("records"); }
+    static qint64 writtenVersion() { return 2; }
+    static std::unique_ptr<Store> make(const QString &base, const ManualClock &clock)
+    {
+        return std::make_unique<Store>(base, clock.clock(), sequentialIdentifiers());
+    }
+    static core::Result<void, LearningPersistenceError> change(Store &store, int n)
+    {
+        return store.setBookmarked(100 + n, true);
+    }
+    static qsizetype count(const Store &store) { return store.records().size(); }
 };
 
 } // namespace learning::test
