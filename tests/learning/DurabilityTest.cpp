@@ -4,6 +4,7 @@
 
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
+#include "learning/LearningStore.h"
 
 #include <QDir>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 using namespace learning;
@@ -64,7 +66,8 @@ TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
     QRandomGenerator random(20250301);
-    qint64 highest = 0;
+    int killsAfterASave = 0;
+    int killsDuringAChange = 0;
 
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(kill);
@@ -76,7 +79,7 @@ TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
         ASSERT_TRUE(child.waitForStarted(10000));
         // Wait until the stores are loaded, then let the loop run for a random while.
         QByteArray output;
-        while (output.count('\n') < 2 && child.state() == QProcess::Running) {
+        while (output.count('\n') < 3 && child.state() == QProcess::Running) {
             child.waitForReadyRead(10000);
             output += child.readAllStandardOutput();
         }
@@ -92,12 +95,27 @@ TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
         AnchoredBookmarkStore bookmarks(base.path());
         ASSERT_FALSE(positions.persistenceError().has_value()) << positions.persistenceErrorText().toStdString();
         ASSERT_FALSE(bookmarks.persistenceError().has_value()) << bookmarks.persistenceErrorText().toStdString();
+        LearningStore learning(base.path());
+        ASSERT_FALSE(learning.persistenceError().has_value()) << learning.persistenceErrorText().toStdString();
         const std::optional<ComponentLearningPosition> position = positions.position({std::nullopt, 1, 2});
         const qint64 positionValue = position ? qint64(*position->videoResumeSeconds) : 0;
         const qint64 bookmarkValue = bookmarks.bookmarks().isEmpty() ? 0 : bookmarks.bookmarks().first().revision;
         EXPECT_TRUE(progress['P'].allows(positionValue)) << positionValue;
         EXPECT_TRUE(progress['B'].allows(bookmarkValue)) << bookmarkValue;
-        highest = std::max(highest, positionValue);
+
+        const std::optional<LernitLearningRecord> record = learning.record(1);
+        const qint64 noteValue = record ? record->typedNote.toLongLong() : 0;
+        EXPECT_TRUE(progress['L'].allows(noteValue)) << noteValue;
+        if (record) {
+            // The drawing file is replaced just before the manifest, so a kill between the two
+            // leaves the drawing of the next change (always note + 1 here) beside the note saved
+            // before it, until the next save writes both.
+            const QByteArray drawing = record->pencilDrawingData.value_or(QByteArray());
+            const QByteArray prefix = "drawing ";
+            const bool matchesNote = drawing == prefix + QByteArray::number(noteValue);
+            const bool underWay = drawing == prefix + QByteArray::number(noteValue + 1);
+            EXPECT_TRUE(matchesNote || underWay) << drawing.toStdString();
+        }
 
         const QStringList left = QDir(QDir(base.path()).filePath(QStringLiteral("VarnelLearning")))
                                      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -105,7 +123,16 @@ TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
             ASSERT_FALSE(name.contains(QStringLiteral(".corrupt-"))) << name.toStdString();
         if (testing::Test::HasFailure())
             return;
+        bool saved = false, underWay = false;
+        for (const auto &[store, p] : progress) {
+            saved |= p.saved >= 0;
+            underWay |= p.attempted > std::max(p.saved, p.ready);
+        }
+        killsAfterASave += saved;
+        killsDuringAChange += underWay;
     }
-    // The kills really landed while the loop was running.
-    EXPECT_GT(highest, kills);
+    // The kills really landed while the loop was running, many of them in the middle of a change.
+    EXPECT_GT(killsAfterASave, kills / 4);
+    EXPECT_GT(killsDuringAChange, kills / 4);
+    std::printf("%d kills: %d after a save, %d during a change\n", kills, killsAfterASave, killsDuringAChange);
 }

@@ -7,6 +7,7 @@
 
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
+#include "learning/LearningStore.h"
 
 #include <QCoreApplication>
 
@@ -47,6 +48,12 @@ qint64 bookmarkValue(const AnchoredBookmarkStore &store)
     return store.bookmarks().isEmpty() ? 0 : store.bookmarks().first().revision;
 }
 
+qint64 noteValue(const LearningStore &store)
+{
+    const std::optional<LernitLearningRecord> record = store.record(1);
+    return record ? record->typedNote.toLongLong() : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,6 +66,9 @@ int main(int argc, char **argv)
     // A short write interval, so that throttled reports are sometimes written and sometimes kept.
     LearningPositionStore positions(base, {}, {}, 0.003);
     AnchoredBookmarkStore bookmarks(base);
+    LearningStore learning(base);
+    if (learning.persistenceError())
+        failWith(*learning.persistenceError());
     if (positions.persistenceError())
         failWith(*positions.persistenceError());
     if (bookmarks.persistenceError())
@@ -68,6 +78,8 @@ int main(int argc, char **argv)
     qint64 bookmark = bookmarkValue(bookmarks);
     say("R", 'P', position);
     say("R", 'B', bookmark);
+    qint64 note = noteValue(learning);
+    say("R", 'L', note);
 
     for (int round = 0; round < 1000000; ++round) {
         ++position;
@@ -100,6 +112,14 @@ int main(int argc, char **argv)
         if (!mutated)
             failWith(mutated.error());
         say("S", 'B', bookmark);
+
+        // The note and the drawing carry the same value.
+        ++note;
+        say("A", 'L', note);
+        const QByteArray value = QByteArray::number(note);
+        if (auto saved = learning.saveNote(1, QString::fromLatin1(value), "drawing " + value); !saved)
+            failWith(saved.error());
+        say("S", 'L', note);
     }
     return 0;
 }
