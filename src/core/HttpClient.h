@@ -3,7 +3,7 @@
 // HttpClient: one QNetworkAccessManager behind coroutine calls, for every peer of the app.
 //
 // Thread: create and use on one thread (the GUI thread); the coroutines resume there.
-// Ownership: a QObject; requests in flight are aborted when it is destroyed.
+// Ownership: a QObject; requests in flight are aborted when it is destroyed (they end with Cancelled).
 // Cancellation: every call takes a CancelToken; cancelling aborts the reply and the call ends with
 // HttpError::Kind::Cancelled. Qt reports both an abort and its own transfer time-out as
 // OperationCanceledError; this class records who aborted, so a time-out stays TimedOut.

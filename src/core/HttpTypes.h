@@ -32,7 +32,7 @@ struct HttpRequest
     QList<HttpHeader> headers;
     QByteArray body;
     // Inactivity time-out: the transfer fails when no byte moves for this long (like the platform
-    // session's per-request time-out, which also restarts with every byte).
+    // session's per-request time-out, which also restarts with every byte). Zero or less: none.
     std::chrono::milliseconds timeout = std::chrono::seconds(20);
     Redirects redirects = Redirects::Manual;
     PlainHttp plainHttp = PlainHttp::Refused;

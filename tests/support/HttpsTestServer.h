@@ -1,0 +1,100 @@
+#pragma once
+
+// HttpsTestServer: a cpp-httplib HTTPS server on 127.0.0.1 (a free port) inside the test process,
+// with the certificate of TestCertificates. It runs on its own threads, so a test awaits the
+// client's coroutines on the GUI thread (QCoro::waitFor, test::await) while the server answers.
+//
+// Handlers are registered on server() (httplib patterns are regular expressions: use literal() for
+// a plain path) and run on the server's threads: they must not touch Qt objects of the test. The
+// answer makers below cover what networked tests need (slow, stalled, dropped, rate-limited,
+// redirected answers). Mind that httplib gzip-compresses text, JSON and XML answers for a client
+// that accepts it (Qt does), and a compressed body leaves only at its end: a body meant to arrive
+// bit by bit must be of another type (application/octet-stream, text/event-stream). The server counts requests with its
+// pre-routing handler and logger: do not replace those two.
+//
+// Lifetime: listening when the constructor returns; the destructor (or stop()) wakes every handler
+// that waits (stalled, slow) and joins the server's threads.
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+class HttpsTestServer
+{
+public:
+    HttpsTestServer();
+    ~HttpsTestServer();
+    HttpsTestServer(const HttpsTestServer &) = delete;
+    HttpsTestServer &operator=(const HttpsTestServer &) = delete;
+
+    httplib::Server &server() { return *m_server; }
+    int port() const { return m_port; }
+    // https://127.0.0.1:<port><path>; `path` starts with "/" and may carry a query.
+    QUrl url(const QString &path) const;
+    // The authority to trust in a client that talks to this server.
+    QList<QSslCertificate> authorities() const;
+
+    // Registers `handler` for GET of exactly `path`.
+    void get(const std::string &path, httplib::Server::Handler handler);
+    // A regular expression matching exactly `path`.
+    static std::string literal(const std::string &path);
+
+    // Requests that reached routing, and the most that were being answered at one time.
+    int requestCount() const;
+    int maxInFlight() const;
+    // Starts both counts again from the requests in flight now.
+    void resetCounts();
+
+    // Waits for `delay` in a handler; returns early with false when the server is stopping.
+    bool pause(std::chrono::milliseconds delay);
+
+    // Answer makers.
+    httplib::Server::Handler status(
+        int status, std::string body = {}, httplib::Headers headers = {}, std::string contentType = "text/plain");
+    // A chunked body: waits `delay` before each chunk (of a type that is sent uncompressed).
+    httplib::Server::Handler slowBody(std::vector<std::string> chunks, std::chrono::milliseconds delay,
+        std::string contentType = "application/octet-stream");
+    // Reads the request and never answers (until the server stops).
+    httplib::Server::Handler stalled();
+    // Declares `declaredLength` bytes, sends `sent` and closes the connection.
+    httplib::Server::Handler droppedBody(std::string sent, size_t declaredLength);
+    // 429 with the given Retry-After value (none when empty).
+    httplib::Server::Handler rateLimited(std::string retryAfter, std::string body = {});
+    httplib::Server::Handler redirect(std::string location, int status = 302);
+
+    void stop();
+
+private:
+    void requestStarted(const httplib::Request &request);
+    void requestAnswered(const httplib::Request &request, httplib::Response &response);
+    void requestEnded(const httplib::Request *request);
+
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+
+    mutable std::mutex m_countMutex;
+    std::set<const httplib::Request *> m_inFlight; // routed, last bytes not yet sent
+    int m_requestCount = 0;
+    int m_maxInFlight = 0;
+};
+
+} // namespace test
