@@ -16,6 +16,8 @@
 
 #include <cstdio>
 #include <map>
+#include <thread>
+#include <vector>
 
 using namespace learning;
 
@@ -59,16 +61,18 @@ std::map<char, Progress> parse(const QByteArray &output)
     return progress;
 }
 
-} // namespace
+struct Tally
+{
+    int killsAfterASave = 0;
+    int killsDuringAChange = 0;
+};
 
-TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
+// One lane: a folder of its own and one helper after the other, each killed.
+void killRepeatedly(int kills, quint32 seed, Tally &tally)
 {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
-    QRandomGenerator random(20250301);
-    int killsAfterASave = 0;
-    int killsDuringAChange = 0;
-
+    QRandomGenerator random(seed);
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(kill);
         QProcess child;
@@ -121,15 +125,35 @@ TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
                                      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString &name : left)
             ASSERT_FALSE(name.contains(QStringLiteral(".corrupt-"))) << name.toStdString();
-        if (testing::Test::HasFailure())
+        if (::testing::Test::HasFailure())
             return;
         bool saved = false, underWay = false;
         for (const auto &[store, p] : progress) {
             saved |= p.saved >= 0;
             underWay |= p.attempted > std::max(p.saved, p.ready);
         }
-        killsAfterASave += saved;
-        killsDuringAChange += underWay;
+        tally.killsAfterASave += saved;
+        tally.killsDuringAChange += underWay;
+    }
+}
+
+} // namespace
+
+TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
+{
+    // Two lanes side by side halve the time the helpers spend starting up.
+    constexpr int lanes = 2;
+    Tally tallies[lanes];
+    std::vector<std::thread> threads;
+    for (int lane = 0; lane < lanes; ++lane)
+        threads.emplace_back([lane, &tallies] { killRepeatedly(kills / lanes, 20250301 + lane, tallies[lane]); });
+    for (std::thread &thread : threads)
+        thread.join();
+    int killsAfterASave = 0;
+    int killsDuringAChange = 0;
+    for (const Tally &tally : tallies) {
+        killsAfterASave += tally.killsAfterASave;
+        killsDuringAChange += tally.killsDuringAChange;
     }
     // The kills really landed while the loop was running, many of them in the middle of a change.
     EXPECT_GT(killsAfterASave, kills / 4);

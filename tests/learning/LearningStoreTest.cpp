@@ -219,7 +219,8 @@ TEST_F(LearningStoreTest, TheFileIsSortedByLernitWhileMemoryKeepsTheOrderOfAddin
         held << r.lernitID;
     for (const QJsonValue &r : recordsInFile())
         inFile << r.toObject().value(QStringLiteral("lernitID")).toInteger();
-    for (const auto &r : make()->records())
+    const auto reloaded = make();
+    for (const auto &r : reloaded->records())
         loaded << r.lernitID;
     EXPECT_EQ(held, (QList<qint64>{30, 10, 20}));
     EXPECT_EQ(inFile, (QList<qint64>{10, 20, 30}));

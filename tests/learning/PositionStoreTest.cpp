@@ -214,7 +214,8 @@ TEST_F(PositionStoreTest, NewPositionsAreAppendedAndLoadInKeyOrder)
     QStringList held, loaded;
     for (const auto &p : store->positions())
         held << p.key().storageKey();
-    for (const auto &p : make()->positions())
+    const auto reloaded = make();
+    for (const auto &p : reloaded->positions())
         loaded << p.key().storageKey();
     EXPECT_EQ(held, (QStringList{"1/9/3", "-/2/5", "1/10/3"}));
     EXPECT_EQ(loaded, (QStringList{"-/2/5", "1/10/3", "1/9/3"}));
