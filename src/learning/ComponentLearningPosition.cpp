@@ -271,10 +271,17 @@ QList<ComponentLearningPosition> normalisedPositions(const QList<ComponentLearni
 
 void sortByStorageKey(QList<ComponentLearningPosition> &positions)
 {
-    std::stable_sort(positions.begin(), positions.end(),
-                     [](const ComponentLearningPosition &a, const ComponentLearningPosition &b) {
-                         return a.key().storageKey() < b.key().storageKey();
-                     });
+    // Each key's text once, not once per comparison.
+    QList<std::pair<QString, qsizetype>> keys;
+    keys.reserve(positions.size());
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        keys.append({positions.at(i).key().storageKey(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<ComponentLearningPosition> sorted;
+    sorted.reserve(positions.size());
+    for (const auto &key : std::as_const(keys))
+        sorted.append(positions.at(key.second));
+    positions = std::move(sorted);
 }
 
 } // namespace learning
