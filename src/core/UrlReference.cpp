@@ -1,5 +1,7 @@
 #include "UrlReference.h"
 
+#include <utility>
+
 namespace core {
 
 namespace {
@@ -31,18 +33,23 @@ bool startsEscape(QStringView text, qsizetype i)
     return i + 2 < text.size() && text[i] == u'%' && isHex(text[i + 1].unicode()) && isHex(text[i + 2].unicode());
 }
 
+enum class Fragments { Single, Any };
+
 template <class Allowed>
-QString encodeExcept(QStringView text, Allowed allowed)
+QString encodeExcept(QStringView text, Allowed allowed, Fragments fragments = Fragments::Any)
 {
     static const char hex[] = "0123456789ABCDEF";
     QString out;
     out.reserve(text.size());
     const QByteArray utf8 = text.toUtf8();
+    bool inFragment = false;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(utf8[i]);
         const bool keepEscape = byte == '%' && i + 2 < utf8.size() && isHex(char16_t(utf8[i + 1]))
             && isHex(char16_t(utf8[i + 2]));
-        if (byte < 0x80 && (keepEscape || (byte != '%' && allowed(char16_t(byte))))) {
+        // Only the first "#" starts the fragment; one inside it is a character like any other.
+        const bool strayHash = byte == '#' && fragments == Fragments::Single && std::exchange(inFragment, true);
+        if (byte < 0x80 && !strayHash && (keepEscape || (byte != '%' && allowed(char16_t(byte))))) {
             out += QLatin1Char(char(byte));
         } else {
             out += QLatin1Char('%');
@@ -57,7 +64,8 @@ QString encodeExcept(QStringView text, Allowed allowed)
 
 QString encodeInvalidUrlCharacters(QStringView text)
 {
-    return encodeExcept(text, [](char16_t c) { return isUnreserved(c) || isSubDelim(c) || isGenDelim(c); });
+    return encodeExcept(
+        text, [](char16_t c) { return isUnreserved(c) || isSubDelim(c) || isGenDelim(c); }, Fragments::Single);
 }
 
 QString encodeForUrlQuery(QStringView text)
@@ -70,6 +78,10 @@ QString encodeForUrlQuery(QStringView text)
 std::optional<QUrl> parseStrictUrl(QStringView text)
 {
     if (text.isEmpty())
+        return std::nullopt;
+    // A fragment may not hold "#" (RFC 3986); QUrl would take it and write it back as "%23", which
+    // then reads as a different URL.
+    if (text.count(u'#') > 1)
         return std::nullopt;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();

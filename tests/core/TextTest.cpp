@@ -1,6 +1,9 @@
 #include "core/Graphemes.h"
 #include "core/SearchFold.h"
 
+#include <QStringList>
+#include <QTextBoundaryFinder>
+
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -65,4 +68,28 @@ TEST(SearchFold, OptionsAreIndependent)
     EXPECT_EQ(fold(u"Café", FoldOption::Diacritics | FoldOption::Width), QStringLiteral("Cafe"));
     EXPECT_EQ(fold(u"Café", FoldOption::Case), QStringLiteral("café"));
     EXPECT_EQ(foldedQuery(u"  \n CAFÉ\t"), QStringLiteral("cafe"));
+}
+
+TEST(Graphemes, AsciiShortcutAgreesWithTheFullRules)
+{
+    // Mixed texts from an alphabet that exercises every rule the shortcut could break: CR LF,
+    // combining marks after ASCII, prepend characters before ASCII, regional indicators, ZWJ.
+    const QStringList pieces = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\r"), QStringLiteral("\n"),
+                                QStringLiteral("\u0301"), QStringLiteral("\u0600"), QStringLiteral("\u200D"),
+                                QString::fromUtf8("\xF0\x9F\x87\xA9"), QString::fromUtf8("\xF0\x9F\x91\xA9"),
+                                QStringLiteral("\u1100"), QStringLiteral("\u1161"), QStringLiteral("<"),
+                                QStringLiteral("\u00e9")};
+    quint32 state = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        for (int i = 0; i < 12; ++i) {
+            state = state * 1664525u + 1013904223u;
+            text += pieces[int((state >> 8) % quint32(pieces.size()))];
+        }
+        std::vector<qsizetype> expected{0};
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype p = finder.toNextBoundary(); p != -1; p = finder.toNextBoundary())
+            expected.push_back(p);
+        EXPECT_EQ(graphemeBoundaries(text), expected) << text.toStdString();
+    }
 }

@@ -8,7 +8,7 @@ TEST(UrlReference, StrictParserRefusesStrayCharacters)
 {
     for (const char16_t *bad : {u"", u"https://x.example/a b", u"https://x.example/%zz", u"https://x.example/%4",
                                 u"https://x.example/\u00e9", u"https://x.example/<a>", u"http://a:b/",
-                                u"http://[::1/"}) {
+                                u"http://[::1/", u"https://x.example/#a#b"}) {
         EXPECT_FALSE(parseStrictUrl(bad)) << QString::fromUtf16(bad).toStdString();
     }
     for (const char16_t *good : {u"https://x.example/a%20b?q=1&r=2#f", u"/relative/path", u"7", u"mailto:a@b.example",
@@ -30,12 +30,16 @@ TEST(UrlReference, PlatformParserEncodesWhatItCan)
     const auto percent = parseUrlReference(u"https://x.example/100%");
     ASSERT_TRUE(percent);
     EXPECT_EQ(urlText(*percent), QStringLiteral("https://x.example/100%25"));
+    const auto hashes = parseUrlReference(u"https://x.example/p##a#b");
+    ASSERT_TRUE(hashes);
+    EXPECT_EQ(hashes->fragment(QUrl::FullyEncoded), QStringLiteral("%23a%23b"));
 }
 
 TEST(UrlReference, WrittenTextReadsBackEqual)
 {
     for (const char16_t *text : {u"https://X.Example/a b/%7Euser?q=a+b&x=%2F#frag", u"HTTPS://host.example",
-                                 u"https://host.example:8443/p?", u"/cover.png", u"https://h.example/é"}) {
+                                 u"https://host.example:8443/p?", u"/cover.png", u"https://h.example/é",
+                                 u"https://h.example/a#b#c d"}) {
         const auto url = parseUrlReference(text);
         ASSERT_TRUE(url) << QString::fromUtf16(text).toStdString();
         const auto again = parseUrlReference(urlText(*url));

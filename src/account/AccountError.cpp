@@ -1,0 +1,52 @@
+#include "AccountError.h"
+
+namespace account {
+
+namespace {
+
+QString describe(const core::HttpError &error)
+{
+    switch (error.kind) {
+    case core::HttpError::Kind::Cancelled:
+        return QStringLiteral("The request was cancelled.");
+    case core::HttpError::Kind::TimedOut:
+        return QStringLiteral("The request timed out.");
+    case core::HttpError::Kind::InsecureScheme:
+        return QStringLiteral("Varnel can only be reached over a secure connection.");
+    case core::HttpError::Kind::TooLarge:
+        return QStringLiteral("Varnel returned an invalid response.");
+    case core::HttpError::Kind::Transport:
+        break;
+    }
+    return QStringLiteral("Varnel could not be reached. Check your internet connection and try again.");
+}
+
+QString describe(const core::DecodeError &error)
+{
+    if (error.kind == core::DecodeError::Kind::KeyNotFound || error.kind == core::DecodeError::Kind::ValueNotFound)
+        return QStringLiteral("The data couldn\u2019t be read because it is missing.");
+    return QStringLiteral("The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+}
+
+} // namespace
+
+bool AccountError::isCanceledLogin() const
+{
+    const auto *web = as<WebAuthenticationError>();
+    return web && web->code == WebAuthenticationError::Code::canceledLogin;
+}
+
+QString AccountError::description() const
+{
+    return std::visit(
+        [](const auto &error) -> QString {
+            using T = std::decay_t<decltype(error)>;
+            if constexpr (std::is_same_v<T, core::HttpError> || std::is_same_v<T, core::DecodeError>)
+                return describe(error);
+            else
+                return error.description();
+        },
+        m_value);
+}
+
+} // namespace account

@@ -1,0 +1,55 @@
+#pragma once
+
+// KeychainTokenStore: the token set as one item of the system keyring (the Secret Service, through
+// qtkeychain), identified by `service` and `account`; its value is the set's JSON form.
+//
+// Thread: GUI thread (qtkeychain answers through the event loop).
+// Ownership: a QObject; destroying it abandons operations that have not finished.
+// Ordering: operations run strictly one after another in call order; each coroutine starts its
+// operation when called, so the order holds even for calls that are never awaited.
+// Safety: no insecure fallback (qtkeychain's plain-file fallback stays off); no session bus or no
+// keyring gives KeychainTokenStoreError::keyringUnavailable. Construction does no input or output.
+
+#include "OAuthTokenPersisting.h"
+
+#include <QObject>
+#include <QString>
+
+#include <deque>
+
+namespace QKeychain {
+class Job;
+}
+
+namespace account {
+
+class KeychainTokenStore : public QObject, public OAuthTokenPersisting
+{
+    Q_OBJECT
+public:
+    KeychainTokenStore(QString service, QString account, QObject *parent = nullptr);
+    ~KeychainTokenStore() override;
+
+    const QString &service() const { return m_service; }
+    const QString &account() const { return m_account; }
+
+    QCoro::Task<core::Result<std::optional<OAuthTokenSet>, AccountError>> load() override;
+    QCoro::Task<core::Result<void, AccountError>> save(OAuthTokenSet tokens) override;
+    QCoro::Task<core::Result<void, AccountError>> remove() override;
+
+    // Whether a Secret Service can be reached on the session bus (running or activatable).
+    static bool isSecretServiceReachable();
+
+private:
+    // Queues the job, starts it when its turn comes and returns once it has finished.
+    QCoro::Task<void> run(QKeychain::Job *job);
+    void startNext();
+    void jobFinished(QKeychain::Job *job);
+
+    const QString m_service;
+    const QString m_account;
+    std::deque<QKeychain::Job *> m_queue;
+    bool m_running = false;
+};
+
+} // namespace account

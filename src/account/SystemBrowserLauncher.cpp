@@ -1,0 +1,76 @@
+#include "SystemBrowserLauncher.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <array>
+
+namespace account {
+
+namespace {
+
+struct KnownBrowser
+{
+    const char *entryPrefix;
+    const char *program;
+    const char *privateOption;
+};
+
+// Matched whole against the default browser's desktop entry name.
+constexpr std::array<KnownBrowser, 10> knownBrowsers = {{
+    {"firefox-esr", "firefox-esr", "--private-window"},
+    {"firefox", "firefox", "--private-window"},
+    {"org.mozilla.firefox", "firefox", "--private-window"},
+    {"librewolf", "librewolf", "--private-window"},
+    {"chromium-browser", "chromium-browser", "--incognito"},
+    {"chromium", "chromium", "--incognito"},
+    {"google-chrome", "google-chrome", "--incognito"},
+    {"brave-browser", "brave-browser", "--incognito"},
+    {"vivaldi-stable", "vivaldi-stable", "--incognito"},
+    {"microsoft-edge", "microsoft-edge", "--inprivate"},
+}};
+
+} // namespace
+
+std::optional<SystemBrowserLauncher::PrivateWindowCommand> SystemBrowserLauncher::privateWindowCommand(
+    const QString &desktopEntry)
+{
+    QString name = desktopEntry.trimmed().toLower();
+    if (name.endsWith(QStringLiteral(".desktop")))
+        name.chop(8);
+    for (const KnownBrowser &browser : knownBrowsers) {
+        if (name == QLatin1String(browser.entryPrefix))
+            return PrivateWindowCommand {
+                QString::fromLatin1(browser.program), {QString::fromLatin1(browser.privateOption)}};
+    }
+    return std::nullopt;
+}
+
+QString SystemBrowserLauncher::defaultBrowserEntry()
+{
+    const QString xdgSettings = QStandardPaths::findExecutable(QStringLiteral("xdg-settings"));
+    if (xdgSettings.isEmpty())
+        return {};
+    QProcess process;
+    process.start(xdgSettings, {QStringLiteral("get"), QStringLiteral("default-web-browser")});
+    if (!process.waitForFinished(2000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool SystemBrowserLauncher::open(const QUrl &url, BrowserSession session)
+{
+    if (session == BrowserSession::Ephemeral) {
+        if (const std::optional<PrivateWindowCommand> command = privateWindowCommand(defaultBrowserEntry())) {
+            const QString program = QStandardPaths::findExecutable(command->program);
+            if (!program.isEmpty()
+                && QProcess::startDetached(
+                    program, command->optionsBeforeUrl + QStringList {url.toString(QUrl::FullyEncoded)}))
+                return true;
+        }
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace account

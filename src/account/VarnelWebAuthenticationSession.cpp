@@ -1,0 +1,86 @@
+#include "VarnelWebAuthenticationSession.h"
+
+#include "AuthorizationCallback.h"
+#include "SystemBrowserLauncher.h"
+
+namespace account {
+
+VarnelWebAuthenticationSession::VarnelWebAuthenticationSession(QObject *parent)
+    : VarnelWebAuthenticationSession(std::make_unique<SystemBrowserLauncher>(), parent)
+{ }
+
+VarnelWebAuthenticationSession::VarnelWebAuthenticationSession(
+    std::unique_ptr<BrowserLauncher> launcher, QObject *parent)
+    : QObject(parent), m_launcher(std::move(launcher))
+{ }
+
+VarnelWebAuthenticationSession::~VarnelWebAuthenticationSession()
+{
+    // The caller is still resumed when the session goes away first.
+    if (std::optional<Attempt> attempt = std::exchange(m_current, std::nullopt))
+        attempt->continuation.resumeThrowing(WebAuthenticationError::canceledLogin());
+}
+
+std::optional<QUuid> VarnelWebAuthenticationSession::currentAttemptID() const
+{
+    if (!m_current)
+        return std::nullopt;
+    return m_current->id;
+}
+
+std::optional<VarnelWebAuthenticationSession::Attempt> VarnelWebAuthenticationSession::takeCurrent()
+{
+    std::optional<Attempt> attempt = std::exchange(m_current, std::nullopt);
+    if (attempt)
+        Q_EMIT authorizingChanged(false);
+    return attempt;
+}
+
+QCoro::Task<core::Result<QUrl, AccountError>> VarnelWebAuthenticationSession::authorize(
+    QUrl url, QString callbackScheme, BrowserSession session)
+{
+    // A newer attempt replaces the one on screen; only that attempt's own caller hears of it.
+    if (std::optional<Attempt> older = takeCurrent())
+        older->continuation.resumeThrowing(WebAuthenticationError::canceledLogin());
+
+    const OneShotContinuation<QUrl, AccountError> continuation;
+    const QUuid id = QUuid::createUuid();
+    m_current = Attempt {id, callbackScheme.toLower(), continuation};
+    Q_EMIT authorizingChanged(true);
+
+    const bool launchable = url.isValid() && url.scheme() == QLatin1String("https") && !callbackScheme.isEmpty();
+    if (!launchable || !m_launcher->open(url, session)) {
+        if (m_current && m_current->id == id)
+            takeCurrent();
+        continuation.resumeThrowing(VarnelAuthenticationError::invalidAuthorizationResponse());
+    }
+    // `this` is not touched after this point: the session may be gone when the result comes.
+    co_return co_await continuation.wait();
+}
+
+bool VarnelWebAuthenticationSession::deliverCallback(const QString &urlText)
+{
+    if (!m_current)
+        return false;
+    if (urlText.size() > maximumCallbackLength) {
+        takeCurrent()->continuation.resumeThrowing(VarnelAuthenticationError::invalidAuthorizationResponse());
+        return true;
+    }
+    const QUrl url(urlText, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        takeCurrent()->continuation.resumeThrowing(VarnelAuthenticationError::invalidAuthorizationResponse());
+        return true;
+    }
+    if (url.scheme().toLower() != m_current->callbackScheme)
+        return false;
+    takeCurrent()->continuation.resumeReturning(url);
+    return true;
+}
+
+void VarnelWebAuthenticationSession::cancel()
+{
+    if (std::optional<Attempt> attempt = takeCurrent())
+        attempt->continuation.resumeThrowing(WebAuthenticationError::canceledLogin());
+}
+
+} // namespace account

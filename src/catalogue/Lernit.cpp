@@ -1,0 +1,208 @@
+#include "Lernit.h"
+
+#include "HtmlText.h"
+#include "RecordFields.h"
+#include "WebUrl.h"
+#include "core/SearchFold.h"
+#include "core/UrlReference.h"
+
+#include <QChar>
+#include <QStringList>
+
+#include <utility>
+
+namespace catalogue {
+
+namespace json = core::json;
+
+Lernit::Lernit() : Lernit(Fields {}) { }
+
+Lernit::Lernit(Fields fields)
+    : m_fields(std::move(fields)), m_displayTitle(plainTextFromHTML(m_fields.title)),
+      m_displaySummary(plainTextFromHTML(m_fields.summary)),
+      m_displayDescription(plainTextFromHTML(m_fields.description)),
+      m_searchIndex(fields::searchText(m_displayTitle, m_fields.instructorName, m_displaySummary))
+{ }
+
+json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
+{
+    json::Read<QJsonObject> object = json::asObject(value);
+    if (!object)
+        return object.failure();
+    const QJsonObject &o = *object;
+
+    Fields f;
+    json::Read<qint64> id = json::requiredInteger(o, u"id");
+    if (!id)
+        return id.failure();
+    f.id = *id;
+
+    for (auto [key, target] : {std::pair {u"title", &f.title}, std::pair {u"summary", &f.summary},
+             std::pair {u"description", &f.description}}) {
+        json::Read<std::optional<QString>> text = json::optionalString(o, key);
+        if (!text)
+            return text.failure();
+        *target = text->value_or(QString());
+    }
+
+    json::Read<std::optional<QString>> image = json::optionalString(o, u"image");
+    if (!image)
+        return image.failure();
+    f.image = *image;
+
+    json::Read<std::optional<QUrl>> imageURL = fields::optionalUrl(o, u"image_url");
+    if (!imageURL)
+        return imageURL.failure();
+    f.imageURL = *imageURL;
+
+    json::Read<std::optional<bool>> isLernit = json::optionalBool(o, u"is_lernit");
+    if (!isLernit)
+        return isLernit.failure();
+    f.isLernit = isLernit->value_or(true);
+
+    json::Read<std::optional<QString>> instructor = json::optionalString(o, u"instructor_name");
+    if (!instructor)
+        return instructor.failure();
+    f.instructorName = *instructor;
+
+    f.canonicalURL = fields::firstWebAddress(o, {u"web_url", u"canonical_url", u"url"});
+    f.quizURLs = fields::lernitAddressList(o, u"quiz_urls", u"quiz_url");
+    f.brevixURLs = fields::lernitAddressList(o, u"brevix_urls");
+    return Lernit(std::move(f));
+}
+
+QJsonObject Lernit::toJson() const
+{
+    QJsonObject o;
+    o.insert(u"id", m_fields.id);
+    o.insert(u"title", m_fields.title);
+    o.insert(u"summary", m_fields.summary);
+    o.insert(u"description", m_fields.description);
+    if (m_fields.image)
+        o.insert(u"image", *m_fields.image);
+    if (m_fields.imageURL)
+        o.insert(u"image_url", core::urlText(*m_fields.imageURL));
+    o.insert(u"is_lernit", m_fields.isLernit);
+    if (m_fields.instructorName)
+        o.insert(u"instructor_name", *m_fields.instructorName);
+    if (m_fields.canonicalURL)
+        o.insert(u"web_url", core::urlText(*m_fields.canonicalURL));
+    if (!m_fields.quizURLs.isEmpty())
+        o.insert(u"quiz_urls", fields::addressArray(m_fields.quizURLs));
+    if (!m_fields.brevixURLs.isEmpty())
+        o.insert(u"brevix_urls", fields::addressArray(m_fields.brevixURLs));
+    return o;
+}
+
+Lernit Lernit::merged(const Lernit *other) const
+{
+    if (!other)
+        return *this;
+    const Fields &theirs = other->m_fields;
+    Fields combined = m_fields;
+    if (!combined.instructorName)
+        combined.instructorName = theirs.instructorName;
+    if (!combined.canonicalURL)
+        combined.canonicalURL = theirs.canonicalURL;
+    if (combined.quizURLs.isEmpty())
+        combined.quizURLs = theirs.quizURLs;
+    if (combined.brevixURLs.isEmpty())
+        combined.brevixURLs = theirs.brevixURLs;
+    if (combined == m_fields)
+        return *this;
+    return Lernit(std::move(combined));
+}
+
+Lernit Lernit::mergedDetail(const QHash<qint64, Lernit> &detailsByID) const
+{
+    const auto it = detailsByID.constFind(m_fields.id);
+    if (it == detailsByID.constEnd())
+        return *this;
+    const Fields &detail = it->m_fields;
+    if (!fields::hasName(detail.instructorName))
+        return *this;
+    if (m_fields.instructorName == detail.instructorName)
+        return *this;
+    Fields updated = m_fields;
+    updated.instructorName = detail.instructorName;
+    if (detail.canonicalURL)
+        updated.canonicalURL = detail.canonicalURL;
+    if (!detail.quizURLs.isEmpty())
+        updated.quizURLs = detail.quizURLs;
+    if (!detail.brevixURLs.isEmpty())
+        updated.brevixURLs = detail.brevixURLs;
+    return Lernit(std::move(updated));
+}
+
+bool Lernit::hasInstructorName() const
+{
+    return fields::hasName(m_fields.instructorName);
+}
+
+QString Lernit::instructorDisplayName() const
+{
+    return fields::nameOrFallback(m_fields.instructorName);
+}
+
+namespace {
+
+// Letters, marks and numbers of every script.
+bool isAlphanumeric(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString slugOf(const QString &displayTitle)
+{
+    const QString folded = core::fold(displayTitle, core::FoldOption::Diacritics | core::FoldOption::Width).toLower();
+    QStringList pieces;
+    QString piece;
+    const QList<uint> scalars = folded.toUcs4();
+    for (const uint scalar : scalars) {
+        if (isAlphanumeric(char32_t(scalar))) {
+            piece += QStringView(QChar::fromUcs4(char32_t(scalar)));
+        } else if (!piece.isEmpty()) {
+            pieces.push_back(std::exchange(piece, QString()));
+        }
+    }
+    if (!piece.isEmpty())
+        pieces.push_back(piece);
+    return pieces.join(QLatin1Char('-'));
+}
+
+} // namespace
+
+std::optional<QUrl> Lernit::webURL() const
+{
+    if (m_fields.canonicalURL && isWebURL(*m_fields.canonicalURL))
+        return m_fields.canonicalURL;
+    return fields::platformCourseAddress(m_fields.id, QString(QLatin1Char('/') + slugOf(m_displayTitle)));
+}
+
+size_t qHash(const Lernit &lernit, size_t seed)
+{
+    // The derived fields follow from the stored ones, so hashing the stored fields covers them.
+    const Lernit::Fields &f = lernit.fields();
+    seed = qHashMulti(seed, f.id, f.title, f.summary, f.description, f.isLernit, f.quizURLs, f.brevixURLs);
+    seed = fields::hashOptional(f.image, seed);
+    seed = fields::hashOptional(f.imageURL, seed);
+    seed = fields::hashOptional(f.instructorName, seed);
+    return fields::hashOptional(f.canonicalURL, seed);
+}
+
+} // namespace catalogue

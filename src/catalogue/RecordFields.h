@@ -1,0 +1,59 @@
+#pragma once
+
+// Field readers and small rules shared by the catalogue records (Lernits, components, courses).
+// Internal to the catalogue library. Thread: pure functions.
+
+#include "core/JsonRead.h"
+
+#include <QHashFunctions>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <initializer_list>
+#include <optional>
+
+namespace catalogue::fields {
+
+// A strict address key: absent or null gives none; a non-string is a type mismatch; a string the
+// platform URL parser refuses (the empty string included) is corrupted data.
+core::json::Read<std::optional<QUrl>> optionalUrl(const QJsonObject &object, QStringView key);
+
+// The first key, in order, that holds a string for which parseWebURL gives an address. Values of
+// any other shape are passed over; never fails.
+std::optional<QUrl> firstWebAddress(const QJsonObject &object, std::initializer_list<QStringView> keys);
+
+// An address list of a Lernit: an array of strings, else an array of objects of strings (first of
+// "url", "link", "href"), else a single string under the list key, else a single string under
+// `singleKey` (when not empty). Never fails.
+QList<QUrl> lernitAddressList(const QJsonObject &object, QStringView listKey, QStringView singleKey = {});
+
+// The quiz list of a course: an array of strings, else a single address under "quiz_urls" or
+// "quiz_url". Never fails.
+QList<QUrl> courseQuizAddresses(const QJsonObject &object);
+
+QJsonArray addressArray(const QList<QUrl> &urls);
+
+// Instructor names: present and not blank after trimming white space and line breaks.
+bool hasName(const std::optional<QString> &name);
+// The trimmed name, or the localized "Varnel instructor".
+QString nameOrFallback(const std::optional<QString> &name);
+
+// The search text of a record: display title, trimmed instructor name and display summary, one
+// line feed between each, folded for search.
+QString searchText(
+    const QString &displayTitle, const std::optional<QString> &instructorName, const QString &displaySummary);
+
+// The platform's web page of a catalogue entry: "https://" + web host + "/course/" + id + suffix.
+std::optional<QUrl> platformCourseAddress(qint64 id, QStringView suffix);
+
+// Hash helpers for optional members.
+template <class T> size_t hashOptional(const std::optional<T> &value, size_t seed)
+{
+    return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
+}
+
+} // namespace catalogue::fields

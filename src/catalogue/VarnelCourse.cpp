@@ -1,0 +1,164 @@
+#include "VarnelCourse.h"
+
+#include "ChapterOrder.h"
+#include "HtmlText.h"
+#include "RecordFields.h"
+#include "core/UrlReference.h"
+
+namespace catalogue {
+
+namespace json = core::json;
+
+namespace {
+
+VarnelCourse::Fields normalized(VarnelCourse::Fields fields)
+{
+    sortChapters(fields.linkedLernits);
+    if (fields.chapterCount && *fields.chapterCount < 0)
+        fields.chapterCount.reset();
+    return fields;
+}
+
+// The first key that states a count. A negative number ends the search with no count; a negative
+// digit string only passes on to the next key.
+std::optional<qint64> chapterCountOf(const QJsonObject &o)
+{
+    for (const QStringView key :
+        {QStringView(u"chapter_count"), QStringView(u"chapters_total"), QStringView(u"chapters_count")}) {
+        const QJsonValue value = o.value(key);
+        if (const std::optional<qint64> number = json::wholeNumber(value)) {
+            if (*number < 0)
+                return std::nullopt;
+            return number;
+        }
+        if (value.isString()) {
+            const std::optional<qint64> number = json::parseDecimalInteger(value.toString());
+            if (number && *number >= 0)
+                return number;
+        }
+    }
+    return std::nullopt;
+}
+
+json::Read<QList<LinkedLernit>> chaptersOf(const QJsonObject &o)
+{
+    const QJsonValue value = o.value(u"linked_lernits");
+    if (value.isUndefined() || value.isNull())
+        return QList<LinkedLernit> {};
+    if (!value.isArray())
+        return core::fail(
+            core::DecodeError::typeMismatch(QStringLiteral("linked_lernits"), QStringLiteral("an array")));
+    json::Read<QList<LinkedLernit>> chapters = json::readArray<LinkedLernit>(value.toArray(), &LinkedLernit::fromJson);
+    if (!chapters)
+        return core::fail(chapters.error().within(QStringLiteral("linked_lernits")));
+    return chapters;
+}
+
+} // namespace
+
+VarnelCourse::VarnelCourse() : VarnelCourse(Fields {}) { }
+
+VarnelCourse::VarnelCourse(Fields fields)
+    : m_fields(normalized(std::move(fields))), m_displayTitle(plainTextFromHTML(m_fields.title)),
+      m_displaySummary(plainTextFromHTML(m_fields.summary)),
+      m_displayDescription(plainTextFromHTML(m_fields.description)),
+      m_searchIndex(fields::searchText(m_displayTitle, m_fields.instructorName, m_displaySummary))
+{ }
+
+json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
+{
+    json::Read<QJsonObject> object = json::asObject(value);
+    if (!object)
+        return object.failure();
+    const QJsonObject &o = *object;
+    Fields f;
+
+    json::Read<qint64> id = json::requiredInteger(o, u"id");
+    if (!id)
+        return id.failure();
+    f.id = *id;
+
+    for (auto [key, target] : {std::pair {u"title", &f.title}, std::pair {u"summary", &f.summary},
+             std::pair {u"description", &f.description}}) {
+        json::Read<std::optional<QString>> text = json::optionalString(o, key);
+        if (!text)
+            return text.failure();
+        *target = text->value_or(QString());
+    }
+
+    json::Read<std::optional<QUrl>> imageURL = fields::optionalUrl(o, u"image_url");
+    if (!imageURL)
+        return imageURL.failure();
+    f.imageURL = *imageURL;
+
+    json::Read<QList<LinkedLernit>> chapters = chaptersOf(o);
+    if (!chapters)
+        return chapters.failure();
+    f.linkedLernits = std::move(chapters).value();
+
+    json::Read<std::optional<QString>> instructor = json::optionalString(o, u"instructor_name");
+    if (!instructor)
+        return instructor.failure();
+    f.instructorName = *instructor;
+
+    f.canonicalURL = fields::firstWebAddress(o, {u"web_url", u"canonical_url", u"url"});
+    f.quizURLs = fields::courseQuizAddresses(o);
+    f.chapterCount = chapterCountOf(o);
+    return VarnelCourse(std::move(f));
+}
+
+QJsonObject VarnelCourse::toJson() const
+{
+    QJsonObject o;
+    o.insert(u"id", m_fields.id);
+    o.insert(u"title", m_fields.title);
+    o.insert(u"summary", m_fields.summary);
+    o.insert(u"description", m_fields.description);
+    if (m_fields.imageURL)
+        o.insert(u"image_url", core::urlText(*m_fields.imageURL));
+    QJsonArray chapters;
+    for (const LinkedLernit &chapter : m_fields.linkedLernits)
+        chapters.append(chapter.toJson());
+    o.insert(u"linked_lernits", chapters);
+    if (m_fields.instructorName)
+        o.insert(u"instructor_name", *m_fields.instructorName);
+    if (m_fields.canonicalURL)
+        o.insert(u"web_url", core::urlText(*m_fields.canonicalURL));
+    if (!m_fields.quizURLs.isEmpty())
+        o.insert(u"quiz_urls", fields::addressArray(m_fields.quizURLs));
+    if (m_fields.chapterCount)
+        o.insert(u"chapter_count", *m_fields.chapterCount);
+    return o;
+}
+
+bool VarnelCourse::hasInstructorName() const
+{
+    return fields::hasName(m_fields.instructorName);
+}
+
+QString VarnelCourse::instructorDisplayName() const
+{
+    return fields::nameOrFallback(m_fields.instructorName);
+}
+
+std::optional<QUrl> VarnelCourse::webURL() const
+{
+    if (m_fields.canonicalURL)
+        return m_fields.canonicalURL;
+    return fields::platformCourseAddress(m_fields.id, {});
+}
+
+size_t qHash(const VarnelCourse &course, size_t seed)
+{
+    // The derived fields follow from the stored ones, so hashing the stored fields covers them.
+    const VarnelCourse::Fields &f = course.fields();
+    seed = qHashMulti(seed, f.id, f.title, f.summary, f.description, f.quizURLs);
+    for (const LinkedLernit &chapter : f.linkedLernits)
+        seed = qHash(chapter, seed);
+    seed = fields::hashOptional(f.imageURL, seed);
+    seed = fields::hashOptional(f.instructorName, seed);
+    seed = fields::hashOptional(f.canonicalURL, seed);
+    return fields::hashOptional(f.chapterCount, seed);
+}
+
+} // namespace catalogue

@@ -1,0 +1,43 @@
+// Runs with DBUS_SESSION_BUS_ADDRESS pointing at a socket that does not exist (set by CTest).
+
+#include "QtPrinters.h"
+#include "account/KeychainTokenStore.h"
+#include "support/Await.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace account;
+using test::await;
+
+TEST(KeychainUnavailableTest, EveryOperationReportsTheNoKeyringText)
+{
+    ASSERT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("unix:path=/nonexistent/varnel-test-bus"));
+    KeychainTokenStore store(QStringLiteral("example.varnel.study.oauth"), QStringLiteral("varnel-ios"));
+    const QString text = QStringLiteral(
+        "This build can\u2019t use the device\u2019s secure store, so the sign-in can\u2019t be remembered. No system "
+        "keyring is running \u2014 start your desktop\u2019s keyring (Secret Service) and sign in again.");
+
+    OAuthTokenSet set {QStringLiteral("a"), {}, {}, QStringLiteral("Bearer"), QDateTime::currentDateTimeUtc(), {}};
+    const auto saved = await(store.save(set));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), AccountError(KeychainTokenStoreError::keyringUnavailable()));
+    EXPECT_EQ(saved.error().description(), text);
+
+    const auto loaded = await(store.load());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().description(), text);
+
+    const auto removed = await(store.remove());
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.error().description(), text);
+}
+
+TEST(KeychainTokenStoreErrorTest, OtherFailuresNameTheirCode)
+{
+    EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(4).description(),
+        QStringLiteral("The device\u2019s secure store refused to save the sign-in (error 4)."));
+    EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(-25308).description(),
+        QStringLiteral("The device\u2019s secure store refused to save the sign-in (error -25308)."));
+}

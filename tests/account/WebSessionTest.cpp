@@ -1,0 +1,231 @@
+#include "QtPrinters.h"
+#include "account/AuthorizationCallback.h"
+#include "account/SignInCallbackRelay.h"
+#include "account/SystemBrowserLauncher.h"
+#include "account/VarnelWebAuthenticationSession.h"
+#include "support/Await.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using namespace account;
+
+namespace {
+
+const QString scheme = QStringLiteral("example.varnel.study");
+const QUrl page(QStringLiteral("https://auth.varnel.example/realms/VarnelC5/protocol/openid-connect/auth?state=s"));
+
+// Records what it was asked to open; stands in for the browser.
+class RecordingLauncher : public BrowserLauncher
+{
+public:
+    explicit RecordingLauncher(bool starts = true) : m_starts(starts) { }
+    bool open(const QUrl &url, BrowserSession session) override
+    {
+        opened.append({url, session});
+        return m_starts;
+    }
+    QList<QPair<QUrl, BrowserSession>> opened;
+
+private:
+    bool m_starts;
+};
+
+struct Fixture
+{
+    RecordingLauncher *launcher = new RecordingLauncher;
+    VarnelWebAuthenticationSession session {std::unique_ptr<BrowserLauncher>(launcher)};
+};
+
+using Outcome = core::Result<QUrl, AccountError>;
+
+// Starts an attempt and keeps its (eagerly running) task to be awaited later.
+QCoro::Task<Outcome> start(VarnelWebAuthenticationSession &session, BrowserSession kind = BrowserSession::Shared)
+{
+    return session.authorize(page, scheme, kind);
+}
+
+} // namespace
+
+TEST(WebSessionTest, OpensThePageAndReturnsTheCallbackWhole)
+{
+    Fixture f;
+    QSignalSpy changes(&f.session, &VarnelWebAuthenticationSession::authorizingChanged);
+    auto task = start(f.session, BrowserSession::Ephemeral);
+    ASSERT_EQ(f.launcher->opened.size(), 1);
+    EXPECT_EQ(f.launcher->opened[0].first, page);
+    EXPECT_EQ(f.launcher->opened[0].second, BrowserSession::Ephemeral);
+    EXPECT_TRUE(f.session.isAuthorizing());
+
+    EXPECT_FALSE(f.session.deliverCallback(u"other.scheme:/oauth/callback?code=1"_qs));
+    EXPECT_TRUE(f.session.deliverCallback(u"EXAMPLE.varnel.study:/oauth/callback?code=c&state=s"_qs));
+    EXPECT_FALSE(f.session.isAuthorizing());
+    const Outcome outcome = test::await(std::move(task));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome->toString(), u"example.varnel.study:/oauth/callback?code=c&state=s");
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_FALSE(f.session.deliverCallback(u"example.varnel.study:/oauth/callback?code=late"_qs));
+}
+
+TEST(WebSessionTest, ANewAttemptCancelsTheOlderCallerOnly)
+{
+    Fixture f;
+    auto first = start(f.session);
+    const auto firstID = f.session.currentAttemptID();
+    auto second = start(f.session);
+    ASSERT_TRUE(f.session.currentAttemptID().has_value());
+    EXPECT_NE(f.session.currentAttemptID(), firstID);
+
+    const Outcome firstOutcome = test::await(std::move(first));
+    ASSERT_FALSE(firstOutcome.ok());
+    EXPECT_TRUE(firstOutcome.error().isCanceledLogin());
+    EXPECT_TRUE(f.session.isAuthorizing());
+
+    f.session.deliverCallback(u"example.varnel.study:/oauth/callback?code=2"_qs);
+    EXPECT_TRUE(test::await(std::move(second)).ok());
+}
+
+TEST(WebSessionTest, CancelIsToldApartFromFailures)
+{
+    Fixture f;
+    auto task = start(f.session);
+    f.session.cancel();
+    const Outcome outcome = test::await(std::move(task));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error().isCanceledLogin());
+    EXPECT_FALSE(f.session.isAuthorizing());
+    f.session.cancel(); // nothing pending: no effect
+}
+
+TEST(WebSessionTest, APageThatCannotBeShownFailsAndLeavesNothing)
+{
+    auto *launcher = new RecordingLauncher(false);
+    VarnelWebAuthenticationSession session {std::unique_ptr<BrowserLauncher>(launcher)};
+    const Outcome outcome = test::await(session.authorize(page, scheme, BrowserSession::Shared));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), AccountError(VarnelAuthenticationError::invalidAuthorizationResponse()));
+    EXPECT_FALSE(session.isAuthorizing());
+
+    // Only https pages are handed to a browser at all.
+    const Outcome plain
+        = test::await(session.authorize(QUrl(u"http://auth.varnel.example/auth"_qs), scheme, BrowserSession::Shared));
+    EXPECT_EQ(plain.error(), AccountError(VarnelAuthenticationError::invalidAuthorizationResponse()));
+    EXPECT_EQ(launcher->opened.size(), 1);
+}
+
+TEST(WebSessionTest, UnusableCallbacksFailTheAttempt)
+{
+    for (const QString &bad :
+        QStringList {u"example.varnel.study:/oauth/callback?code="_qs + QString(9000, u'a'), u"::"_qs}) {
+        Fixture f;
+        auto task = start(f.session);
+        EXPECT_TRUE(f.session.deliverCallback(bad));
+        const Outcome outcome = test::await(std::move(task));
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error(), AccountError(VarnelAuthenticationError::invalidAuthorizationResponse()));
+        EXPECT_FALSE(f.session.isAuthorizing());
+    }
+}
+
+TEST(WebSessionTest, TheCallerIsResumedWhenTheSessionGoesAway)
+{
+    auto session = std::make_unique<VarnelWebAuthenticationSession>(std::make_unique<RecordingLauncher>());
+    auto task = start(*session);
+    session.reset();
+    const Outcome outcome = test::await(std::move(task));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error().isCanceledLogin());
+}
+
+TEST(OneShotContinuationTest, OnlyTheFirstResumptionCounts)
+{
+    OneShotContinuation<int, QString> continuation;
+    EXPECT_TRUE(continuation.resumeReturning(1));
+    EXPECT_FALSE(continuation.resumeThrowing(u"late"_qs));
+    EXPECT_FALSE(continuation.resumeReturning(2));
+    auto waiter = [](OneShotContinuation<int, QString> c) -> QCoro::Task<core::Result<int, QString>> {
+        co_return co_await c.wait();
+    };
+    EXPECT_EQ(*test::await(waiter(continuation)), 1);
+}
+
+TEST(SystemBrowserLauncherTest, KnowsThePrivateWindowOptionsOfCommonBrowsers)
+{
+    using Command = SystemBrowserLauncher::PrivateWindowCommand;
+    EXPECT_EQ(SystemBrowserLauncher::privateWindowCommand(u"firefox-esr.desktop\n"_qs),
+        (Command {u"firefox-esr"_qs, {u"--private-window"_qs}}));
+    EXPECT_EQ(SystemBrowserLauncher::privateWindowCommand(u"chromium.desktop"_qs),
+        (Command {u"chromium"_qs, {u"--incognito"_qs}}));
+    EXPECT_FALSE(SystemBrowserLauncher::privateWindowCommand(u"epiphany.desktop"_qs).has_value());
+    EXPECT_FALSE(SystemBrowserLauncher::privateWindowCommand(QString()).has_value());
+}
+
+TEST(SignInCallbackRelayTest, ASecondInstanceHandsItsUrlToTheFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"app.signin"_qs);
+    SignInCallbackRelay first(path);
+    ASSERT_TRUE(first.listen());
+    SignInCallbackRelay second(path);
+    EXPECT_FALSE(second.listen()); // the first one answers
+
+    Fixture f;
+    QObject::connect(
+        &first, &SignInCallbackRelay::callbackReceived, &f.session, &VarnelWebAuthenticationSession::deliverCallback);
+    auto task = start(f.session);
+
+    // The forwarding side blocks, as in a second process; the listener runs in this event loop.
+    bool forwarded = false;
+    std::thread sender([&] {
+        forwarded = SignInCallbackRelay::forward(path, u"example.varnel.study:/oauth/callback?code=z&state=s"_qs);
+    });
+    const Outcome outcome = test::await(std::move(task));
+    sender.join();
+    EXPECT_TRUE(forwarded);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome->toString(), u"example.varnel.study:/oauth/callback?code=z&state=s");
+}
+
+TEST(SignInCallbackRelayTest, ReplacesAStaleSocketAndCutsOversizedMessages)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"app.signin"_qs);
+    {
+        QFile stale(path); // a socket file left behind looks like this to listen()
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+    SignInCallbackRelay relay(path);
+    ASSERT_TRUE(relay.listen());
+    EXPECT_FALSE(SignInCallbackRelay::forward(dir.filePath(u"nobody"_qs), u"x:/y"_qs, std::chrono::milliseconds(200)));
+
+    QSignalSpy received(&relay, &SignInCallbackRelay::callbackReceived);
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write(QByteArray(100000, 'a'));
+    ASSERT_TRUE(received.wait(5000));
+    const QString url = received.at(0).at(0).toString();
+    EXPECT_GT(url.size(), maximumCallbackLength);
+    EXPECT_LE(url.size(), maximumCallbackLength + 1);
+}
+
+TEST(SignInCallbackRelayTest, FindsTheCallbackAmongTheArguments)
+{
+    const QString scheme = u"example.varnel.study"_qs;
+    EXPECT_EQ(SignInCallbackRelay::callbackArgument(
+                  {u"varnel"_qs, u"--x"_qs, u"Example.Varnel.Study:/oauth/callback?code=1"_qs}, scheme),
+        u"Example.Varnel.Study:/oauth/callback?code=1");
+    EXPECT_EQ(
+        SignInCallbackRelay::callbackArgument({u"example.varnel.study:/not-the-program-name"_qs}, scheme), QString());
+    EXPECT_EQ(
+        SignInCallbackRelay::callbackArgument({u"varnel"_qs, u"https://x"_qs, u"example.varnel.studyx:/y"_qs}, scheme),
+        QString());
+}

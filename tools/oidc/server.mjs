@@ -1,0 +1,191 @@
+// OpenID Connect server for the sign-in tests, built on the oidc-provider package.
+//
+// Usage: node server.mjs --cert server.pem --key server.key --redirect-uri <uri> [--port 0]
+//
+// Listens on 127.0.0.1 over TLS only. Prints one line "listening <port>" once it accepts
+// connections, then one JSON line per request ({"method","path","status"}; never a query string or
+// a body, so no code or token ever reaches the log). Stops on SIGTERM or when stdin closes, so a
+// test that dies does not leave it running.
+//
+// Realm routes: /realms/VarnelC5/protocol/openid-connect/{auth,token,revoke,logout}.
+// Client: "varnel-ios", public (no secret), native, PKCE with S256 required, refresh tokens issued.
+// Account: "learner" with the password "correct horse battery staple" (test data, loopback only).
+// Login and consent pages are plain HTML forms at /interaction/<uid>.
+
+import { generateKeyPairSync, randomBytes } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:https';
+import { parse as parseQuery } from 'node:querystring';
+import { parseArgs } from 'node:util';
+
+import Provider from 'oidc-provider';
+
+const { values: args } = parseArgs({
+  options: {
+    cert: { type: 'string' },
+    key: { type: 'string' },
+    'redirect-uri': { type: 'string' },
+    port: { type: 'string', default: '0' },
+  },
+});
+if (!args.cert || !args.key || !args['redirect-uri']) {
+  console.error('usage: node server.mjs --cert server.pem --key server.key --redirect-uri <uri> [--port 0]');
+  process.exit(2);
+}
+
+const realm = '/realms/VarnelC5/protocol/openid-connect';
+const account = {
+  id: 'learner',
+  password: 'correct horse battery staple',
+  claims: {
+    sub: 'learner',
+    name: 'Dav Direreru',
+    preferred_username: 'dav',
+    email: 'dav@varnel.example',
+    email_verified: true,
+  },
+};
+
+function html(title, body) {
+  return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>${title}</title></head><body>${body}</body></html>`;
+}
+
+function escapeHtml(text) {
+  return String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}
+
+async function readForm(req) {
+  const chunks = [];
+  let size = 0;
+  for await (const chunk of req) {
+    size += chunk.length;
+    if (size > 64 * 1024) throw new Error('form too large');
+    chunks.push(chunk);
+  }
+  return parseQuery(Buffer.concat(chunks).toString('utf8'));
+}
+
+function configuration() {
+  const { privateKey } = generateKeyPairSync('rsa', { modulusLength: 2048 });
+  return {
+    clients: [{
+      client_id: 'varnel-ios',
+      application_type: 'native',
+      token_endpoint_auth_method: 'none',
+      redirect_uris: [args['redirect-uri']],
+      grant_types: ['authorization_code', 'refresh_token'],
+      response_types: ['code'],
+    }],
+    jwks: { keys: [{ ...privateKey.export({ format: 'jwk' }), use: 'sig', alg: 'RS256' }] },
+    cookies: { keys: [randomBytes(32).toString('hex')] },
+    claims: {
+      openid: ['sub'],
+      profile: ['name', 'preferred_username'],
+      email: ['email', 'email_verified'],
+    },
+    scopes: ['openid', 'offline_access', 'profile', 'email'],
+    pkce: { methods: ['S256'], required: () => true },
+    features: {
+      devInteractions: { enabled: false },
+      revocation: { enabled: true },
+      rpInitiatedLogout: { enabled: true },
+    },
+    interactions: { url: (ctx, interaction) => `/interaction/${interaction.uid}` },
+    ttl: {
+      AccessToken: 600, AuthorizationCode: 60, IdToken: 600, RefreshToken: 86400, Grant: 86400,
+      Interaction: 600, Session: 86400,
+    },
+    issueRefreshToken: async (ctx, client) => client.grantTypeAllowed('refresh_token'),
+    async findAccount(ctx, sub) {
+      if (sub !== account.id) return undefined;
+      return { accountId: account.id, claims: async () => account.claims };
+    },
+    routes: {
+      authorization: `${realm}/auth`,
+      token: `${realm}/token`,
+      revocation: `${realm}/revoke`,
+      end_session: `${realm}/logout`,
+      userinfo: `${realm}/userinfo`,
+      jwks: `${realm}/certs`,
+    },
+  };
+}
+
+// The login and consent steps of one authorisation request.
+function interactions(provider) {
+  return async (ctx, next) => {
+    const match = /^\/interaction\/([A-Za-z0-9_-]+)(\/(login|confirm))?$/.exec(ctx.path);
+    if (!match) return next();
+    ctx.set('Cache-Control', 'no-store');
+    const details = await provider.interactionDetails(ctx.req, ctx.res);
+    if (details.uid !== match[1]) ctx.throw(400, 'interaction mismatch');
+    const step = match[3];
+
+    if (ctx.method === 'GET' && !step) {
+      const uid = escapeHtml(details.uid);
+      if (details.prompt.name === 'login') {
+        ctx.body = html('Sign in', `<form method="post" action="/interaction/${uid}/login">`
+          + '<input name="login" type="text"><input name="password" type="password">'
+          + '<button type="submit">Sign in</button></form>');
+      } else {
+        ctx.body = html('Allow access', `<form method="post" action="/interaction/${uid}/confirm">`
+          + '<input type="hidden" name="allow" value="yes"><button type="submit">Allow</button></form>');
+      }
+      return undefined;
+    }
+
+    if (ctx.method === 'POST' && step === 'login') {
+      const form = await readForm(ctx.req);
+      if (form.login !== account.id || form.password !== account.password) {
+        ctx.status = 401;
+        ctx.body = html('Sign in', '<p>Wrong user name or password.</p>');
+        return undefined;
+      }
+      await provider.interactionFinished(ctx.req, ctx.res, { login: { accountId: account.id } },
+        { mergeWithLastSubmission: false });
+      ctx.respond = false;
+      return undefined;
+    }
+
+    if (ctx.method === 'POST' && step === 'confirm') {
+      await readForm(ctx.req);
+      const { prompt: { details: missing }, params, session } = details;
+      const grant = details.grantId
+        ? await provider.Grant.find(details.grantId)
+        : new provider.Grant({ accountId: session.accountId, clientId: params.client_id });
+      if (missing.missingOIDCScope) grant.addOIDCScope(missing.missingOIDCScope.join(' '));
+      if (missing.missingOIDCClaims) grant.addOIDCClaims(missing.missingOIDCClaims);
+      const grantId = await grant.save();
+      await provider.interactionFinished(ctx.req, ctx.res, { consent: { grantId } },
+        { mergeWithLastSubmission: true });
+      ctx.respond = false;
+      return undefined;
+    }
+
+    ctx.throw(405);
+    return undefined;
+  };
+}
+
+const server = createServer({ cert: readFileSync(args.cert), key: readFileSync(args.key) });
+server.listen(Number(args.port), '127.0.0.1', () => {
+  const { port } = server.address();
+  const provider = new Provider(`https://127.0.0.1:${port}`, configuration());
+  provider.use(async (ctx, next) => {
+    try {
+      await next();
+    } finally {
+      const status = ctx.respond === false ? ctx.res.statusCode : ctx.status;
+      console.log(JSON.stringify({ method: ctx.method, path: ctx.path, status }));
+    }
+  });
+  provider.use(interactions(provider));
+  server.on('request', provider.callback());
+  console.log(`listening ${port}`);
+});
+
+const stop = () => server.close(() => process.exit(0));
+process.on('SIGTERM', stop);
+process.on('SIGINT', stop);
+process.stdin.on('end', () => process.exit(0));
+process.stdin.resume();

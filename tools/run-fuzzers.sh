@@ -1,0 +1,47 @@
+#!/bin/sh
+# Runs every libFuzzer target of a fuzz build for a while and fails when one of them finds a crash,
+# a leak, a hang or a broken invariant.
+#
+#   tools/run-fuzzers.sh <build-dir> <seconds-per-target>
+#
+# The build directory is configured with clang and -DVARNEL_BUILD_FUZZ=ON (see fuzz/CMakeLists.txt).
+# The checked-in seeds in fuzz/corpus/<target>/ are read only; what a run learns goes to
+# <build-dir>/fuzz-corpus/<target>/ and crash inputs to <build-dir>/fuzz-artifacts/.
+set -eu
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 <build-dir> <seconds-per-target>" >&2
+    exit 2
+fi
+build=$1
+seconds=$2
+here=$(cd "$(dirname "$0")/.." && pwd)
+targets="plain_text catalogue_json"
+
+# Recoverable undefined-behaviour reports count as findings too.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export QT_QPA_PLATFORM=offscreen
+
+failed=""
+for target in $targets; do
+    binary="$build/fuzz/fuzz_$target"
+    if [ ! -x "$binary" ]; then
+        echo "missing $binary: build the fuzz configuration first" >&2
+        exit 2
+    fi
+    work="$build/fuzz-corpus/$target"
+    artifacts="$build/fuzz-artifacts"
+    mkdir -p "$work" "$artifacts"
+    echo "== fuzz_$target for ${seconds}s"
+    if ! "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=16384 \
+        -dict="$here/fuzz/dict/$target.dict" -artifact_prefix="$artifacts/${target}-" -print_final_stats=1 \
+        "$work" "$here/fuzz/corpus/$target"; then
+        failed="$failed $target"
+    fi
+done
+
+if [ -n "$failed" ]; then
+    echo "fuzzers that found a problem:$failed (inputs in $build/fuzz-artifacts)" >&2
+    exit 1
+fi
+echo "all fuzzers ran clean"
