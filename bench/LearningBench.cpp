@@ -84,7 +84,10 @@ BENCHMARK(saveLearningFile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kM
 void positionReportsWhilePlaying(benchmark::State &state)
 {
     constexpr int seconds = 2 * 60 * 60;
-    const PositionComponentInfo video{LearningPositionKind::Video, QStringLiteral("video"), QStringLiteral("1")};
+    catalogue::LernitComponent video;
+    video.id = 3051;
+    video.type = QStringLiteral("video");
+    video.version = QStringLiteral("1");
     const LearningPositionKey key{7, 120, 3051};
     qint64 writes = 0;
     qint64 reports = 0;

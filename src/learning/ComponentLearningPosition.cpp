@@ -39,7 +39,7 @@ bool assign(T &field, const T &value)
 } // namespace
 
 ComponentLearningPosition ComponentLearningPosition::make(const LearningPositionKey &key,
-                                                          const PositionComponentInfo &component,
+                                                          const catalogue::LernitComponent &component,
                                                           const QUuid &clientID, const QDateTime &now)
 {
     ComponentLearningPosition p;
@@ -47,7 +47,7 @@ ComponentLearningPosition ComponentLearningPosition::make(const LearningPosition
     p.courseID = key.courseID;
     p.lernitID = key.lernitID;
     p.componentID = key.componentID;
-    p.kind = component.kind;
+    p.kind = positionKindOf(component);
     p.componentType = component.type.toLower().trimmed();
     p.contentVersion = component.version;
     p.lastOpenedAt = now;
@@ -131,7 +131,7 @@ bool ComponentLearningPosition::applyManualCompletion(std::optional<bool> value,
     return true;
 }
 
-bool ComponentLearningPosition::applyOpened(const PositionComponentInfo &component, const QDateTime &now)
+bool ComponentLearningPosition::applyOpened(const catalogue::LernitComponent &component, const QDateTime &now)
 {
     bool changed = false;
     if (component.version != contentVersion) {

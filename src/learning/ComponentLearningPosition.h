@@ -10,8 +10,8 @@
 
 #include "LearningPositionKey.h"
 #include "LearningPositionKind.h"
-#include "PositionComponentInfo.h"
 
+#include "catalogue/LernitComponent.h"
 #include "core/JsonRead.h"
 
 #include <QDateTime>
@@ -45,7 +45,7 @@ struct ComponentLearningPosition
     std::optional<QDateTime> deletedAt;
 
     // A new position for a component opened at `now`: nothing measured yet, revision 0.
-    static ComponentLearningPosition make(const LearningPositionKey &key, const PositionComponentInfo &component,
+    static ComponentLearningPosition make(const LearningPositionKey &key, const catalogue::LernitComponent &component,
                                           const QUuid &clientID, const QDateTime &now);
 
     LearningPositionKey key() const { return {courseID, lernitID, componentID}; }
@@ -59,7 +59,7 @@ struct ComponentLearningPosition
     bool applyDocumentPage(qint64 page, std::optional<qint64> pageCount, const QDateTime &now);
     bool applyManualCompletion(std::optional<bool> value, const QDateTime &now);
     // The component is being opened: a different content version starts the progress over.
-    bool applyOpened(const PositionComponentInfo &component, const QDateTime &now);
+    bool applyOpened(const catalogue::LernitComponent &component, const QDateTime &now);
     // Turns derived completion on when the threshold is reached; it never turns it off.
     bool updateDerivedCompletion();
 

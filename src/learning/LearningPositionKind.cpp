@@ -25,4 +25,13 @@ std::optional<LearningPositionKind> learningPositionKindFromRawValue(const QStri
     return std::nullopt;
 }
 
+LearningPositionKind positionKindOf(const catalogue::LernitComponent &component)
+{
+    if (component.isVideo())
+        return LearningPositionKind::Video;
+    if (component.isDocument())
+        return LearningPositionKind::Document;
+    return LearningPositionKind::Other;
+}
+
 } // namespace learning

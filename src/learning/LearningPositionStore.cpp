@@ -103,7 +103,7 @@ LearningPositionStore::ProgressCounts LearningPositionStore::progressCounts() co
 }
 
 LearningPositionStore::PositionResult LearningPositionStore::recordVideoProgress(
-    const LearningPositionKey &key, const PositionComponentInfo &component, Write write, double seconds,
+    const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write, double seconds,
     std::optional<double> durationSeconds)
 {
     return update(key, component, write, [&](ComponentLearningPosition &p, const QDateTime &now) {
@@ -112,7 +112,7 @@ LearningPositionStore::PositionResult LearningPositionStore::recordVideoProgress
 }
 
 LearningPositionStore::PositionResult LearningPositionStore::recordDocumentPage(const LearningPositionKey &key,
-                                                                                const PositionComponentInfo &component,
+                                                                                const catalogue::LernitComponent &component,
                                                                                 Write write, qint64 page,
                                                                                 std::optional<qint64> pageCount)
 {
@@ -122,7 +122,7 @@ LearningPositionStore::PositionResult LearningPositionStore::recordDocumentPage(
 }
 
 LearningPositionStore::PositionResult LearningPositionStore::setManualCompletion(
-    const LearningPositionKey &key, const PositionComponentInfo &component, Write write, std::optional<bool> value)
+    const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write, std::optional<bool> value)
 {
     return update(key, component, write, [&](ComponentLearningPosition &p, const QDateTime &now) {
         return p.applyManualCompletion(value, now);
@@ -130,7 +130,7 @@ LearningPositionStore::PositionResult LearningPositionStore::setManualCompletion
 }
 
 LearningPositionStore::PositionResult LearningPositionStore::update(const LearningPositionKey &key,
-                                                                    const PositionComponentInfo &component,
+                                                                    const catalogue::LernitComponent &component,
                                                                     Write write, const Change &change)
 {
     if (std::optional<LearningPersistenceError> refused = refusal())

@@ -66,13 +66,13 @@ public:
     // throttle says. The result is the position after the call. A refused or failed write gives
     // the error (a failed write of a change is also published and the change undone; a failed
     // forced write of pending changes when this call changed nothing is not published).
-    PositionResult recordVideoProgress(const LearningPositionKey &key, const PositionComponentInfo &component,
+    PositionResult recordVideoProgress(const LearningPositionKey &key, const catalogue::LernitComponent &component,
                                        Write write, double seconds, std::optional<double> durationSeconds);
-    PositionResult recordDocumentPage(const LearningPositionKey &key, const PositionComponentInfo &component,
+    PositionResult recordDocumentPage(const LearningPositionKey &key, const catalogue::LernitComponent &component,
                                       Write write, qint64 page, std::optional<qint64> pageCount);
-    PositionResult setManualCompletion(const LearningPositionKey &key, const PositionComponentInfo &component,
+    PositionResult setManualCompletion(const LearningPositionKey &key, const catalogue::LernitComponent &component,
                                        Write write, std::optional<bool> value);
-    PositionResult update(const LearningPositionKey &key, const PositionComponentInfo &component, Write write,
+    PositionResult update(const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write,
                           const Change &change);
 
     // Writes pending changes now; nothing pending writes nothing (also while blocked). A failure

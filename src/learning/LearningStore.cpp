@@ -154,8 +154,17 @@ LearningStatistics LearningStore::statistics() const
     return s;
 }
 
-LearningStore::MutationResult LearningStore::saveSnapshot(const LernitSnapshot &snapshot)
+std::optional<catalogue::Lernit> LearningStore::savedLernit(qint64 lernitID) const
 {
+    const std::optional<LernitLearningRecord> found = record(lernitID);
+    if (!found || !found->lernitSnapshot)
+        return std::nullopt;
+    return found->lernitSnapshot->toLernit();
+}
+
+LearningStore::MutationResult LearningStore::saveSnapshot(const catalogue::Lernit &lernit)
+{
+    const LernitSnapshot snapshot = LernitSnapshot::of(lernit);
     return mutate(snapshot.id, [&snapshot](LernitLearningRecord &r, const QDateTime &) {
         if (snapshot.id != r.lernitID || r.lernitSnapshot == snapshot)
             return false;

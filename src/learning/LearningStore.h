@@ -42,13 +42,16 @@ public:
     const QString &drawingsDirectory() const { return m_drawings.directory(); }
 
     std::optional<LernitLearningRecord> record(qint64 lernitID) const;
+    // The Lernit rebuilt from the record's catalogue copy; none without record or copy.
+    std::optional<catalogue::Lernit> savedLernit(qint64 lernitID) const;
     // Opened records, latest opening first (then latest update, then smaller Lernit id).
     QList<LernitLearningRecord> recentlyOpened(qsizetype limit) const;
     QList<LernitLearningRecord> recordsWithStatus(LernitLearningStatus status) const;
     LearningStatistics statistics() const;
 
-    // Stores the catalogue copy; the record's revision and dates stay as they are.
-    MutationResult saveSnapshot(const LernitSnapshot &snapshot);
+    // Stores the Lernit's catalogue copy in its record; the record's revision and dates stay as
+    // they are (a new record is created with revision 0).
+    MutationResult saveSnapshot(const catalogue::Lernit &lernit);
     // Empty drawing bytes count as no drawing; the drawing file is written or deleted.
     MutationResult saveNote(qint64 lernitID, const QString &text, const std::optional<QByteArray> &drawing);
     MutationResult setBookmarked(qint64 lernitID, bool bookmarked);

@@ -8,6 +8,26 @@ namespace learning {
 
 using core::json::Read;
 
+LernitSnapshot LernitSnapshot::of(const catalogue::Lernit &lernit)
+{
+    return {lernit.id(),    lernit.title(),    lernit.summary(),        lernit.description(),
+            lernit.image(), lernit.imageURL(), lernit.isLernit(), lernit.instructorName()};
+}
+
+catalogue::Lernit LernitSnapshot::toLernit() const
+{
+    catalogue::Lernit::Fields fields;
+    fields.id = id;
+    fields.title = title;
+    fields.summary = summary;
+    fields.description = description;
+    fields.image = image;
+    fields.imageURL = imageURL;
+    fields.isLernit = isLernit;
+    fields.instructorName = instructorName;
+    return catalogue::Lernit(std::move(fields));
+}
+
 QJsonObject LernitSnapshot::toJson() const
 {
     QJsonObject o;

@@ -20,7 +20,12 @@ using namespace learning;
 namespace {
 
 const LearningPositionKey positionKey{std::nullopt, 1, 2};
-const PositionComponentInfo video{LearningPositionKind::Video, QStringLiteral("video"), std::nullopt};
+const catalogue::LernitComponent video = [] {
+    catalogue::LernitComponent c;
+    c.id = 2;
+    c.type = QStringLiteral("video");
+    return c;
+}();
 
 void say(const char *tag, char store, qint64 value)
 {

@@ -125,26 +125,46 @@ TEST_F(LearningStoreTest, EachMutationStampsItsOwnFieldsOnce)
 TEST_F(LearningStoreTest, SnapshotsAreStoredWithoutCountingAsAChange)
 {
     auto store = make();
-    LernitSnapshot snapshot{77, QStringLiteral("<b>Title</b>"), QStringLiteral("S"), QStringLiteral("D"),
-                            QStringLiteral("img.png"), QUrl(QStringLiteral("https://varnel.example/c/77.png")),
-                            true, QStringLiteral(" Dr. Ada ")};
-    ASSERT_TRUE(store->saveSnapshot(snapshot).ok());
+    catalogue::Lernit::Fields fields;
+    fields.id = 77;
+    fields.title = QStringLiteral("<b>Linear</b> Maps &amp; Matrices");
+    fields.summary = QStringLiteral("<p>Summary</p>");
+    fields.description = QStringLiteral("Description");
+    fields.image = QStringLiteral("covers/77.png");
+    fields.imageURL = QUrl(QStringLiteral("https://varnel.example/covers/77.png"));
+    fields.instructorName = QStringLiteral(" Dr. Ada ");
+    fields.canonicalURL = QUrl(QStringLiteral("https://varnel.example/lernit/77"));
+    fields.quizURLs = {QUrl(QStringLiteral("https://varnel.example/quiz/77"))};
+    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
     EXPECT_EQ(store->record(77)->revision, 0);
-    EXPECT_EQ(store->record(77)->lernitSnapshot, snapshot);
+    EXPECT_EQ(store->record(77)->lernitSnapshot, LernitSnapshot::of(catalogue::Lernit(fields)));
+
+    // Rebuilt without web address and address lists, with display texts derived from the fields.
+    const std::optional<catalogue::Lernit> saved = make()->savedLernit(77);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->canonicalURL().has_value());
+    EXPECT_TRUE(saved->quizURLs().isEmpty());
+    EXPECT_TRUE(saved->brevixURLs().isEmpty());
+    EXPECT_EQ(saved->displayTitle(), QStringLiteral("Linear Maps & Matrices"));
+    EXPECT_EQ(saved->instructorName(), QStringLiteral(" Dr. Ada "));
+    catalogue::Lernit::Fields plain = fields;
+    plain.canonicalURL.reset();
+    plain.quizURLs.clear();
+    EXPECT_EQ(*saved, catalogue::Lernit(plain));
+    EXPECT_FALSE(store->savedLernit(78).has_value());
+    ASSERT_TRUE(store->markOpened(79).ok());
+    EXPECT_FALSE(store->savedLernit(79).has_value());
 
     writeFile(manifest(), "marker");
-    ASSERT_TRUE(store->saveSnapshot(snapshot).ok());
+    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
     EXPECT_EQ(readFile(manifest()), QByteArray("marker"));
 
     m_clock.advance(60);
-    snapshot.title = QStringLiteral("New title");
-    ASSERT_TRUE(store->saveSnapshot(snapshot).ok());
+    fields.title = QStringLiteral("New title");
+    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
     EXPECT_EQ(store->record(77)->revision, 0);
     EXPECT_EQ(store->record(77)->updatedAt, at(1700000000));
-    EXPECT_EQ(make()->record(77)->lernitSnapshot, snapshot);
-
-    // A snapshot of another Lernit never lands in this record.
-    ASSERT_TRUE(store->mutate(77, [](LernitLearningRecord &r, const QDateTime &) { return r.lernitID != 77; }).ok());
+    EXPECT_EQ(make()->record(77)->lernitSnapshot->title, QStringLiteral("New title"));
 }
 
 TEST_F(LearningStoreTest, NotesWriteAndDeleteTheDrawingFileWithTheExactBytes)

@@ -52,6 +52,15 @@ QStringList filesIn(const QString &folder)
     return names;
 }
 
+catalogue::LernitComponent component(const QString &type, std::optional<QString> version, qint64 id)
+{
+    catalogue::LernitComponent c;
+    c.id = id;
+    c.type = type;
+    c.version = std::move(version);
+    return c;
+}
+
 QDateTime at(double secondsSince1970)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(secondsSince1970 * 1000)), QTimeZone::utc());

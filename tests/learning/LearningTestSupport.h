@@ -5,6 +5,8 @@
 
 #include "learning/LearningClock.h"
 
+#include "catalogue/LernitComponent.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -37,6 +39,10 @@ QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 // File names in a folder, sorted.
 QStringList filesIn(const QString &folder);
+
+// A component of the given type text and version, everything else as the platform leaves it.
+catalogue::LernitComponent component(const QString &type, std::optional<QString> version = std::nullopt,
+                                     qint64 id = 3051);
 
 // The date the JSON helpers give for a number of seconds since 1970.
 QDateTime at(double secondsSince1970);

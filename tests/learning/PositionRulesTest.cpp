@@ -17,12 +17,12 @@ using namespace learning::test;
 namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
-const PositionComponentInfo video{LearningPositionKind::Video, QStringLiteral("  Video\n"), QStringLiteral("v1")};
-const PositionComponentInfo pdf{LearningPositionKind::Document, QStringLiteral("PDF"), std::nullopt};
+const catalogue::LernitComponent video = component(QStringLiteral("  Video\n"), QStringLiteral("v1"));
+const catalogue::LernitComponent pdf = component(QStringLiteral("PDF"));
 
-ComponentLearningPosition fresh(const PositionComponentInfo &component, const QDateTime &now)
+ComponentLearningPosition fresh(const catalogue::LernitComponent &from, const QDateTime &now)
 {
-    return ComponentLearningPosition::make({7, 120, 3051}, component, identifier(1), now);
+    return ComponentLearningPosition::make({7, 120, 3051}, from, identifier(1), now);
 }
 
 } // namespace
@@ -63,6 +63,21 @@ TEST(PositionRules, ANewPositionTakesItsKindTypeAndVersionFromTheComponent)
     ComponentLearningPosition opened = p;
     EXPECT_FALSE(opened.applyOpened(video, at(50)));
     EXPECT_EQ(opened, p);
+}
+
+TEST(PositionRules, TheKindFollowsTheComponentsKindPredicates)
+{
+    catalogue::LernitComponent byMime = component(QStringLiteral("file"));
+    byMime.mimeType = QStringLiteral("video/mp4");
+    catalogue::LernitComponent byStream = component(QStringLiteral("file"));
+    byStream.streamURL = QUrl(QStringLiteral("https://cdn.example/talk/index.m3u8"));
+    catalogue::LernitComponent pdfByMime = component(QStringLiteral("file"));
+    pdfByMime.mimeType = QStringLiteral("application/pdf");
+    EXPECT_EQ(positionKindOf(byMime), LearningPositionKind::Video);
+    EXPECT_EQ(positionKindOf(byStream), LearningPositionKind::Video);
+    EXPECT_EQ(positionKindOf(pdfByMime), LearningPositionKind::Document);
+    EXPECT_EQ(positionKindOf(component(QStringLiteral("Slides"))), LearningPositionKind::Document);
+    EXPECT_EQ(positionKindOf(component(QStringLiteral("notebook"))), LearningPositionKind::Other);
 }
 
 TEST(PositionRules, VideoReports)
@@ -160,7 +175,8 @@ TEST(PositionRules, ReportsOfTheOtherKindSwitchTheKind)
     EXPECT_FALSE(p.progressFraction().has_value());
     ASSERT_TRUE(p.applyDocumentPage(1, std::nullopt, at(2)));
     EXPECT_EQ(p.kind, LearningPositionKind::Document);
-    const PositionComponentInfo other{LearningPositionKind::Other, QStringLiteral("link"), std::nullopt};
+    const catalogue::LernitComponent other = component(QStringLiteral("link"));
+    EXPECT_EQ(fresh(other, at(0)).kind, LearningPositionKind::Other);
     EXPECT_FALSE(fresh(other, at(0)).progressFraction().has_value());
 }
 
@@ -190,7 +206,7 @@ TEST(PositionRules, ANewContentVersionStartsTheProgressOver)
     ASSERT_TRUE(p.applyManualCompletion(true, at(2)));
     const qint64 revision = p.revision;
 
-    PositionComponentInfo updated = video;
+    catalogue::LernitComponent updated = video;
     updated.version = QStringLiteral("v2");
     ASSERT_TRUE(p.applyOpened(updated, at(10)));
     EXPECT_EQ(p.revision, revision + 2);

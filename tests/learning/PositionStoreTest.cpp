@@ -22,8 +22,8 @@ using namespace learning::test;
 namespace {
 
 using Write = LearningPositionStore::Write;
-const PositionComponentInfo video{LearningPositionKind::Video, QStringLiteral("video"), QStringLiteral("v1")};
-const PositionComponentInfo pdf{LearningPositionKind::Document, QStringLiteral("pdf"), std::nullopt};
+const catalogue::LernitComponent video = component(QStringLiteral("video"), QStringLiteral("v1"));
+const catalogue::LernitComponent pdf = component(QStringLiteral("pdf"));
 const LearningPositionKey videoKey{7, 120, 3051};
 
 } // namespace

@@ -50,7 +50,7 @@ struct PositionStoreTraits
     static core::Result<void, LearningPersistenceError> change(Store &store, int n)
     {
         auto recorded = store.recordDocumentPage({std::nullopt, 100 + n, n},
-                                                 {LearningPositionKind::Document, QStringLiteral("pdf"), std::nullopt},
+                                                 component(QStringLiteral("pdf"), std::nullopt, n),
                                                  Store::Write::Now, 1, 10);
         if (!recorded)
             return recorded.failure();
