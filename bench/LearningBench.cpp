@@ -3,11 +3,10 @@
 //
 // Run: build/bench/learning_bench
 
-#include "learning/LearningPositionStore.h"
-#include "learning/LearningStore.h"
-
 #include "core/AtomicFile.h"
 #include "core/JsonWrite.h"
+#include "learning/LearningPositionStore.h"
+#include "learning/LearningStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,20 +38,17 @@ void writeLearningFile(const QString &base, int count)
         r.status = LernitLearningStatus(i % 3);
         r.lastOpenedAt = r.createdAt;
         r.typedNote = QStringLiteral("Notes on eigenvalues, determinants and the spectral theorem. ").repeated(4);
-        r.lernitSnapshot = LernitSnapshot{r.lernitID,
-                                          QStringLiteral("Lernit %1").arg(i),
-                                          QStringLiteral("A short summary of the lesson."),
-                                          QStringLiteral("<p>A longer description of what the lesson covers.</p>"),
-                                          std::nullopt,
-                                          QUrl(QStringLiteral("https://varnel.example/covers/%1.png").arg(i)),
-                                          true,
-                                          QStringLiteral("Dr. Ada Lovelace")};
+        r.lernitSnapshot = LernitSnapshot {r.lernitID, QStringLiteral("Lernit %1").arg(i),
+            QStringLiteral("A short summary of the lesson."),
+            QStringLiteral("<p>A longer description of what the lesson covers.</p>"), std::nullopt,
+            QUrl(QStringLiteral("https://varnel.example/covers/%1.png").arg(i)), true,
+            QStringLiteral("Dr. Ada Lovelace")};
         r.revision = 3;
         records.append(r.toJson());
     }
-    QJsonObject envelope{{QStringLiteral("records"), records}, {QStringLiteral("schemaVersion"), 2}};
-    (void)core::writeFileAtomically(QDir(base).filePath(QStringLiteral("VarnelLearning/learning.json")),
-                                    *core::json::serialize(envelope));
+    QJsonObject envelope {{QStringLiteral("records"), records}, {QStringLiteral("schemaVersion"), 2}};
+    (void)core::writeFileAtomically(
+        QDir(base).filePath(QStringLiteral("VarnelLearning/learning.json")), *core::json::serialize(envelope));
 }
 
 void saveLearningFile(benchmark::State &state)
@@ -88,7 +84,7 @@ void positionReportsWhilePlaying(benchmark::State &state)
     video.id = 3051;
     video.type = QStringLiteral("video");
     video.version = QStringLiteral("1");
-    const LearningPositionKey key{7, 120, 3051};
+    const LearningPositionKey key {7, 120, 3051};
     qint64 writes = 0;
     qint64 reports = 0;
     for (auto _ : state) {
@@ -113,8 +109,8 @@ void positionReportsWhilePlaying(benchmark::State &state)
     state.counters["reports"] = benchmark::Counter(double(reports) / double(state.iterations()));
     state.counters["writes"] = benchmark::Counter(writesPerRun);
     state.counters["seconds_per_write"] = benchmark::Counter(seconds / writesPerRun);
-    state.counters["us_per_report"] =
-        benchmark::Counter(double(reports), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_report"]
+        = benchmark::Counter(double(reports), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (writesPerRun > seconds / 5.0 + 1)
         state.SkipWithError("more than one write per 5 seconds of playback");
 }

@@ -4,7 +4,6 @@
 // bookmark only marks it deleted, so the record stays in the file.
 
 #include "LearningAnchor.h"
-
 #include "core/JsonRead.h"
 
 #include <QDateTime>

@@ -13,12 +13,11 @@ constexpr qint64 bookmarkSchemaVersion = 1;
 
 } // namespace
 
-AnchoredBookmarkStore::AnchoredBookmarkStore(const std::optional<QString> &baseDirectory, LearningClock now,
-                                             IdentifierMaker makeClientID, QObject *parent)
+AnchoredBookmarkStore::AnchoredBookmarkStore(
+    const std::optional<QString> &baseDirectory, LearningClock now, IdentifierMaker makeClientID, QObject *parent)
     : LearningFileStore(baseDirectory,
-                        {QStringLiteral("bookmarks.json"), QStringLiteral("bookmarks"), {bookmarkSchemaVersion},
-                         bookmarkSchemaVersion},
-                        std::move(now), std::move(makeClientID), parent)
+        {QStringLiteral("bookmarks.json"), QStringLiteral("bookmarks"), {bookmarkSchemaVersion}, bookmarkSchemaVersion},
+        std::move(now), std::move(makeClientID), parent)
 {
     loadBookmarks();
 }
@@ -33,8 +32,8 @@ void AnchoredBookmarkStore::loadBookmarks()
         quarantine(list.error().toString());
         return;
     }
-    core::json::Read<QList<AnchoredBookmark>> bookmarks =
-        core::json::readArray<AnchoredBookmark>(*list, &AnchoredBookmark::fromJson);
+    core::json::Read<QList<AnchoredBookmark>> bookmarks
+        = core::json::readArray<AnchoredBookmark>(*list, &AnchoredBookmark::fromJson);
     if (!bookmarks) {
         quarantine(bookmarks.error().within(file().listKey()).toString());
         return;
@@ -46,14 +45,14 @@ QList<AnchoredBookmark> AnchoredBookmarkStore::activeBookmarks() const
 {
     QList<AnchoredBookmark> live;
     std::copy_if(m_bookmarks.cbegin(), m_bookmarks.cend(), std::back_inserter(live),
-                 [](const AnchoredBookmark &b) { return b.isLive(); });
+        [](const AnchoredBookmark &b) { return b.isLive(); });
     std::stable_sort(live.begin(), live.end(),
-                     [](const AnchoredBookmark &a, const AnchoredBookmark &b) { return a.createdAt > b.createdAt; });
+        [](const AnchoredBookmark &a, const AnchoredBookmark &b) { return a.createdAt > b.createdAt; });
     return live;
 }
 
-std::optional<AnchoredBookmark> AnchoredBookmarkStore::bookmark(std::optional<qint64> courseID, qint64 lernitID,
-                                                                const LearningAnchor &anchor) const
+std::optional<AnchoredBookmark> AnchoredBookmarkStore::bookmark(
+    std::optional<qint64> courseID, qint64 lernitID, const LearningAnchor &anchor) const
 {
     const QList<AnchoredBookmark> live = activeBookmarks();
     for (const AnchoredBookmark &b : live) {
@@ -63,10 +62,9 @@ std::optional<AnchoredBookmark> AnchoredBookmarkStore::bookmark(std::optional<qi
     return std::nullopt;
 }
 
-Result<AnchoredBookmark, LearningPersistenceError>
-AnchoredBookmarkStore::addBookmark(std::optional<qint64> courseID, qint64 lernitID, const LearningAnchor &anchor,
-                                   const QString &lernitTitle, const std::optional<QString> &componentTitle,
-                                   const std::optional<QString> &contentVersion)
+Result<AnchoredBookmark, LearningPersistenceError> AnchoredBookmarkStore::addBookmark(std::optional<qint64> courseID,
+    qint64 lernitID, const LearningAnchor &anchor, const QString &lernitTitle,
+    const std::optional<QString> &componentTitle, const std::optional<QString> &contentVersion)
 {
     if (std::optional<LearningPersistenceError> refused = refusal())
         return core::fail(*refused);
@@ -88,8 +86,8 @@ AnchoredBookmarkStore::addBookmark(std::optional<qint64> courseID, qint64 lernit
     added.contentVersion = contentVersion;
     added.createdAt = created;
     added.updatedAt = created;
-    Result<void, LearningPersistenceError> written =
-        mutate([&added](QList<AnchoredBookmark> &list) { list.append(added); });
+    Result<void, LearningPersistenceError> written
+        = mutate([&added](QList<AnchoredBookmark> &list) { list.append(added); });
     if (!written)
         return written.failure();
     return added;
@@ -98,15 +96,15 @@ AnchoredBookmarkStore::addBookmark(std::optional<qint64> courseID, qint64 lernit
 Result<void, LearningPersistenceError> AnchoredBookmarkStore::deleteBookmark(const QUuid &clientID)
 {
     return mutate([this, &clientID](QList<AnchoredBookmark> &list) {
-        const auto found = std::find_if(list.begin(), list.end(),
-                                        [&clientID](const AnchoredBookmark &b) { return b.clientID == clientID; });
+        const auto found = std::find_if(
+            list.begin(), list.end(), [&clientID](const AnchoredBookmark &b) { return b.clientID == clientID; });
         if (found != list.end())
             found->markDeleted(now());
     });
 }
 
-Result<void, LearningPersistenceError>
-AnchoredBookmarkStore::mutate(const std::function<void(QList<AnchoredBookmark> &)> &change)
+Result<void, LearningPersistenceError> AnchoredBookmarkStore::mutate(
+    const std::function<void(QList<AnchoredBookmark> &)> &change)
 {
     if (std::optional<LearningPersistenceError> refused = refusal())
         return core::fail(*refused);

@@ -10,7 +10,6 @@
 
 #include "AnchoredBookmark.h"
 #include "LearningFileStore.h"
-
 #include "core/FileError.h"
 #include "core/Result.h"
 
@@ -28,24 +27,22 @@ class AnchoredBookmarkStore : public LearningFileStore
 
 public:
     // baseDirectory none: the application's data folder; the file lives in its "VarnelLearning".
-    explicit AnchoredBookmarkStore(const std::optional<QString> &baseDirectory = std::nullopt,
-                                   LearningClock now = {}, IdentifierMaker makeClientID = {},
-                                   QObject *parent = nullptr);
+    explicit AnchoredBookmarkStore(const std::optional<QString> &baseDirectory = std::nullopt, LearningClock now = {},
+        IdentifierMaker makeClientID = {}, QObject *parent = nullptr);
 
     // All bookmarks, removed ones included, in file order and then in the order of adding.
     const QList<AnchoredBookmark> &bookmarks() const { return m_bookmarks; }
     // The live bookmarks, newest createdAt first (equal dates keep the list order).
     QList<AnchoredBookmark> activeBookmarks() const;
     // The newest live bookmark at exactly this place (none matches none only for the course).
-    std::optional<AnchoredBookmark> bookmark(std::optional<qint64> courseID, qint64 lernitID,
-                                             const LearningAnchor &anchor) const;
+    std::optional<AnchoredBookmark> bookmark(
+        std::optional<qint64> courseID, qint64 lernitID, const LearningAnchor &anchor) const;
 
     // The live bookmark at that place, created when there is none. A video moment that is not a
     // finite number of seconds is refused with writeFailed before anything changes.
-    core::Result<AnchoredBookmark, LearningPersistenceError>
-    addBookmark(std::optional<qint64> courseID, qint64 lernitID, const LearningAnchor &anchor,
-                const QString &lernitTitle, const std::optional<QString> &componentTitle,
-                const std::optional<QString> &contentVersion);
+    core::Result<AnchoredBookmark, LearningPersistenceError> addBookmark(std::optional<qint64> courseID,
+        qint64 lernitID, const LearningAnchor &anchor, const QString &lernitTitle,
+        const std::optional<QString> &componentTitle, const std::optional<QString> &contentVersion);
     // Marks the bookmark with that identifier deleted; an unknown or removed one writes nothing.
     core::Result<void, LearningPersistenceError> deleteBookmark(const QUuid &clientID);
     // The one way every change reaches the list and the file: `change` edits a copy; an equal

@@ -27,8 +27,7 @@ double playableTime(double seconds)
     return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
 }
 
-template <class T>
-bool assign(T &field, const T &value)
+template <class T> bool assign(T &field, const T &value)
 {
     if (field == value)
         return false;
@@ -39,8 +38,7 @@ bool assign(T &field, const T &value)
 } // namespace
 
 ComponentLearningPosition ComponentLearningPosition::make(const LearningPositionKey &key,
-                                                          const catalogue::LernitComponent &component,
-                                                          const QUuid &clientID, const QDateTime &now)
+    const catalogue::LernitComponent &component, const QUuid &clientID, const QDateTime &now)
 {
     ComponentLearningPosition p;
     p.clientID = clientID;
@@ -78,8 +76,8 @@ std::optional<double> ComponentLearningPosition::progressFraction() const
     return std::min(fraction, 1.0);
 }
 
-bool ComponentLearningPosition::applyVideoProgress(double seconds, std::optional<double> durationSeconds,
-                                                   const QDateTime &now)
+bool ComponentLearningPosition::applyVideoProgress(
+    double seconds, std::optional<double> durationSeconds, const QDateTime &now)
 {
     double resume = playableTime(seconds);
     const bool durationKnown = isValidDuration(durationSeconds);
@@ -228,8 +226,7 @@ Read<ComponentLearningPosition> ComponentLearningPosition::fromJson(const QJsonV
             return raw.failure();
         const std::optional<LearningPositionKind> kind = learningPositionKindFromRawValue(*raw);
         if (!kind)
-            return core::fail(core::DecodeError::dataCorrupted(
-                QStringLiteral("kind"),
+            return core::fail(core::DecodeError::dataCorrupted(QStringLiteral("kind"),
                 QStringLiteral("Cannot initialize LearningPositionKind from invalid String value ") + *raw));
         p.kind = *kind;
     }

@@ -10,7 +10,6 @@
 
 #include "LearningPositionKey.h"
 #include "LearningPositionKind.h"
-
 #include "catalogue/LernitComponent.h"
 #include "core/JsonRead.h"
 
@@ -46,7 +45,7 @@ struct ComponentLearningPosition
 
     // A new position for a component opened at `now`: nothing measured yet, revision 0.
     static ComponentLearningPosition make(const LearningPositionKey &key, const catalogue::LernitComponent &component,
-                                          const QUuid &clientID, const QDateTime &now);
+        const QUuid &clientID, const QDateTime &now);
 
     LearningPositionKey key() const { return {courseID, lernitID, componentID}; }
     bool isLive() const { return !deletedAt.has_value(); }

@@ -109,7 +109,7 @@ QJsonObject LearningAnchor::toJson() const
         inner.insert(pageKey, QJsonValue(m_page));
         break;
     }
-    return QJsonObject{{key, inner}};
+    return QJsonObject {{key, inner}};
 }
 
 Read<LearningAnchor> LearningAnchor::fromJson(const QJsonValue &value)
@@ -126,8 +126,8 @@ Read<LearningAnchor> LearningAnchor::fromJson(const QJsonValue &value)
         }
     }
     if (count != 1)
-        return core::fail(DecodeError{DecodeError::Kind::TypeMismatch, {},
-                                      QStringLiteral("Invalid number of keys found, expected one.")});
+        return core::fail(DecodeError {
+            DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Invalid number of keys found, expected one.")});
     Read<QJsonObject> inner = core::json::requiredObject(*outer, found);
     if (!inner)
         return inner.failure();

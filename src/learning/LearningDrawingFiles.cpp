@@ -1,7 +1,6 @@
 #include "LearningDrawingFiles.h"
 
 #include "LearningManifestFile.h"
-
 #include "core/AtomicFile.h"
 
 #include <QDir>
@@ -9,10 +8,7 @@
 
 namespace learning {
 
-LearningDrawingFiles::LearningDrawingFiles(QString drawingsDirectory)
-    : m_directory(std::move(drawingsDirectory))
-{
-}
+LearningDrawingFiles::LearningDrawingFiles(QString drawingsDirectory) : m_directory(std::move(drawingsDirectory)) { }
 
 QString LearningDrawingFiles::path(qint64 lernitID) const
 {
@@ -23,13 +19,13 @@ core::Result<std::optional<QByteArray>, QString> LearningDrawingFiles::read(qint
 {
     const QString file = path(lernitID);
     if (!itemExists(file))
-        return std::optional<QByteArray>{};
+        return std::optional<QByteArray> {};
     core::Result<QByteArray, core::FileError> bytes = core::readWholeFile(file);
     if (!bytes)
         return core::fail(bytes.error().toString());
     if (bytes->isEmpty())
-        return std::optional<QByteArray>{};
-    return std::optional<QByteArray>{*bytes};
+        return std::optional<QByteArray> {};
+    return std::optional<QByteArray> {*bytes};
 }
 
 core::Result<void, QString> LearningDrawingFiles::write(qint64 lernitID, const std::optional<QByteArray> &drawing) const
@@ -37,7 +33,8 @@ core::Result<void, QString> LearningDrawingFiles::write(qint64 lernitID, const s
     const QString file = path(lernitID);
     if (drawing && !drawing->isEmpty()) {
         // The learning folder first, so that it is private even when a drawing is its first file.
-        if (core::Result<void, core::FileError> made = core::ensurePrivateDirectory(QFileInfo(m_directory).absolutePath());
+        if (core::Result<void, core::FileError> made
+            = core::ensurePrivateDirectory(QFileInfo(m_directory).absolutePath());
             !made)
             return core::fail(made.error().toString());
         core::Result<void, core::FileError> written = core::writeFileAtomically(file, *drawing);

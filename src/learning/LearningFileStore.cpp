@@ -5,14 +5,12 @@
 namespace learning {
 
 LearningFileStore::LearningFileStore(const std::optional<QString> &baseDirectory, FileKind kind, LearningClock now,
-                                     IdentifierMaker makeClientID, QObject *parent)
-    : QObject(parent)
-    , m_kind(std::move(kind))
-    , m_file(learningRootDirectory(baseDirectory), m_kind.fileName, m_kind.listKey)
-    , m_now(now ? std::move(now) : LearningClock(&systemNow))
-    , m_makeClientID(makeClientID ? std::move(makeClientID) : IdentifierMaker(&randomIdentifier))
-{
-}
+    IdentifierMaker makeClientID, QObject *parent)
+    : QObject(parent), m_kind(std::move(kind)),
+      m_file(learningRootDirectory(baseDirectory), m_kind.fileName, m_kind.listKey),
+      m_now(now ? std::move(now) : LearningClock(&systemNow)),
+      m_makeClientID(makeClientID ? std::move(makeClientID) : IdentifierMaker(&randomIdentifier))
+{ }
 
 QString LearningFileStore::persistenceErrorText() const
 {
@@ -40,7 +38,7 @@ std::optional<LearningFileStore::LoadedDocument> LearningFileStore::readAccepted
         block(LearningPersistenceError::unsupportedSchemaVersion(reading.version, m_kind.writtenVersion));
         return std::nullopt;
     }
-    return LoadedDocument{reading.version, std::move(reading.document)};
+    return LoadedDocument {reading.version, std::move(reading.document)};
 }
 
 void LearningFileStore::quarantine(const QString &reason)

@@ -21,7 +21,7 @@ class LearningFileStore : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(learning::OptionalLearningPersistenceError persistenceError READ persistenceError NOTIFY
-                   persistenceErrorChanged)
+            persistenceErrorChanged)
     Q_PROPERTY(QString persistenceErrorText READ persistenceErrorText NOTIFY persistenceErrorChanged)
 
 public:
@@ -40,14 +40,14 @@ signals:
 protected:
     struct FileKind
     {
-        QString fileName;  // "positions.json"
-        QString listKey;   // "positions"
+        QString fileName; // "positions.json"
+        QString listKey; // "positions"
         QList<qint64> acceptedVersions;
         qint64 writtenVersion;
     };
 
     LearningFileStore(const std::optional<QString> &baseDirectory, FileKind kind, LearningClock now,
-                      IdentifierMaker makeClientID, QObject *parent);
+        IdentifierMaker makeClientID, QObject *parent);
 
     // Load steps up to the version check. Gives the file's document when its version is
     // accepted; otherwise the state is set (empty, quarantined or blocked) and nothing is given.

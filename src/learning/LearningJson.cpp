@@ -42,7 +42,7 @@ Read<std::optional<QDateTime>> optionalDate(const QJsonObject &object, QStringVi
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<QDateTime>{};
+        return std::optional<QDateTime> {};
     const std::optional<QDateTime> date = core::json::dateFromSecondsSince1970(value);
     if (!date)
         return core::fail(DecodeError::typeMismatch(key.toString(), QStringLiteral("a date in seconds since 1970")));

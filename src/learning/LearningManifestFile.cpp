@@ -27,22 +27,19 @@ core::Result<void, core::FileError> removeItem(const QString &path)
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink()) {
         if (!QDir(path).removeRecursively())
-            return core::fail(core::FileError{path, QStringLiteral("The folder could not be removed.")});
+            return core::fail(core::FileError {path, QStringLiteral("The folder could not be removed.")});
         return {};
     }
     QFile file(path);
     if (!file.remove())
-        return core::fail(core::FileError{path, file.errorString()});
+        return core::fail(core::FileError {path, file.errorString()});
     return {};
 }
 
 LearningManifestFile::LearningManifestFile(QString rootDirectory, QString fileName, QString listKey)
-    : m_rootDirectory(std::move(rootDirectory))
-    , m_fileName(std::move(fileName))
-    , m_path(QDir(m_rootDirectory).filePath(m_fileName))
-    , m_listKey(std::move(listKey))
-{
-}
+    : m_rootDirectory(std::move(rootDirectory)), m_fileName(std::move(fileName)),
+      m_path(QDir(m_rootDirectory).filePath(m_fileName)), m_listKey(std::move(listKey))
+{ }
 
 LearningManifestFile::Reading LearningManifestFile::read() const
 {
@@ -67,7 +64,8 @@ core::Result<QString, QString> LearningManifestFile::moveAside(const QDateTime &
 {
     const QFileInfo info(m_path);
     const QDir folder = info.dir();
-    const QString base = info.completeBaseName() + QStringLiteral(".corrupt-") + QString::number(now.toMSecsSinceEpoch());
+    const QString base
+        = info.completeBaseName() + QStringLiteral(".corrupt-") + QString::number(now.toMSecsSinceEpoch());
     // QFile::rename refuses an existing target, so a copy moved aside earlier is never replaced,
     // even when another one appears between the check and the move.
     constexpr int attempts = 1000;

@@ -30,10 +30,10 @@ public:
     struct Reading
     {
         enum class Outcome {
-            Missing,    // nothing at the path
+            Missing, // nothing at the path
             Unreadable, // something there that cannot be read (a folder, no permission)
-            Damaged,    // not JSON, not an object, or no integer schemaVersion
-            Read,       // version and whole document available
+            Damaged, // not JSON, not an object, or no integer schemaVersion
+            Read, // version and whole document available
         };
         Outcome outcome = Outcome::Missing;
         QString description; // why Unreadable or Damaged

@@ -3,12 +3,8 @@
 namespace learning {
 
 LearningPersistenceError::LearningPersistenceError(Kind kind, QString message, qint64 first, qint64 second)
-    : m_kind(kind)
-    , m_message(std::move(message))
-    , m_first(first)
-    , m_second(second)
-{
-}
+    : m_kind(kind), m_message(std::move(message)), m_first(first), m_second(second)
+{ }
 
 LearningPersistenceError LearningPersistenceError::corruptManifestQuarantined(const QString &fileName)
 {

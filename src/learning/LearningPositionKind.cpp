@@ -18,7 +18,7 @@ QString rawValue(LearningPositionKind kind)
 std::optional<LearningPositionKind> learningPositionKindFromRawValue(const QString &text)
 {
     for (LearningPositionKind kind :
-         {LearningPositionKind::Video, LearningPositionKind::Document, LearningPositionKind::Other}) {
+        {LearningPositionKind::Video, LearningPositionKind::Document, LearningPositionKind::Other}) {
         if (rawValue(kind) == text)
             return kind;
     }

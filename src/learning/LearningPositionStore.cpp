@@ -16,15 +16,13 @@ constexpr qint64 positionSchemaVersion = 1;
 } // namespace
 
 LearningPositionStore::LearningPositionStore(const std::optional<QString> &baseDirectory, LearningClock now,
-                                             IdentifierMaker makeClientID, double minimumWriteInterval,
-                                             QObject *parent)
+    IdentifierMaker makeClientID, double minimumWriteInterval, QObject *parent)
     : LearningFileStore(baseDirectory,
-                        {QStringLiteral("positions.json"), QStringLiteral("positions"), {positionSchemaVersion},
-                         positionSchemaVersion},
-                        std::move(now), std::move(makeClientID), parent)
-    , m_minimumWriteIntervalMs(std::isfinite(minimumWriteInterval) && minimumWriteInterval > 0
-                                   ? qint64(std::llround(minimumWriteInterval * 1000))
-                                   : 0)
+        {QStringLiteral("positions.json"), QStringLiteral("positions"), {positionSchemaVersion}, positionSchemaVersion},
+        std::move(now), std::move(makeClientID), parent),
+      m_minimumWriteIntervalMs(std::isfinite(minimumWriteInterval) && minimumWriteInterval > 0
+              ? qint64(std::llround(minimumWriteInterval * 1000))
+              : 0)
 {
     load();
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -41,8 +39,8 @@ void LearningPositionStore::load()
         quarantine(list.error().toString());
         return;
     }
-    core::json::Read<QList<ComponentLearningPosition>> positions =
-        core::json::readArray<ComponentLearningPosition>(*list, &ComponentLearningPosition::fromJson);
+    core::json::Read<QList<ComponentLearningPosition>> positions
+        = core::json::readArray<ComponentLearningPosition>(*list, &ComponentLearningPosition::fromJson);
     if (!positions) {
         quarantine(positions.error().within(file().listKey()).toString());
         return;
@@ -59,8 +57,8 @@ std::optional<ComponentLearningPosition> LearningPositionStore::position(const L
     return std::nullopt;
 }
 
-QList<ComponentLearningPosition> LearningPositionStore::positionsForLernit(qint64 lernitID,
-                                                                           std::optional<qint64> courseID) const
+QList<ComponentLearningPosition> LearningPositionStore::positionsForLernit(
+    qint64 lernitID, std::optional<qint64> courseID) const
 {
     QList<ComponentLearningPosition> found;
     for (const ComponentLearningPosition &p : m_positions) {
@@ -79,11 +77,12 @@ QList<ComponentLearningPosition> LearningPositionStore::recent(qsizetype limit) 
         if (p.isLive() && !p.isComplete())
             open.append(p);
     }
-    std::stable_sort(open.begin(), open.end(), [](const ComponentLearningPosition &a, const ComponentLearningPosition &b) {
-        if (a.lastOpenedAt != b.lastOpenedAt)
-            return a.lastOpenedAt > b.lastOpenedAt;
-        return a.updatedAt > b.updatedAt;
-    });
+    std::stable_sort(
+        open.begin(), open.end(), [](const ComponentLearningPosition &a, const ComponentLearningPosition &b) {
+            if (a.lastOpenedAt != b.lastOpenedAt)
+                return a.lastOpenedAt > b.lastOpenedAt;
+            return a.updatedAt > b.updatedAt;
+        });
     if (open.size() > limit)
         open.resize(limit);
     return open;
@@ -102,9 +101,8 @@ LearningPositionStore::ProgressCounts LearningPositionStore::progressCounts() co
     return counts;
 }
 
-LearningPositionStore::PositionResult LearningPositionStore::recordVideoProgress(
-    const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write, double seconds,
-    std::optional<double> durationSeconds)
+LearningPositionStore::PositionResult LearningPositionStore::recordVideoProgress(const LearningPositionKey &key,
+    const catalogue::LernitComponent &component, Write write, double seconds, std::optional<double> durationSeconds)
 {
     return update(key, component, write, [&](ComponentLearningPosition &p, const QDateTime &now) {
         return p.applyVideoProgress(seconds, durationSeconds, now);
@@ -112,26 +110,21 @@ LearningPositionStore::PositionResult LearningPositionStore::recordVideoProgress
 }
 
 LearningPositionStore::PositionResult LearningPositionStore::recordDocumentPage(const LearningPositionKey &key,
-                                                                                const catalogue::LernitComponent &component,
-                                                                                Write write, qint64 page,
-                                                                                std::optional<qint64> pageCount)
+    const catalogue::LernitComponent &component, Write write, qint64 page, std::optional<qint64> pageCount)
 {
-    return update(key, component, write, [&](ComponentLearningPosition &p, const QDateTime &now) {
-        return p.applyDocumentPage(page, pageCount, now);
-    });
+    return update(key, component, write,
+        [&](ComponentLearningPosition &p, const QDateTime &now) { return p.applyDocumentPage(page, pageCount, now); });
 }
 
 LearningPositionStore::PositionResult LearningPositionStore::setManualCompletion(
     const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write, std::optional<bool> value)
 {
-    return update(key, component, write, [&](ComponentLearningPosition &p, const QDateTime &now) {
-        return p.applyManualCompletion(value, now);
-    });
+    return update(key, component, write,
+        [&](ComponentLearningPosition &p, const QDateTime &now) { return p.applyManualCompletion(value, now); });
 }
 
-LearningPositionStore::PositionResult LearningPositionStore::update(const LearningPositionKey &key,
-                                                                    const catalogue::LernitComponent &component,
-                                                                    Write write, const Change &change)
+LearningPositionStore::PositionResult LearningPositionStore::update(
+    const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write, const Change &change)
 {
     if (std::optional<LearningPersistenceError> refused = refusal())
         return core::fail(*refused);
@@ -140,7 +133,7 @@ LearningPositionStore::PositionResult LearningPositionStore::update(const Learni
     // The search looks at deleted-marked positions too: a report for their key changes them in
     // place, and they stay hidden.
     const auto found = std::find_if(m_positions.cbegin(), m_positions.cend(),
-                                    [&key](const ComponentLearningPosition &p) { return p.key() == key; });
+        [&key](const ComponentLearningPosition &p) { return p.key() == key; });
     QList<ComponentLearningPosition> changedList = m_positions;
     ComponentLearningPosition changed;
     if (found != m_positions.cend()) {

@@ -14,7 +14,6 @@
 
 #include "ComponentLearningPosition.h"
 #include "LearningFileStore.h"
-
 #include "core/FileError.h"
 #include "core/Result.h"
 
@@ -37,7 +36,7 @@ public:
 
     struct ProgressCounts
     {
-        qsizetype started = 0;   // positions not marked deleted
+        qsizetype started = 0; // positions not marked deleted
         qsizetype completed = 0; // of those, the complete ones
         bool operator==(const ProgressCounts &) const = default;
     };
@@ -45,10 +44,9 @@ public:
     static constexpr double defaultMinimumWriteInterval = 5.0;
 
     // baseDirectory none: the application's data folder; the file lives in its "VarnelLearning".
-    explicit LearningPositionStore(const std::optional<QString> &baseDirectory = std::nullopt,
-                                   LearningClock now = {}, IdentifierMaker makeClientID = {},
-                                   double minimumWriteInterval = defaultMinimumWriteInterval,
-                                   QObject *parent = nullptr);
+    explicit LearningPositionStore(const std::optional<QString> &baseDirectory = std::nullopt, LearningClock now = {},
+        IdentifierMaker makeClientID = {}, double minimumWriteInterval = defaultMinimumWriteInterval,
+        QObject *parent = nullptr);
 
     // All positions, deleted-marked ones included: in key order after loading, new ones appended.
     const QList<ComponentLearningPosition> &positions() const { return m_positions; }
@@ -67,13 +65,13 @@ public:
     // the error (a failed write of a change is also published and the change undone; a failed
     // forced write of pending changes when this call changed nothing is not published).
     PositionResult recordVideoProgress(const LearningPositionKey &key, const catalogue::LernitComponent &component,
-                                       Write write, double seconds, std::optional<double> durationSeconds);
+        Write write, double seconds, std::optional<double> durationSeconds);
     PositionResult recordDocumentPage(const LearningPositionKey &key, const catalogue::LernitComponent &component,
-                                      Write write, qint64 page, std::optional<qint64> pageCount);
+        Write write, qint64 page, std::optional<qint64> pageCount);
     PositionResult setManualCompletion(const LearningPositionKey &key, const catalogue::LernitComponent &component,
-                                       Write write, std::optional<bool> value);
-    PositionResult update(const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write,
-                          const Change &change);
+        Write write, std::optional<bool> value);
+    PositionResult update(
+        const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write, const Change &change);
 
     // Writes pending changes now; nothing pending writes nothing (also while blocked). A failure
     // keeps the changes pending and is not published.

@@ -23,13 +23,12 @@ std::optional<QByteArray> drawingOrNone(const std::optional<QByteArray> &drawing
 
 } // namespace
 
-LearningStore::LearningStore(const std::optional<QString> &baseDirectory, LearningClock now,
-                             IdentifierMaker makeClientID, QObject *parent)
+LearningStore::LearningStore(
+    const std::optional<QString> &baseDirectory, LearningClock now, IdentifierMaker makeClientID, QObject *parent)
     : LearningFileStore(baseDirectory,
-                        {QStringLiteral("learning.json"), QStringLiteral("records"), {firstVersion, currentVersion},
-                         currentVersion},
-                        std::move(now), std::move(makeClientID), parent)
-    , m_drawings(QDir(learningRootDirectory(baseDirectory)).filePath(QStringLiteral("drawings")))
+        {QStringLiteral("learning.json"), QStringLiteral("records"), {firstVersion, currentVersion}, currentVersion},
+        std::move(now), std::move(makeClientID), parent),
+      m_drawings(QDir(learningRootDirectory(baseDirectory)).filePath(QStringLiteral("drawings")))
 {
     load();
 }
@@ -44,8 +43,8 @@ void LearningStore::load()
         quarantine(list.error().toString());
         return;
     }
-    core::json::Read<QList<LernitLearningRecord>> records =
-        core::json::readArray<LernitLearningRecord>(*list, &LernitLearningRecord::fromJson);
+    core::json::Read<QList<LernitLearningRecord>> records
+        = core::json::readArray<LernitLearningRecord>(*list, &LernitLearningRecord::fromJson);
     if (!records) {
         quarantine(records.error().within(file().listKey()).toString());
         return;
@@ -94,7 +93,7 @@ Result<void, QString> LearningStore::saveList(const QList<LernitLearningRecord> 
     for (const LernitLearningRecord &r : records)
         sorted.append(&r);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const LernitLearningRecord *a, const LernitLearningRecord *b) { return a->lernitID < b->lernitID; });
+        [](const LernitLearningRecord *a, const LernitLearningRecord *b) { return a->lernitID < b->lernitID; });
     QJsonArray list;
     for (const LernitLearningRecord *r : std::as_const(sorted))
         list.append(r->toJson());
@@ -116,7 +115,7 @@ QList<LernitLearningRecord> LearningStore::recentlyOpened(qsizetype limit) const
         return {};
     QList<LernitLearningRecord> opened;
     std::copy_if(m_records.cbegin(), m_records.cend(), std::back_inserter(opened),
-                 [](const LernitLearningRecord &r) { return r.lastOpenedAt.has_value(); });
+        [](const LernitLearningRecord &r) { return r.lastOpenedAt.has_value(); });
     std::sort(opened.begin(), opened.end(), [](const LernitLearningRecord &a, const LernitLearningRecord &b) {
         if (*a.lastOpenedAt != *b.lastOpenedAt)
             return *a.lastOpenedAt > *b.lastOpenedAt;
@@ -133,7 +132,7 @@ QList<LernitLearningRecord> LearningStore::recordsWithStatus(LernitLearningStatu
 {
     QList<LernitLearningRecord> found;
     std::copy_if(m_records.cbegin(), m_records.cend(), std::back_inserter(found),
-                 [status](const LernitLearningRecord &r) { return r.status == status; });
+        [status](const LernitLearningRecord &r) { return r.status == status; });
     return found;
 }
 
@@ -173,8 +172,8 @@ LearningStore::MutationResult LearningStore::saveSnapshot(const catalogue::Lerni
     });
 }
 
-LearningStore::MutationResult LearningStore::saveNote(qint64 lernitID, const QString &text,
-                                                      const std::optional<QByteArray> &drawing)
+LearningStore::MutationResult LearningStore::saveNote(
+    qint64 lernitID, const QString &text, const std::optional<QByteArray> &drawing)
 {
     const std::optional<QByteArray> newDrawing = drawingOrNone(drawing);
     return mutate(lernitID, [&](LernitLearningRecord &r, const QDateTime &now) {
@@ -241,7 +240,7 @@ LearningStore::MutationResult LearningStore::mutate(qint64 lernitID, const Chang
     const QDateTime now = this->now();
 
     const auto found = std::find_if(m_records.cbegin(), m_records.cend(),
-                                    [lernitID](const LernitLearningRecord &r) { return r.lernitID == lernitID; });
+        [lernitID](const LernitLearningRecord &r) { return r.lernitID == lernitID; });
     const bool isNew = found == m_records.cend();
     LernitLearningRecord changed = isNew ? LernitLearningRecord::make(lernitID, makeClientID(), now) : *found;
     const std::optional<QByteArray> previousDrawing = isNew ? std::nullopt : found->pencilDrawingData;
@@ -256,8 +255,8 @@ LearningStore::MutationResult LearningStore::mutate(qint64 lernitID, const Chang
         changedList[found - m_records.cbegin()] = changed;
 
     // The drawing goes first: a manifest that names a drawing never meets an older drawing file.
-    Result<void, QString> written = drawingDiffers ? m_drawings.write(lernitID, changed.pencilDrawingData)
-                                                   : Result<void, QString>();
+    Result<void, QString> written
+        = drawingDiffers ? m_drawings.write(lernitID, changed.pencilDrawingData) : Result<void, QString>();
     if (written)
         written = saveList(changedList);
     if (written) {

@@ -13,7 +13,6 @@
 #include "LearningFileStore.h"
 #include "LearningStatistics.h"
 #include "LernitLearningRecord.h"
-
 #include "core/FileError.h"
 #include "core/Result.h"
 
@@ -35,7 +34,7 @@ public:
 
     // baseDirectory none: the application's data folder; the files live in its "VarnelLearning".
     explicit LearningStore(const std::optional<QString> &baseDirectory = std::nullopt, LearningClock now = {},
-                           IdentifierMaker makeClientID = {}, QObject *parent = nullptr);
+        IdentifierMaker makeClientID = {}, QObject *parent = nullptr);
 
     // All records: sorted by Lernit after loading, new ones appended.
     const QList<LernitLearningRecord> &records() const { return m_records; }

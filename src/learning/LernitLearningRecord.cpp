@@ -61,8 +61,7 @@ Read<LernitLearningRecord> LernitLearningRecord::fromJson(const QJsonValue &valu
         LEARNING_READ_INTO(raw, core::json::requiredString(o, u"status"))
         const std::optional<LernitLearningStatus> status = learningStatusFromRawValue(raw);
         if (!status)
-            return core::fail(core::DecodeError::dataCorrupted(
-                QStringLiteral("status"),
+            return core::fail(core::DecodeError::dataCorrupted(QStringLiteral("status"),
                 QStringLiteral("Cannot initialize LernitLearningStatus from invalid String value ") + raw));
         r.status = *status;
     }
@@ -72,8 +71,8 @@ Read<LernitLearningRecord> LernitLearningRecord::fromJson(const QJsonValue &valu
         std::optional<QString> base64;
         LEARNING_READ_INTO(base64, core::json::optionalString(o, u"pencilDrawingData"))
         if (base64) {
-            QByteArray::FromBase64Result decoded =
-                QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            QByteArray::FromBase64Result decoded
+                = QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded || base64->size() % 4 != 0)
                 return core::fail(core::DecodeError::dataCorrupted(
                     QStringLiteral("pencilDrawingData"), QStringLiteral("Encountered Data is not valid Base64.")));
@@ -114,9 +113,8 @@ QList<LernitLearningRecord> normalisedRecords(const QList<LernitLearningRecord> 
         if (r.revision > current.revision || (r.revision == current.revision && r.updatedAt > current.updatedAt))
             current = r;
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const LernitLearningRecord &a, const LernitLearningRecord &b) {
-        return a.lernitID < b.lernitID;
-    });
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const LernitLearningRecord &a, const LernitLearningRecord &b) { return a.lernitID < b.lernitID; });
     return kept;
 }
 

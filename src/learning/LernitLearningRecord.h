@@ -9,7 +9,6 @@
 
 #include "LernitLearningStatus.h"
 #include "LernitSnapshot.h"
-
 #include "core/JsonRead.h"
 
 #include <QByteArray>

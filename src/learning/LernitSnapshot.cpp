@@ -1,7 +1,6 @@
 #include "LernitSnapshot.h"
 
 #include "LearningJson.h"
-
 #include "core/UrlReference.h"
 
 namespace learning {
@@ -10,8 +9,8 @@ using core::json::Read;
 
 LernitSnapshot LernitSnapshot::of(const catalogue::Lernit &lernit)
 {
-    return {lernit.id(),    lernit.title(),    lernit.summary(),        lernit.description(),
-            lernit.image(), lernit.imageURL(), lernit.isLernit(), lernit.instructorName()};
+    return {lernit.id(), lernit.title(), lernit.summary(), lernit.description(), lernit.image(), lernit.imageURL(),
+        lernit.isLernit(), lernit.instructorName()};
 }
 
 catalogue::Lernit LernitSnapshot::toLernit() const
@@ -61,8 +60,8 @@ Read<LernitSnapshot> LernitSnapshot::fromJson(const QJsonValue &value)
         if (text) {
             s.imageURL = core::parseUrlReference(*text);
             if (!s.imageURL)
-                return core::fail(core::DecodeError::dataCorrupted(QStringLiteral("imageURL"),
-                                                                   QStringLiteral("Invalid URL string.")));
+                return core::fail(core::DecodeError::dataCorrupted(
+                    QStringLiteral("imageURL"), QStringLiteral("Invalid URL string.")));
         }
     }
     LEARNING_READ_INTO(s.isLernit, core::json::requiredBool(o, u"isLernit"))

@@ -1,7 +1,6 @@
 // Anchors, their labels and JSON form, and the bookmark store.
 
 #include "LearningTestSupport.h"
-
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/PlaybackTime.h"
 
@@ -26,10 +25,22 @@ TEST(PlaybackTime, RoundsHalvesAwayFromZeroAndSwitchesToHoursAtOneHour)
         double seconds;
         const char *text;
     } cases[] = {
-        {0, "0:00"},         {0.4, "0:00"},       {0.5, "0:01"},        {7, "0:07"},
-        {59.5, "1:00"},      {754.2, "12:34"},    {3599.4, "59:59"},    {3599.5, "1:00:00"},
-        {3723, "1:02:03"},   {100000, "27:46:40"}, {-5, "0:00"},        {-0.7, "0:00"},
-        {std::nan(""), "0:00"}, {-inf, "0:00"},   {inf, "--:--"},       {1e300, "--:--"},
+        {0, "0:00"},
+        {0.4, "0:00"},
+        {0.5, "0:01"},
+        {7, "0:07"},
+        {59.5, "1:00"},
+        {754.2, "12:34"},
+        {3599.4, "59:59"},
+        {3599.5, "1:00:00"},
+        {3723, "1:02:03"},
+        {100000, "27:46:40"},
+        {-5, "0:00"},
+        {-0.7, "0:00"},
+        {std::nan(""), "0:00"},
+        {-inf, "0:00"},
+        {inf, "--:--"},
+        {1e300, "--:--"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatPlaybackTime(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
@@ -46,7 +57,7 @@ TEST(LearningAnchor, LabelsAndJsonForms)
         {LearningAnchor::lernit(), "Whole Lernit", R"({"lernit":{}})"},
         {LearningAnchor::component(3051), "This item", R"({"component":{"id":3051}})"},
         {LearningAnchor::videoTimestamp(3051, 754.2), "At 12:34",
-         R"({"videoTimestamp":{"componentID":3051,"seconds":754.2}})"},
+            R"({"videoTimestamp":{"componentID":3051,"seconds":754.2}})"},
         {LearningAnchor::documentPage(3051, 12), "Page 12", R"({"documentPage":{"componentID":3051,"page":12}})"},
     };
     for (const auto &c : cases) {
@@ -60,8 +71,8 @@ TEST(LearningAnchor, LabelsAndJsonForms)
 
 TEST(LearningAnchor, ReadingNeedsExactlyOneRecognisedKey)
 {
-    for (const char *bad : {R"({})", R"({"component":{"id":1},"documentPage":{"componentID":1,"page":2}})",
-                            R"({"other":{"id":1}})"}) {
+    for (const char *bad :
+        {R"({})", R"({"component":{"id":1},"documentPage":{"componentID":1,"page":2}})", R"({"other":{"id":1}})"}) {
         const auto read = LearningAnchor::fromJson(QJsonDocument::fromJson(bad).object());
         ASSERT_FALSE(read.ok()) << bad;
         EXPECT_EQ(read.error().kind, core::DecodeError::Kind::TypeMismatch);
@@ -70,8 +81,8 @@ TEST(LearningAnchor, ReadingNeedsExactlyOneRecognisedKey)
     const auto extra = LearningAnchor::fromJson(QJsonDocument::fromJson(R"({"component":{"id":4},"note":1})").object());
     ASSERT_TRUE(extra.ok());
     EXPECT_EQ(*extra, LearningAnchor::component(4));
-    for (const char *bad : {R"({"videoTimestamp":{"componentID":1}})", R"({"documentPage":{"componentID":1,"page":"2"}})",
-                            R"({"component":{"id":1.5}})", R"({"lernit":null})"})
+    for (const char *bad : {R"({"videoTimestamp":{"componentID":1}})",
+             R"({"documentPage":{"componentID":1,"page":"2"}})", R"({"component":{"id":1.5}})", R"({"lernit":null})"})
         EXPECT_FALSE(LearningAnchor::fromJson(QJsonDocument::fromJson(bad).object()).ok()) << bad;
 }
 
@@ -98,8 +109,9 @@ protected:
         if (std::optional<AnchoredBookmark> existing = store.bookmark(courseID, 120, anchor)) {
             ASSERT_TRUE(store.deleteBookmark(existing->clientID).ok());
         } else {
-            ASSERT_TRUE(store.addBookmark(courseID, 120, anchor, QStringLiteral("Linear Maps"),
-                                          QStringLiteral("Lecture"), QStringLiteral("v2"))
+            ASSERT_TRUE(store
+                            .addBookmark(courseID, 120, anchor, QStringLiteral("Linear Maps"),
+                                QStringLiteral("Lecture"), QStringLiteral("v2"))
                             .ok());
         }
     }
@@ -144,8 +156,8 @@ TEST_F(BookmarkStoreTest, TogglingTwiceMarksDeletedAndAThirdToggleAddsANewBookma
 TEST_F(BookmarkStoreTest, DeletingAnUnknownOrRemovedBookmarkWritesNothing)
 {
     auto store = make();
-    const auto added = store->addBookmark(std::nullopt, 120, LearningAnchor::component(9), QStringLiteral("L"),
-                                          std::nullopt, std::nullopt);
+    const auto added = store->addBookmark(
+        std::nullopt, 120, LearningAnchor::component(9), QStringLiteral("L"), std::nullopt, std::nullopt);
     ASSERT_TRUE(added.ok());
     ASSERT_TRUE(store->deleteBookmark(added->clientID).ok());
     // Any later write would replace this marker.
@@ -159,8 +171,9 @@ TEST_F(BookmarkStoreTest, DeletingAnUnknownOrRemovedBookmarkWritesNothing)
 TEST_F(BookmarkStoreTest, LookupComparesCourseLernitAndPlaceExactly)
 {
     auto store = make();
-    ASSERT_TRUE(store->addBookmark(7, 120, LearningAnchor::videoTimestamp(3051, 754.0), QStringLiteral("L"),
-                                   std::nullopt, std::nullopt)
+    ASSERT_TRUE(store
+                    ->addBookmark(7, 120, LearningAnchor::videoTimestamp(3051, 754.0), QStringLiteral("L"),
+                        std::nullopt, std::nullopt)
                     .ok());
     EXPECT_TRUE(store->bookmark(7, 120, LearningAnchor::videoTimestamp(3051, 754.0)).has_value());
     EXPECT_FALSE(store->bookmark(7, 120, LearningAnchor::videoTimestamp(3051, 754.2)).has_value());
@@ -170,8 +183,8 @@ TEST_F(BookmarkStoreTest, LookupComparesCourseLernitAndPlaceExactly)
 
     // Adding at a place that already has a live bookmark gives that one and writes nothing.
     writeFile(manifest(), "marker");
-    const auto again = store->addBookmark(7, 120, LearningAnchor::videoTimestamp(3051, 754.0), QStringLiteral("X"),
-                                          std::nullopt, std::nullopt);
+    const auto again = store->addBookmark(
+        7, 120, LearningAnchor::videoTimestamp(3051, 754.0), QStringLiteral("X"), std::nullopt, std::nullopt);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->lernitTitle, QStringLiteral("L"));
     EXPECT_EQ(readFile(manifest()), QByteArray("marker"));
@@ -179,11 +192,12 @@ TEST_F(BookmarkStoreTest, LookupComparesCourseLernitAndPlaceExactly)
 
 TEST_F(BookmarkStoreTest, TwoLiveBookmarksAtOnePlaceAreKeptAndTheNewerIsToggled)
 {
-    const QByteArray file = R"({"bookmarks":[)"
-                            R"({"anchor":{"documentPage":{"componentID":5,"page":3}},"clientID":"00000000-0000-4000-8000-00000000000A","createdAt":100,"lernitID":120,"lernitTitle":"A","note":"","revision":0,"updatedAt":100},)"
-                            R"({"anchor":{"lernit":{}},"clientID":"00000000-0000-4000-8000-00000000000C","createdAt":150,"lernitID":120,"lernitTitle":"C","note":"kept","revision":1,"updatedAt":160,"deletedAt":160},)"
-                            R"({"anchor":{"documentPage":{"componentID":5,"page":3}},"clientID":"00000000-0000-4000-8000-00000000000B","createdAt":200,"lernitID":120,"lernitTitle":"B","note":"","revision":0,"updatedAt":200})"
-                            R"(],"schemaVersion":1})";
+    const QByteArray file
+        = R"({"bookmarks":[)"
+          R"({"anchor":{"documentPage":{"componentID":5,"page":3}},"clientID":"00000000-0000-4000-8000-00000000000A","createdAt":100,"lernitID":120,"lernitTitle":"A","note":"","revision":0,"updatedAt":100},)"
+          R"({"anchor":{"lernit":{}},"clientID":"00000000-0000-4000-8000-00000000000C","createdAt":150,"lernitID":120,"lernitTitle":"C","note":"kept","revision":1,"updatedAt":160,"deletedAt":160},)"
+          R"({"anchor":{"documentPage":{"componentID":5,"page":3}},"clientID":"00000000-0000-4000-8000-00000000000B","createdAt":200,"lernitID":120,"lernitTitle":"B","note":"","revision":0,"updatedAt":200})"
+          R"(],"schemaVersion":1})";
     writeFile(manifest(), file);
     auto store = make();
     ASSERT_FALSE(store->persistenceError().has_value());
@@ -206,12 +220,14 @@ TEST_F(BookmarkStoreTest, TwoLiveBookmarksAtOnePlaceAreKeptAndTheNewerIsToggled)
 TEST_F(BookmarkStoreTest, EveryFieldSurvivesTheFile)
 {
     auto store = make();
-    ASSERT_TRUE(store->addBookmark(std::nullopt, 1, LearningAnchor::lernit(), QStringLiteral("Ünïcode “title”"),
-                                   std::nullopt, std::nullopt)
+    ASSERT_TRUE(store
+                    ->addBookmark(std::nullopt, 1, LearningAnchor::lernit(), QStringLiteral("Ünïcode “title”"),
+                        std::nullopt, std::nullopt)
                     .ok());
     m_clock.advanceMs(1234);
-    ASSERT_TRUE(store->addBookmark(-4, 2, LearningAnchor::videoTimestamp(77, 0.125), QStringLiteral("T"),
-                                   QStringLiteral("Component / slides"), QStringLiteral("2024-01"))
+    ASSERT_TRUE(store
+                    ->addBookmark(-4, 2, LearningAnchor::videoTimestamp(77, 0.125), QStringLiteral("T"),
+                        QStringLiteral("Component / slides"), QStringLiteral("2024-01"))
                     .ok());
     m_clock.advanceMs(1);
     ASSERT_TRUE(store->deleteBookmark(store->bookmarks().at(1).clientID).ok());
@@ -220,8 +236,8 @@ TEST_F(BookmarkStoreTest, EveryFieldSurvivesTheFile)
     const QJsonObject written = QJsonDocument::fromJson(readFile(manifest())).object();
     const QJsonObject first = written.value(QStringLiteral("bookmarks")).toArray().at(0).toObject();
     // Optional fields holding nothing are left out, never written as null.
-    EXPECT_EQ(first.keys(), (QStringList{"anchor", "clientID", "createdAt", "lernitID", "lernitTitle", "note",
-                                         "revision", "updatedAt"}));
+    EXPECT_EQ(first.keys(),
+        (QStringList {"anchor", "clientID", "createdAt", "lernitID", "lernitTitle", "note", "revision", "updatedAt"}));
     EXPECT_EQ(first.value(QStringLiteral("createdAt")).toDouble(), 1700000000.0);
 }
 
@@ -230,7 +246,7 @@ TEST_F(BookmarkStoreTest, AVideoMomentThatIsNoNumberIsRefusedBeforeAnythingChang
     auto store = make();
     for (double seconds : {std::nan(""), std::numeric_limits<double>::infinity()}) {
         const auto refused = store->addBookmark(std::nullopt, 1, LearningAnchor::videoTimestamp(2, seconds),
-                                                QStringLiteral("T"), std::nullopt, std::nullopt);
+            QStringLiteral("T"), std::nullopt, std::nullopt);
         ASSERT_FALSE(refused.ok());
         EXPECT_EQ(refused.error().kind(), LearningPersistenceError::Kind::WriteFailed);
     }
@@ -244,11 +260,12 @@ TEST_F(BookmarkStoreTest, ResetDeletesTheFileButKeepsQuarantinedCopies)
     writeFile(manifest(), "{broken");
     auto store = make();
     ASSERT_TRUE(store->persistenceError().has_value());
-    ASSERT_TRUE(store->addBookmark(std::nullopt, 1, LearningAnchor::component(1), QStringLiteral("T"), std::nullopt,
-                                   std::nullopt)
+    ASSERT_TRUE(store
+                    ->addBookmark(
+                        std::nullopt, 1, LearningAnchor::component(1), QStringLiteral("T"), std::nullopt, std::nullopt)
                     .ok());
     ASSERT_TRUE(store->reset().ok());
     EXPECT_TRUE(store->bookmarks().isEmpty());
     EXPECT_FALSE(store->persistenceError().has_value());
-    EXPECT_EQ(filesIn(root()), QStringList{QStringLiteral("bookmarks.corrupt-1700000000000.json")});
+    EXPECT_EQ(filesIn(root()), QStringList {QStringLiteral("bookmarks.corrupt-1700000000000.json")});
 }

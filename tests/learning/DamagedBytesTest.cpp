@@ -13,8 +13,7 @@
 using namespace learning;
 using namespace learning::test;
 
-template <class Traits>
-class DamagedBytes : public ::testing::Test
+template <class Traits> class DamagedBytes : public ::testing::Test
 {
 };
 
@@ -31,8 +30,8 @@ TYPED_TEST(DamagedBytes, EveryVariantEndsInADefinedOutcome)
         for (int n = 0; n < 3; ++n)
             ASSERT_TRUE(TypeParam::change(*store, n).ok());
     }
-    const QByteArray original =
-        readFile(QDir(source.path()).filePath(QStringLiteral("VarnelLearning/") + TypeParam::fileName()));
+    const QByteArray original
+        = readFile(QDir(source.path()).filePath(QStringLiteral("VarnelLearning/") + TypeParam::fileName()));
     ASSERT_FALSE(original.isEmpty());
 
     QRandomGenerator random(4242);

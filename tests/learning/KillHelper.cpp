@@ -19,7 +19,7 @@ using namespace learning;
 
 namespace {
 
-const LearningPositionKey positionKey{std::nullopt, 1, 2};
+const LearningPositionKey positionKey {std::nullopt, 1, 2};
 const catalogue::LernitComponent video = [] {
     catalogue::LernitComponent c;
     c.id = 2;

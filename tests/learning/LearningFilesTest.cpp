@@ -3,7 +3,6 @@
 
 #include "LearningTestSupport.h"
 #include "StoreTraits.h"
-
 #include "learning/LearningFolder.h"
 #include "learning/LearningJson.h"
 #include "learning/LearningPersistenceError.h"
@@ -27,19 +26,20 @@ TEST(LearningPersistenceError, TextsAreExact)
         QString text;
     } cases[] = {
         {E::corruptManifestQuarantined(QStringLiteral("learning.corrupt-1700000000000.json")),
-         QStringLiteral("The damaged learning manifest was preserved as learning.corrupt-1700000000000.json.")},
+            QStringLiteral("The damaged learning manifest was preserved as learning.corrupt-1700000000000.json.")},
         {E::corruptManifestCouldNotBeQuarantined(QStringLiteral("bad; quarantine failed: denied")),
-         QStringLiteral("The damaged learning manifest could not be preserved: bad; quarantine failed: denied")},
-        {E::unsupportedSchemaVersion(3, 2), QStringLiteral("Study data uses schema 3, but this app supports up to schema 2.")},
+            QStringLiteral("The damaged learning manifest could not be preserved: bad; quarantine failed: denied")},
+        {E::unsupportedSchemaVersion(3, 2),
+            QStringLiteral("Study data uses schema 3, but this app supports up to schema 2.")},
         {E::unsupportedSchemaVersion(-12000, 1),
-         QStringLiteral("Study data uses schema -12000, but this app supports up to schema 1.")},
+            QStringLiteral("Study data uses schema -12000, but this app supports up to schema 1.")},
         {E::manifestReadFailed(QStringLiteral("m")), QStringLiteral("The learning manifest could not be read: m")},
         {E::drawingReadFailed(10420, QStringLiteral("m")),
-         QStringLiteral("The drawing for Lernit 10420 could not be read: m")},
+            QStringLiteral("The drawing for Lernit 10420 could not be read: m")},
         {E::migrationFailed(QStringLiteral("m")), QStringLiteral("Study data could not be upgraded safely: m")},
         {E::writeFailed(QStringLiteral("m")), QStringLiteral("Study data could not be saved: m")},
         {E::rollbackFailed(QStringLiteral("m")),
-         QStringLiteral("Study data could not be restored after a failed save: m")},
+            QStringLiteral("Study data could not be restored after a failed save: m")},
         {E::writesBlocked(), QStringLiteral("Study data is read-only until its persistence error is resolved.")},
     };
     for (const auto &c : cases)
@@ -57,7 +57,7 @@ TEST(LearningJson, IdentifiersAreWrittenUpperCaseAndReadInEitherCase)
     EXPECT_EQ(json::parseUuid(u"6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b"), uuid);
     EXPECT_EQ(json::parseUuid(u"6F1C2A3B-4D5E-4F60-8A7B-9C0D1E2F3A4B"), uuid);
     for (const char16_t *bad : {u"{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}", u"6f1c2a3b4d5e4f608a7b9c0d1e2f3a4b",
-                                u"6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4", u"6g1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b", u""})
+             u"6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4", u"6g1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b", u""})
         EXPECT_FALSE(json::parseUuid(bad).has_value()) << QString::fromUtf16(bad).toStdString();
 }
 
@@ -67,8 +67,7 @@ TEST(LearningFolder, LivesUnderTheGivenOrTheApplicationDataFolder)
     EXPECT_TRUE(learningRootDirectory(std::nullopt).endsWith(QStringLiteral("/VarnelLearning")));
 }
 
-template <class Traits>
-class LearningFileRules : public ::testing::Test
+template <class Traits> class LearningFileRules : public ::testing::Test
 {
 protected:
     QString root() const { return QDir(m_base.path()).filePath(QStringLiteral("VarnelLearning")); }
@@ -81,8 +80,8 @@ protected:
     std::unique_ptr<typename Traits::Store> make() const { return Traits::make(m_base.path(), m_clock); }
     QByteArray envelope(qint64 version, const QByteArray &list = "[]") const
     {
-        return QByteArray("{\"" + Traits::listKey().toUtf8() + "\":" + list + ",\"schemaVersion\":"
-                          + QByteArray::number(version) + "}");
+        return QByteArray("{\"" + Traits::listKey().toUtf8() + "\":" + list
+            + ",\"schemaVersion\":" + QByteArray::number(version) + "}");
     }
 
     QTemporaryDir m_base;
@@ -107,7 +106,8 @@ TYPED_TEST(LearningFileRules, MissingFileGivesAnEmptyWritableStoreAndCreatesNoth
     EXPECT_EQ(QFileInfo(this->root()).permissions() & 0x0077, 0);
     const QByteArray written = readFile(this->manifest());
     EXPECT_TRUE(written.startsWith(QByteArray("{\"" + TypeParam::listKey().toUtf8() + "\":[{")));
-    EXPECT_TRUE(written.endsWith(QByteArray("],\"schemaVersion\":" + QByteArray::number(TypeParam::writtenVersion()) + "}")));
+    EXPECT_TRUE(
+        written.endsWith(QByteArray("],\"schemaVersion\":" + QByteArray::number(TypeParam::writtenVersion()) + "}")));
     EXPECT_EQ(TypeParam::count(*this->make()), 1);
 }
 
@@ -117,11 +117,11 @@ TYPED_TEST(LearningFileRules, DamagedFilesAreMovedAsideAndTheStoreContinuesEmpty
         "not json at all",
         this->envelope(TypeParam::writtenVersion(), "[{\"clientID\":\"6F1C2A3B-4D5E-4F60-8A7B").left(40), // truncated
         "[1,2,3]",
-        "{\"" + TypeParam::listKey().toUtf8() + "\":[]}",               // no schemaVersion
+        "{\"" + TypeParam::listKey().toUtf8() + "\":[]}", // no schemaVersion
         "{\"schemaVersion\":\"1\",\"" + TypeParam::listKey().toUtf8() + "\":[]}", // version of the wrong type
-        this->envelope(TypeParam::writtenVersion(), "{}"),                                       // list of the wrong type
-        this->envelope(TypeParam::writtenVersion(), "[{\"lernitID\":5}]"),                       // record without required keys
-        "{\"schemaVersion\":1}",                                  // no list
+        this->envelope(TypeParam::writtenVersion(), "{}"), // list of the wrong type
+        this->envelope(TypeParam::writtenVersion(), "[{\"lernitID\":5}]"), // record without required keys
+        "{\"schemaVersion\":1}", // no list
     };
     for (const QByteArray &bytes : damaged) {
         SCOPED_TRACE(bytes.toStdString());
@@ -131,7 +131,7 @@ TYPED_TEST(LearningFileRules, DamagedFilesAreMovedAsideAndTheStoreContinuesEmpty
         const QString name = this->quarantineName();
         EXPECT_EQ(store->persistenceError(), LearningPersistenceError::corruptManifestQuarantined(name));
         EXPECT_EQ(store->persistenceErrorText(),
-                  QStringLiteral("The damaged learning manifest was preserved as ") + name + QStringLiteral("."));
+            QStringLiteral("The damaged learning manifest was preserved as ") + name + QStringLiteral("."));
         EXPECT_FALSE(store->writesAreBlocked());
         EXPECT_EQ(TypeParam::count(*store), 0);
         EXPECT_FALSE(QFileInfo::exists(this->manifest()));
@@ -154,11 +154,13 @@ TYPED_TEST(LearningFileRules, ATakenQuarantineNameGetsANumericSuffixAndNothingIs
         auto store = this->make();
         const QString suffix = round == 0 ? QString() : QStringLiteral("-%1").arg(round);
         EXPECT_EQ(store->persistenceError(),
-                  LearningPersistenceError::corruptManifestQuarantined(this->quarantineName(suffix)));
+            LearningPersistenceError::corruptManifestQuarantined(this->quarantineName(suffix)));
     }
     EXPECT_EQ(readFile(QDir(this->root()).filePath(this->quarantineName())), QByteArray("damaged 0"));
-    EXPECT_EQ(readFile(QDir(this->root()).filePath(this->quarantineName(QStringLiteral("-1")))), QByteArray("damaged 1"));
-    EXPECT_EQ(readFile(QDir(this->root()).filePath(this->quarantineName(QStringLiteral("-2")))), QByteArray("damaged 2"));
+    EXPECT_EQ(
+        readFile(QDir(this->root()).filePath(this->quarantineName(QStringLiteral("-1")))), QByteArray("damaged 1"));
+    EXPECT_EQ(
+        readFile(QDir(this->root()).filePath(this->quarantineName(QStringLiteral("-2")))), QByteArray("damaged 2"));
 }
 
 TYPED_TEST(LearningFileRules, AnUnacceptedVersionBlocksEveryChangeAndLeavesTheFileUntouched)
@@ -168,8 +170,8 @@ TYPED_TEST(LearningFileRules, AnUnacceptedVersionBlocksEveryChangeAndLeavesTheFi
         const QByteArray bytes = this->envelope(version, "[{\"future\":true}]");
         writeFile(this->manifest(), bytes);
         auto store = this->make();
-        const LearningPersistenceError expected =
-            LearningPersistenceError::unsupportedSchemaVersion(version, TypeParam::writtenVersion());
+        const LearningPersistenceError expected
+            = LearningPersistenceError::unsupportedSchemaVersion(version, TypeParam::writtenVersion());
         EXPECT_EQ(store->persistenceError(), expected);
         EXPECT_TRUE(store->writesAreBlocked());
         const auto refused = TypeParam::change(*store, 1);
@@ -177,7 +179,7 @@ TYPED_TEST(LearningFileRules, AnUnacceptedVersionBlocksEveryChangeAndLeavesTheFi
         EXPECT_EQ(refused.error(), expected);
         EXPECT_EQ(TypeParam::count(*store), 0);
         EXPECT_EQ(readFile(this->manifest()), bytes);
-        EXPECT_EQ(filesIn(this->root()), QStringList{TypeParam::fileName()});
+        EXPECT_EQ(filesIn(this->root()), QStringList {TypeParam::fileName()});
 
         // Only the reset ends the blocked state.
         ASSERT_TRUE(store->reset().ok());

@@ -1,8 +1,8 @@
 // The learning records, their file in both versions, the drawing files and the learning store.
 
-#include "LearningTestSupport.h"
-
 #include "learning/LearningStore.h"
+
+#include "LearningTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,10 +114,13 @@ TEST_F(LearningStoreTest, EachMutationStampsItsOwnFieldsOnce)
 
     // A general mutation adds no stamp of its own.
     m_clock.advance(10);
-    ASSERT_TRUE(store->mutate(5, [](LernitLearningRecord &record, const QDateTime &) {
-        record.typedNote += QStringLiteral("!");
-        return true;
-    }).ok());
+    ASSERT_TRUE(store
+                    ->mutate(5,
+                        [](LernitLearningRecord &record, const QDateTime &) {
+                            record.typedNote += QStringLiteral("!");
+                            return true;
+                        })
+                    .ok());
     EXPECT_EQ(store->record(5)->revision, 3);
     EXPECT_EQ(store->record(5)->typedNote, QStringLiteral("note!"));
 }
@@ -195,7 +198,7 @@ TEST_F(LearningStoreTest, NotesWriteAndDeleteTheDrawingFileWithTheExactBytes)
 TEST_F(LearningStoreTest, RecentlyOpenedAndStatistics)
 {
     auto store = make();
-    EXPECT_EQ(store->statistics(), LearningStatistics{});
+    EXPECT_EQ(store->statistics(), LearningStatistics {});
     ASSERT_TRUE(store->markOpened(30).ok());
     ASSERT_TRUE(store->markOpened(20).ok());
     ASSERT_TRUE(store->markOpened(10).ok());
@@ -211,7 +214,7 @@ TEST_F(LearningStoreTest, RecentlyOpenedAndStatistics)
     for (const auto &r : store->recentlyOpened(10))
         order << r.lernitID;
     // Equal openings: the later update first, then the smaller Lernit.
-    EXPECT_EQ(order, (QList<qint64>{20, 10, 30}));
+    EXPECT_EQ(order, (QList<qint64> {20, 10, 30}));
     EXPECT_EQ(store->recentlyOpened(2).size(), 2);
     EXPECT_TRUE(store->recentlyOpened(0).isEmpty());
 
@@ -242,21 +245,23 @@ TEST_F(LearningStoreTest, TheFileIsSortedByLernitWhileMemoryKeepsTheOrderOfAddin
     const auto reloaded = make();
     for (const auto &r : reloaded->records())
         loaded << r.lernitID;
-    EXPECT_EQ(held, (QList<qint64>{30, 10, 20}));
-    EXPECT_EQ(inFile, (QList<qint64>{10, 20, 30}));
-    EXPECT_EQ(loaded, (QList<qint64>{10, 20, 30}));
+    EXPECT_EQ(held, (QList<qint64> {30, 10, 20}));
+    EXPECT_EQ(inFile, (QList<qint64> {10, 20, 30}));
+    EXPECT_EQ(loaded, (QList<qint64> {10, 20, 30}));
 
     // No null for what a record does not hold: the key is left out.
     const QJsonObject first = recordsInFile().first().toObject();
-    EXPECT_EQ(first.keys(), (QStringList{"bookmarkUpdatedAt", "clientID", "createdAt", "isBookmarked", "lernitID",
-                                         "revision", "status", "typedNote", "updatedAt"}));
+    EXPECT_EQ(first.keys(),
+        (QStringList {"bookmarkUpdatedAt", "clientID", "createdAt", "isBookmarked", "lernitID", "revision", "status",
+            "typedNote", "updatedAt"}));
 }
 
 TEST_F(LearningStoreTest, DuplicateRecordsAreMergedOnLoad)
 {
-    writeFile(manifest(), learningFile(2, {recordJson(7, 3, 50), recordJson(7, 5, 10), recordJson(8, 4, 10),
-                                           recordJson(8, 4, 20), recordJson(9, 4, 20),
-                                           recordJson(9, 4, 20, ",\"lastOpenedAt\":5")}));
+    writeFile(manifest(),
+        learningFile(2,
+            {recordJson(7, 3, 50), recordJson(7, 5, 10), recordJson(8, 4, 10), recordJson(8, 4, 20),
+                recordJson(9, 4, 20), recordJson(9, 4, 20, ",\"lastOpenedAt\":5")}));
     auto store = make();
     ASSERT_FALSE(store->persistenceError().has_value());
     ASSERT_EQ(store->records().size(), 3);
@@ -307,7 +312,8 @@ TEST_F(LearningStoreTest, AnUnreadableDrawingBlocksWritesButKeepsTheRecords)
     ASSERT_TRUE(store->persistenceError().has_value());
     EXPECT_EQ(store->persistenceError()->kind(), LearningPersistenceError::Kind::DrawingReadFailed);
     EXPECT_EQ(store->persistenceError()->lernitID(), 2);
-    EXPECT_TRUE(store->persistenceErrorText().startsWith(QStringLiteral("The drawing for Lernit 2 could not be read: ")));
+    EXPECT_TRUE(
+        store->persistenceErrorText().startsWith(QStringLiteral("The drawing for Lernit 2 could not be read: ")));
     EXPECT_TRUE(store->writesAreBlocked());
     ASSERT_EQ(store->records().size(), 3);
     EXPECT_EQ(store->record(1)->pencilDrawingData, QByteArray("ink one"));
@@ -320,8 +326,8 @@ TEST_F(LearningStoreTest, AFirstVersionFileIsUpgraded)
 {
     const QByteArray ink("\x01\x02\x03 pen", 7);
     writeFile(manifest(),
-              learningFile(1, {recordJson(2, 1, 1, ",\"pencilDrawingData\":\"" + ink.toBase64() + "\""),
-                               recordJson(3, 1, 1)}));
+        learningFile(
+            1, {recordJson(2, 1, 1, ",\"pencilDrawingData\":\"" + ink.toBase64() + "\""), recordJson(3, 1, 1)}));
     writeFile(drawing(3), "leftover");
     auto store = make();
     ASSERT_FALSE(store->persistenceError().has_value());

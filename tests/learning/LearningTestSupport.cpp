@@ -8,10 +8,7 @@
 
 namespace learning::test {
 
-ManualClock::ManualClock(QDateTime start)
-    : m_now(std::make_shared<QDateTime>(std::move(start)))
-{
-}
+ManualClock::ManualClock(QDateTime start) : m_now(std::make_shared<QDateTime>(std::move(start))) { }
 
 LearningClock ManualClock::clock() const
 {

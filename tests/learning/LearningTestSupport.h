@@ -3,9 +3,8 @@
 // Shared helpers of the learning tests: a clock the test moves by hand, predictable
 // identifiers, and small file helpers.
 
-#include "learning/LearningClock.h"
-
 #include "catalogue/LernitComponent.h"
+#include "learning/LearningClock.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,8 +40,8 @@ void writeFile(const QString &path, const QByteArray &bytes);
 QStringList filesIn(const QString &folder);
 
 // A component of the given type text and version, everything else as the platform leaves it.
-catalogue::LernitComponent component(const QString &type, std::optional<QString> version = std::nullopt,
-                                     qint64 id = 3051);
+catalogue::LernitComponent component(
+    const QString &type, std::optional<QString> version = std::nullopt, qint64 id = 3051);
 
 // The date the JSON helpers give for a number of seconds since 1970.
 QDateTime at(double secondsSince1970);

@@ -1,7 +1,6 @@
 // The change rules, completion, progress, order and merging of resume positions.
 
 #include "LearningTestSupport.h"
-
 #include "learning/ComponentLearningPosition.h"
 
 #include <QJsonDocument>
@@ -29,22 +28,23 @@ ComponentLearningPosition fresh(const catalogue::LernitComponent &from, const QD
 
 TEST(PositionKey, StorageKeyAndOrder)
 {
-    EXPECT_EQ((LearningPositionKey{7, 120, 3051}.storageKey()), QStringLiteral("7/120/3051"));
-    EXPECT_EQ((LearningPositionKey{std::nullopt, 120, 3051}.storageKey()), QStringLiteral("-/120/3051"));
-    EXPECT_EQ((LearningPositionKey{-2, -120, 0}.storageKey()), QStringLiteral("-2/-120/0"));
+    EXPECT_EQ((LearningPositionKey {7, 120, 3051}.storageKey()), QStringLiteral("7/120/3051"));
+    EXPECT_EQ((LearningPositionKey {std::nullopt, 120, 3051}.storageKey()), QStringLiteral("-/120/3051"));
+    EXPECT_EQ((LearningPositionKey {-2, -120, 0}.storageKey()), QStringLiteral("-2/-120/0"));
 
     QList<ComponentLearningPosition> list;
-    for (const LearningPositionKey &key : {LearningPositionKey{1, 9, 3}, LearningPositionKey{std::nullopt, 2, 5},
-                                           LearningPositionKey{1, 10, 3}})
+    for (const LearningPositionKey &key :
+        {LearningPositionKey {1, 9, 3}, LearningPositionKey {std::nullopt, 2, 5}, LearningPositionKey {1, 10, 3}})
         list.append(ComponentLearningPosition::make(key, pdf, identifier(1), at(1)));
     sortByStorageKey(list);
     QStringList order;
     for (const auto &p : list)
         order << p.key().storageKey();
-    EXPECT_EQ(order, (QStringList{"-/2/5", "1/10/3", "1/9/3"}));
+    EXPECT_EQ(order, (QStringList {"-/2/5", "1/10/3", "1/9/3"}));
 
-    const LearningPositionKey key{std::nullopt, 3, 4};
-    EXPECT_EQ(QJsonDocument(key.toJson()).toJson(QJsonDocument::Compact), QByteArray(R"({"componentID":4,"lernitID":3})"));
+    const LearningPositionKey key {std::nullopt, 3, 4};
+    EXPECT_EQ(
+        QJsonDocument(key.toJson()).toJson(QJsonDocument::Compact), QByteArray(R"({"componentID":4,"lernitID":3})"));
     EXPECT_EQ(*LearningPositionKey::fromJson(key.toJson()), key);
 }
 

@@ -1,7 +1,6 @@
 // The position store: queries, the write throttle, flushing, failed writes and reset.
 
 #include "LearningTestSupport.h"
-
 #include "learning/LearningPositionStore.h"
 
 #include <QDir>
@@ -24,7 +23,7 @@ namespace {
 using Write = LearningPositionStore::Write;
 const catalogue::LernitComponent video = component(QStringLiteral("video"), QStringLiteral("v1"));
 const catalogue::LernitComponent pdf = component(QStringLiteral("pdf"));
-const LearningPositionKey videoKey{7, 120, 3051};
+const LearningPositionKey videoKey {7, 120, 3051};
 
 } // namespace
 
@@ -40,8 +39,8 @@ protected:
     // The resume point of the video as the file holds it (nothing when there is no file).
     std::optional<double> resumeInFile() const
     {
-        const QJsonArray list =
-            QJsonDocument::fromJson(readFile(manifest())).object().value(QStringLiteral("positions")).toArray();
+        const QJsonArray list
+            = QJsonDocument::fromJson(readFile(manifest())).object().value(QStringLiteral("positions")).toArray();
         if (list.isEmpty())
             return std::nullopt;
         return list.first().toObject().value(QStringLiteral("videoResumeSeconds")).toDouble();
@@ -52,7 +51,7 @@ protected:
     }
 
     QTemporaryDir m_base;
-    ManualClock m_clock{QDateTime(QDate(2025, 3, 1), QTime(10, 0), QTimeZone::utc())};
+    ManualClock m_clock {QDateTime(QDate(2025, 3, 1), QTime(10, 0), QTimeZone::utc())};
 };
 
 TEST_F(PositionStoreTest, AFirstReportCreatesThePositionAndWritesAtOnce)
@@ -162,7 +161,7 @@ TEST_F(PositionStoreTest, AFailedWriteUndoesItsChangeButKeepsEarlierProgressPend
     EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::WriteFailed);
     EXPECT_EQ(store->persistenceError(), failed.error());
     EXPECT_EQ(store->position(videoKey)->videoResumeSeconds, 11); // the earlier change stays
-    EXPECT_TRUE(store->hasUnwrittenChanges());                     // ... and is still to be written
+    EXPECT_TRUE(store->hasUnwrittenChanges()); // ... and is still to be written
 
     QDir(manifest()).removeRecursively();
     ASSERT_TRUE(store->flush().ok());
@@ -217,16 +216,16 @@ TEST_F(PositionStoreTest, NewPositionsAreAppendedAndLoadInKeyOrder)
     const auto reloaded = make();
     for (const auto &p : reloaded->positions())
         loaded << p.key().storageKey();
-    EXPECT_EQ(held, (QStringList{"1/9/3", "-/2/5", "1/10/3"}));
-    EXPECT_EQ(loaded, (QStringList{"-/2/5", "1/10/3", "1/9/3"}));
+    EXPECT_EQ(held, (QStringList {"1/9/3", "-/2/5", "1/10/3"}));
+    EXPECT_EQ(loaded, (QStringList {"-/2/5", "1/10/3", "1/9/3"}));
 }
 
 TEST_F(PositionStoreTest, QueriesSkipDeletedPositionsAndSeparateCourses)
 {
     auto store = make();
-    const LearningPositionKey inCourse{7, 120, 1}, alone{std::nullopt, 120, 2}, done{std::nullopt, 120, 3},
-        doneByHand{std::nullopt, 121, 4}, tie{std::nullopt, 123, 7}, unmarked{std::nullopt, 122, 5},
-        hidden{std::nullopt, 120, 6};
+    const LearningPositionKey inCourse {7, 120, 1}, alone {std::nullopt, 120, 2}, done {std::nullopt, 120, 3},
+        doneByHand {std::nullopt, 121, 4}, tie {std::nullopt, 123, 7}, unmarked {std::nullopt, 122, 5},
+        hidden {std::nullopt, 120, 6};
     ASSERT_TRUE(store->recordDocumentPage(inCourse, pdf, Write::Now, 2, 10).ok());
     m_clock.advance(1);
     ASSERT_TRUE(store->recordDocumentPage(alone, pdf, Write::Now, 2, 10).ok());
@@ -237,23 +236,26 @@ TEST_F(PositionStoreTest, QueriesSkipDeletedPositionsAndSeparateCourses)
     ASSERT_TRUE(store->recordDocumentPage(unmarked, pdf, Write::Now, 10, 10).ok());
     m_clock.advance(1);
     ASSERT_TRUE(store->setManualCompletion(unmarked, pdf, Write::Now, false).ok());
-    ASSERT_TRUE(store->update(hidden, pdf, Write::Now, [](ComponentLearningPosition &p, const QDateTime &now) {
-        p.deletedAt = now;
-        return true;
-    }).ok());
+    ASSERT_TRUE(store
+                    ->update(hidden, pdf, Write::Now,
+                        [](ComponentLearningPosition &p, const QDateTime &now) {
+                            p.deletedAt = now;
+                            return true;
+                        })
+                    .ok());
 
     EXPECT_FALSE(store->position(hidden).has_value());
     EXPECT_EQ(store->positionsForLernit(120, std::nullopt).size(), 2); // alone, done
     ASSERT_EQ(store->positionsForLernit(120, 7).size(), 1);
     EXPECT_EQ(store->positionsForLernit(120, 7).first().key(), inCourse);
-    EXPECT_EQ(store->progressCounts(), (LearningPositionStore::ProgressCounts{6, 2}));
+    EXPECT_EQ(store->progressCounts(), (LearningPositionStore::ProgressCounts {6, 2}));
 
     QList<LearningPositionKey> recent;
     for (const auto &p : store->recent(10))
         recent << p.key();
     // Newest opening first, complete ones left out; "unmarked" and "tie" were opened at the same
     // moment, and the mark made "unmarked" the later update.
-    EXPECT_EQ(recent, (QList<LearningPositionKey>{unmarked, tie, alone, inCourse}));
+    EXPECT_EQ(recent, (QList<LearningPositionKey> {unmarked, tie, alone, inCourse}));
     EXPECT_EQ(store->recent(1).size(), 1);
     EXPECT_TRUE(store->recent(0).isEmpty());
     EXPECT_TRUE(store->recent(-1).isEmpty());
@@ -264,7 +266,7 @@ TEST_F(PositionStoreTest, QueriesSkipDeletedPositionsAndSeparateCourses)
     EXPECT_EQ(store->positions().size(), 7);
     auto reloaded = make();
     EXPECT_FALSE(reloaded->position(hidden).has_value());
-    EXPECT_EQ(reloaded->progressCounts(), (LearningPositionStore::ProgressCounts{6, 2}));
+    EXPECT_EQ(reloaded->progressCounts(), (LearningPositionStore::ProgressCounts {6, 2}));
 }
 
 TEST_F(PositionStoreTest, OnlyFiniteNumbersReachTheFile)
@@ -274,12 +276,15 @@ TEST_F(PositionStoreTest, OnlyFiniteNumbersReachTheFile)
     const double inf = std::numeric_limits<double>::infinity();
     ASSERT_TRUE(store->recordVideoProgress(videoKey, video, Write::Now, nan, nan).ok());
     ASSERT_TRUE(store->recordVideoProgress(videoKey, video, Write::Now, inf, -inf).ok());
-    ASSERT_TRUE(store->update(videoKey, video, Write::Now, [&](ComponentLearningPosition &p, const QDateTime &) {
-        p.videoFurthestSeconds = nan;
-        p.videoDurationSeconds = inf;
-        p.documentPage = 2;
-        return true;
-    }).ok());
+    ASSERT_TRUE(store
+                    ->update(videoKey, video, Write::Now,
+                        [&](ComponentLearningPosition &p, const QDateTime &) {
+                            p.videoFurthestSeconds = nan;
+                            p.videoDurationSeconds = inf;
+                            p.documentPage = 2;
+                            return true;
+                        })
+                    .ok());
     EXPECT_FALSE(readFile(manifest()).contains("null"));
     auto reloaded = make();
     EXPECT_FALSE(reloaded->persistenceError().has_value());

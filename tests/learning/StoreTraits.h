@@ -4,7 +4,6 @@
 // outcomes, quarantine, blocked state, failed saves) are tested once for each of them.
 
 #include "LearningTestSupport.h"
-
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
@@ -27,8 +26,8 @@ struct BookmarkStoreTraits
     // A change that writes the file at once; n makes each call a different change.
     static core::Result<void, LearningPersistenceError> change(Store &store, int n)
     {
-        auto added = store.addBookmark(std::nullopt, 100 + n, LearningAnchor::component(n), QStringLiteral("T"),
-                                       std::nullopt, std::nullopt);
+        auto added = store.addBookmark(
+            std::nullopt, 100 + n, LearningAnchor::component(n), QStringLiteral("T"), std::nullopt, std::nullopt);
         if (!added)
             return added.failure();
         return {};
@@ -49,9 +48,8 @@ struct PositionStoreTraits
     }
     static core::Result<void, LearningPersistenceError> change(Store &store, int n)
     {
-        auto recorded = store.recordDocumentPage({std::nullopt, 100 + n, n},
-                                                 component(QStringLiteral("pdf"), std::nullopt, n),
-                                                 Store::Write::Now, 1, 10);
+        auto recorded = store.recordDocumentPage(
+            {std::nullopt, 100 + n, n}, component(QStringLiteral("pdf"), std::nullopt, n), Store::Write::Now, 1, 10);
         if (!recorded)
             return recorded.failure();
         return {};
