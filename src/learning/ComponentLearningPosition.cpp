@@ -173,8 +173,14 @@ bool ComponentLearningPosition::updateDerivedCompletion()
     return reached;
 }
 
-void ComponentLearningPosition::keepFiniteNumbers(const ComponentLearningPosition &before)
+void ComponentLearningPosition::restoreInvariants(const ComponentLearningPosition &before)
 {
+    clientID = before.clientID;
+    courseID = before.courseID;
+    lernitID = before.lernitID;
+    componentID = before.componentID;
+    componentType = before.componentType;
+    createdAt = before.createdAt;
     if (videoResumeSeconds)
         videoResumeSeconds = playableTime(*videoResumeSeconds);
     if (videoFurthestSeconds)

@@ -62,9 +62,10 @@ struct ComponentLearningPosition
     // Turns derived completion on when the threshold is reached; it never turns it off.
     bool updateDerivedCompletion();
 
-    // Puts back what a free-form change may have left that a file cannot hold: video times that
-    // are not finite (or negative) become 0, an invalid duration gives way to the one before.
-    void keepFiniteNumbers(const ComponentLearningPosition &before);
+    // Undoes what a free-form change must not do: which position it is (identifier, key,
+    // creation, component type) comes back from `before`; video times that are not finite (or
+    // are negative) become 0, and an invalid duration gives way to the one before.
+    void restoreInvariants(const ComponentLearningPosition &before);
 
     QJsonObject toJson() const;
     static core::json::Read<ComponentLearningPosition> fromJson(const QJsonValue &value);

@@ -146,13 +146,13 @@ LearningPositionStore::PositionResult LearningPositionStore::update(
             }
             return stored;
         }
-        changed.keepFiniteNumbers(stored);
+        changed.restoreInvariants(stored);
         changedList[found - m_positions.cbegin()] = changed;
     } else {
         changed = ComponentLearningPosition::make(key, component, makeClientID(), now);
         const ComponentLearningPosition fresh = changed;
         change(changed, now);
-        changed.keepFiniteNumbers(fresh);
+        changed.restoreInvariants(fresh);
         changedList.append(changed);
     }
 

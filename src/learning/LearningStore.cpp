@@ -244,8 +244,14 @@ LearningStore::MutationResult LearningStore::mutate(qint64 lernitID, const Chang
     const bool isNew = found == m_records.cend();
     LernitLearningRecord changed = isNew ? LernitLearningRecord::make(lernitID, makeClientID(), now) : *found;
     const std::optional<QByteArray> previousDrawing = isNew ? std::nullopt : found->pencilDrawingData;
+    const QUuid clientID = changed.clientID;
+    const QDateTime createdAt = changed.createdAt;
     if (!change(changed, now))
         return {};
+    // A change may edit anything but which record it is.
+    changed.lernitID = lernitID;
+    changed.clientID = clientID;
+    changed.createdAt = createdAt;
     const bool drawingDiffers = changed.pencilDrawingData != previousDrawing;
 
     QList<LernitLearningRecord> changedList = m_records;

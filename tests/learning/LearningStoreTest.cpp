@@ -112,17 +112,19 @@ TEST_F(LearningStoreTest, EachMutationStampsItsOwnFieldsOnce)
     EXPECT_EQ(store->recordsWithStatus(LernitLearningStatus::InProgress).size(), 1);
     EXPECT_TRUE(store->recordsWithStatus(LernitLearningStatus::Completed).isEmpty());
 
-    // A general mutation adds no stamp of its own.
+    // A general mutation adds no stamp of its own, and cannot make the record another one.
     m_clock.advance(10);
-    ASSERT_TRUE(store
-                    ->mutate(5,
-                        [](LernitLearningRecord &record, const QDateTime &) {
-                            record.typedNote += QStringLiteral("!");
-                            return true;
-                        })
-                    .ok());
+    const auto appendToNote = [](LernitLearningRecord &record, const QDateTime &) {
+        record.typedNote += QStringLiteral("!");
+        record.lernitID = 6;
+        record.clientID = identifier(50);
+        return true;
+    };
+    ASSERT_TRUE(store->mutate(5, appendToNote).ok());
     EXPECT_EQ(store->record(5)->revision, 3);
     EXPECT_EQ(store->record(5)->typedNote, QStringLiteral("note!"));
+    EXPECT_EQ(store->record(5)->clientID, identifier(1));
+    EXPECT_FALSE(store->record(6).has_value());
 }
 
 TEST_F(LearningStoreTest, SnapshotsAreStoredWithoutCountingAsAChange)

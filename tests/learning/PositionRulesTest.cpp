@@ -225,7 +225,7 @@ TEST(PositionRules, ANewContentVersionStartsTheProgressOver)
     EXPECT_EQ(p.revision, revision + 3);
 }
 
-TEST(PositionRules, FreeFormChangesCannotLeaveNumbersAFileCannotHold)
+TEST(PositionRules, FreeFormChangesCannotChangeIdentityOrLeaveNumbersAFileCannotHold)
 {
     ComponentLearningPosition before = fresh(video, at(0));
     before.videoDurationSeconds = 300;
@@ -233,7 +233,13 @@ TEST(PositionRules, FreeFormChangesCannotLeaveNumbersAFileCannotHold)
     p.videoResumeSeconds = std::nan("");
     p.videoFurthestSeconds = -inf;
     p.videoDurationSeconds = inf;
-    p.keepFiniteNumbers(before);
+    p.lernitID = 999;
+    p.clientID = identifier(9);
+    p.createdAt = at(5);
+    p.restoreInvariants(before);
+    EXPECT_EQ(p.key(), before.key());
+    EXPECT_EQ(p.clientID, before.clientID);
+    EXPECT_EQ(p.createdAt, before.createdAt);
     EXPECT_EQ(p.videoResumeSeconds, 0);
     EXPECT_EQ(p.videoFurthestSeconds, 0);
     EXPECT_EQ(p.videoDurationSeconds, 300);
