@@ -37,7 +37,7 @@ void writeLearningFile(const QString &base, int count)
         r.isBookmarked = i % 3 == 0;
         r.status = LernitLearningStatus(i % 3);
         r.lastOpenedAt = r.createdAt;
-        r.typedNote = QStringLiteral("Notes on eigenvalues, determinants and the spectral theorem. ").repeated(4);
+        r.typedNote = QStringLiteral("Notes on eigenvalues, determinants and diagonal matrices. ").repeated(4);
         r.lernitSnapshot = LernitSnapshot {r.lernitID, QStringLiteral("Lernit %1").arg(i),
             QStringLiteral("A short summary of the lesson."),
             QStringLiteral("<p>A longer description of what the lesson covers.</p>"), std::nullopt,
