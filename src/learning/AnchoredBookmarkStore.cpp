@@ -24,21 +24,8 @@ AnchoredBookmarkStore::AnchoredBookmarkStore(
 
 void AnchoredBookmarkStore::loadBookmarks()
 {
-    std::optional<LoadedDocument> loaded = readAcceptedDocument();
-    if (!loaded)
-        return;
-    core::json::Read<QJsonArray> list = core::json::requiredArray(loaded->document, file().listKey());
-    if (!list) {
-        quarantine(list.error().toString());
-        return;
-    }
-    core::json::Read<QList<AnchoredBookmark>> bookmarks
-        = core::json::readArray<AnchoredBookmark>(*list, &AnchoredBookmark::fromJson);
-    if (!bookmarks) {
-        quarantine(bookmarks.error().within(file().listKey()).toString());
-        return;
-    }
-    m_bookmarks = std::move(bookmarks).value();
+    if (std::optional<LoadedList<AnchoredBookmark>> loaded = loadList(&AnchoredBookmark::fromJson))
+        m_bookmarks = std::move(loaded->items);
 }
 
 QList<AnchoredBookmark> AnchoredBookmarkStore::activeBookmarks() const

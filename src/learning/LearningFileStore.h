@@ -9,6 +9,7 @@
 #include "LearningClock.h"
 #include "LearningManifestFile.h"
 #include "LearningPersistenceError.h"
+#include "core/JsonRead.h"
 
 #include <QList>
 #include <QObject>
@@ -57,6 +58,33 @@ protected:
         QJsonObject document;
     };
     std::optional<LoadedDocument> readAcceptedDocument();
+
+    // The whole load of a store whose file holds one list of records: the accepted document's list
+    // read with `fromJson`, or nothing when the file is missing, blocked or damaged (then moved aside).
+    template <class T>
+    struct LoadedList
+    {
+        qint64 version;
+        QList<T> items;
+    };
+    template <class T>
+    std::optional<LoadedList<T>> loadList(core::json::Read<T> (*fromJson)(const QJsonValue &))
+    {
+        std::optional<LoadedDocument> loaded = readAcceptedDocument();
+        if (!loaded)
+            return std::nullopt;
+        core::json::Read<QJsonArray> list = core::json::requiredArray(loaded->document, file().listKey());
+        if (!list) {
+            quarantine(list.error().toString());
+            return std::nullopt;
+        }
+        core::json::Read<QList<T>> items = core::json::readArray<T>(*list, fromJson);
+        if (!items) {
+            quarantine(items.error().within(file().listKey()).toString());
+            return std::nullopt;
+        }
+        return LoadedList<T>{loaded->version, std::move(items).value()};
+    }
     // Moves the damaged file aside and records the outcome.
     void quarantine(const QString &reason);
 

@@ -31,21 +31,8 @@ LearningPositionStore::LearningPositionStore(const std::optional<QString> &baseD
 
 void LearningPositionStore::load()
 {
-    std::optional<LoadedDocument> loaded = readAcceptedDocument();
-    if (!loaded)
-        return;
-    core::json::Read<QJsonArray> list = core::json::requiredArray(loaded->document, file().listKey());
-    if (!list) {
-        quarantine(list.error().toString());
-        return;
-    }
-    core::json::Read<QList<ComponentLearningPosition>> positions
-        = core::json::readArray<ComponentLearningPosition>(*list, &ComponentLearningPosition::fromJson);
-    if (!positions) {
-        quarantine(positions.error().within(file().listKey()).toString());
-        return;
-    }
-    m_positions = normalisedPositions(*positions);
+    if (std::optional<LoadedList<ComponentLearningPosition>> loaded = loadList(&ComponentLearningPosition::fromJson))
+        m_positions = normalisedPositions(loaded->items);
 }
 
 std::optional<ComponentLearningPosition> LearningPositionStore::position(const LearningPositionKey &key) const

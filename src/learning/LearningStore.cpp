@@ -35,21 +35,10 @@ LearningStore::LearningStore(
 
 void LearningStore::load()
 {
-    std::optional<LoadedDocument> loaded = readAcceptedDocument();
+    std::optional<LoadedList<LernitLearningRecord>> loaded = loadList(&LernitLearningRecord::fromJson);
     if (!loaded)
         return;
-    core::json::Read<QJsonArray> list = core::json::requiredArray(loaded->document, file().listKey());
-    if (!list) {
-        quarantine(list.error().toString());
-        return;
-    }
-    core::json::Read<QList<LernitLearningRecord>> records
-        = core::json::readArray<LernitLearningRecord>(*list, &LernitLearningRecord::fromJson);
-    if (!records) {
-        quarantine(records.error().within(file().listKey()).toString());
-        return;
-    }
-    QList<LernitLearningRecord> normalised = normalisedRecords(*records);
+    QList<LernitLearningRecord> normalised = normalisedRecords(loaded->items);
     if (loaded->version == firstVersion) {
         m_records = std::move(normalised);
         upgradeFromFirstVersion();
