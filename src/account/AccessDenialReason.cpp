@@ -1,6 +1,7 @@
 #include "AccessDenialReason.h"
 
 #include "SignInSettings.h"
+#include "core/TrimmedText.h"
 
 #include <QStringList>
 
@@ -38,15 +39,6 @@ const CodeTable &codeTable()
     return table;
 }
 
-std::optional<QString> trimmedOrAbsent(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
 
 QString headline(AccessDenialReason reason)
 {
@@ -117,8 +109,8 @@ AccessDenialReason classifyAccessDenial(const std::optional<QString> &code, cons
 
 QString accessDenialText(const std::optional<QString> &message, const std::optional<QString> &code)
 {
-    const std::optional<QString> trimmedMessage = trimmedOrAbsent(message);
-    const std::optional<QString> trimmedCode = trimmedOrAbsent(code);
+    const std::optional<QString> trimmedMessage = core::trimmedNonEmpty(message);
+    const std::optional<QString> trimmedCode = core::trimmedNonEmpty(code);
     const AccessDenialReason reason = classifyAccessDenial(trimmedCode, trimmedMessage);
     QString text = trimmedMessage ? *trimmedMessage : headline(reason);
     if (const std::optional<QString> reasonHint = hint(reason)) {

@@ -1,6 +1,7 @@
 #include "AuthenticatedAPIClient.h"
 
 #include "core/JsonRead.h"
+#include "core/TrimmedText.h"
 
 #include <initializer_list>
 
@@ -11,13 +12,7 @@ namespace {
 // A string that is not empty after trimming, taken trimmed.
 std::optional<QString> meaningfulString(const QJsonObject &object, QStringView key)
 {
-    const std::optional<QString> value = core::json::tolerantString(object, key);
-    if (!value)
-        return std::nullopt;
-    QString trimmed = value->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
+    return core::trimmedNonEmpty(core::json::tolerantString(object, key));
 }
 
 std::optional<QString> nonEmptyString(const QJsonObject &object, QStringView key)
@@ -37,15 +32,6 @@ std::optional<QString> firstOf(const QJsonObject &object, std::initializer_list<
     return std::nullopt;
 }
 
-std::optional<QString> trimmedOrAbsent(std::optional<QString> text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
 
 } // namespace
 
@@ -84,7 +70,7 @@ AuthenticatedAPIClient::ErrorBody AuthenticatedAPIClient::parseErrorBody(const Q
         else if (!code)
             code = error.toString();
     }
-    return {trimmedOrAbsent(message), trimmedOrAbsent(code)};
+    return {core::trimmedNonEmpty(message), core::trimmedNonEmpty(code)};
 }
 
 } // namespace account

@@ -18,10 +18,8 @@ namespace json = core::json;
 Lernit::Lernit() : Lernit(Fields {}) { }
 
 Lernit::Lernit(Fields fields)
-    : m_fields(std::move(fields)), m_displayTitle(plainTextFromHTML(m_fields.title)),
-      m_displaySummary(plainTextFromHTML(m_fields.summary)),
-      m_displayDescription(plainTextFromHTML(m_fields.description)),
-      m_searchIndex(fields::searchText(m_displayTitle, m_fields.instructorName, m_displaySummary))
+    : m_fields(std::move(fields)),
+      m_texts(DisplayTexts::derive(m_fields.title, m_fields.summary, m_fields.description, m_fields.instructorName))
 { }
 
 json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
@@ -37,13 +35,8 @@ json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
         return id.failure();
     f.id = *id;
 
-    for (auto [key, target] : {std::pair {u"title", &f.title}, std::pair {u"summary", &f.summary},
-             std::pair {u"description", &f.description}}) {
-        json::Read<std::optional<QString>> text = json::optionalString(o, key);
-        if (!text)
-            return text.failure();
-        *target = text->value_or(QString());
-    }
+    if (json::Read<void> texts = fields::readTexts(o, f.title, f.summary, f.description); !texts)
+        return texts.failure();
 
     json::Read<std::optional<QString>> image = json::optionalString(o, u"image");
     if (!image)
@@ -191,7 +184,7 @@ std::optional<QUrl> Lernit::webURL() const
 {
     if (m_fields.canonicalURL && isWebURL(*m_fields.canonicalURL))
         return m_fields.canonicalURL;
-    return fields::platformCourseAddress(m_fields.id, QString(QLatin1Char('/') + slugOf(m_displayTitle)));
+    return fields::platformCourseAddress(m_fields.id, QString(QLatin1Char('/') + slugOf(m_texts.title)));
 }
 
 size_t qHash(const Lernit &lernit, size_t seed)

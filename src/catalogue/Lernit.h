@@ -8,6 +8,7 @@
 // field, copy fields(), change the copy and build a new Lernit.
 // Thread: a plain value; copy and read it from any thread.
 
+#include "DisplayTexts.h"
 #include "core/JsonRead.h"
 
 #include <QHash>
@@ -63,10 +64,10 @@ public:
     const QList<QUrl> &quizURLs() const { return m_fields.quizURLs; }
     const QList<QUrl> &brevixURLs() const { return m_fields.brevixURLs; }
 
-    const QString &displayTitle() const { return m_displayTitle; }
-    const QString &displaySummary() const { return m_displaySummary; }
-    const QString &displayDescription() const { return m_displayDescription; }
-    const QString &searchIndex() const { return m_searchIndex; }
+    const QString &displayTitle() const { return m_texts.title; }
+    const QString &displaySummary() const { return m_texts.summary; }
+    const QString &displayDescription() const { return m_texts.description; }
+    const QString &searchIndex() const { return m_texts.searchIndex; }
 
     // This fresh record with its missing instructor name, web address and address lists filled
     // from `other` (an older or more detailed copy; may be null). Returns *this unchanged when
@@ -88,10 +89,7 @@ public:
 
 private:
     Fields m_fields;
-    QString m_displayTitle;
-    QString m_displaySummary;
-    QString m_displayDescription;
-    QString m_searchIndex;
+    DisplayTexts m_texts;
 };
 
 size_t qHash(const Lernit &lernit, size_t seed = 0);

@@ -8,6 +8,18 @@
 
 namespace catalogue::fields {
 
+core::json::Read<void> readTexts(const QJsonObject &object, QString &title, QString &summary, QString &description)
+{
+    for (auto [key, target] : {std::pair {u"title", &title}, std::pair {u"summary", &summary},
+             std::pair {u"description", &description}}) {
+        core::json::Read<std::optional<QString>> text = core::json::optionalString(object, key);
+        if (!text)
+            return text.failure();
+        *target = text->value_or(QString());
+    }
+    return {};
+}
+
 core::json::Read<std::optional<QUrl>> optionalUrl(const QJsonObject &object, QStringView key)
 {
     core::json::Read<std::optional<QString>> text = core::json::optionalString(object, key);

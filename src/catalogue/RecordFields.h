@@ -18,6 +18,9 @@
 
 namespace catalogue::fields {
 
+// "title", "summary" and "description": strings, empty when absent or null; another type fails.
+core::json::Read<void> readTexts(const QJsonObject &object, QString &title, QString &summary, QString &description);
+
 // A strict address key: absent or null gives none; a non-string is a type mismatch; a string the
 // platform URL parser refuses (the empty string included) is corrupted data.
 core::json::Read<std::optional<QUrl>> optionalUrl(const QJsonObject &object, QStringView key);

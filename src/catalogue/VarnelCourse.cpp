@@ -59,10 +59,8 @@ json::Read<QList<LinkedLernit>> chaptersOf(const QJsonObject &o)
 VarnelCourse::VarnelCourse() : VarnelCourse(Fields {}) { }
 
 VarnelCourse::VarnelCourse(Fields fields)
-    : m_fields(normalized(std::move(fields))), m_displayTitle(plainTextFromHTML(m_fields.title)),
-      m_displaySummary(plainTextFromHTML(m_fields.summary)),
-      m_displayDescription(plainTextFromHTML(m_fields.description)),
-      m_searchIndex(fields::searchText(m_displayTitle, m_fields.instructorName, m_displaySummary))
+    : m_fields(normalized(std::move(fields))),
+      m_texts(DisplayTexts::derive(m_fields.title, m_fields.summary, m_fields.description, m_fields.instructorName))
 { }
 
 json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
@@ -78,13 +76,8 @@ json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
         return id.failure();
     f.id = *id;
 
-    for (auto [key, target] : {std::pair {u"title", &f.title}, std::pair {u"summary", &f.summary},
-             std::pair {u"description", &f.description}}) {
-        json::Read<std::optional<QString>> text = json::optionalString(o, key);
-        if (!text)
-            return text.failure();
-        *target = text->value_or(QString());
-    }
+    if (json::Read<void> texts = fields::readTexts(o, f.title, f.summary, f.description); !texts)
+        return texts.failure();
 
     json::Read<std::optional<QUrl>> imageURL = fields::optionalUrl(o, u"image_url");
     if (!imageURL)

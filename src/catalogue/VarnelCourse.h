@@ -9,6 +9,7 @@
 // Thread: a plain value; copy and read it from any thread.
 
 #include "LinkedLernit.h"
+#include "DisplayTexts.h"
 #include "core/JsonRead.h"
 
 #include <QJsonObject>
@@ -60,10 +61,10 @@ public:
     const QList<QUrl> &quizURLs() const { return m_fields.quizURLs; }
     const std::optional<qint64> &chapterCount() const { return m_fields.chapterCount; }
 
-    const QString &displayTitle() const { return m_displayTitle; }
-    const QString &displaySummary() const { return m_displaySummary; }
-    const QString &displayDescription() const { return m_displayDescription; }
-    const QString &searchIndex() const { return m_searchIndex; }
+    const QString &displayTitle() const { return m_texts.title; }
+    const QString &displaySummary() const { return m_texts.summary; }
+    const QString &displayDescription() const { return m_texts.description; }
+    const QString &searchIndex() const { return m_texts.searchIndex; }
 
     bool hasInstructorName() const;
     // The trimmed instructor name, or the localized "Varnel instructor".
@@ -75,10 +76,7 @@ public:
 
 private:
     Fields m_fields;
-    QString m_displayTitle;
-    QString m_displaySummary;
-    QString m_displayDescription;
-    QString m_searchIndex;
+    DisplayTexts m_texts;
 };
 
 size_t qHash(const VarnelCourse &course, size_t seed = 0);

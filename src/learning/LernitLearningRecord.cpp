@@ -1,0 +1,121 @@
+#include "LernitLearningRecord.h"
+
+#include "LearningJson.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace learning {
+
+using core::json::Read;
+
+LernitLearningRecord LernitLearningRecord::make(qint64 lernitID, const QUuid &clientID, const QDateTime &now)
+{
+    LernitLearningRecord r;
+    r.clientID = clientID;
+    r.lernitID = lernitID;
+    r.createdAt = now;
+    r.updatedAt = now;
+    return r;
+}
+
+bool LernitLearningRecord::hasTypedNote() const
+{
+    return !typedNote.trimmed().isEmpty();
+}
+
+QJsonObject LernitLearningRecord::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("clientID"), json::uuidText(clientID));
+    o.insert(QStringLiteral("lernitID"), QJsonValue(lernitID));
+    o.insert(QStringLiteral("isBookmarked"), isBookmarked);
+    o.insert(QStringLiteral("status"), rawValue(status));
+    json::insertDate(o, QStringLiteral("lastOpenedAt"), lastOpenedAt);
+    o.insert(QStringLiteral("typedNote"), typedNote);
+    if (lernitSnapshot)
+        o.insert(QStringLiteral("lernitSnapshot"), lernitSnapshot->toJson());
+    json::insertDate(o, QStringLiteral("createdAt"), createdAt);
+    json::insertDate(o, QStringLiteral("updatedAt"), updatedAt);
+    o.insert(QStringLiteral("revision"), QJsonValue(revision));
+    json::insertDate(o, QStringLiteral("bookmarkUpdatedAt"), bookmarkUpdatedAt);
+    json::insertDate(o, QStringLiteral("statusUpdatedAt"), statusUpdatedAt);
+    json::insertDate(o, QStringLiteral("noteUpdatedAt"), noteUpdatedAt);
+    json::insertDate(o, QStringLiteral("drawingUpdatedAt"), drawingUpdatedAt);
+    return o;
+}
+
+Read<LernitLearningRecord> LernitLearningRecord::fromJson(const QJsonValue &value)
+{
+    Read<QJsonObject> object = core::json::asObject(value);
+    if (!object)
+        return object.failure();
+    const QJsonObject &o = *object;
+    LernitLearningRecord r;
+    LEARNING_READ_INTO(r.clientID, json::requiredUuid(o, u"clientID"))
+    LEARNING_READ_INTO(r.lernitID, core::json::requiredInteger(o, u"lernitID"))
+    LEARNING_READ_INTO(r.isBookmarked, core::json::requiredBool(o, u"isBookmarked"))
+    {
+        QString raw;
+        LEARNING_READ_INTO(raw, core::json::requiredString(o, u"status"))
+        const std::optional<LernitLearningStatus> status = learningStatusFromRawValue(raw);
+        if (!status)
+            return core::fail(core::DecodeError::dataCorrupted(QStringLiteral("status"),
+                QStringLiteral("Cannot initialize LernitLearningStatus from invalid String value ") + raw));
+        r.status = *status;
+    }
+    LEARNING_READ_INTO(r.lastOpenedAt, json::optionalDate(o, u"lastOpenedAt"))
+    LEARNING_READ_INTO(r.typedNote, core::json::requiredString(o, u"typedNote"))
+    {
+        std::optional<QString> base64;
+        LEARNING_READ_INTO(base64, core::json::optionalString(o, u"pencilDrawingData"))
+        if (base64) {
+            QByteArray::FromBase64Result decoded
+                = QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded || base64->size() % 4 != 0)
+                return core::fail(core::DecodeError::dataCorrupted(
+                    QStringLiteral("pencilDrawingData"), QStringLiteral("Encountered Data is not valid Base64.")));
+            r.pencilDrawingData = *decoded;
+        }
+    }
+    {
+        const QJsonValue snapshot = o.value(QStringLiteral("lernitSnapshot"));
+        if (!snapshot.isUndefined() && !snapshot.isNull()) {
+            Read<LernitSnapshot> read = LernitSnapshot::fromJson(snapshot);
+            if (!read)
+                return core::fail(read.error().within(QStringLiteral("lernitSnapshot")));
+            r.lernitSnapshot = *read;
+        }
+    }
+    LEARNING_READ_INTO(r.createdAt, json::requiredDate(o, u"createdAt"))
+    LEARNING_READ_INTO(r.updatedAt, json::requiredDate(o, u"updatedAt"))
+    LEARNING_READ_INTO(r.revision, core::json::requiredInteger(o, u"revision"))
+    LEARNING_READ_INTO(r.bookmarkUpdatedAt, json::optionalDate(o, u"bookmarkUpdatedAt"))
+    LEARNING_READ_INTO(r.statusUpdatedAt, json::optionalDate(o, u"statusUpdatedAt"))
+    LEARNING_READ_INTO(r.noteUpdatedAt, json::optionalDate(o, u"noteUpdatedAt"))
+    LEARNING_READ_INTO(r.drawingUpdatedAt, json::optionalDate(o, u"drawingUpdatedAt"))
+    return r;
+}
+
+QList<LernitLearningRecord> normalisedRecords(const QList<LernitLearningRecord> &records)
+{
+    QList<LernitLearningRecord> kept;
+    QHash<qint64, qsizetype> indexByLernit;
+    for (const LernitLearningRecord &r : records) {
+        const auto found = indexByLernit.constFind(r.lernitID);
+        if (found == indexByLernit.constEnd()) {
+            indexByLernit.insert(r.lernitID, kept.size());
+            kept.append(r);
+            continue;
+        }
+        LernitLearningRecord &current = kept[*found];
+        if (r.revision > current.revision || (r.revision == current.revision && r.updatedAt > current.updatedAt))
+            current = r;
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const LernitLearningRecord &a, const LernitLearningRecord &b) { return a.lernitID < b.lernitID; });
+    return kept;
+}
+
+} // namespace learning

@@ -1,0 +1,72 @@
+#include "LernitSnapshot.h"
+
+#include "LearningJson.h"
+#include "core/UrlReference.h"
+
+namespace learning {
+
+using core::json::Read;
+
+LernitSnapshot LernitSnapshot::of(const catalogue::Lernit &lernit)
+{
+    return {lernit.id(), lernit.title(), lernit.summary(), lernit.description(), lernit.image(), lernit.imageURL(),
+        lernit.isLernit(), lernit.instructorName()};
+}
+
+catalogue::Lernit LernitSnapshot::toLernit() const
+{
+    catalogue::Lernit::Fields fields;
+    fields.id = id;
+    fields.title = title;
+    fields.summary = summary;
+    fields.description = description;
+    fields.image = image;
+    fields.imageURL = imageURL;
+    fields.isLernit = isLernit;
+    fields.instructorName = instructorName;
+    return catalogue::Lernit(std::move(fields));
+}
+
+QJsonObject LernitSnapshot::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), QJsonValue(id));
+    o.insert(QStringLiteral("title"), title);
+    o.insert(QStringLiteral("summary"), summary);
+    o.insert(QStringLiteral("description"), description);
+    json::insertString(o, QStringLiteral("image"), image);
+    if (imageURL)
+        o.insert(QStringLiteral("imageURL"), core::urlText(*imageURL));
+    o.insert(QStringLiteral("isLernit"), isLernit);
+    json::insertString(o, QStringLiteral("instructorName"), instructorName);
+    return o;
+}
+
+Read<LernitSnapshot> LernitSnapshot::fromJson(const QJsonValue &value)
+{
+    Read<QJsonObject> object = core::json::asObject(value);
+    if (!object)
+        return object.failure();
+    const QJsonObject &o = *object;
+    LernitSnapshot s;
+    LEARNING_READ_INTO(s.id, core::json::requiredInteger(o, u"id"))
+    LEARNING_READ_INTO(s.title, core::json::requiredString(o, u"title"))
+    LEARNING_READ_INTO(s.summary, core::json::requiredString(o, u"summary"))
+    LEARNING_READ_INTO(s.description, core::json::requiredString(o, u"description"))
+    LEARNING_READ_INTO(s.image, core::json::optionalString(o, u"image"))
+    {
+        std::optional<QString> text;
+        LEARNING_READ_INTO(text, core::json::optionalString(o, u"imageURL"))
+        if (text) {
+            s.imageURL = core::parseUrlReference(*text);
+            if (!s.imageURL)
+                return core::fail(core::DecodeError::dataCorrupted(
+                    QStringLiteral("imageURL"), QStringLiteral("Invalid URL string.")));
+        }
+    }
+    LEARNING_READ_INTO(s.isLernit, core::json::requiredBool(o, u"isLernit"))
+    LEARNING_READ_INTO(s.instructorName, core::json::optionalString(o, u"instructorName"))
+    return s;
+}
+
+} // namespace learning

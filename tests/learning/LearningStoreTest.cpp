@@ -1,0 +1,421 @@
+// The learning records, their file in both versions, the drawing files and the learning store.
+
+#include "learning/LearningStore.h"
+
+#include "LearningTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace learning;
+using namespace learning::test;
+
+namespace {
+
+QByteArray recordJson(qint64 lernitID, qint64 revision, double updatedAt, const QByteArray &extra = {})
+{
+    return "{\"clientID\":\"00000000-0000-4000-8000-0000000000" + QByteArray::number(10 + revision)
+        + "\",\"createdAt\":1,\"isBookmarked\":false,\"lernitID\":" + QByteArray::number(lernitID)
+        + ",\"revision\":" + QByteArray::number(revision) + ",\"status\":\"notStarted\",\"typedNote\":\"r"
+        + QByteArray::number(revision) + "\",\"updatedAt\":" + QByteArray::number(updatedAt) + extra + "}";
+}
+
+QByteArray learningFile(qint64 version, const QList<QByteArray> &records)
+{
+    QByteArray list;
+    for (const QByteArray &record : records)
+        list += (list.isEmpty() ? "" : ",") + record;
+    return "{\"records\":[" + list + "],\"schemaVersion\":" + QByteArray::number(version) + "}";
+}
+
+} // namespace
+
+class LearningStoreTest : public ::testing::Test
+{
+protected:
+    QString root() const { return QDir(m_base.path()).filePath(QStringLiteral("VarnelLearning")); }
+    QString manifest() const { return QDir(root()).filePath(QStringLiteral("learning.json")); }
+    QString drawing(qint64 lernitID) const
+    {
+        return QDir(root()).filePath(QStringLiteral("drawings/%1.drawing").arg(lernitID));
+    }
+    std::unique_ptr<LearningStore> make()
+    {
+        return std::make_unique<LearningStore>(m_base.path(), m_clock.clock(), sequentialIdentifiers());
+    }
+    QJsonArray recordsInFile() const
+    {
+        return QJsonDocument::fromJson(readFile(manifest())).object().value(QStringLiteral("records")).toArray();
+    }
+
+    QTemporaryDir m_base;
+    ManualClock m_clock;
+};
+
+TEST_F(LearningStoreTest, MarkingANewLernitOpenedCreatesItsRecord)
+{
+    auto store = make();
+    int changes = 0;
+    QObject::connect(store.get(), &LearningStore::recordsChanged, [&] { ++changes; });
+    ASSERT_TRUE(store->markOpened(1042).ok());
+    const LernitLearningRecord r = *store->record(1042);
+    EXPECT_EQ(r.createdAt, m_clock.now());
+    EXPECT_EQ(r.updatedAt, m_clock.now());
+    EXPECT_EQ(r.lastOpenedAt, m_clock.now());
+    EXPECT_EQ(r.revision, 1);
+    EXPECT_EQ(r.clientID, identifier(1));
+    EXPECT_EQ(r.status, LernitLearningStatus::NotStarted);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(make()->records(), store->records());
+    // Opening again at the very same instant is no change.
+    EXPECT_TRUE(store->markOpened(1042).ok());
+    EXPECT_EQ(store->record(1042)->revision, 1);
+}
+
+TEST_F(LearningStoreTest, ChangesThatChangeNothingCreateNothing)
+{
+    auto store = make();
+    ASSERT_TRUE(store->setBookmarked(1, false).ok());
+    ASSERT_TRUE(store->setStatus(2, LernitLearningStatus::NotStarted).ok());
+    ASSERT_TRUE(store->saveNote(3, QString(), std::nullopt).ok());
+    ASSERT_TRUE(store->saveNote(4, QString(), QByteArray()).ok());
+    EXPECT_TRUE(store->records().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root()));
+}
+
+TEST_F(LearningStoreTest, EachMutationStampsItsOwnFieldsOnce)
+{
+    auto store = make();
+    ASSERT_TRUE(store->setBookmarked(5, true).ok());
+    m_clock.advance(10);
+    ASSERT_TRUE(store->setStatus(5, LernitLearningStatus::InProgress).ok());
+    m_clock.advance(10);
+    ASSERT_TRUE(store->saveNote(5, QStringLiteral("note"), QByteArray("ink")).ok());
+    const LernitLearningRecord r = *store->record(5);
+    EXPECT_EQ(r.revision, 3); // the note save counts once for text and drawing
+    EXPECT_EQ(r.bookmarkUpdatedAt, at(1700000000));
+    EXPECT_EQ(r.statusUpdatedAt, at(1700000010));
+    EXPECT_EQ(r.noteUpdatedAt, at(1700000020));
+    EXPECT_EQ(r.drawingUpdatedAt, at(1700000020));
+    EXPECT_EQ(r.updatedAt, at(1700000020));
+    EXPECT_EQ(r.createdAt, at(1700000000));
+    EXPECT_FALSE(r.lastOpenedAt.has_value());
+    EXPECT_EQ(store->recordsWithStatus(LernitLearningStatus::InProgress).size(), 1);
+    EXPECT_TRUE(store->recordsWithStatus(LernitLearningStatus::Completed).isEmpty());
+
+    // A general mutation adds no stamp of its own, and cannot make the record another one.
+    m_clock.advance(10);
+    const auto appendToNote = [](LernitLearningRecord &record, const QDateTime &) {
+        record.typedNote += QStringLiteral("!");
+        record.lernitID = 6;
+        record.clientID = identifier(50);
+        return true;
+    };
+    ASSERT_TRUE(store->mutate(5, appendToNote).ok());
+    EXPECT_EQ(store->record(5)->revision, 3);
+    EXPECT_EQ(store->record(5)->typedNote, QStringLiteral("note!"));
+    EXPECT_EQ(store->record(5)->clientID, identifier(1));
+    EXPECT_FALSE(store->record(6).has_value());
+}
+
+TEST_F(LearningStoreTest, SnapshotsAreStoredWithoutCountingAsAChange)
+{
+    auto store = make();
+    catalogue::Lernit::Fields fields;
+    fields.id = 77;
+    fields.title = QStringLiteral("<b>Linear</b> Maps &amp; Matrices");
+    fields.summary = QStringLiteral("<p>Summary</p>");
+    fields.description = QStringLiteral("Description");
+    fields.image = QStringLiteral("covers/77.png");
+    fields.imageURL = QUrl(QStringLiteral("https://varnel.example/covers/77.png"));
+    fields.instructorName = QStringLiteral(" Dr. Ada ");
+    fields.canonicalURL = QUrl(QStringLiteral("https://varnel.example/lernit/77"));
+    fields.quizURLs = {QUrl(QStringLiteral("https://varnel.example/quiz/77"))};
+    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
+    EXPECT_EQ(store->record(77)->revision, 0);
+    EXPECT_EQ(store->record(77)->lernitSnapshot, LernitSnapshot::of(catalogue::Lernit(fields)));
+
+    // Rebuilt without web address and address lists, with display texts derived from the fields.
+    const std::optional<catalogue::Lernit> saved = make()->savedLernit(77);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->canonicalURL().has_value());
+    EXPECT_TRUE(saved->quizURLs().isEmpty());
+    EXPECT_TRUE(saved->brevixURLs().isEmpty());
+    EXPECT_EQ(saved->displayTitle(), QStringLiteral("Linear Maps & Matrices"));
+    EXPECT_EQ(saved->instructorName(), QStringLiteral(" Dr. Ada "));
+    catalogue::Lernit::Fields plain = fields;
+    plain.canonicalURL.reset();
+    plain.quizURLs.clear();
+    EXPECT_EQ(*saved, catalogue::Lernit(plain));
+    EXPECT_FALSE(store->savedLernit(78).has_value());
+    ASSERT_TRUE(store->markOpened(79).ok());
+    EXPECT_FALSE(store->savedLernit(79).has_value());
+
+    writeFile(manifest(), "marker");
+    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
+    EXPECT_EQ(readFile(manifest()), QByteArray("marker"));
+
+    m_clock.advance(60);
+    fields.title = QStringLiteral("New title");
+    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
+    EXPECT_EQ(store->record(77)->revision, 0);
+    EXPECT_EQ(store->record(77)->updatedAt, at(1700000000));
+    EXPECT_EQ(make()->record(77)->lernitSnapshot->title, QStringLiteral("New title"));
+}
+
+TEST_F(LearningStoreTest, NotesWriteAndDeleteTheDrawingFileWithTheExactBytes)
+{
+    auto store = make();
+    const QByteArray ink("\x00\x01\xff drawing\n\r\x00", 14);
+    ASSERT_TRUE(store->saveNote(1042, QStringLiteral("first"), ink).ok());
+    EXPECT_EQ(readFile(drawing(1042)), ink);
+    EXPECT_EQ(QFileInfo(drawing(1042)).permissions() & 0x0077, 0);
+    EXPECT_EQ(QFileInfo(root()).permissions() & 0x0077, 0);
+    EXPECT_FALSE(readFile(manifest()).contains("pencilDrawingData"));
+
+    // Changing only the text leaves the drawing file and its stamp alone.
+    writeFile(drawing(1042), "marker");
+    m_clock.advance(5);
+    ASSERT_TRUE(store->saveNote(1042, QStringLiteral("second"), ink).ok());
+    EXPECT_EQ(readFile(drawing(1042)), QByteArray("marker"));
+    EXPECT_EQ(store->record(1042)->drawingUpdatedAt, at(1700000000));
+    EXPECT_EQ(store->record(1042)->noteUpdatedAt, at(1700000005));
+
+    m_clock.advance(5);
+    ASSERT_TRUE(store->saveNote(1042, QStringLiteral("second"), QByteArray()).ok());
+    EXPECT_FALSE(QFileInfo::exists(drawing(1042)));
+    EXPECT_FALSE(store->record(1042)->pencilDrawingData.has_value());
+    EXPECT_EQ(store->record(1042)->drawingUpdatedAt, at(1700000010));
+}
+
+TEST_F(LearningStoreTest, RecentlyOpenedAndStatistics)
+{
+    auto store = make();
+    EXPECT_EQ(store->statistics(), LearningStatistics {});
+    ASSERT_TRUE(store->markOpened(30).ok());
+    ASSERT_TRUE(store->markOpened(20).ok());
+    ASSERT_TRUE(store->markOpened(10).ok());
+    ASSERT_TRUE(store->setStatus(10, LernitLearningStatus::InProgress).ok());
+    m_clock.advance(1);
+    ASSERT_TRUE(store->setBookmarked(20, true).ok()); // same opening, later update
+    ASSERT_TRUE(store->saveNote(40, QStringLiteral(" \n\t\u2028 "), std::nullopt).ok());
+    ASSERT_TRUE(store->saveNote(50, QStringLiteral("typed"), QByteArray("ink")).ok());
+    ASSERT_TRUE(store->saveNote(60, QString(), QByteArray("ink")).ok());
+    ASSERT_TRUE(store->setStatus(60, LernitLearningStatus::Completed).ok());
+
+    QList<qint64> order;
+    for (const auto &r : store->recentlyOpened(10))
+        order << r.lernitID;
+    // Equal openings: the later update first, then the smaller Lernit.
+    EXPECT_EQ(order, (QList<qint64> {20, 10, 30}));
+    EXPECT_EQ(store->recentlyOpened(2).size(), 2);
+    EXPECT_TRUE(store->recentlyOpened(0).isEmpty());
+
+    LearningStatistics expected;
+    expected.recordCount = 6;
+    expected.bookmarkedCount = 1;
+    expected.notStartedCount = 4;
+    expected.inProgressCount = 1;
+    expected.completedCount = 1;
+    expected.openedCount = 3;
+    expected.typedNoteCount = 1; // the blank note is stored but not counted
+    expected.drawingCount = 2;
+    expected.noteCount = 2;
+    EXPECT_EQ(store->statistics(), expected);
+    EXPECT_EQ(store->record(40)->typedNote, QStringLiteral(" \n\t\u2028 "));
+}
+
+TEST_F(LearningStoreTest, TheFileIsSortedByLernitWhileMemoryKeepsTheOrderOfAdding)
+{
+    auto store = make();
+    for (qint64 id : {30, 10, 20})
+        ASSERT_TRUE(store->setBookmarked(id, true).ok());
+    QList<qint64> held, inFile, loaded;
+    for (const auto &r : store->records())
+        held << r.lernitID;
+    for (const QJsonValue &r : recordsInFile())
+        inFile << r.toObject().value(QStringLiteral("lernitID")).toInteger();
+    const auto reloaded = make();
+    for (const auto &r : reloaded->records())
+        loaded << r.lernitID;
+    EXPECT_EQ(held, (QList<qint64> {30, 10, 20}));
+    EXPECT_EQ(inFile, (QList<qint64> {10, 20, 30}));
+    EXPECT_EQ(loaded, (QList<qint64> {10, 20, 30}));
+
+    // No null for what a record does not hold: the key is left out.
+    const QJsonObject first = recordsInFile().first().toObject();
+    EXPECT_EQ(first.keys(),
+        (QStringList {"bookmarkUpdatedAt", "clientID", "createdAt", "isBookmarked", "lernitID", "revision", "status",
+            "typedNote", "updatedAt"}));
+}
+
+TEST_F(LearningStoreTest, DuplicateRecordsAreMergedOnLoad)
+{
+    writeFile(manifest(),
+        learningFile(2,
+            {recordJson(7, 3, 50), recordJson(7, 5, 10), recordJson(8, 4, 10), recordJson(8, 4, 20),
+                recordJson(9, 4, 20), recordJson(9, 4, 20, ",\"lastOpenedAt\":5")}));
+    auto store = make();
+    ASSERT_FALSE(store->persistenceError().has_value());
+    ASSERT_EQ(store->records().size(), 3);
+    EXPECT_EQ(store->record(7)->revision, 5);
+    EXPECT_EQ(store->record(8)->updatedAt, at(20));
+    EXPECT_FALSE(store->record(9)->lastOpenedAt.has_value()); // full tie: the first in the file
+}
+
+TEST_F(LearningStoreTest, DamagedRecordsQuarantineTheWholeFile)
+{
+    const QByteArray damaged[] = {
+        learningFile(2, {recordJson(1, 1, 1).replace("notStarted", "paused")}),
+        learningFile(2, {recordJson(1, 1, 1, ",\"lernitSnapshot\":{\"id\":1,\"title\":\"t\"}")}),
+        learningFile(1, {recordJson(1, 1, 1, ",\"pencilDrawingData\":\"not base64!\"")}),
+        learningFile(2, {recordJson(1, 1, 1).replace("\"typedNote\":\"r1\",", "")}),
+    };
+    for (const QByteArray &bytes : damaged) {
+        SCOPED_TRACE(bytes.toStdString());
+        m_clock.advanceMs(1);
+        writeFile(manifest(), bytes);
+        auto store = make();
+        ASSERT_TRUE(store->persistenceError().has_value());
+        EXPECT_EQ(store->persistenceError()->kind(), LearningPersistenceError::Kind::CorruptManifestQuarantined);
+        EXPECT_TRUE(store->records().isEmpty());
+    }
+}
+
+TEST_F(LearningStoreTest, SecondVersionDrawingsAreReadFromTheirFiles)
+{
+    writeFile(manifest(), learningFile(2, {recordJson(1, 1, 1), recordJson(2, 1, 1), recordJson(3, 1, 1)}));
+    writeFile(drawing(1), "ink one");
+    writeFile(drawing(2), "");
+    auto store = make();
+    ASSERT_FALSE(store->persistenceError().has_value());
+    EXPECT_EQ(store->record(1)->pencilDrawingData, QByteArray("ink one"));
+    EXPECT_FALSE(store->record(2)->pencilDrawingData.has_value());
+    EXPECT_FALSE(store->record(3)->pencilDrawingData.has_value());
+}
+
+TEST_F(LearningStoreTest, AnUnreadableDrawingBlocksWritesButKeepsTheRecords)
+{
+    const QByteArray file = learningFile(2, {recordJson(1, 1, 1), recordJson(2, 1, 1), recordJson(3, 1, 1)});
+    writeFile(manifest(), file);
+    writeFile(drawing(1), "ink one");
+    ASSERT_TRUE(QDir().mkpath(drawing(2)));
+    writeFile(drawing(3), "ink three");
+    auto store = make();
+    ASSERT_TRUE(store->persistenceError().has_value());
+    EXPECT_EQ(store->persistenceError()->kind(), LearningPersistenceError::Kind::DrawingReadFailed);
+    EXPECT_EQ(store->persistenceError()->lernitID(), 2);
+    EXPECT_TRUE(
+        store->persistenceErrorText().startsWith(QStringLiteral("The drawing for Lernit 2 could not be read: ")));
+    EXPECT_TRUE(store->writesAreBlocked());
+    ASSERT_EQ(store->records().size(), 3);
+    EXPECT_EQ(store->record(1)->pencilDrawingData, QByteArray("ink one"));
+    EXPECT_FALSE(store->record(3)->pencilDrawingData.has_value()); // not looked at
+    EXPECT_EQ(store->setBookmarked(1, true).error(), *store->persistenceError());
+    EXPECT_EQ(readFile(manifest()), file);
+}
+
+TEST_F(LearningStoreTest, AFirstVersionFileIsUpgraded)
+{
+    const QByteArray ink("\x01\x02\x03 pen", 7);
+    writeFile(manifest(),
+        learningFile(
+            1, {recordJson(2, 1, 1, ",\"pencilDrawingData\":\"" + ink.toBase64() + "\""), recordJson(3, 1, 1)}));
+    writeFile(drawing(3), "leftover");
+    auto store = make();
+    ASSERT_FALSE(store->persistenceError().has_value());
+    EXPECT_EQ(store->record(2)->pencilDrawingData, ink);
+    EXPECT_EQ(readFile(drawing(2)), ink);
+    EXPECT_FALSE(QFileInfo::exists(drawing(3)));
+    const QByteArray upgraded = readFile(manifest());
+    EXPECT_TRUE(upgraded.endsWith("\"schemaVersion\":2}"));
+    EXPECT_FALSE(upgraded.contains("pencilDrawingData"));
+    EXPECT_EQ(make()->records(), store->records());
+}
+
+TEST_F(LearningStoreTest, AFailedUpgradeBlocksAndLeavesTheOldFile)
+{
+    const QByteArray file = learningFile(1, {recordJson(2, 1, 1, ",\"pencilDrawingData\":\"aW5r\"")});
+    writeFile(manifest(), file);
+    writeFile(QDir(root()).filePath(QStringLiteral("drawings")), "a file where the folder belongs");
+    auto store = make();
+    ASSERT_TRUE(store->persistenceError().has_value());
+    EXPECT_EQ(store->persistenceError()->kind(), LearningPersistenceError::Kind::MigrationFailed);
+    EXPECT_TRUE(store->writesAreBlocked());
+    EXPECT_EQ(store->record(2)->pencilDrawingData, QByteArray("ink"));
+    EXPECT_EQ(readFile(manifest()), file);
+}
+
+TEST_F(LearningStoreTest, AFailedSaveRestoresTheRecordsAndThePreviousDrawing)
+{
+    auto store = make();
+    ASSERT_TRUE(store->saveNote(9, QStringLiteral("n"), QByteArray("old ink")).ok());
+    const QList<LernitLearningRecord> before = store->records();
+    QFile::remove(manifest());
+    ASSERT_TRUE(QDir().mkpath(manifest())); // the manifest cannot be replaced
+    int changes = 0;
+    QObject::connect(store.get(), &LearningStore::recordsChanged, [&] { ++changes; });
+
+    const auto failed = store->saveNote(9, QStringLiteral("n"), QByteArray("new ink"));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::WriteFailed);
+    EXPECT_EQ(store->persistenceError(), failed.error());
+    EXPECT_EQ(store->records(), before);
+    EXPECT_EQ(readFile(drawing(9)), QByteArray("old ink"));
+    EXPECT_FALSE(store->writesAreBlocked());
+    EXPECT_EQ(changes, 0);
+
+    // A new drawing where there was none is deleted again.
+    const auto second = store->saveNote(11, QString(), QByteArray("ink"));
+    ASSERT_FALSE(second.ok());
+    EXPECT_FALSE(QFileInfo::exists(drawing(11)));
+    EXPECT_FALSE(store->record(11).has_value());
+}
+
+TEST_F(LearningStoreTest, AFailedRestoreOfTheDrawingBlocksWrites)
+{
+    auto store = make();
+    const QByteArray large(64 * 1024, 'x');
+    ASSERT_TRUE(store->saveNote(9, QString(), large).ok());
+    QFile::remove(manifest());
+    ASSERT_TRUE(QDir().mkpath(manifest()));
+
+    // A file-size limit lets the small new drawing through but not the large old one.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto failed = store->saveNote(9, QString(), QByteArray("tiny"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::RollbackFailed);
+    EXPECT_EQ(store->persistenceError(), failed.error());
+    EXPECT_TRUE(store->writesAreBlocked());
+    EXPECT_EQ(store->record(9)->pencilDrawingData, large);
+    EXPECT_EQ(store->setBookmarked(9, true).error(), failed.error());
+}
+
+TEST_F(LearningStoreTest, ResetRemovesTheWholeFolder)
+{
+    auto store = make();
+    ASSERT_TRUE(store->saveNote(1, QStringLiteral("n"), QByteArray("ink")).ok());
+    writeFile(QDir(root()).filePath(QStringLiteral("positions.json")), "{}");
+    ASSERT_TRUE(store->reset().ok());
+    EXPECT_FALSE(QFileInfo::exists(root()));
+    EXPECT_TRUE(store->records().isEmpty());
+    ASSERT_TRUE(store->markOpened(2).ok());
+    EXPECT_TRUE(QFileInfo(manifest()).isFile());
+}
