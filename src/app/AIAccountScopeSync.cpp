@@ -1,0 +1,29 @@
+#include "AIAccountScopeSync.h"
+
+#include "account/AuthenticationStore.h"
+#include "ai/client/AIServices.h"
+
+namespace app {
+
+AIAccountScopeSync::AIAccountScopeSync(account::AuthenticationStore *authentication, QObject *parent)
+    : QObject(parent),
+      m_authentication(authentication),
+      m_userID(authentication->userID())
+{
+    connect(authentication, &account::AuthenticationStore::userChanged, this, &AIAccountScopeSync::userMayHaveChanged);
+    // The user's identifier is final for a phase; a phase change may come with a new user.
+    connect(authentication, &account::AuthenticationStore::phaseChanged, this, &AIAccountScopeSync::userMayHaveChanged);
+}
+
+void AIAccountScopeSync::userMayHaveChanged()
+{
+    if (!m_authentication)
+        return;
+    const std::optional<QString> current = m_authentication->userID();
+    if (current == m_userID)
+        return;
+    m_userID = current;
+    ai::AIServices::shared().setAccount(current);
+}
+
+} // namespace app

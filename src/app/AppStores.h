@@ -1,0 +1,100 @@
+#pragma once
+
+// AppStores: every store of the app, built once, in a fixed order, and kept for the whole run. The
+// screens take the stores they read from it (it is the environment they are built in). The token
+// store, the OAuth client, the authenticated API client and the web authentication session are not
+// fields of the bundle: only the session store they are handed to keeps them.
+//
+// Construction runs on the GUI thread, awaits nothing and cannot fail: stores whose files are
+// missing, damaged or newer deal with that themselves. Nothing here loads catalogue data: each
+// list screen asks for that when it appears.
+//
+// Ownership: owns the stores and the shared HTTP session they use.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace core {
+class HttpClient;
+}
+namespace catalogue {
+class CatalogStore;
+class CourseStore;
+class FeaturedStore;
+}
+namespace learning {
+class AnchoredBookmarkStore;
+class ComponentDownloadStore;
+class LearningPositionStore;
+class LearningStore;
+class OfflineLibrary;
+}
+namespace account {
+class AuthenticationStore;
+class VarnelWebAuthenticationSession;
+}
+
+namespace app {
+
+class AppRouter;
+
+class AppStores
+{
+public:
+    // Where the stores keep their files; none means the app's own folders. Tests point these at
+    // temporary folders.
+    struct Locations
+    {
+        std::optional<QString> dataDirectory; // learning files and the offline folder
+        std::optional<QString> cacheDirectory; // catalogue and featured caches
+        std::optional<QString> tokenService; // the keyring item's service
+    };
+
+    AppStores();
+    explicit AppStores(const Locations &locations);
+    ~AppStores();
+    AppStores(const AppStores &) = delete;
+    AppStores &operator=(const AppStores &) = delete;
+
+    catalogue::CatalogStore &catalog() const { return *m_catalog; }
+    catalogue::CourseStore &courses() const { return *m_courses; }
+    catalogue::FeaturedStore &featured() const { return *m_featured; }
+    learning::OfflineLibrary &offlineLibrary() const { return *m_offlineLibrary; }
+    learning::ComponentDownloadStore &componentDownloads() const { return *m_componentDownloads; }
+    learning::LearningStore &learning() const { return *m_learning; }
+    account::AuthenticationStore &authentication() const { return *m_authentication; }
+    learning::LearningPositionStore &positions() const { return *m_positions; }
+    learning::AnchoredBookmarkStore &anchoredBookmarks() const { return *m_anchoredBookmarks; }
+    AppRouter &router() const { return *m_router; }
+
+    // The web session inside the session store, for the sign-in callback hand-over.
+    account::VarnelWebAuthenticationSession &webAuthenticationSession() const { return *m_webSession; }
+    // The HTTP session the offline stores and the account clients share.
+    core::HttpClient &httpSession() const { return *m_http; }
+
+    // The names of what was built, in the order it was built.
+    const QStringList &buildOrder() const { return m_buildOrder; }
+
+    // The secure-store service of the platform tokens: the app's identifier followed by ".oauth".
+    static QString tokenServiceName();
+
+private:
+    std::unique_ptr<core::HttpClient> m_http;
+    std::unique_ptr<catalogue::CatalogStore> m_catalog;
+    std::unique_ptr<catalogue::CourseStore> m_courses;
+    std::unique_ptr<catalogue::FeaturedStore> m_featured;
+    std::unique_ptr<learning::OfflineLibrary> m_offlineLibrary;
+    std::unique_ptr<learning::ComponentDownloadStore> m_componentDownloads;
+    std::unique_ptr<learning::LearningStore> m_learning;
+    std::unique_ptr<account::AuthenticationStore> m_authentication;
+    std::unique_ptr<learning::LearningPositionStore> m_positions;
+    std::unique_ptr<learning::AnchoredBookmarkStore> m_anchoredBookmarks;
+    std::unique_ptr<AppRouter> m_router;
+    account::VarnelWebAuthenticationSession *m_webSession = nullptr;
+    QStringList m_buildOrder;
+};
+
+} // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+
+// LearningDashboardView: the Learning section. This version is the section's plain page with links
+// to the Library's sub-sections; study progress and the continue-studying lists come later.
+// Opening a sub-section sets the router's pending Library section and then its tab, in that order.
+// Identifiers of the links: "learning-open-library-" followed by the sub-section in lower case.
+// Thread: GUI thread. The stores are not owned.
+
+#include "app/AppRouter.h"
+#include "app/views/ScreenPlaceholder.h"
+
+namespace app {
+class AppStores;
+}
+
+namespace screens {
+
+class LearningDashboardView : public app::ScreenPlaceholder
+{
+    Q_OBJECT
+public:
+    explicit LearningDashboardView(app::AppStores &stores, QWidget *parent = nullptr);
+
+    void openLibrarySection(app::AppRouter::LibrarySection section);
+
+private:
+    app::AppRouter &m_router;
+};
+
+} // namespace screens

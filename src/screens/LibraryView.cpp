@@ -1,0 +1,64 @@
+#include "LibraryView.h"
+
+#include "app/AppStores.h"
+#include "app/views/VarnelButtonStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QPushButton>
+
+namespace screens {
+
+LibraryView::LibraryView(app::AppStores &stores, QWidget *parent)
+    : app::ScreenPlaceholder(
+        tr("Library"), tr("Your bookmarks, saved details, downloaded files and notes will appear here."), parent),
+      m_router(&stores.router()),
+      m_buttons(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("library-view"));
+    auto *picker = new QHBoxLayout;
+    picker->setSpacing(12);
+    for (const app::AppRouter::LibrarySection section : app::AppRouter::allLibrarySections) {
+        const QString raw = app::AppRouter::rawValue(section);
+        auto *button = new QPushButton(raw, this);
+        button->setObjectName(QStringLiteral("library-section-") + raw.toLower());
+        button->setCheckable(true);
+        button->setStyle(app::VarnelSecondaryButtonStyle::shared());
+        m_buttons->addButton(button, int(section));
+        picker->addWidget(button);
+    }
+    setSelectedSection(m_selected);
+    connect(m_buttons, &QButtonGroup::idClicked, this,
+        [this](int id) { setSelectedSection(app::AppRouter::LibrarySection(id)); });
+    content()->addLayout(picker);
+    connect(m_router, &app::AppRouter::pendingLibrarySectionChanged, this, &LibraryView::takePendingSection);
+}
+
+void LibraryView::setSelectedSection(app::AppRouter::LibrarySection section)
+{
+    m_buttons->button(int(section))->setChecked(true);
+    for (QAbstractButton *button : m_buttons->buttons())
+        button->setStyle(m_buttons->id(button) == int(section)
+                ? static_cast<QStyle *>(app::VarnelPrimaryButtonStyle::shared())
+                : static_cast<QStyle *>(app::VarnelSecondaryButtonStyle::shared()));
+    if (section == m_selected)
+        return;
+    m_selected = section;
+    Q_EMIT selectedSectionChanged(section);
+}
+
+void LibraryView::showEvent(QShowEvent *event)
+{
+    app::ScreenPlaceholder::showEvent(event);
+    takePendingSection();
+}
+
+void LibraryView::takePendingSection()
+{
+    if (!m_router || !m_router->pendingLibrarySection())
+        return;
+    if (const auto pending = m_router->takePendingLibrarySection())
+        setSelectedSection(*pending);
+}
+
+} // namespace screens

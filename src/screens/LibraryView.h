@@ -1,0 +1,46 @@
+#pragma once
+
+// LibraryView: the Library section with its four sub-sections (bookmarks, details, files, notes);
+// the selected one starts as bookmarks. When the view appears, and whenever the router's pending
+// Library section changes, a pending sub-section becomes the selected one and the pending one is
+// set back to none. This version shows the sub-section picker; the lists come later.
+// Identifiers of the picker's buttons: "library-section-" followed by the sub-section in lower case.
+// Thread: GUI thread. The stores are not owned.
+
+#include "app/AppRouter.h"
+#include "app/views/ScreenPlaceholder.h"
+
+#include <QPointer>
+
+class QButtonGroup;
+
+namespace app {
+class AppStores;
+}
+
+namespace screens {
+
+class LibraryView : public app::ScreenPlaceholder
+{
+    Q_OBJECT
+public:
+    explicit LibraryView(app::AppStores &stores, QWidget *parent = nullptr);
+
+    app::AppRouter::LibrarySection selectedSection() const { return m_selected; }
+    void setSelectedSection(app::AppRouter::LibrarySection section);
+
+Q_SIGNALS:
+    void selectedSectionChanged(app::AppRouter::LibrarySection section);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void takePendingSection();
+
+    QPointer<app::AppRouter> m_router;
+    app::AppRouter::LibrarySection m_selected = app::AppRouter::LibrarySection::Bookmarks;
+    QButtonGroup *m_buttons;
+};
+
+} // namespace screens
