@@ -214,6 +214,7 @@ QWidget *WelcomeView::makeBottomBar()
     m_barLayout->addWidget(m_problem);
 
     m_actions = new QWidget(m_bar);
+    m_actions->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_actionsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_actions);
     m_actionsLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -237,7 +238,12 @@ QWidget *WelcomeView::makeBottomBar()
     m_browse->setStyle(VarnelSecondaryButtonStyle::shared());
     m_continue->setStyle(VarnelPrimaryButtonStyle::shared());
     m_signIn->setStyle(VarnelPrimaryButtonStyle::shared());
-    m_barLayout->addWidget(m_actions, 0, Qt::AlignHCenter);
+    // The group takes the bar's width up to its own maximum and stays centred.
+    auto *actionsRow = new QHBoxLayout;
+    actionsRow->addStretch(1);
+    actionsRow->addWidget(m_actions, 1000);
+    actionsRow->addStretch(1);
+    m_barLayout->addLayout(actionsRow);
 
     m_cancelSignIn = new QPushButton(tr("Cancel sign-in"), m_bar);
     m_cancelSignIn->setObjectName(QStringLiteral("welcome-cancel-sign-in-button"));
@@ -442,16 +448,13 @@ void WelcomeView::applyLayout()
     m_actionsLayout->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_actionsLayout->setSpacing(row ? 14 : 10);
     m_actions->setMaximumWidth(wide ? kWideActionsWidth : QWIDGETSIZE_MAX);
-    m_actions->setMinimumWidth(std::min(kWideActionsWidth, std::max(0, width() - 2 * side)));
 }
 
 void WelcomeView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (usesWideLayout(HorizontalSizeClass::Regular, width()) != m_wide || m_actions->minimumWidth() == 0)
+    if (usesWideLayout(HorizontalSizeClass::Regular, width()) != m_wide)
         applyLayout();
-    else
-        m_actions->setMinimumWidth(std::min(kWideActionsWidth, std::max(0, width() - 2 * (m_wide ? 40 : 24))));
 }
 
 void WelcomeView::showEvent(QShowEvent *event)

@@ -1,0 +1,472 @@
+// Behaviour of the shared widgets, offscreen, found by their identifiers: covers with their
+// fallbacks (saved file, remote over HTTPS, placeholder), the card's accessibility, notices,
+// button looks, the credit, the logo, the welcome screen's modes and phases, the share dialog.
+
+#include "SessionFixture.h"
+
+#include "app/AppLinks.h"
+#include "app/ExternalUrlOpener.h"
+#include "app/MotionPreference.h"
+#include "app/VarnelTheme.h"
+#include "app/views/BuiltByCredit.h"
+#include "app/views/ClampedText.h"
+#include "app/views/FlowLayout.h"
+#include "app/views/InlineNotice.h"
+#include "app/views/LernitCard.h"
+#include "app/views/LernitImage.h"
+#include "app/views/LoadingCardsView.h"
+#include "app/views/ShareSheet.h"
+#include "app/views/VarnelButtonStyle.h"
+#include "app/views/VarnelLogo.h"
+#include "app/views/WelcomeView.h"
+#include "core/HttpClient.h"
+#include "support/HttpsTestServer.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace app;
+using Content = LernitImage::Content;
+
+namespace {
+
+catalogue::Lernit lernitWith(qint64 id, std::optional<QUrl> image, QString summary = {},
+    std::optional<QString> instructor = std::nullopt)
+{
+    catalogue::Lernit::Fields fields;
+    fields.id = id;
+    fields.title = QStringLiteral("Lernit %1").arg(id);
+    fields.summary = std::move(summary);
+    fields.imageURL = std::move(image);
+    fields.instructorName = std::move(instructor);
+    return catalogue::Lernit(fields);
+}
+
+QByteArray png(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+// Waits until the cover shows `wanted` (or a few seconds pass).
+bool waitFor(LernitImage &cover, Content wanted)
+{
+    QSignalSpy changes(&cover, &LernitImage::contentChanged);
+    for (int i = 0; i < 50 && cover.content() != wanted; ++i)
+        changes.wait(100);
+    return cover.content() == wanted;
+}
+
+class CoverTest : public ::testing::Test
+{
+protected:
+    CoverTest() { loader.client().addTrustedAuthorities(server.authorities()); }
+
+    test::HttpsTestServer server;
+    CoverImageLoader loader;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(CoverTest, NoAddressAndNoFileShowsThePlaceholderAtOnce)
+{
+    LernitImage cover(lernitWith(1, std::nullopt), std::nullopt, 58, 12, 22, nullptr, &loader);
+    cover.show();
+    EXPECT_EQ(cover.content(), Content::Placeholder);
+    EXPECT_EQ(cover.height(), 58);
+}
+
+TEST_F(CoverTest, SavedFileComesFirstAndReplacesTheRemoteImage)
+{
+    server.get("/cover.png", server.status(200, png(QSize(30, 20)).toStdString(), {}, "image/png"));
+    LernitImage cover(lernitWith(2, server.url(QStringLiteral("/cover.png"))), std::nullopt, 58, 12, 22, nullptr, &loader);
+    cover.show();
+    EXPECT_EQ(cover.content(), Content::RemoteLoading);
+    EXPECT_TRUE(waitFor(cover, Content::RemoteImage));
+
+    const QString saved = writeFile(folder, QStringLiteral("2-cover"), png(QSize(8, 8)));
+    cover.setLocalURL(QUrl::fromLocalFile(saved));
+    EXPECT_TRUE(waitFor(cover, Content::LocalImage));
+}
+
+TEST_F(CoverTest, AFileThatIsNoImageEndsOnThePlaceholderEvenWithAnAddress)
+{
+    server.get("/cover.png", server.status(200, png(QSize(30, 20)).toStdString(), {}, "image/png"));
+    const QString broken = writeFile(folder, QStringLiteral("3-cover"), QByteArrayLiteral("<html>not an image</html>"));
+    LernitImage cover(lernitWith(3, server.url(QStringLiteral("/cover.png"))), QUrl::fromLocalFile(broken), 58, 12, 22,
+        nullptr, &loader);
+    cover.show();
+    EXPECT_EQ(cover.content(), Content::RemoteLoading); // while the file is read
+    EXPECT_TRUE(waitFor(cover, Content::Placeholder));
+    EXPECT_TRUE(cover.localLoadFailed());
+
+    LernitImage missing(lernitWith(4, std::nullopt), QUrl::fromLocalFile(folder.filePath(QStringLiteral("none"))), 58, 12,
+        22, nullptr, &loader);
+    missing.show();
+    QTest::qWait(50);
+    EXPECT_EQ(missing.content(), Content::Placeholder);
+}
+
+TEST_F(CoverTest, RemoteFailuresAndRefusedAddressesShowThePlaceholder)
+{
+    server.get("/page", server.status(200, "<!doctype html><p>Sign in</p>", {}, "text/html"));
+    LernitImage html(lernitWith(5, server.url(QStringLiteral("/page"))), std::nullopt, 58, 12, 22, nullptr, &loader);
+    html.show();
+    EXPECT_TRUE(waitFor(html, Content::Placeholder));
+
+    const int before = server.requestCount();
+    QUrl plain = server.url(QStringLiteral("/cover.png"));
+    plain.setScheme(QStringLiteral("http"));
+    LernitImage refused(lernitWith(6, plain), std::nullopt, 58, 12, 22, nullptr, &loader);
+    refused.show();
+    EXPECT_EQ(refused.content(), Content::Placeholder);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestCount(), before);
+}
+
+TEST(LernitCard, IsOneButtonWithItsLabelIdentifierAndLayout)
+{
+    const catalogue::Lernit lernit = lernitWith(7, std::nullopt, QStringLiteral("Short summary"), QStringLiteral("Ada"));
+    LernitCard standard(lernit, std::nullopt, SavedOnDevice::Yes, DynamicTypeSize::Large);
+    EXPECT_EQ(standard.objectName(), QStringLiteral("lernit-card-7"));
+    EXPECT_EQ(standard.accessibleName(),
+        QStringLiteral("Lernit 7. by Ada. Short summary. Details saved on this device"));
+    EXPECT_EQ(standard.accessibleDescription(), QStringLiteral("Opens Lernit details"));
+    standard.resize(420, standard.heightForWidth(420));
+    standard.show();
+    EXPECT_EQ(standard.cover()->width(), 76);
+    EXPECT_EQ(standard.cover()->height(), 58); // 76 x 0.76, rounded
+    EXPECT_NE(standard.findChild<QWidget *>(QStringLiteral("offline-badge")), nullptr);
+    EXPECT_EQ(standard.findChild<ClampedText *>(QStringLiteral("lernit-card-title"))->maximumLines(), 2);
+    EXPECT_EQ(standard.findChild<ClampedText *>(QStringLiteral("lernit-card-summary"))->maximumLines(), 1);
+    QSignalSpy clicks(&standard, &QAbstractButton::clicked);
+    QTest::mouseClick(&standard, Qt::LeftButton, {}, QPoint(200, 20));
+    EXPECT_EQ(clicks.count(), 1);
+
+    LernitCard large(lernitWith(8, std::nullopt), std::nullopt, SavedOnDevice::No, DynamicTypeSize::Accessibility3);
+    large.resize(420, large.heightForWidth(420));
+    large.show();
+    EXPECT_EQ(large.cover()->height(), 164);
+    EXPECT_GT(large.cover()->width(), 300);
+    EXPECT_EQ(large.findChild<QWidget *>(QStringLiteral("offline-badge")), nullptr);
+    EXPECT_EQ(large.findChild<ClampedText *>(QStringLiteral("lernit-card-title"))->maximumLines(), 0);
+    EXPECT_EQ(large.findChild<ClampedText *>(QStringLiteral("lernit-card-summary")), nullptr);
+    EXPECT_EQ(large.accessibleName(), QStringLiteral("Lernit 8"));
+}
+
+TEST(ClampedText, CutsAfterItsLinesWithAnEllipsis)
+{
+    ClampedText text(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
+    text.setFont(VarnelTheme::font(TextStyle::Body));
+    text.setMaximumLines(2);
+    const QStringList lines = text.visibleLines(120);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    text.setMaximumLines(0);
+    EXPECT_GT(text.visibleLines(120).size(), 2);
+    EXPECT_GT(text.heightForWidth(120), text.heightForWidth(2000));
+    // Markup is shown as it is.
+    ClampedText markup(QStringLiteral("<b>bold</b>"));
+    EXPECT_EQ(markup.visibleLines(500), QStringList {QStringLiteral("<b>bold</b>")});
+}
+
+TEST(FlowLayoutWidget, WrapsChildrenAtTheWidth)
+{
+    QWidget host;
+    auto *flow = new FlowLayout(8, &host);
+    QList<QWidget *> children;
+    for (int i = 0; i < 3; ++i) {
+        auto *child = new QWidget(&host);
+        child->setFixedSize(50, 20);
+        flow->addWidget(child);
+        children << child;
+    }
+    EXPECT_EQ(flow->heightForWidth(200), 20);
+    EXPECT_EQ(flow->heightForWidth(120), 20 + 8 + 20);
+    EXPECT_EQ(flow->heightForWidth(100), 20 + 8 + 20 + 8 + 20); // 58 + 50 passes 100: one per row
+    host.resize(120, 100);
+    host.show();
+    EXPECT_EQ(children[1]->pos(), QPoint(58, 0));
+    EXPECT_EQ(children[2]->pos(), QPoint(0, 28));
+}
+
+TEST(StatusViews, NoticesAndLoadingCardsFollowTheirKindsAndTextSize)
+{
+    struct Case
+    {
+        InlineNotice::Kind kind;
+        const char *symbol;
+        NamedColor icon;
+        NamedColor background;
+    };
+    const Case cases[] = {
+        {InlineNotice::Kind::Info, "info.circle.fill", NamedColor::VAccentText, NamedColor::VAccentSoft},
+        {InlineNotice::Kind::Warning, "exclamationmark.triangle.fill", NamedColor::VWarningText, NamedColor::VWarningSoft},
+        {InlineNotice::Kind::Error, "wifi.exclamationmark", NamedColor::VCoral, NamedColor::VSurfaceMuted},
+    };
+    for (const Case &c : cases) {
+        InlineNotice notice(c.kind, QStringLiteral("Message"));
+        EXPECT_EQ(InlineNotice::symbolName(c.kind), QLatin1String(c.symbol));
+        EXPECT_EQ(InlineNotice::iconColor(c.kind), c.icon);
+        EXPECT_EQ(notice.fill(), c.background);
+        EXPECT_EQ(notice.accessibleName(), QStringLiteral("Message"));
+    }
+
+    LoadingCardsView wide(DynamicTypeSize::Large);
+    LoadingCardsView narrow(DynamicTypeSize::Accessibility1);
+    EXPECT_EQ(wide.gridSpacing(), 20);
+    EXPECT_EQ(narrow.gridSpacing(), 12);
+    EXPECT_EQ(wide.accessibleName(), QStringLiteral("Loading Lernits"));
+    for (int i = 0; i < LoadingCardsView::cardCount; ++i)
+        EXPECT_NE(wide.findChild<QWidget *>(QStringLiteral("loading-card-%1").arg(i)), nullptr);
+    EXPECT_EQ(wide.findChild<QWidget *>(QStringLiteral("loading-card-6")), nullptr);
+    wide.resize(2000, 600);
+    wide.show();
+    for (int i = 0; i < LoadingCardsView::cardCount; ++i) {
+        const int width = wide.findChild<QWidget *>(QStringLiteral("loading-card-%1").arg(i))->width();
+        EXPECT_GE(width, 320);
+        EXPECT_LE(width, 460);
+    }
+}
+
+TEST(ButtonStyles, PrimaryDarkensWhenPressedAndSecondaryOnlyFades)
+{
+    using Kind = VarnelButtonStyle::Kind;
+    EXPECT_EQ(VarnelButtonStyle::backgroundColor(Kind::Primary, false), NamedColor::VNavy);
+    EXPECT_EQ(VarnelButtonStyle::backgroundColor(Kind::Primary, true), NamedColor::VDeepNavy);
+    EXPECT_EQ(VarnelButtonStyle::backgroundColor(Kind::Secondary, true), NamedColor::VAccentSoft);
+    EXPECT_DOUBLE_EQ(VarnelButtonStyle::opacity(Kind::Primary, true), 0.95);
+    EXPECT_DOUBLE_EQ(VarnelButtonStyle::opacity(Kind::Secondary, true), 0.8);
+    EXPECT_DOUBLE_EQ(VarnelButtonStyle::opacity(Kind::Secondary, false), 1.0);
+
+    QPushButton button(QStringLiteral("Continue"));
+    button.setStyle(VarnelPrimaryButtonStyle::shared());
+    button.ensurePolished();
+    EXPECT_EQ(button.font().pixelSize(), 17);
+    EXPECT_EQ(button.font().weight(), QFont::Bold);
+    EXPECT_EQ(button.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(button.sizeHint().height(), QFontMetrics(button.font()).height() + 30);
+    button.setStyle(VarnelSecondaryButtonStyle::shared());
+    EXPECT_EQ(button.font().weight(), QFont::DemiBold);
+    EXPECT_EQ(button.sizeHint().height(), QFontMetrics(button.font()).height() + 28);
+}
+
+TEST(Credit, NamesTheMakerAndOpensItsSite)
+{
+    QList<QUrl> opened;
+    const ExternalUrlOpener previous = setExternalUrlOpener([&](const QUrl &url) { opened << url; });
+    BuiltByCredit compact(BuiltByCredit::Form::Compact, DynamicTypeSize::Large);
+    EXPECT_EQ(compact.texts(), QStringList {QStringLiteral("by the Varnel team")});
+    EXPECT_EQ(compact.accessibleName(), QStringLiteral("Built by the Varnel team"));
+    EXPECT_EQ(compact.accessibleDescription(), QStringLiteral("Opens ") + makerURL().host());
+    EXPECT_GE(compact.sizeHint().height(), 44);
+    BuiltByCredit full(BuiltByCredit::Form::Full, DynamicTypeSize::Large);
+    EXPECT_EQ(full.texts(), (QStringList {QStringLiteral("BUILT BY"), QStringLiteral("THE VARNEL TEAM")}));
+    BuiltByCredit stacked(BuiltByCredit::Form::Full, DynamicTypeSize::Accessibility2);
+    EXPECT_GT(stacked.sizeHint().height(), full.sizeHint().height() - 1);
+    compact.show();
+    QTest::mouseClick(&compact, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], makerURL());
+    setExternalUrlOpener(previous);
+}
+
+TEST(Logo, CompactIsVarnelAndFullLinksOnlyThePlatformOnAPlateInDark)
+{
+    VarnelTheme::setColorScheme(ColorScheme::Light);
+    VarnelLogo compact(VarnelLogo::Form::Compact);
+    EXPECT_EQ(compact.accessibleName(), QStringLiteral("Varnel"));
+    EXPECT_EQ(compact.layout()->contentsMargins(), QMargins());
+    VarnelLogo full(VarnelLogo::Form::Full);
+    ASSERT_EQ(VarnelLogo::marks().size(), 1);
+    auto *link = full.findChild<QAbstractButton *>(QStringLiteral("ecosystem-link-VarnelWordmark"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->accessibleName(), QStringLiteral("Varnel website"));
+    EXPECT_GE(link->width(), 48);
+    EXPECT_GE(link->height(), 44);
+
+    VarnelTheme::setColorScheme(ColorScheme::Dark);
+    VarnelLogo onPlate(VarnelLogo::Form::Compact);
+    EXPECT_EQ(onPlate.layout()->contentsMargins(), QMargins(8, 5, 8, 5));
+    VarnelTheme::setColorScheme(ColorScheme::Light);
+}
+
+TEST(Welcome, ButtonsFollowModeAndPhase)
+{
+    setMotionPreference(Motion::Reduced);
+    const auto names = [](const WelcomeView &view) {
+        QStringList result;
+        for (QPushButton *button : view.actionButtons())
+            result << button->objectName();
+        return result;
+    };
+    {
+        apptest::SessionFixture session(apptest::Session::SignedOut);
+        int finished = 0;
+        WelcomeView launch(session.store.get(), WelcomeMode::Launch, [&] { ++finished; });
+        EXPECT_EQ(names(launch),
+            (QStringList {QStringLiteral("welcome-sign-in-button"), QStringLiteral("welcome-browse-button")}));
+        launch.findChild<QPushButton *>(QStringLiteral("welcome-browse-button"))->click();
+        EXPECT_EQ(finished, 1);
+        WelcomeView revisit(session.store.get(), WelcomeMode::Revisit, [] { });
+        EXPECT_EQ(names(revisit),
+            (QStringList {QStringLiteral("welcome-sign-in-button"), QStringLiteral("welcome-done-button")}));
+        EXPECT_EQ(revisit.findChild<QPushButton *>(QStringLiteral("welcome-done-button"))->style(),
+            VarnelSecondaryButtonStyle::shared());
+    }
+    {
+        apptest::SessionFixture session(apptest::Session::SignedIn);
+        WelcomeView launch(session.store.get(), WelcomeMode::Launch, [] { });
+        EXPECT_EQ(names(launch), QStringList {QStringLiteral("welcome-continue-button")});
+        WelcomeView revisit(session.store.get(), WelcomeMode::Revisit, [] { });
+        EXPECT_EQ(names(revisit), QStringList {QStringLiteral("welcome-done-button")});
+        EXPECT_EQ(revisit.findChild<QPushButton *>(QStringLiteral("welcome-done-button"))->style(),
+            VarnelPrimaryButtonStyle::shared());
+    }
+    setMotionPreference(Motion::Full);
+}
+
+TEST(Welcome, WideFromSevenHundredPointsAndSignInStateWhileItRuns)
+{
+    EXPECT_TRUE(usesWideLayout(HorizontalSizeClass::Regular, 700));
+    EXPECT_FALSE(usesWideLayout(HorizontalSizeClass::Regular, 699));
+    EXPECT_FALSE(usesWideLayout(HorizontalSizeClass::Compact, 2000));
+    EXPECT_FALSE(usesWideLayout(std::nullopt, 2000));
+
+    setMotionPreference(Motion::Reduced);
+    apptest::SessionFixture session(apptest::Session::SignedOut);
+    int finished = 0;
+    WelcomeView welcome(session.store.get(), WelcomeMode::Launch, [&] { ++finished; });
+    welcome.resize(700, 700);
+    welcome.show();
+    EXPECT_TRUE(welcome.isWide());
+    welcome.resize(699, 700);
+    EXPECT_FALSE(welcome.isWide());
+
+    auto *signIn = welcome.findChild<QPushButton *>(QStringLiteral("welcome-sign-in-button"));
+    EXPECT_EQ(signIn->text(), QStringLiteral("Sign in with Varnel"));
+    EXPECT_TRUE(signIn->accessibleDescription().startsWith(QStringLiteral("Opens ")));
+    EXPECT_TRUE(signIn->accessibleDescription().endsWith(QStringLiteral(" in a secure sign-in window")));
+    signIn->click();
+    EXPECT_TRUE(welcome.isSigningIn());
+    EXPECT_FALSE(signIn->isEnabled());
+    EXPECT_EQ(signIn->text(), QStringLiteral("Opening secure sign-in\u2026"));
+    EXPECT_EQ(session.store->phase(), account::AuthenticationStore::Phase::signingIn);
+    welcome.startSignIn(); // a second tap does nothing
+    EXPECT_TRUE(welcome.findChild<QPushButton *>(QStringLiteral("welcome-browse-button"))->isEnabled());
+
+    // The learner gives up on the browser page: no problem text, the button is back.
+    QSignalSpy ended(&welcome, &WelcomeView::signInEnded);
+    welcome.findChild<QPushButton *>(QStringLiteral("welcome-cancel-sign-in-button"))->click();
+    ASSERT_TRUE(ended.wait(2000));
+    EXPECT_FALSE(welcome.isSigningIn());
+    EXPECT_TRUE(signIn->isEnabled());
+    EXPECT_EQ(signIn->text(), QStringLiteral("Sign in with Varnel"));
+    EXPECT_FALSE(welcome.signInProblem().has_value());
+    EXPECT_EQ(finished, 0);
+    setMotionPreference(Motion::Full);
+}
+
+TEST(Welcome, AFailedSignInMovesTheStoreMessageIntoTheBar)
+{
+    setMotionPreference(Motion::Reduced);
+    core::HttpClient http;
+    account::OAuthConfiguration broken = account::OAuthConfiguration::standard();
+    broken.authorizationURL = QUrl(QStringLiteral("http://insecure.example/auth"));
+    account::AuthenticationStore store(std::make_unique<apptest::MemoryTokenStore>(),
+        account::VarnelOAuthHTTPClient(broken, &http),
+        account::AuthenticatedAPIClient(QUrl(QStringLiteral("https://varnel.example/api/v1")), &http),
+        std::make_unique<account::VarnelWebAuthenticationSession>(std::make_unique<apptest::NoBrowser>()));
+    test::await(store.restoreSession());
+    WelcomeView welcome(&store, WelcomeMode::Launch, [] { });
+    welcome.show();
+    QSignalSpy ended(&welcome, &WelcomeView::signInEnded);
+    welcome.startSignIn();
+    if (welcome.isSigningIn()) {
+        ASSERT_TRUE(ended.wait(2000));
+    }
+    ASSERT_TRUE(welcome.signInProblem().has_value());
+    EXPECT_FALSE(store.errorMessage().has_value());
+    auto *problem = welcome.findChild<ClampedText *>(QStringLiteral("welcome-sign-in-problem"));
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), *welcome.signInProblem());
+    setMotionPreference(Motion::Full);
+}
+
+TEST(ShareSheet, ReportsEachWayOfFinishingOnce)
+{
+    QList<ShareSheet::Outcome> outcomes;
+    const auto record = [&](const ShareSheet::Outcome &outcome) { outcomes << outcome; };
+    {
+        ShareSheet sheet({QUrl(QStringLiteral("https://varnel.example/lernits/7"))}, record);
+        sheet.show();
+        sheet.reject();
+        sheet.reject();
+    }
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_FALSE(outcomes[0].activity.has_value());
+    EXPECT_FALSE(outcomes[0].completed);
+    EXPECT_FALSE(outcomes[0].error.has_value());
+
+    {
+        ShareSheet sheet({QUrl(QStringLiteral("https://varnel.example/lernits/7"))}, record);
+        sheet.findChild<QPushButton *>(QStringLiteral("share-copy-link"))->click();
+    }
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[1].activity, ShareSheet::Activity::CopyLink);
+    EXPECT_TRUE(outcomes[1].completed);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://varnel.example/lernits/7"));
+
+    QTemporaryDir folder;
+    const QString note = writeFile(folder, QStringLiteral("note.pdf"), QByteArrayLiteral("%PDF-1.4 note"));
+    const QString target = folder.filePath(QStringLiteral("copy.pdf"));
+    {
+        ShareSheet sheet({note}, record);
+        EXPECT_EQ(sheet.findChild<QPushButton *>(QStringLiteral("share-copy-link")), nullptr);
+        sheet.setSaveLocationChooser([&](const QString &name) {
+            EXPECT_EQ(name, QStringLiteral("note.pdf"));
+            return target;
+        });
+        sheet.perform(ShareSheet::Activity::SaveCopy);
+    }
+    ASSERT_EQ(outcomes.size(), 3);
+    EXPECT_TRUE(outcomes[2].completed);
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArrayLiteral("%PDF-1.4 note"));
+
+    {
+        ShareSheet sheet({note}, record);
+        sheet.setSaveLocationChooser([&](const QString &) { return folder.filePath(QStringLiteral("missing/x.pdf")); });
+        sheet.perform(ShareSheet::Activity::SaveCopy);
+    }
+    ASSERT_EQ(outcomes.size(), 4);
+    EXPECT_FALSE(outcomes[3].completed);
+    EXPECT_TRUE(outcomes[3].error.has_value());
+
+    ShareSheet silent({note}); // no onFinish: finishing has no further effect
+    silent.reject();
+}
