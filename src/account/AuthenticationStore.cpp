@@ -14,13 +14,9 @@ namespace account {
 AuthenticationStore::AuthenticationStore(std::unique_ptr<OAuthTokenPersisting> tokenStore,
     VarnelOAuthHTTPClient oauthClient, AuthenticatedAPIClient apiClient, std::unique_ptr<WebAuthorizing> webAuthorizer,
     QObject *parent)
-    : QObject(parent),
-      m_tokenStore(std::move(tokenStore)),
-      m_oauthClient(std::move(oauthClient)),
-      m_apiClient(std::move(apiClient)),
-      m_webAuthorizer(std::move(webAuthorizer))
-{
-}
+    : QObject(parent), m_tokenStore(std::move(tokenStore)), m_oauthClient(std::move(oauthClient)),
+      m_apiClient(std::move(apiClient)), m_webAuthorizer(std::move(webAuthorizer))
+{ }
 
 AuthenticationStore::~AuthenticationStore() = default;
 
@@ -124,13 +120,14 @@ QCoro::Task<core::Result<void, AccountError>> AuthenticationStore::runSignIn(Acc
     if (!pkce.ok())
         co_return core::fail(AccountError(pkce.error()));
     const bool different = choice == AccountChoice::Different;
-    const auto url = m_oauthClient.authorizationURL(pkce.value(), different ? LoginPrompt::Forced : LoginPrompt::IfNeeded);
+    const auto url
+        = m_oauthClient.authorizationURL(pkce.value(), different ? LoginPrompt::Forced : LoginPrompt::IfNeeded);
     if (!url.ok())
         co_return core::fail(AccountError(url.error()));
 
     const QPointer<AuthenticationStore> self(this);
-    const auto callback = co_await m_webAuthorizer->authorize(url.value(), m_oauthClient.configuration().callbackScheme(),
-        different ? BrowserSession::Ephemeral : BrowserSession::Shared);
+    const auto callback = co_await m_webAuthorizer->authorize(url.value(),
+        m_oauthClient.configuration().callbackScheme(), different ? BrowserSession::Ephemeral : BrowserSession::Shared);
     if (!self)
         co_return core::fail(AccountError(WebAuthenticationError::canceledLogin()));
     if (!callback.ok())

@@ -19,19 +19,17 @@
 #include "VarnelOAuthHTTPClient.h"
 #include "VarnelUser.h"
 #include "WebAuthorizing.h"
-
 #include "catalogue/Lernit.h"
 #include "catalogue/LernitCertificate.h"
 #include "catalogue/VarnelCourse.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QUrl>
-
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>

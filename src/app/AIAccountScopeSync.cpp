@@ -6,9 +6,7 @@
 namespace app {
 
 AIAccountScopeSync::AIAccountScopeSync(account::AuthenticationStore *authentication, QObject *parent)
-    : QObject(parent),
-      m_authentication(authentication),
-      m_userID(authentication->userID())
+    : QObject(parent), m_authentication(authentication), m_userID(authentication->userID())
 {
     connect(authentication, &account::AuthenticationStore::userChanged, this, &AIAccountScopeSync::userMayHaveChanged);
     // The user's identifier is final for a phase; a phase change may come with a new user.

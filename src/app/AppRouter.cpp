@@ -26,10 +26,7 @@ std::optional<AppRouter::LibrarySection> AppRouter::librarySectionFromRaw(const 
     return std::nullopt;
 }
 
-AppRouter::AppRouter(QObject *parent)
-    : QObject(parent)
-{
-}
+AppRouter::AppRouter(QObject *parent) : QObject(parent) { }
 
 void AppRouter::setTab(Tab tab)
 {

@@ -24,18 +24,18 @@ namespace catalogue {
 class CatalogStore;
 class CourseStore;
 class FeaturedStore;
-}
+} // namespace catalogue
 namespace learning {
 class AnchoredBookmarkStore;
 class ComponentDownloadStore;
 class LearningPositionStore;
 class LearningStore;
 class OfflineLibrary;
-}
+} // namespace learning
 namespace account {
 class AuthenticationStore;
 class VarnelWebAuthenticationSession;
-}
+} // namespace account
 
 namespace app {
 

@@ -10,8 +10,7 @@
 namespace app {
 
 AppearanceController::AppearanceController(DesktopColorScheme *desktop, QObject *parent)
-    : QObject(parent),
-      m_desktop(desktop)
+    : QObject(parent), m_desktop(desktop)
 {
     connect(&UserDefaults::shared(), &UserDefaults::changed, this, [this](const QString &key) {
         if (key == appearanceSettingKey)

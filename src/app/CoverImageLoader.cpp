@@ -4,21 +4,16 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoroFuture>
-
 namespace app {
 
-CoverImageLoader::CoverImageLoader(QObject *parent)
-    : QObject(parent),
-      m_client(new core::HttpClient(this))
-{
-}
+CoverImageLoader::CoverImageLoader(QObject *parent) : QObject(parent), m_client(new core::HttpClient(this)) { }
 
 CoverImageLoader::~CoverImageLoader() = default;
 

@@ -16,12 +16,11 @@
 #include "core/CancelToken.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
-#include <QCoroTask>
 
 namespace core {
 class HttpClient;

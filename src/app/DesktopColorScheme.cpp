@@ -32,9 +32,7 @@ QVariant unwrap(QVariant value)
 } // namespace
 
 DesktopColorScheme::DesktopColorScheme(PortalAccess access, QObject *parent)
-    : QObject(parent),
-      m_fallback(schemeFromPalette(QGuiApplication::palette())),
-      m_scheme(m_fallback)
+    : QObject(parent), m_fallback(schemeFromPalette(QGuiApplication::palette())), m_scheme(m_fallback)
 {
     if (access == PortalAccess::Query)
         queryPortal();

@@ -10,8 +10,8 @@
 
 #include "ColorScheme.h"
 
-#include <QObject>
 #include <QDBusVariant>
+#include <QObject>
 #include <QPalette>
 #include <QVariant>
 

@@ -33,7 +33,8 @@ bool looksDamaged(const QString &path)
 
 std::unique_ptr<QSettings> openSettings(const QString &path)
 {
-    auto settings = path.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(path, QSettings::IniFormat);
+    auto settings
+        = path.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(path, QSettings::IniFormat);
     settings->setFallbacksEnabled(false);
     return settings;
 }

@@ -58,8 +58,8 @@ public:
     static int pointSize(TextStyle style);
     // The system font of the design at the style's size; with no weight, semibold for the
     // headline style and regular for every other one.
-    static QFont font(TextStyle style, FontDesign design = FontDesign::Rounded,
-        std::optional<QFont::Weight> weight = std::nullopt);
+    static QFont font(
+        TextStyle style, FontDesign design = FontDesign::Rounded, std::optional<QFont::Weight> weight = std::nullopt);
     // The system font of the design at an explicit size and weight.
     static QFont font(int points, QFont::Weight weight, FontDesign design = FontDesign::Rounded);
 

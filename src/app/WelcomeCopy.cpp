@@ -50,8 +50,7 @@ QStringList WelcomeCopy::subjects()
 QList<WelcomeCopy::Member> WelcomeCopy::members()
 {
     return {
-        {QStringLiteral("VarnelMark"), QStringLiteral("Varnel"), QStringLiteral("Varnel"),
-            tr("Lernits and Courses"),
+        {QStringLiteral("VarnelMark"), QStringLiteral("Varnel"), QStringLiteral("Varnel"), tr("Lernits and Courses"),
             tr("Compact, citable lessons: slides, a recorded presentation and, where available, the code behind "
                "them."),
             tr("The learning platform")},

@@ -25,8 +25,8 @@ class ComponentDownloadStore : public QObject
     Q_OBJECT
 public:
     // `session` fetches files (not owned). rootDirectory none: the default folder.
-    explicit ComponentDownloadStore(core::HttpClient *session, const std::optional<QString> &rootDirectory = std::nullopt,
-        QObject *parent = nullptr);
+    explicit ComponentDownloadStore(core::HttpClient *session,
+        const std::optional<QString> &rootDirectory = std::nullopt, QObject *parent = nullptr);
 
     core::HttpClient *session() const { return m_session; }
     const QString &rootDirectory() const { return m_rootDirectory; }

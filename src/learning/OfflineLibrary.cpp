@@ -1,7 +1,6 @@
 #include "OfflineLibrary.h"
 
 #include "LearningFolder.h"
-
 #include "core/Rfc3339.h"
 
 #include <QFile>
@@ -33,7 +32,8 @@ QList<OfflineRecord> readList(const QString &path)
         if (!object.contains(QLatin1String("lernit")) || !savedAt.isString())
             return {};
         auto lernit = catalogue::Lernit::fromJson(object.value(QLatin1String("lernit")));
-        const std::optional<QDateTime> date = core::parseRfc3339(savedAt.toString(), core::FractionalSeconds::Forbidden);
+        const std::optional<QDateTime> date
+            = core::parseRfc3339(savedAt.toString(), core::FractionalSeconds::Forbidden);
         if (!lernit.ok() || !date)
             return {};
         records.append({std::move(lernit.value()), *date});
@@ -44,8 +44,7 @@ QList<OfflineRecord> readList(const QString &path)
 } // namespace
 
 OfflineLibrary::OfflineLibrary(core::HttpClient *session, const std::optional<QString> &baseDirectory, QObject *parent)
-    : QObject(parent),
-      m_session(session),
+    : QObject(parent), m_session(session),
       m_rootDirectory(baseDirectory.value_or(defaultLearningBaseDirectory()) + QStringLiteral("/VarnelOffline"))
 {
     load();
@@ -77,7 +76,8 @@ std::optional<OfflineRecord> OfflineLibrary::record(qint64 lernitID) const
 
 QUrl OfflineLibrary::coverURL(qint64 lernitID) const
 {
-    return QUrl::fromLocalFile(m_rootDirectory + QLatin1Char('/') + QString::number(lernitID) + QStringLiteral("-cover"));
+    return QUrl::fromLocalFile(
+        m_rootDirectory + QLatin1Char('/') + QString::number(lernitID) + QStringLiteral("-cover"));
 }
 
 } // namespace learning

@@ -3,7 +3,8 @@
 namespace screens {
 
 DiscoverView::DiscoverView(app::AppStores &, QWidget *parent)
-    : app::ScreenPlaceholder(tr("Explore"), tr("Every public Lernit of the catalogue, searchable, will appear here."), parent)
+    : app::ScreenPlaceholder(
+        tr("Explore"), tr("Every public Lernit of the catalogue, searchable, will appear here."), parent)
 {
     setObjectName(QStringLiteral("discover-view"));
 }

@@ -12,8 +12,7 @@ namespace screens {
 LibraryView::LibraryView(app::AppStores &stores, QWidget *parent)
     : app::ScreenPlaceholder(
         tr("Library"), tr("Your bookmarks, saved details, downloaded files and notes will appear here."), parent),
-      m_router(&stores.router()),
-      m_buttons(new QButtonGroup(this))
+      m_router(&stores.router()), m_buttons(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("library-view"));
     auto *picker = new QHBoxLayout;

@@ -4,10 +4,7 @@
 
 namespace study {
 
-ExternalWebPageOpener::ExternalWebPageOpener(QObject *parent)
-    : QObject(parent)
-{
-}
+ExternalWebPageOpener::ExternalWebPageOpener(QObject *parent) : QObject(parent) { }
 
 void ExternalWebPageOpener::setDestination(std::optional<WebPageDestination> destination)
 {

@@ -1,7 +1,6 @@
 #include "LernitDetailView.h"
 
 #include "ExternalWebPageOpener.h"
-
 #include "app/VarnelTheme.h"
 #include "app/views/ClampedText.h"
 #include "app/views/NavigationStack.h"
@@ -16,9 +15,7 @@ LernitDetailView::LernitDetailView(app::AppStores &, const catalogue::Lernit &le
     std::optional<LernitCourseContext> courseContext, std::optional<qint64> resumeComponentID, QWidget *parent)
     : app::ScreenPlaceholder(lernit.displayTitle(),
         lernit.hasInstructorName() ? tr("by %1").arg(lernit.instructorDisplayName()) : QString(), parent),
-      m_lernit(lernit),
-      m_courseContext(std::move(courseContext)),
-      m_resumeComponentID(resumeComponentID),
+      m_lernit(lernit), m_courseContext(std::move(courseContext)), m_resumeComponentID(resumeComponentID),
       m_opener(new ExternalWebPageOpener(this))
 {
     setObjectName(QStringLiteral("lernit-detail-") + QString::number(lernit.id()));

@@ -7,7 +7,6 @@
 // Thread: GUI thread. The stores are not owned.
 
 #include "LernitCourseContext.h"
-
 #include "app/views/ScreenPlaceholder.h"
 #include "catalogue/Lernit.h"
 

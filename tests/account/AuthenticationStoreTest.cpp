@@ -3,9 +3,10 @@
 // exchange against the OpenID Connect server of tools/oidc (skipped with its reason when that
 // server cannot start).
 
+#include "account/AuthenticationStore.h"
+
 #include "OidcTestServer.h"
 #include "ScriptedBrowser.h"
-#include "account/AuthenticationStore.h"
 #include "account/SignInCallbackRelay.h"
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
@@ -176,16 +177,16 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
     ASSERT_TRUE(relay.listen());
     auto *browser = new ScriptedBrowser(scheme, relay.socketPath());
-    Fixture f(std::unique_ptr<BrowserLauncher>(browser), OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme));
+    Fixture f(
+        std::unique_ptr<BrowserLauncher>(browser), OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme));
     f.http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
-    QObject::connect(&relay, &SignInCallbackRelay::callbackReceived, f.session,
-        &VarnelWebAuthenticationSession::deliverCallback);
+    QObject::connect(
+        &relay, &SignInCallbackRelay::callbackReceived, f.session, &VarnelWebAuthenticationSession::deliverCallback);
 
     test::await(f.store->restoreSession());
     test::await(f.store->signIn(AccountChoice::Different));
     EXPECT_EQ(f.store->phase(), AuthenticationStore::Phase::signedIn) << browser->failure().toStdString();
-    EXPECT_FALSE(f.store->errorMessage().has_value())
-        << f.store->errorMessage().value_or(QString()).toStdString();
+    EXPECT_FALSE(f.store->errorMessage().has_value()) << f.store->errorMessage().value_or(QString()).toStdString();
     ASSERT_TRUE(f.memory->stored.has_value());
     EXPECT_FALSE(f.memory->stored->accessToken.isEmpty());
     EXPECT_FALSE(f.store->sessionIsMemoryOnly());

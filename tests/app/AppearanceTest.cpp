@@ -128,8 +128,8 @@ TEST_F(AppearanceTest, StoredSettingIsAppliedLiveAndUnknownTextsFollowTheDesktop
 
     storeAppearance(AppearanceSetting::Dark);
     EXPECT_EQ(controller.scheme(), ColorScheme::Dark);
-    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
-        VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
+    EXPECT_EQ(
+        QGuiApplication::palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
     VarnelTheme::setColorScheme(ColorScheme::Light);
 }
 

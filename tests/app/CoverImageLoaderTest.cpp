@@ -82,7 +82,8 @@ TEST(CoverImageLoaderRules, DecodesImagesAndRefusesEverythingElse)
 {
     EXPECT_EQ(CoverImageLoader::decode(pngBytes(QSize(40, 30))).size(), QSize(40, 30));
     EXPECT_TRUE(CoverImageLoader::decode(QByteArray()).isNull());
-    EXPECT_TRUE(CoverImageLoader::decode(QByteArrayLiteral("<!doctype html><html><body>Not found</body></html>")).isNull());
+    EXPECT_TRUE(
+        CoverImageLoader::decode(QByteArrayLiteral("<!doctype html><html><body>Not found</body></html>")).isNull());
     EXPECT_TRUE(CoverImageLoader::decode(pngBytes(QSize(40, 30)).left(60)).isNull());
     // Declared dimensions beyond the bounds are refused before any pixel is decoded.
     EXPECT_TRUE(CoverImageLoader::decode(pngClaiming(100000, 100000)).isNull());
@@ -132,7 +133,8 @@ TEST_F(CoverImageLoaderTest, FetchesAndDecodesARemoteCover)
 
 TEST_F(CoverImageLoaderTest, HtmlErrorsAndOversizedBodiesGiveNoImage)
 {
-    server.get("/html", server.status(200, "<!doctype html><title>Login</title><p>Please sign in</p>", {}, "text/html"));
+    server.get(
+        "/html", server.status(200, "<!doctype html><title>Login</title><p>Please sign in</p>", {}, "text/html"));
     server.get("/missing.png", server.status(404, pngBytes(QSize(4, 4)).toStdString(), {}, "image/png"));
     // 50 MB declared: refused as soon as the headers arrive.
     server.get("/declared-huge.png", [](const httplib::Request &, httplib::Response &response) {

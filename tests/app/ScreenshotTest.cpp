@@ -3,7 +3,6 @@
 // each rendering has the scheme's canvas or surface colour where expected.
 
 #include "SessionFixture.h"
-
 #include "app/MotionPreference.h"
 #include "app/VarnelTheme.h"
 #include "app/views/AboutVarnelView.h"
@@ -34,7 +33,8 @@ namespace {
 
 QString outputFolder()
 {
-    const QString root = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"));
+    const QString root
+        = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"));
     const QString folder = root + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     return folder;
@@ -59,8 +59,8 @@ QImage shoot(QWidget *widget, QSize size, const QString &name, ColorScheme schem
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     const QImage image = widget->grab().toImage();
-    const QString path = outputFolder() + QLatin1Char('/') + name + QLatin1Char('-') + schemeName(scheme)
-        + QStringLiteral(".png");
+    const QString path
+        = outputFolder() + QLatin1Char('/') + name + QLatin1Char('-') + schemeName(scheme) + QStringLiteral(".png");
     EXPECT_TRUE(image.save(path)) << path.toStdString();
     return image;
 }
@@ -194,13 +194,13 @@ TEST_P(ScreenshotTest, WelcomeAndAbout)
 {
     {
         apptest::SessionFixture session(apptest::Session::SignedOut);
-        WelcomeView welcome(session.store.get(), WelcomeMode::Launch, [] { });
+        WelcomeView welcome(session.store.get(), WelcomeMode::Launch, [] {});
         const QImage image = shoot(&welcome, {1100, 760}, QStringLiteral("welcome-launch"), GetParam());
         EXPECT_EQ(image.pixelColor(4, 4), canvas());
     }
     {
         apptest::SessionFixture session(apptest::Session::SignedOut);
-        WelcomeView welcome(session.store.get(), WelcomeMode::Launch, [] { });
+        WelcomeView welcome(session.store.get(), WelcomeMode::Launch, [] {});
         welcome.startSignIn();
         shoot(&welcome, {600, 760}, QStringLiteral("welcome-launch-narrow-signing-in"), GetParam());
         session.store->cancelSignIn();
@@ -209,7 +209,7 @@ TEST_P(ScreenshotTest, WelcomeAndAbout)
     }
     {
         apptest::SessionFixture session(apptest::Session::SignedIn);
-        WelcomeView welcome(session.store.get(), WelcomeMode::Revisit, [] { });
+        WelcomeView welcome(session.store.get(), WelcomeMode::Revisit, [] {});
         shoot(&welcome, {1100, 760}, QStringLiteral("welcome-revisit-signed-in"), GetParam());
     }
     {

@@ -85,8 +85,8 @@ TEST(AppRouter, StartsAtHomeAndOpensALibrarySectionInTwoSteps)
 
 TEST(AppRouter, LibrarySectionsHaveTheirRawValues)
 {
-    const QStringList raw {QStringLiteral("Bookmarks"), QStringLiteral("Details"), QStringLiteral("Files"),
-        QStringLiteral("Notes")};
+    const QStringList raw {
+        QStringLiteral("Bookmarks"), QStringLiteral("Details"), QStringLiteral("Files"), QStringLiteral("Notes")};
     ASSERT_EQ(AppRouter::allLibrarySections.size(), 4u);
     for (size_t i = 0; i < AppRouter::allLibrarySections.size(); ++i) {
         EXPECT_EQ(AppRouter::rawValue(AppRouter::allLibrarySections[i]), raw[qsizetype(i)]);
@@ -155,8 +155,9 @@ TEST(LernitCardText, LabelJoinsThePartsThatApply)
             QStringLiteral("Bayes")},
         {"title, saved", makeLernit(2, QStringLiteral("Bayes"), {}, std::nullopt), SavedOnDevice::Yes,
             QStringLiteral("Bayes. Details saved on this device")},
-        {"everything", makeLernit(3, QStringLiteral("Bayes"), QStringLiteral("<p>Priors &amp; data</p>"),
-                           QStringLiteral("  Ada Example ")),
+        {"everything",
+            makeLernit(3, QStringLiteral("Bayes"), QStringLiteral("<p>Priors &amp; data</p>"),
+                QStringLiteral("  Ada Example ")),
             SavedOnDevice::Yes, QStringLiteral("Bayes. by Ada Example. Priors & data. Details saved on this device")},
         {"blank instructor is no instructor", makeLernit(4, QStringLiteral("T"), {}, QStringLiteral("   ")),
             SavedOnDevice::No, QStringLiteral("T")},

@@ -3,7 +3,6 @@
 // button looks, the credit, the logo, the welcome screen's modes and phases, the share dialog.
 
 #include "SessionFixture.h"
-
 #include "app/AppLinks.h"
 #include "app/ExternalUrlOpener.h"
 #include "app/MotionPreference.h"
@@ -38,8 +37,8 @@ using Content = LernitImage::Content;
 
 namespace {
 
-catalogue::Lernit lernitWith(qint64 id, std::optional<QUrl> image, QString summary = {},
-    std::optional<QString> instructor = std::nullopt)
+catalogue::Lernit lernitWith(
+    qint64 id, std::optional<QUrl> image, QString summary = {}, std::optional<QString> instructor = std::nullopt)
 {
     catalogue::Lernit::Fields fields;
     fields.id = id;
@@ -102,7 +101,8 @@ TEST_F(CoverTest, NoAddressAndNoFileShowsThePlaceholderAtOnce)
 TEST_F(CoverTest, SavedFileComesFirstAndReplacesTheRemoteImage)
 {
     server.get("/cover.png", server.status(200, png(QSize(30, 20)).toStdString(), {}, "image/png"));
-    LernitImage cover(lernitWith(2, server.url(QStringLiteral("/cover.png"))), std::nullopt, 58, 12, 22, nullptr, &loader);
+    LernitImage cover(
+        lernitWith(2, server.url(QStringLiteral("/cover.png"))), std::nullopt, 58, 12, 22, nullptr, &loader);
     cover.show();
     EXPECT_EQ(cover.content(), Content::RemoteLoading);
     EXPECT_TRUE(waitFor(cover, Content::RemoteImage));
@@ -123,8 +123,8 @@ TEST_F(CoverTest, AFileThatIsNoImageEndsOnThePlaceholderEvenWithAnAddress)
     EXPECT_TRUE(waitFor(cover, Content::Placeholder));
     EXPECT_TRUE(cover.localLoadFailed());
 
-    LernitImage missing(lernitWith(4, std::nullopt), QUrl::fromLocalFile(folder.filePath(QStringLiteral("none"))), 58, 12,
-        22, nullptr, &loader);
+    LernitImage missing(lernitWith(4, std::nullopt), QUrl::fromLocalFile(folder.filePath(QStringLiteral("none"))), 58,
+        12, 22, nullptr, &loader);
     missing.show();
     QTest::qWait(50);
     EXPECT_EQ(missing.content(), Content::Placeholder);
@@ -149,11 +149,12 @@ TEST_F(CoverTest, RemoteFailuresAndRefusedAddressesShowThePlaceholder)
 
 TEST(LernitCard, IsOneButtonWithItsLabelIdentifierAndLayout)
 {
-    const catalogue::Lernit lernit = lernitWith(7, std::nullopt, QStringLiteral("Short summary"), QStringLiteral("Ada"));
+    const catalogue::Lernit lernit
+        = lernitWith(7, std::nullopt, QStringLiteral("Short summary"), QStringLiteral("Ada"));
     LernitCard standard(lernit, std::nullopt, SavedOnDevice::Yes, DynamicTypeSize::Large);
     EXPECT_EQ(standard.objectName(), QStringLiteral("lernit-card-7"));
-    EXPECT_EQ(standard.accessibleName(),
-        QStringLiteral("Lernit 7. by Ada. Short summary. Details saved on this device"));
+    EXPECT_EQ(
+        standard.accessibleName(), QStringLiteral("Lernit 7. by Ada. Short summary. Details saved on this device"));
     EXPECT_EQ(standard.accessibleDescription(), QStringLiteral("Opens Lernit details"));
     standard.resize(420, standard.heightForWidth(420));
     standard.show();
@@ -224,7 +225,8 @@ TEST(StatusViews, NoticesAndLoadingCardsFollowTheirKindsAndTextSize)
     };
     const Case cases[] = {
         {InlineNotice::Kind::Info, "info.circle.fill", NamedColor::VAccentText, NamedColor::VAccentSoft},
-        {InlineNotice::Kind::Warning, "exclamationmark.triangle.fill", NamedColor::VWarningText, NamedColor::VWarningSoft},
+        {InlineNotice::Kind::Warning, "exclamationmark.triangle.fill", NamedColor::VWarningText,
+            NamedColor::VWarningSoft},
         {InlineNotice::Kind::Error, "wifi.exclamationmark", NamedColor::VCoral, NamedColor::VSurfaceMuted},
     };
     for (const Case &c : cases) {
@@ -331,7 +333,7 @@ TEST(Welcome, ButtonsFollowModeAndPhase)
             (QStringList {QStringLiteral("welcome-sign-in-button"), QStringLiteral("welcome-browse-button")}));
         launch.findChild<QPushButton *>(QStringLiteral("welcome-browse-button"))->click();
         EXPECT_EQ(finished, 1);
-        WelcomeView revisit(session.store.get(), WelcomeMode::Revisit, [] { });
+        WelcomeView revisit(session.store.get(), WelcomeMode::Revisit, [] {});
         EXPECT_EQ(names(revisit),
             (QStringList {QStringLiteral("welcome-sign-in-button"), QStringLiteral("welcome-done-button")}));
         EXPECT_EQ(revisit.findChild<QPushButton *>(QStringLiteral("welcome-done-button"))->style(),
@@ -339,9 +341,9 @@ TEST(Welcome, ButtonsFollowModeAndPhase)
     }
     {
         apptest::SessionFixture session(apptest::Session::SignedIn);
-        WelcomeView launch(session.store.get(), WelcomeMode::Launch, [] { });
+        WelcomeView launch(session.store.get(), WelcomeMode::Launch, [] {});
         EXPECT_EQ(names(launch), QStringList {QStringLiteral("welcome-continue-button")});
-        WelcomeView revisit(session.store.get(), WelcomeMode::Revisit, [] { });
+        WelcomeView revisit(session.store.get(), WelcomeMode::Revisit, [] {});
         EXPECT_EQ(names(revisit), QStringList {QStringLiteral("welcome-done-button")});
         EXPECT_EQ(revisit.findChild<QPushButton *>(QStringLiteral("welcome-done-button"))->style(),
             VarnelPrimaryButtonStyle::shared());
@@ -401,7 +403,7 @@ TEST(Welcome, AFailedSignInMovesTheStoreMessageIntoTheBar)
         account::AuthenticatedAPIClient(QUrl(QStringLiteral("https://varnel.example/api/v1")), &http),
         std::make_unique<account::VarnelWebAuthenticationSession>(std::make_unique<apptest::NoBrowser>()));
     test::await(store.restoreSession());
-    WelcomeView welcome(&store, WelcomeMode::Launch, [] { });
+    WelcomeView welcome(&store, WelcomeMode::Launch, [] {});
     welcome.show();
     QSignalSpy ended(&welcome, &WelcomeView::signInEnded);
     welcome.startSignIn();

@@ -1,5 +1,6 @@
-#include "learning/ComponentDownloadStore.h"
 #include "learning/OfflineLibrary.h"
+
+#include "learning/ComponentDownloadStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,10 @@ TEST(OfflineLibrary, ReadsTheSavedListAndNotesCoversOnTheDevice)
 TEST(OfflineLibrary, AListThatDoesNotDecodeInFullCountsAsEmpty)
 {
     const QByteArray cases[] = {
-        "", "{}", "[1]", "not json",
+        "",
+        "{}",
+        "[1]",
+        "not json",
         R"([{"lernit": {"id": 7, "title": "T", "summary": "", "description": ""}}])", // no savedAt
         R"([{"lernit": {"id": 7, "title": "T", "summary": "", "description": ""}, "savedAt": "2024-05-01T10:00:00.5Z"}])",
         R"([{"lernit": {"id": "x"}, "savedAt": "2024-05-01T10:00:00Z"}])",

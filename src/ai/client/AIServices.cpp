@@ -16,11 +16,7 @@ const QString kLocal = QStringLiteral("local");
 
 } // namespace
 
-AIServices::AIServices(QObject *parent)
-    : QObject(parent),
-      m_accountKey(kLocal)
-{
-}
+AIServices::AIServices(QObject *parent) : QObject(parent), m_accountKey(kLocal) { }
 
 AIServices &AIServices::shared()
 {

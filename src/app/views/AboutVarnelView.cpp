@@ -5,7 +5,6 @@
 #include "FlowLayout.h"
 #include "RoundedSurface.h"
 #include "SymbolView.h"
-
 #include "app/VarnelTheme.h"
 #include "app/WelcomeCopy.h"
 
@@ -25,8 +24,7 @@ ClampedText *text(const QString &content, QFont font, NamedColor color, QWidget 
 
 } // namespace
 
-AboutVarnelView::AboutVarnelView(QWidget *parent)
-    : QScrollArea(parent)
+AboutVarnelView::AboutVarnelView(QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("about-varnel-page"));
     setWindowTitle(title());

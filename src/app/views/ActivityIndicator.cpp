@@ -8,9 +8,7 @@
 namespace app {
 
 ActivityIndicator::ActivityIndicator(NamedColor color, int size, QWidget *parent)
-    : QWidget(parent),
-      m_color(color),
-      m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_color(color), m_animation(new QVariantAnimation(this))
 {
     setFixedSize(size, size);
     setAccessibleName(tr("In progress"));

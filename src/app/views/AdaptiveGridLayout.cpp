@@ -5,9 +5,7 @@
 namespace app {
 
 AdaptiveGridLayout::AdaptiveGridLayout(int minimumColumnWidth, int maximumColumnWidth, int spacing, QWidget *parent)
-    : QLayout(parent),
-      m_minimumColumnWidth(minimumColumnWidth),
-      m_maximumColumnWidth(maximumColumnWidth),
+    : QLayout(parent), m_minimumColumnWidth(minimumColumnWidth), m_maximumColumnWidth(maximumColumnWidth),
       m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);

@@ -12,9 +12,7 @@
 
 namespace app {
 
-ClampedText::ClampedText(const QString &text, QWidget *parent)
-    : QWidget(parent),
-      m_text(text)
+ClampedText::ClampedText(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
 {
     // The height follows the width through heightForWidth; the vertical policy lets layouts give
     // it that height (a fixed policy would cap it at the one-line hint).

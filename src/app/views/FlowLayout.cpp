@@ -9,9 +9,7 @@
 
 namespace app {
 
-FlowLayout::FlowLayout(qreal spacing, QWidget *parent)
-    : QLayout(parent),
-      m_spacing(spacing)
+FlowLayout::FlowLayout(qreal spacing, QWidget *parent) : QLayout(parent), m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }

@@ -2,7 +2,6 @@
 
 #include "ClampedText.h"
 #include "SymbolView.h"
-
 #include "app/VarnelTheme.h"
 
 #include <QBoxLayout>
@@ -10,8 +9,7 @@
 namespace app {
 
 InlineNotice::InlineNotice(Kind kind, const QString &message, QWidget *parent)
-    : RoundedSurface(background(kind), 14, parent),
-      m_kind(kind),
+    : RoundedSurface(background(kind), 14, parent), m_kind(kind),
       m_icon(new SymbolView(symbolName(kind), VarnelTheme::pointSize(TextStyle::Footnote), iconColor(kind), this)),
       m_message(new ClampedText(message, this))
 {

@@ -4,7 +4,6 @@
 #include "LernitImage.h"
 #include "OfflineBadge.h"
 #include "RoundedSurface.h"
-
 #include "app/VarnelTheme.h"
 
 #include <QBoxLayout>
@@ -17,14 +16,11 @@ namespace app {
 LernitCard::LernitCard(
     const catalogue::Lernit &lernit, std::optional<QUrl> localImageURL, SavedOnDevice saved, QWidget *parent)
     : LernitCard(lernit, std::move(localImageURL), saved, currentDynamicTypeSize(), parent)
-{
-}
+{ }
 
 LernitCard::LernitCard(const catalogue::Lernit &lernit, std::optional<QUrl> localImageURL, SavedOnDevice saved,
     DynamicTypeSize textSize, QWidget *parent, CoverImageLoader *loader)
-    : QAbstractButton(parent),
-      m_lernit(lernit),
-      m_large(isAccessibilitySize(textSize))
+    : QAbstractButton(parent), m_lernit(lernit), m_large(isAccessibilitySize(textSize))
 {
     setObjectName(lernitCardIdentifier(lernit.id()));
     setAccessibleName(lernitCardAccessibleLabel(lernit, saved));
@@ -129,7 +125,8 @@ void LernitCard::focusInEvent(QFocusEvent *event)
 {
     // The ring marks keyboard focus only, not the focus a click gives.
     const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    m_keyboardFocus
+        = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 

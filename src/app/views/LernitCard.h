@@ -12,7 +12,6 @@
 #include "app/CoverImageLoader.h"
 #include "app/DynamicTypeSize.h"
 #include "app/LernitCardText.h"
-
 #include "catalogue/Lernit.h"
 
 #include <QAbstractButton>

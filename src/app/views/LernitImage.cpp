@@ -2,7 +2,6 @@
 
 #include "ActivityIndicator.h"
 #include "RoundedSurface.h"
-
 #include "app/MotionPreference.h"
 #include "app/SymbolTable.h"
 #include "app/VarnelTheme.h"
@@ -15,14 +14,9 @@ namespace app {
 
 LernitImage::LernitImage(const catalogue::Lernit &lernit, std::optional<QUrl> localURL, qreal height,
     qreal cornerRadius, qreal fallbackGlyphSize, QWidget *parent, CoverImageLoader *loader)
-    : QWidget(parent),
-      m_lernit(lernit),
-      m_localURL(std::move(localURL)),
-      m_height(height),
-      m_cornerRadius(cornerRadius),
-      m_glyphSize(fallbackGlyphSize),
-      m_loader(loader ? loader : &CoverImageLoader::shared()),
-      m_fade(new QVariantAnimation(this)),
+    : QWidget(parent), m_lernit(lernit), m_localURL(std::move(localURL)), m_height(height),
+      m_cornerRadius(cornerRadius), m_glyphSize(fallbackGlyphSize),
+      m_loader(loader ? loader : &CoverImageLoader::shared()), m_fade(new QVariantAnimation(this)),
       m_spinner(new QVariantAnimation(this))
 {
     setFixedHeight(qRound(height));
@@ -221,7 +215,8 @@ void LernitImage::paintEvent(QPaintEvent *)
     painter.setClipping(false);
     painter.setPen(QPen(VarnelTheme::color(NamedColor::VDivider), 1.0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), std::max<qreal>(0, m_cornerRadius - 0.5)));
+    painter.drawPath(
+        RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), std::max<qreal>(0, m_cornerRadius - 0.5)));
 }
 
 void LernitImage::paintContent(QPainter &painter, Content content, const QRectF &box)
@@ -231,8 +226,8 @@ void LernitImage::paintContent(QPainter &painter, Content content, const QRectF 
             return;
         QSizeF size = image.size();
         size.scale(box.size(), Qt::KeepAspectRatio);
-        const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-            size.height());
+        const QRectF target(
+            box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(), size.height());
         painter.drawImage(target, image);
     };
     switch (content) {
@@ -271,8 +266,8 @@ void LernitImage::paintPlaceholder(QPainter &painter, const QRectF &box)
     painter.drawEllipse(centre, inner, inner);
 
     const int glyph = qRound(m_glyphSize);
-    const QImage image = symbolImage(QStringLiteral("chart.xyaxis.line"), glyph,
-        VarnelTheme::color(NamedColor::VOnBrand), devicePixelRatioF());
+    const QImage image = symbolImage(
+        QStringLiteral("chart.xyaxis.line"), glyph, VarnelTheme::color(NamedColor::VOnBrand), devicePixelRatioF());
     if (!image.isNull()) {
         const qreal opacity = painter.opacity();
         painter.setOpacity(opacity * 0.85);

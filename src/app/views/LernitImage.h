@@ -15,7 +15,6 @@
 // Decorative: hidden from assistive technologies; the screens describe the Lernit in text.
 
 #include "app/CoverImageLoader.h"
-
 #include "catalogue/Lernit.h"
 #include "core/CancelToken.h"
 

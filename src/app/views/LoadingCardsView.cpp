@@ -22,15 +22,10 @@ QWidget *bar(QWidget *parent, int maximumWidth, int height, qreal radius)
 
 } // namespace
 
-LoadingCardsView::LoadingCardsView(QWidget *parent)
-    : LoadingCardsView(currentDynamicTypeSize(), parent)
-{
-}
+LoadingCardsView::LoadingCardsView(QWidget *parent) : LoadingCardsView(currentDynamicTypeSize(), parent) { }
 
 LoadingCardsView::LoadingCardsView(DynamicTypeSize textSize, QWidget *parent)
-    : QWidget(parent),
-      m_wide(!isAccessibilitySize(textSize)),
-      m_large(isAccessibilitySize(textSize))
+    : QWidget(parent), m_wide(!isAccessibilitySize(textSize)), m_large(isAccessibilitySize(textSize))
 {
     setObjectName(QStringLiteral("loading-cards"));
     setAccessibleName(tr("Loading Lernits"));

@@ -2,8 +2,7 @@
 
 namespace app {
 
-NavigationStack::NavigationStack(QWidget *root, QWidget *parent)
-    : QStackedWidget(parent)
+NavigationStack::NavigationStack(QWidget *root, QWidget *parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("navigation-stack"));
     addWidget(root);

@@ -2,15 +2,13 @@
 
 #include "ClampedText.h"
 #include "SymbolView.h"
-
 #include "app/VarnelTheme.h"
 
 #include <QBoxLayout>
 
 namespace app {
 
-OfflineBadge::OfflineBadge(QWidget *parent)
-    : RoundedSurface(NamedColor::VSuccessSoft, 0, parent)
+OfflineBadge::OfflineBadge(QWidget *parent) : RoundedSurface(NamedColor::VSuccessSoft, 0, parent)
 {
     setShape(Shape::Capsule);
     setObjectName(QStringLiteral("offline-badge"));

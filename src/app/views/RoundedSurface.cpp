@@ -8,11 +8,8 @@
 namespace app {
 
 RoundedSurface::RoundedSurface(NamedColor fill, qreal radius, QWidget *parent)
-    : QWidget(parent),
-      m_fill(fill),
-      m_radius(radius)
-{
-}
+    : QWidget(parent), m_fill(fill), m_radius(radius)
+{ }
 
 void RoundedSurface::setFill(NamedColor fill, qreal opacity)
 {

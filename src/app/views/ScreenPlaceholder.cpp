@@ -1,7 +1,6 @@
 #include "ScreenPlaceholder.h"
 
 #include "ClampedText.h"
-
 #include "app/VarnelTheme.h"
 
 #include <QBoxLayout>
@@ -9,9 +8,7 @@
 namespace app {
 
 ScreenPlaceholder::ScreenPlaceholder(const QString &title, const QString &detail, QWidget *parent)
-    : RoundedSurface(NamedColor::VCanvas, 0, parent),
-      m_title(title),
-      m_content(new QVBoxLayout)
+    : RoundedSurface(NamedColor::VCanvas, 0, parent), m_title(title), m_content(new QVBoxLayout)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 28);

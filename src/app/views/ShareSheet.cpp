@@ -1,7 +1,6 @@
 #include "ShareSheet.h"
 
 #include "VarnelButtonStyle.h"
-
 #include "app/ExternalUrlOpener.h"
 
 #include <QBoxLayout>
@@ -36,10 +35,7 @@ QString defaultChooser(const QString &fileName)
 } // namespace
 
 ShareSheet::ShareSheet(QVariantList items, FinishHandler onFinish, QWidget *presenter)
-    : QDialog(presenter),
-      m_urls(urlsOf(items)),
-      m_onFinish(std::move(onFinish)),
-      m_chooseSaveLocation(defaultChooser)
+    : QDialog(presenter), m_urls(urlsOf(items)), m_onFinish(std::move(onFinish)), m_chooseSaveLocation(defaultChooser)
 {
     setObjectName(QStringLiteral("share-sheet"));
     setWindowTitle(tr("Share"));

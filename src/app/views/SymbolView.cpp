@@ -8,11 +8,7 @@
 namespace app {
 
 SymbolView::SymbolView(const QString &symbol, int points, NamedColor color, QWidget *parent)
-    : QWidget(parent),
-      m_symbol(symbol),
-      m_points(points),
-      m_color(color),
-      m_frame(points, points)
+    : QWidget(parent), m_symbol(symbol), m_points(points), m_color(color), m_frame(points, points)
 {
     setFixedSize(m_frame);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,7 +1,6 @@
 #include "VarnelButtonStyle.h"
 
 #include "RoundedSurface.h"
-
 #include "app/SymbolTable.h"
 #include "app/VarnelTheme.h"
 
@@ -26,10 +25,7 @@ QFont labelFont(VarnelButtonStyle::Kind kind)
 
 } // namespace
 
-VarnelButtonStyle::VarnelButtonStyle(Kind kind)
-    : m_kind(kind)
-{
-}
+VarnelButtonStyle::VarnelButtonStyle(Kind kind) : m_kind(kind) { }
 
 NamedColor VarnelButtonStyle::backgroundColor(Kind kind, bool pressed)
 {
@@ -105,8 +101,8 @@ void VarnelButtonStyle::drawControl(
     else if (!symbol.isEmpty())
         icon = symbolImage(symbol, iconSize, ink, painter->device()->devicePixelRatioF());
     const QSizeF iconLogical = icon.isNull() ? QSizeF() : QSizeF(icon.size()) / icon.devicePixelRatio();
-    const QString text = metrics.elidedText(button->text, Qt::ElideRight,
-        box.width() - 24 - (icon.isNull() ? 0 : iconLogical.width() + kIconSpacing));
+    const QString text = metrics.elidedText(
+        button->text, Qt::ElideRight, box.width() - 24 - (icon.isNull() ? 0 : iconLogical.width() + kIconSpacing));
     const qreal textWidth = metrics.horizontalAdvance(text);
     const qreal total = textWidth + (icon.isNull() ? 0 : iconLogical.width() + (text.isEmpty() ? 0 : kIconSpacing));
     qreal x = box.center().x() - total / 2;
@@ -132,10 +128,7 @@ QSize VarnelButtonStyle::sizeFromContents(
     return {width, metrics.height() + 2 * verticalPadding(m_kind)};
 }
 
-VarnelPrimaryButtonStyle::VarnelPrimaryButtonStyle()
-    : VarnelButtonStyle(Kind::Primary)
-{
-}
+VarnelPrimaryButtonStyle::VarnelPrimaryButtonStyle() : VarnelButtonStyle(Kind::Primary) { }
 
 VarnelPrimaryButtonStyle *VarnelPrimaryButtonStyle::shared()
 {
@@ -147,10 +140,7 @@ VarnelPrimaryButtonStyle *VarnelPrimaryButtonStyle::shared()
     return instance;
 }
 
-VarnelSecondaryButtonStyle::VarnelSecondaryButtonStyle()
-    : VarnelButtonStyle(Kind::Secondary)
-{
-}
+VarnelSecondaryButtonStyle::VarnelSecondaryButtonStyle() : VarnelButtonStyle(Kind::Secondary) { }
 
 VarnelSecondaryButtonStyle *VarnelSecondaryButtonStyle::shared()
 {

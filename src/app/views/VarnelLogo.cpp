@@ -1,7 +1,6 @@
 #include "VarnelLogo.h"
 
 #include "RoundedSurface.h"
-
 #include "app/AppLinks.h"
 #include "app/AppResources.h"
 #include "app/ExternalUrlOpener.h"
@@ -24,10 +23,7 @@ namespace {
 class MarkImage : public QWidget
 {
 public:
-    MarkImage(const QString &asset, QSizeF box, QWidget *parent)
-        : QWidget(parent),
-          m_asset(asset),
-          m_box(box)
+    MarkImage(const QString &asset, QSizeF box, QWidget *parent) : QWidget(parent), m_asset(asset), m_box(box)
     {
         setFixedSize(box.toSize());
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -40,8 +36,8 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (const std::optional<QImage> image = renderedAssetImage(m_asset, m_box.width(), m_box.height())) {
             const QSizeF size = QSizeF(image->size()) / image->devicePixelRatio();
-            painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
-                *image);
+            painter.drawImage(
+                QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), *image);
             return;
         }
         ensureAppResources();
@@ -60,8 +56,7 @@ private:
 class MarkLink : public QAbstractButton
 {
 public:
-    MarkLink(const VarnelLogo::Mark &mark, QWidget *parent)
-        : QAbstractButton(parent)
+    MarkLink(const VarnelLogo::Mark &mark, QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("ecosystem-link-") + mark.asset);
         setAccessibleName(VarnelLogo::tr("%1 website").arg(mark.name));
@@ -82,10 +77,7 @@ protected:
 
 } // namespace
 
-VarnelLogo::VarnelLogo(Form form, QWidget *parent)
-    : QWidget(parent),
-      m_form(form),
-      m_layout(new QHBoxLayout(this))
+VarnelLogo::VarnelLogo(Form form, QWidget *parent) : QWidget(parent), m_form(form), m_layout(new QHBoxLayout(this))
 {
     m_layout->setSpacing(form == Form::Compact ? 0 : 6);
     if (form == Form::Compact) {

@@ -6,7 +6,6 @@
 #include "RoundedSurface.h"
 #include "VarnelButtonStyle.h"
 #include "VarnelLogo.h"
-
 #include "account/SignInSettings.h"
 #include "app/DynamicTypeSize.h"
 #include "app/MotionPreference.h"
@@ -40,11 +39,7 @@ public:
         TopLine,
     };
 
-    explicit CanvasArea(Edge edge, QWidget *parent = nullptr)
-        : QWidget(parent),
-          m_edge(edge)
-    {
-    }
+    explicit CanvasArea(Edge edge, QWidget *parent = nullptr) : QWidget(parent), m_edge(edge) { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -81,11 +76,7 @@ QString hostName(const QString &hostAndPort)
 
 WelcomeView::WelcomeView(
     account::AuthenticationStore *store, Mode mode, std::function<void()> onFinish, QWidget *parent)
-    : QWidget(parent),
-      m_store(store),
-      m_mode(mode),
-      m_onFinish(std::move(onFinish)),
-      m_spinner(new QTimer(this))
+    : QWidget(parent), m_store(store), m_mode(mode), m_onFinish(std::move(onFinish)), m_spinner(new QTimer(this))
 {
     setObjectName(QStringLiteral("welcome-page"));
     auto *layout = new QVBoxLayout(this);
@@ -166,8 +157,8 @@ QWidget *WelcomeView::makeFamilySection(QWidget *parent)
         auto *card = new RoundedSurface(NamedColor::VSurface, 18, section);
         card->setBorder(NamedColor::VControlBorder);
         card->setObjectName(QStringLiteral("welcome-family-") + member.asset);
-        card->setAccessibleName(member.spokenName + QStringLiteral(". ") + member.holds + QStringLiteral(". ")
-            + member.purpose);
+        card->setAccessibleName(
+            member.spokenName + QStringLiteral(". ") + member.holds + QStringLiteral(". ") + member.purpose);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(14);
@@ -219,8 +210,7 @@ QWidget *WelcomeView::makeBottomBar()
     m_actionsLayout->setContentsMargins(0, 0, 0, 0);
 
     m_signIn = makeButton(QStringLiteral("welcome-sign-in-button"));
-    m_signIn->setAccessibleDescription(
-        tr("Opens %1 in a secure sign-in window").arg(hostName(account::signInHost())));
+    m_signIn->setAccessibleDescription(tr("Opens %1 in a secure sign-in window").arg(hostName(account::signInHost())));
     connect(m_signIn, &QPushButton::clicked, this, &WelcomeView::startSignIn);
     m_browse = makeButton(QStringLiteral("welcome-browse-button"));
     m_browse->setText(tr("Browse the catalogue"));
@@ -436,7 +426,8 @@ void WelcomeView::applyLayout()
 {
     const bool wide = usesWideLayout(HorizontalSizeClass::Regular, width());
     m_wide = wide;
-    m_headline->setFont(VarnelTheme::font(wide ? TextStyle::LargeTitle : TextStyle::Title, FontDesign::Rounded, QFont::Bold));
+    m_headline->setFont(
+        VarnelTheme::font(wide ? TextStyle::LargeTitle : TextStyle::Title, FontDesign::Rounded, QFont::Bold));
     m_subtitle->setFont(VarnelTheme::font(wide ? TextStyle::Title3 : TextStyle::Body));
     const int side = wide ? 40 : 24;
     m_columnLayout->setContentsMargins(side, wide ? 48 : 28, side, 24);

@@ -20,10 +20,9 @@
 
 #include "app/WelcomeRules.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-
-#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -45,8 +44,8 @@ class WelcomeView : public QWidget
 public:
     using Mode = WelcomeMode;
 
-    WelcomeView(account::AuthenticationStore *store, Mode mode, std::function<void()> onFinish,
-        QWidget *parent = nullptr);
+    WelcomeView(
+        account::AuthenticationStore *store, Mode mode, std::function<void()> onFinish, QWidget *parent = nullptr);
     ~WelcomeView() override;
 
     Mode mode() const { return m_mode; }
@@ -71,8 +70,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    static QCoro::Task<> runSignIn(QPointer<WelcomeView> self, QPointer<account::AuthenticationStore> store,
-        std::function<void()> onFinish);
+    static QCoro::Task<> runSignIn(
+        QPointer<WelcomeView> self, QPointer<account::AuthenticationStore> store, std::function<void()> onFinish);
 
     QWidget *makeMainColumn();
     QWidget *makeFamilySection(QWidget *parent);
