@@ -82,9 +82,7 @@ QCoro::Task<> CatalogStore::refresh(Force force, CancelToken cancel)
     QList<Lernit> merged;
     for (;;) {
         const quint64 version = m_lernitsVersion;
-        merged = co_await detail::offThread([shown = m_lernits, received = result.lernits, completeness] {
-            return mergeFetchedCatalog(shown, received, completeness);
-        });
+        merged = co_await detail::offThread(&mergeFetchedCatalog, m_lernits, result.lernits, completeness);
         if (!self)
             co_return;
         if (version == m_lernitsVersion)

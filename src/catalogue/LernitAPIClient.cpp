@@ -92,17 +92,21 @@ LernitAPIClient::Outcome<QByteArray> LernitAPIClient::getJSON(QUrl url, CancelTo
 
 namespace {
 
+// A reply body read by T's rules (run on the thread pool).
+template <class T> core::json::Read<T> decode(QByteArray bytes)
+{
+    core::json::Read<QJsonValue> value = core::json::parse(bytes);
+    if (!value)
+        return value.failure();
+    return T::fromJson(*value);
+}
+
 detail::Outcome<Lernit> fetchLernit(detail::ClientState state, qint64 id, CancelToken cancel)
 {
     auto body = co_await detail::getJSON(state, withPathSegment(state->baseURL, QString::number(id)), cancel);
     if (!body)
         co_return fail(detail::publicFailure(std::move(body).error()));
-    auto envelope = co_await detail::offThread([bytes = std::move(body).value()] {
-        core::json::Read<QJsonValue> value = core::json::parse(bytes);
-        if (!value)
-            return core::json::Read<APIEnvelope<Lernit>>(value.failure());
-        return APIEnvelope<Lernit>::fromJson(*value);
-    });
+    auto envelope = co_await detail::offThread(&decode<APIEnvelope<Lernit>>, std::move(body).value());
     if (!envelope)
         co_return fail(LernitAPIFailure(LernitAPIError::malformedData()));
     co_return Lernit(envelope->data);
@@ -114,12 +118,7 @@ detail::Outcome<QList<Row>> fetchFeaturedRows(detail::ClientState state, QString
     auto body = co_await detail::getJSON(state, withPathSegment(state->featuredURL, pathComponent), cancel);
     if (!body)
         co_return fail(detail::publicFailure(std::move(body).error()));
-    auto rows = co_await detail::offThread([bytes = std::move(body).value()] {
-        core::json::Read<QJsonValue> value = core::json::parse(bytes);
-        if (!value)
-            return core::json::Read<EnrolmentResponse<Row>>(value.failure());
-        return EnrolmentResponse<Row>::fromJson(*value);
-    });
+    auto rows = co_await detail::offThread(&decode<EnrolmentResponse<Row>>, std::move(body).value());
     if (!rows)
         co_return fail(LernitAPIFailure(LernitAPIError::malformedData()));
     co_return QList<Row>(rows->rows);
@@ -195,7 +194,7 @@ Outcome<LernitPage> fetchPage(ClientState state, qint64 page, CancelToken cancel
     auto body = co_await getJSON(state, *address, cancel);
     if (!body)
         co_return body.failure();
-    auto decoded = co_await offThread([bytes = std::move(body).value()] { return LernitPage::fromBytes(bytes); });
+    auto decoded = co_await offThread(&decode<LernitPage>, std::move(body).value());
     if (!decoded)
         co_return fail(LernitAPIFailure(LernitAPIError::malformedData()));
     co_return LernitPage(std::move(decoded).value());
@@ -233,7 +232,7 @@ Outcome<CoursePage> fetchCoursePage(ClientState state, qint64 page, CancelToken 
     auto body = co_await getJSON(state, *address, cancel);
     if (!body)
         co_return fail(publicFailure(std::move(body).error()));
-    auto decoded = co_await offThread([bytes = std::move(body).value()] { return CoursePage::fromBytes(bytes); });
+    auto decoded = co_await offThread(&decode<CoursePage>, std::move(body).value());
     if (!decoded)
         co_return fail(LernitAPIFailure(LernitAPIError::malformedData()));
     co_return CoursePage(std::move(decoded).value());

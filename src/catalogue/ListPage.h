@@ -10,7 +10,6 @@
 #include "VarnelCourse.h"
 #include "core/JsonRead.h"
 
-#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -42,14 +41,6 @@ template <class Row> struct ListPage
         if (!meta)
             return core::fail(meta.error().within(QStringLiteral("meta")));
         return ListPage {std::move(data).value(), *meta};
-    }
-
-    static core::json::Read<ListPage> fromBytes(const QByteArray &body)
-    {
-        core::json::Read<QJsonValue> value = core::json::parse(body);
-        if (!value)
-            return value.failure();
-        return fromJson(*value);
     }
 
     bool operator==(const ListPage &) const = default;

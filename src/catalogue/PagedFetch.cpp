@@ -69,7 +69,7 @@ Outcome<std::vector<PageFetchOutcome>> fetchBatch(ClientState state, qint64 firs
 }
 
 // Records in page order, then in order within each page; an id seen before is dropped.
-QList<Lernit> uniqueInPageOrder(const QMap<qint64, QList<Lernit>> &pages)
+QList<Lernit> uniqueInPageOrder(QMap<qint64, QList<Lernit>> pages)
 {
     QList<Lernit> out;
     QSet<qint64> seen;
@@ -129,7 +129,7 @@ Outcome<CatalogFetchResult> fetchCatalog(ClientState state, CancelToken cancel)
     }
 
     result.loadedPageCount = pages.size();
-    result.lernits = co_await offThread([pages = std::move(pages)] { return uniqueInPageOrder(pages); });
+    result.lernits = co_await offThread(&uniqueInPageOrder, std::move(pages));
     if (cancel.isCancelled())
         co_return fail(LernitAPIFailure::cancelled());
     std::sort(result.failedPages.begin(), result.failedPages.end());
