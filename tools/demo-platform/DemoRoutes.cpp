@@ -9,9 +9,13 @@ namespace demo {
 
 namespace {
 
+// With a charset the type is not one httplib compresses on the fly: answers leave at once
+// instead of after a Brotli pass, so the client's work is what tests and benchmarks measure.
+constexpr const char *jsonType = "application/json; charset=utf-8";
+
 void sendJson(httplib::Response &response, const QByteArray &body)
 {
-    response.set_content(body.constData(), size_t(body.size()), "application/json");
+    response.set_content(body.constData(), size_t(body.size()), jsonType);
 }
 
 int pageOf(const httplib::Request &request)
@@ -68,7 +72,7 @@ void installDemoRoutes(
             response.status = *failing;
             if (*failing == 429 && !faults.retryAfter.isEmpty())
                 response.set_header("Retry-After", faults.retryAfter.toStdString());
-            response.set_content(R"({"message":"Demo fault"})", "application/json");
+            response.set_content(R"({"message":"Demo fault"})", jsonType);
             return;
         }
         sendJson(response, catalogue->lernitPage(page));
@@ -78,7 +82,7 @@ void installDemoRoutes(
         const std::optional<QByteArray> detail = catalogue->lernitDetail(std::stoll(request.matches[1].str()));
         if (!detail) {
             response.status = 404;
-            response.set_content(R"({"message":"Not found"})", "application/json");
+            response.set_content(R"({"message":"Not found"})", jsonType);
             return;
         }
         sendJson(response, *detail);
