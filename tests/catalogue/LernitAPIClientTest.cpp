@@ -348,13 +348,16 @@ TEST_F(LernitAPIClientTest, TimeOutIsARetriedTransportFailureNotACancellation)
 
 TEST_F(LernitAPIClientTest, TruncatedBodyFailsThePage)
 {
-    serveCatalog(3);
-    const std::string body = test::lernitPage({20}, 2, 3, 6);
+    // Alone in its batch: with Qt 6.4 against this server, a connection dropped mid-answer now and
+    // then fails a concurrent request of the same session too (rightly listed as failed as well).
+    serveCatalog(2);
+    const std::string body = test::lernitPage({20}, 2, 2, 4);
     pages.page(2, server.droppedBody(body.substr(0, body.size() / 2), body.size()));
     const auto result = fetchCatalog();
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(pages.requests(2), 2);
     EXPECT_EQ(result->failedPages, (QList<qint64> {2}));
+    EXPECT_EQ(ids(result->lernits), (std::vector<qint64> {10, 11}));
 }
 
 TEST_F(LernitAPIClientTest, CancellingAStalledRequestIsTheCancellationError)
