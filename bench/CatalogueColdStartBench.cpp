@@ -69,6 +69,7 @@ int prepare(const QString &folder)
     }
     std::printf("Cache: %d Lernits, %.1f MB (\"%s\")\n", lernitCount,
         double(QFile(cache.diskStore()->filePath()).size()) / 1e6, qPrintable(LernitCache::fileName()));
+    std::fflush(stdout);
     return 0;
 }
 

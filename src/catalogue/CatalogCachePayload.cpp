@@ -1,5 +1,6 @@
 #include "CatalogCachePayload.h"
 
+#include "ParallelRead.h"
 #include "core/Rfc3339.h"
 
 #include <QJsonArray>
@@ -46,7 +47,7 @@ json::Read<CatalogCachePayload> CatalogCachePayload::fromJson(const QJsonValue &
     json::Read<QJsonArray> records = json::requiredArray(o, u"lernits");
     if (!records)
         return records.failure();
-    json::Read<QList<Lernit>> lernits = json::readArray<Lernit>(*records, &Lernit::fromJson);
+    json::Read<QList<Lernit>> lernits = detail::readArrayInParallel<Lernit>(*records, &Lernit::fromJson);
     if (!lernits)
         return core::fail(lernits.error().within(QStringLiteral("lernits")));
     payload.lernits = std::move(lernits).value();

@@ -136,6 +136,25 @@ TEST_F(LernitCacheTest, UnusableFilesAreNoCacheAndStayUntilTheNextCatalogueSave)
     ASSERT_TRUE(store().load());
 }
 
+TEST_F(LernitCacheTest, ALargeFileReadsInOrderAndOneBadRecordAnywhereSpoilsIt)
+{
+    QList<Lernit> many;
+    for (qint64 id = 1; id <= 1300; ++id)
+        many.push_back(lernit(id, id % 2 ? std::optional<QString>(QStringLiteral("Ana")) : std::nullopt));
+    ASSERT_TRUE(store().saveCatalog(many, many.size(), CatalogCompleteness::Complete, fetchedAt).ok());
+    const auto payload = store().load();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->lernits, many);
+
+    // Record 1201 of 1300, far into the file, with an id that is not a number.
+    QByteArray bytes = read();
+    const qsizetype at = bytes.indexOf(R"("id":1201,)");
+    ASSERT_GE(at, 0);
+    bytes.replace(at, 9, R"("id":"1201")");
+    write(bytes);
+    EXPECT_EQ(store().load(), std::nullopt);
+}
+
 TEST_F(LernitCacheTest, CatalogueSaveKeepsTheGivenOrderAndStoredDetails)
 {
     ASSERT_TRUE(store().saveCatalog({lernit(1, QStringLiteral("Ana")), lernit(2), lernit(3)}, 3,
