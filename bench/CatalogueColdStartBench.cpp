@@ -12,6 +12,7 @@
 #include "demo-platform/DemoCatalogue.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -20,8 +21,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <QCoroTask>
 
 #include <cstdio>
 

@@ -12,14 +12,13 @@
 #include "demo-platform/DemoPlatformServer.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <QCoroTask>
 
 #include <algorithm>
 #include <cstdio>

@@ -19,8 +19,8 @@ namespace catalogue {
 struct CatalogCachePayload
 {
     QDateTime catalogFetchedAt; // UTC, whole seconds once written
-    bool isComplete = false;    // the list was the whole catalogue the platform advertised
-    qint64 total = 0;           // the entries the platform advertised at that fetch
+    bool isComplete = false; // the list was the whole catalogue the platform advertised
+    qint64 total = 0; // the entries the platform advertised at that fetch
     QList<Lernit> lernits;
 
     static core::json::Read<CatalogCachePayload> fromJson(const QJsonValue &value);

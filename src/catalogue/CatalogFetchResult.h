@@ -13,11 +13,11 @@ namespace catalogue {
 struct CatalogFetchResult
 {
     QList<Lernit> lernits;
-    qint64 total = 0;           // page 1's advertised total
+    qint64 total = 0; // page 1's advertised total
     qint64 loadedPageCount = 0; // pages whose records arrived, page 1 included
-    qint64 lastPage = 1;        // page 1's last page, at least 1, not capped
-    QList<qint64> failedPages;  // ascending
-    bool isTruncated = false;   // the catalogue had more pages than the client requests
+    qint64 lastPage = 1; // page 1's last page, at least 1, not capped
+    QList<qint64> failedPages; // ascending
+    bool isTruncated = false; // the catalogue had more pages than the client requests
 
     // Whether this is the whole catalogue the platform advertised: not truncated, no page failed,
     // every advertised page arrived, and as many Lernits as advertised.

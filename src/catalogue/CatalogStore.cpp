@@ -95,8 +95,8 @@ QCoro::Task<> CatalogStore::refresh(Force force, CancelToken cancel)
     setTotalCount(result.total);
     setShowingCachedData(false);
     if (completeness == CatalogCompleteness::Partial) {
-        setNotice(CatalogNotice {CatalogNotice::Kind::Warning,
-            texts::partialCatalogue(result.loadedPageCount, result.lastPage)});
+        setNotice(CatalogNotice {
+            CatalogNotice::Kind::Warning, texts::partialCatalogue(result.loadedPageCount, result.lastPage)});
     } else {
         setLastUpdated(now);
         setNotice(std::nullopt);

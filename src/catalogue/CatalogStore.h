@@ -25,12 +25,11 @@
 #include "core/Result.h"
 #include "core/SharedResult.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
-
-#include <QCoroTask>
 
 #include <optional>
 
@@ -53,7 +52,7 @@ public:
     ~CatalogStore() override;
 
     const QList<Lernit> &lernits() const { return m_lernits; }
-    bool isLoading() const { return m_isLoading; }       // a fetch runs while the list is empty
+    bool isLoading() const { return m_isLoading; } // a fetch runs while the list is empty
     bool isRefreshing() const { return m_isRefreshing; } // a fetch runs while the list shows Lernits
     const std::optional<CatalogNotice> &notice() const { return m_notice; }
     const std::optional<QDateTime> &lastUpdated() const { return m_lastUpdated; }
@@ -107,8 +106,8 @@ private:
     Clock m_clock;
     bool m_isRefreshInFlight = false;
     QHash<qint64, core::SharedResult<Lernit>> m_detailTasks;
-    quint64 m_lernitsVersion = 0;  // counts changes of m_lernits
-    core::CancelToken m_lifetime;  // cancelled when the store goes
+    quint64 m_lernitsVersion = 0; // counts changes of m_lernits
+    core::CancelToken m_lifetime; // cancelled when the store goes
 };
 
 } // namespace catalogue

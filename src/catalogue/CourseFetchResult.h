@@ -13,9 +13,9 @@ namespace catalogue {
 struct CourseFetchResult
 {
     QList<VarnelCourse> courses;
-    qint64 total = 0;           // page 1's advertised total
+    qint64 total = 0; // page 1's advertised total
     qint64 loadedPageCount = 0; // pages fetched
-    qint64 lastPage = 1;        // page 1's last page, at least 1
+    qint64 lastPage = 1; // page 1's last page, at least 1
 };
 
 } // namespace catalogue

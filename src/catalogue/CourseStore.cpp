@@ -46,8 +46,8 @@ QCoro::Task<> CourseStore::load(Force force, CancelToken cancel)
         if (result.loadedPageCount == result.lastPage && result.courses.size() == result.total)
             setNotice(std::nullopt);
         else
-            setNotice(CatalogNotice {
-                CatalogNotice::Kind::Warning, texts::partialCourses(m_courses.size(), result.total)});
+            setNotice(
+                CatalogNotice {CatalogNotice::Kind::Warning, texts::partialCourses(m_courses.size(), result.total)});
     } else if (!fetched.error().isCancellation()) {
         setNotice(CatalogNotice {CatalogNotice::Kind::Error, fetched.error().localizedDescription()});
     }

@@ -15,10 +15,9 @@
 #include "VarnelCourse.h"
 #include "core/CancelToken.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
-
-#include <QCoroTask>
 
 #include <optional>
 
@@ -39,7 +38,7 @@ public:
     ~CourseStore() override;
 
     const QList<VarnelCourse> &courses() const { return m_courses; } // in the platform's order
-    bool isLoading() const { return m_isLoading; }       // a fetch runs while the list is empty
+    bool isLoading() const { return m_isLoading; } // a fetch runs while the list is empty
     bool isRefreshing() const { return m_isRefreshing; } // a fetch runs while courses are shown
     const std::optional<CatalogNotice> &notice() const { return m_notice; }
     const std::optional<qint64> &totalCount() const { return m_totalCount; }

@@ -15,7 +15,8 @@ template <class Row> json::Read<QList<Row>> readRows(const QJsonObject &object, 
     json::Read<QJsonArray> array = json::requiredArray(object, key);
     if (!array)
         return array.failure();
-    json::Read<QList<Row>> rows = json::readArray<Row>(*array, [](const QJsonValue &row) { return Row::fromJson(row); });
+    json::Read<QList<Row>> rows
+        = json::readArray<Row>(*array, [](const QJsonValue &row) { return Row::fromJson(row); });
     if (!rows)
         return core::fail(rows.error().within(key.toString()));
     return rows;

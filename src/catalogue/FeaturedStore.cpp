@@ -71,8 +71,8 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
 
     if (!fetchCancel.isCancelled()) {
         QStringList failures;
-        for (const LernitAPIFailure *failure : {lernits ? nullptr : &lernits.error(),
-                 courses ? nullptr : &courses.error()}) {
+        for (const LernitAPIFailure *failure :
+            {lernits ? nullptr : &lernits.error(), courses ? nullptr : &courses.error()}) {
             if (failure && !failure->isCancellation())
                 failures.push_back(failure->localizedDescription());
         }

@@ -21,12 +21,11 @@
 #include "VarnelCourse.h"
 #include "core/CancelToken.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <QCoroTask>
 
 #include <optional>
 

@@ -30,11 +30,10 @@
 #include "core/Result.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QUrl>
-
-#include <QCoroTask>
 
 #include <chrono>
 #include <functional>
@@ -58,8 +57,8 @@ public:
         std::shared_ptr<core::HttpClient> session; // made when empty
         std::chrono::milliseconds retryDelay = std::chrono::milliseconds(600);
         std::chrono::milliseconds requestTimeout = std::chrono::seconds(20);
-        Sleep sleep;  // core::sleepFor when empty
-        Clock clock;  // for Retry-After dates; the system clock when empty
+        Sleep sleep; // core::sleepFor when empty
+        Clock clock; // for Retry-After dates; the system clock when empty
     };
 
     explicit LernitAPIClient(Settings settings);
@@ -68,8 +67,8 @@ public:
     // session of its own, the default delays.
     static LernitAPIClient makeDefault();
 
-    QUrl baseURL() const;     // the Lernit collection
-    QUrl coursesURL() const;  // the course collection
+    QUrl baseURL() const; // the Lernit collection
+    QUrl coursesURL() const; // the course collection
     QUrl featuredURL() const; // the featured picks
     core::HttpClient *session() const;
 

@@ -12,10 +12,10 @@ class LernitAPIError
 {
 public:
     enum class Kind {
-        Server,          // an HTTP status outside 200-299 other than 429
+        Server, // an HTTP status outside 200-299 other than 429
         InvalidResponse, // not an HTTP reply, or a page address could not be formed
-        MalformedData,   // the body does not read as the expected JSON
-        RateLimited,     // the platform answered 429 and the operation gave up
+        MalformedData, // the body does not read as the expected JSON
+        RateLimited, // the platform answered 429 and the operation gave up
     };
 
     static LernitAPIError server(int status) { return LernitAPIError(Kind::Server, status); }

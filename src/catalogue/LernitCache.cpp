@@ -8,8 +8,7 @@
 namespace catalogue {
 
 LernitCache::LernitCache(double freshnessInterval, const QString &directory)
-    : m_diskStore(std::make_shared<LernitCacheDiskStore>(
-        QDir(detail::cacheDirectory(directory)).filePath(fileName()))),
+    : m_diskStore(std::make_shared<LernitCacheDiskStore>(QDir(detail::cacheDirectory(directory)).filePath(fileName()))),
       m_coordinator(std::make_shared<LernitCacheCoordinator>(m_diskStore)), m_freshnessInterval(freshnessInterval)
 { }
 

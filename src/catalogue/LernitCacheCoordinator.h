@@ -12,9 +12,8 @@
 #include "CatalogCompleteness.h"
 #include "LernitCacheDiskStore.h"
 
-#include <QThreadPool>
-
 #include <QCoroTask>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>

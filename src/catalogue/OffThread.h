@@ -10,11 +10,10 @@
 // are values (never `this`, never a QObject): the work may still run after its starter has gone.
 // The awaiting coroutine resumes from the event loop.
 
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <type_traits>
 

@@ -13,9 +13,9 @@ namespace catalogue {
 struct PaginationMetadata
 {
     qint64 currentPage = 0; // "current_page"
-    qint64 lastPage = 0;    // "last_page"
-    qint64 perPage = 0;     // "per_page"
-    qint64 total = 0;       // "total": entries advertised over all pages
+    qint64 lastPage = 0; // "last_page"
+    qint64 perPage = 0; // "per_page"
+    qint64 total = 0; // "total": entries advertised over all pages
 
     static core::json::Read<PaginationMetadata> fromJson(const QJsonValue &value);
 

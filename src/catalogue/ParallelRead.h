@@ -42,24 +42,25 @@ core::json::Read<QList<T>> readArrayInParallel(const QJsonArray &array, F readEl
     }
 
     using ChunkRead = std::optional<core::json::Read<QList<T>>>;
-    const QList<ChunkRead> read = QtConcurrent::blockingMapped<QList<ChunkRead>>(
-        chunks, [readElement](const Chunk &chunk) -> ChunkRead {
-            QList<T> out;
-            out.reserve(chunk.values.size());
-            for (qsizetype i = 0; i < chunk.values.size(); ++i) {
-                core::json::Read<T> element = readElement(chunk.values.at(i));
-                if (!element)
-                    return core::json::Read<QList<T>>(core::fail(element.error().within(chunk.first + i)));
-                out.push_back(std::move(element).value());
-            }
-            return core::json::Read<QList<T>>(std::move(out));
-        });
+    const QList<ChunkRead> read
+        = QtConcurrent::blockingMapped<QList<ChunkRead>>(chunks, [readElement](const Chunk &chunk) -> ChunkRead {
+              QList<T> out;
+              out.reserve(chunk.values.size());
+              for (qsizetype i = 0; i < chunk.values.size(); ++i) {
+                  core::json::Read<T> element = readElement(chunk.values.at(i));
+                  if (!element)
+                      return core::json::Read<QList<T>>(core::fail(element.error().within(chunk.first + i)));
+                  out.push_back(std::move(element).value());
+              }
+              return core::json::Read<QList<T>>(std::move(out));
+          });
 
     QList<T> all;
     all.reserve(array.size());
     for (const ChunkRead &chunk : read) {
         if (!chunk) // every chunk is mapped; kept apart only so that no result needs a default value
-            return core::fail(core::DecodeError::dataCorrupted({}, QStringLiteral("A part of the array was not read.")));
+            return core::fail(
+                core::DecodeError::dataCorrupted({}, QStringLiteral("A part of the array was not read.")));
         if (!*chunk)
             return chunk->failure();
         all.append(chunk->value());

@@ -78,7 +78,8 @@ protected:
             count += qint64(page.size());
         const qint64 last = qint64(pageIDs.size());
         for (qint64 p = 1; p <= last; ++p)
-            pages.page(int(p), test::json(test::lernitPage(pageIDs[size_t(p - 1)], p, last, total < 0 ? count : total)));
+            pages.page(
+                int(p), test::json(test::lernitPage(pageIDs[size_t(p - 1)], p, last, total < 0 ? count : total)));
     }
 
     // The routes outlive the server calling them; stores and their sessions go first.
@@ -309,7 +310,8 @@ TEST_F(CatalogStoreTest, ConcurrentDetailLoadsShareOneRequestAndOneSave)
     serve({{5, 6}});
     server.get("/api/v1/lernits/5", details.counted([this](const httplib::Request &, httplib::Response &response) {
         server.pause(100ms);
-        response.set_content(test::compact(QJsonObject {{"data", test::lernitJson(5, "Dr. Mei Chen")}}), "application/json");
+        response.set_content(
+            test::compact(QJsonObject {{"data", test::lernitJson(5, "Dr. Mei Chen")}}), "application/json");
     }));
     auto store = makeStore();
     test::await(store->refresh(Force::No));

@@ -14,12 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-
 #include <QTimeZone>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -134,7 +133,8 @@ private:
 };
 
 // A client for `server`: its authority trusted, a 20-second time-out unless told otherwise.
-inline catalogue::LernitAPIClient clientFor(const HttpsTestServer &server, catalogue::LernitAPIClient::Settings settings = {})
+inline catalogue::LernitAPIClient clientFor(
+    const HttpsTestServer &server, catalogue::LernitAPIClient::Settings settings = {})
 {
     settings.apiBase = server.url(QStringLiteral("/api/v1"));
     if (!settings.session)

@@ -69,7 +69,8 @@ TEST(ChapterRule, EffectiveChapterCount)
         int linked;
         qint64 effective;
     };
-    for (const Case c : {Case {0, 2, 2}, Case {5, 0, 5}, Case {-1, 0, 0}, Case {-1, 3, 3}, Case {2, 4, 4}, Case {0, 0, 0}}) {
+    for (const Case c :
+        {Case {0, 2, 2}, Case {5, 0, 5}, Case {-1, 0, 0}, Case {-1, 3, 3}, Case {2, 4, 4}, Case {0, 0, 0}}) {
         const auto course = VarnelCourse::fromJson(courseJson(1, c.chapterCount, c.linked));
         ASSERT_TRUE(course.ok());
         EXPECT_EQ(effectiveChapterCount(*course), c.effective) << c.chapterCount << "/" << c.linked;

@@ -2,11 +2,11 @@
 // in-process HTTPS test server.
 
 #include "CatalogueServer.h"
-#include "demo-platform/DemoCatalogue.h"
-#include "demo-platform/DemoRoutes.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedStore.h"
+#include "demo-platform/DemoCatalogue.h"
+#include "demo-platform/DemoRoutes.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
 
@@ -71,7 +71,7 @@ TEST_F(DemoPlatformTest, FaultSwitchesGiveTheirOutcomes)
 {
     demo::DemoFaults faults;
     faults.failingPages = {{5, 503}, {9, 429}};
-    faults.failCount = 1;     // each fails once, then answers
+    faults.failCount = 1; // each fails once, then answers
     faults.retryAfter = "2";
     faults.slowPages = {3};
     faults.slowDelay = 50ms;
@@ -108,7 +108,8 @@ TEST_F(DemoPlatformTest, CoursesAndFeaturedPicks)
     EXPECT_EQ(courses.notice(), std::nullopt);
     EXPECT_FALSE(courses.courses().front().linkedLernits().isEmpty());
 
-    FeaturedStore featured(client(), FeaturedCache(FeaturedCache::defaultFreshnessInterval, folder.path()), clock.clock());
+    FeaturedStore featured(
+        client(), FeaturedCache(FeaturedCache::defaultFreshnessInterval, folder.path()), clock.clock());
     test::await(featured.refresh(Force::No));
     EXPECT_EQ(featured.lernits().size(), 8);
     EXPECT_EQ(featured.courses().size(), 4); // one of the five has no chapters

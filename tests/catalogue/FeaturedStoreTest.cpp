@@ -164,7 +164,8 @@ TEST_F(FeaturedStoreTest, AnUndecodableReplyIsAnErrorNotEmptyFreshLists)
 
     clock.advance(7h);
     // One row that does not read spoils the reply: it must not pass for "no featured picks".
-    lernits.set(test::json(test::compact(QJsonObject {{"data", QJsonArray {test::lernitJson(4), QJsonObject {{"id", "x"}}}}})));
+    lernits.set(
+        test::json(test::compact(QJsonObject {{"data", QJsonArray {test::lernitJson(4), QJsonObject {{"id", "x"}}}}})));
     courses.set(test::json(test::compact(QJsonArray {QJsonObject {{"title", "no id"}}})));
     test::await(store->refresh(Force::No));
     EXPECT_EQ(ids(store->lernits()), (std::vector<qint64> {1, 2}));

@@ -269,7 +269,7 @@ TEST_F(LernitAPIClientTest, RetryWaitsTheConfiguredDelayAndThenSucceeds)
 TEST_F(LernitAPIClientTest, MalformedPagesFailAfterOneRetry)
 {
     const std::vector<std::string> bodies = {
-        R"({"data":[{"id":1}]})",                                                  // no "meta"
+        R"({"data":[{"id":1}]})", // no "meta"
         R"({"data":[{"id":"x"}],"meta":{"current_page":2,"last_page":2,"per_page":1,"total":2}})", // no integer id
         R"({"data":[],"meta":{"current_page":2,"last_page":2.5,"per_page":1,"total":2}})", // not an integer
         R"({"data":[],"meta":{"current_page":2,"last_page":null,"per_page":1,"total":2}})",
@@ -482,8 +482,8 @@ TEST(LernitAPIError, TextsAndEquality)
     EXPECT_EQ(LernitAPIError::server(502).localizedDescription(), QStringLiteral("Varnel returned HTTP 502."));
     EXPECT_EQ(LernitAPIError::invalidResponse().localizedDescription(),
         QStringLiteral("Varnel returned an invalid response."));
-    EXPECT_EQ(
-        LernitAPIError::malformedData().localizedDescription(), QStringLiteral("The Lernit data could not be decoded."));
+    EXPECT_EQ(LernitAPIError::malformedData().localizedDescription(),
+        QStringLiteral("The Lernit data could not be decoded."));
     EXPECT_EQ(LernitAPIError::rateLimited().localizedDescription(),
         QStringLiteral("The Varnel API rate limit was reached. Try again shortly."));
     EXPECT_EQ(LernitAPIError::server(500), LernitAPIError::server(500));

@@ -115,10 +115,10 @@ TEST_F(LernitCacheTest, LegacySavedAtLoadsAsIncompleteAndIsWrittenBackInTheCurre
 TEST_F(LernitCacheTest, UnusableFilesAreNoCacheAndStayUntilTheNextCatalogueSave)
 {
     const char *files[] = {
-        R"({"lernits":[{"id":1}]})",                                              // no date at all
+        R"({"lernits":[{"id":1}]})", // no date at all
         R"({"catalogFetchedAt":"2025-03-01T08:30:00.250Z","lernits":[{"id":1}]})", // fractional seconds
         R"({"catalogFetchedAt":"2025-03-01 08:30:00","lernits":[{"id":1}]})",
-        R"({"catalogFetchedAt":"2025-03-01T08:30:00Z"})",                          // no list
+        R"({"catalogFetchedAt":"2025-03-01T08:30:00Z"})", // no list
         R"({"catalogFetchedAt":"2025-03-01T08:30:00Z","lernits":[{"id":1},{"id":"2"}]})",
         R"({"catalogFetchedAt":"2025-03-01T08:30:00Z","isComplete":"yes","lernits":[]})",
         R"({"catalogFetchedAt":"2025-03-01T08:30:00Z","total":"3","lernits":[]})",
@@ -157,10 +157,12 @@ TEST_F(LernitCacheTest, ALargeFileReadsInOrderAndOneBadRecordAnywhereSpoilsIt)
 
 TEST_F(LernitCacheTest, CatalogueSaveKeepsTheGivenOrderAndStoredDetails)
 {
-    ASSERT_TRUE(store().saveCatalog({lernit(1, QStringLiteral("Ana")), lernit(2), lernit(3)}, 3,
-                          CatalogCompleteness::Complete, fetchedAt)
+    ASSERT_TRUE(store()
+                    .saveCatalog({lernit(1, QStringLiteral("Ana")), lernit(2), lernit(3)}, 3,
+                        CatalogCompleteness::Complete, fetchedAt)
                     .ok());
-    ASSERT_TRUE(store().saveCatalog({lernit(3), lernit(1)}, 2, CatalogCompleteness::Complete, fetchedAt.addSecs(60)).ok());
+    ASSERT_TRUE(
+        store().saveCatalog({lernit(3), lernit(1)}, 2, CatalogCompleteness::Complete, fetchedAt.addSecs(60)).ok());
     const auto payload = store().load();
     ASSERT_TRUE(payload);
     EXPECT_EQ(ids(payload->lernits), (std::vector<qint64> {3, 1}));

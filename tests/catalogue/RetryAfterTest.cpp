@@ -19,26 +19,10 @@ TEST(RetryAfter, NumbersAreReadWholeInTheCLocale)
     // A process locale with a decimal comma must not change how "1.5" reads.
     const char *previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     const std::pair<const char *, std::optional<double>> cases[] = {
-        {"120", 120.0},
-        {"1.5", 1.5},
-        {"  2 \r\n", 2.0},
-        {"+3", 3.0},
-        {"0x10", 16.0},
-        {"0x1.8p1", 3.0},
-        {"1e1", 10.0},
-        {"-0", 0.0},
-        {".5", 0.5},
-        {"-5", std::nullopt},
-        {"-0.1", std::nullopt},
-        {"inf", std::nullopt},
-        {"Infinity", std::nullopt},
-        {"nan", std::nullopt},
-        {"1e999", std::nullopt},
-        {"1,5", std::nullopt},
-        {"1.5s", std::nullopt},
-        {"5 5", std::nullopt},
-        {"", std::nullopt},
-        {"soon", std::nullopt},
+        {"120", 120.0}, {"1.5", 1.5}, {"  2 \r\n", 2.0}, {"+3", 3.0}, {"0x10", 16.0}, {"0x1.8p1", 3.0}, {"1e1", 10.0},
+        {"-0", 0.0}, {".5", 0.5}, {"-5", std::nullopt}, {"-0.1", std::nullopt}, {"inf", std::nullopt},
+        {"Infinity", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}, {"1,5", std::nullopt},
+        {"1.5s", std::nullopt}, {"5 5", std::nullopt}, {"", std::nullopt}, {"soon", std::nullopt},
         {"\xd9\xa3", std::nullopt}, // an Arabic-Indic digit three
     };
     for (const auto &[text, seconds] : cases)

@@ -32,8 +32,9 @@ QString lernitTitle(qint64 id)
 QString lernitDescription(qint64 id)
 {
     const auto n = size_t(id);
-    QString html = QStringLiteral("<p>This Lernit on <strong>%1</strong> focuses on %2. It takes about %3&nbsp;minutes "
-                                  "&mdash; slides, a recorded talk and the code behind them.</p>\n<h2>You will learn</h2>\n<ul>\n")
+    QString html = QStringLiteral(
+        "<p>This Lernit on <strong>%1</strong> focuses on %2. It takes about %3&nbsp;minutes "
+        "&mdash; slides, a recorded talk and the code behind them.</p>\n<h2>You will learn</h2>\n<ul>\n")
                        .arg(QString::fromUtf8(topics[n % topics.size()]), QString::fromUtf8(angles[n % angles.size()]))
                        .arg(20 + n % 40);
     for (size_t i = 0; i < 2 + n % 3; ++i)
@@ -49,7 +50,8 @@ QJsonObject lernitObject(qint64 id, const QString &origin, bool detailed)
     QJsonObject o;
     o.insert(u"id", id);
     o.insert(u"title", lernitTitle(id));
-    o.insert(u"summary", QStringLiteral("<p>A short look at %1.</p>").arg(QString::fromUtf8(topics[size_t(id) % topics.size()])));
+    o.insert(u"summary",
+        QStringLiteral("<p>A short look at %1.</p>").arg(QString::fromUtf8(topics[size_t(id) % topics.size()])));
     o.insert(u"description", lernitDescription(id));
     o.insert(u"image", QStringLiteral("covers/%1.png").arg(id));
     o.insert(u"image_url", QStringLiteral("%1/covers/%2.png").arg(origin).arg(id));
@@ -68,8 +70,11 @@ QJsonObject courseObject(qint64 id, int index, const DemoCatalogueSettings &sett
 {
     QJsonObject o;
     o.insert(u"id", id);
-    o.insert(u"title", QStringLiteral("Course %1: %2").arg(index + 1).arg(QString::fromUtf8(topics[size_t(index) % topics.size()])));
-    o.insert(u"summary", QStringLiteral("<p>An ordered path through %1.</p>").arg(QString::fromUtf8(topics[size_t(index) % topics.size()])));
+    o.insert(u"title",
+        QStringLiteral("Course %1: %2").arg(index + 1).arg(QString::fromUtf8(topics[size_t(index) % topics.size()])));
+    o.insert(u"summary",
+        QStringLiteral("<p>An ordered path through %1.</p>")
+            .arg(QString::fromUtf8(topics[size_t(index) % topics.size()])));
     o.insert(u"description", QStringLiteral("<p>Chapters build on each other &mdash; take them in order.</p>"));
     o.insert(u"image_url", QStringLiteral("%1/covers/%2.png").arg(origin).arg(id));
     o.insert(u"instructor_name", QString::fromUtf8(instructors[size_t(index) % instructors.size()]));
@@ -80,7 +85,8 @@ QJsonObject courseObject(qint64 id, int index, const DemoCatalogueSettings &sett
     QJsonArray chapters;
     const int chapterCount = 3 + index % 6;
     for (int c = 0; c < chapterCount; ++c) {
-        const qint64 lernitID = DemoCatalogue::firstLernitID() + (qint64(index) * 7 + c) % std::max(1, settings.lernitCount);
+        const qint64 lernitID
+            = DemoCatalogue::firstLernitID() + (qint64(index) * 7 + c) % std::max(1, settings.lernitCount);
         QJsonObject chapter;
         chapter.insert(u"id", lernitID);
         chapter.insert(u"chapter_id", id * 100 + c);

@@ -33,7 +33,7 @@ public:
     DemoCatalogue(DemoCatalogueSettings settings, QString origin);
 
     const DemoCatalogueSettings &settings() const { return m_settings; }
-    int lastPage() const;       // of the Lernit pages, at least 1
+    int lastPage() const; // of the Lernit pages, at least 1
     int courseLastPage() const; // of the course pages, at least 1
     static qint64 firstLernitID() { return 1001; }
     static qint64 firstCourseID() { return 501; }

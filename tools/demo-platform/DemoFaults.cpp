@@ -31,7 +31,8 @@ bool DemoFaults::parseFailingPages(const QString &text, QMap<int, int> &pages)
     for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char(':'));
         int page = 0, status = 0;
-        if (parts.size() != 2 || !positive(parts[0], page) || !positive(parts[1], status) || status < 400 || status > 599)
+        if (parts.size() != 2 || !positive(parts[0], page) || !positive(parts[1], status) || status < 400
+            || status > 599)
             return false;
         pages.insert(page, status);
     }

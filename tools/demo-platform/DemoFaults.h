@@ -15,12 +15,12 @@ namespace demo {
 struct DemoFaults
 {
     std::chrono::milliseconds pageDelay {0}; // before every Lernit page
-    QSet<int> slowPages;                     // these wait slowDelay more
+    QSet<int> slowPages; // these wait slowDelay more
     std::chrono::milliseconds slowDelay {2000};
     QMap<int, int> failingPages; // page -> status answered instead (429, 500, 503, ...)
-    int failCount = -1;          // how many times each failing page fails; -1: every time
-    QString retryAfter;          // the Retry-After of a 429; none when empty
-    QSet<int> stalledPages;      // accepted and never answered
+    int failCount = -1; // how many times each failing page fails; -1: every time
+    QString retryAfter; // the Retry-After of a 429; none when empty
+    QSet<int> stalledPages; // accepted and never answered
 
     // Reads "3,5,9" into pages and "7:503,9:429" into failing pages; false on anything else.
     static bool parsePages(const QString &text, QSet<int> &pages);

@@ -30,8 +30,9 @@ DemoPlatformServer::DemoPlatformServer(
     if (!makeCertificates(m_folder, m_error))
         return;
     const QDir folder(m_folder);
-    m_server = std::make_unique<httplib::SSLServer>(folder.filePath(QStringLiteral("server.pem")).toLocal8Bit().constData(),
-        folder.filePath(QStringLiteral("server.key")).toLocal8Bit().constData());
+    m_server
+        = std::make_unique<httplib::SSLServer>(folder.filePath(QStringLiteral("server.pem")).toLocal8Bit().constData(),
+            folder.filePath(QStringLiteral("server.key")).toLocal8Bit().constData());
     if (!m_server->is_valid()) {
         m_error = QStringLiteral("the TLS set-up failed");
         return;
@@ -55,10 +56,8 @@ DemoPlatformServer::DemoPlatformServer(
         m_inFlight.erase(&request);
     });
     m_server->Get("/demo/stats", [this](const httplib::Request &, httplib::Response &response) {
-        response.set_content(QStringLiteral(R"({"requests":%1,"maxInFlight":%2})")
-                                 .arg(requestCount())
-                                 .arg(maxInFlight())
-                                 .toStdString(),
+        response.set_content(
+            QStringLiteral(R"({"requests":%1,"maxInFlight":%2})").arg(requestCount()).arg(maxInFlight()).toStdString(),
             "application/json");
     });
     m_server->Post("/demo/reset", [this](const httplib::Request &, httplib::Response &response) {
@@ -66,16 +65,16 @@ DemoPlatformServer::DemoPlatformServer(
         response.status = 204;
     });
 
-    const int bound = port > 0 ? (m_server->bind_to_port("127.0.0.1", port) ? port : -1)
-                               : m_server->bind_to_any_port("127.0.0.1");
+    const int bound
+        = port > 0 ? (m_server->bind_to_port("127.0.0.1", port) ? port : -1) : m_server->bind_to_any_port("127.0.0.1");
     if (bound <= 0) {
         m_error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
         return;
     }
     m_port = bound;
     m_catalogue = std::make_shared<const DemoCatalogue>(settings, origin());
-    installDemoRoutes(*m_server, m_catalogue, std::move(faults),
-        [this](std::chrono::milliseconds delay) { return pause(delay); });
+    installDemoRoutes(
+        *m_server, m_catalogue, std::move(faults), [this](std::chrono::milliseconds delay) { return pause(delay); });
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!m_server->is_running()) {

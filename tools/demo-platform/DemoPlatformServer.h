@@ -30,7 +30,8 @@ class DemoPlatformServer
 {
 public:
     // `port` 0 picks a free one.
-    DemoPlatformServer(const QString &certificateFolder, DemoCatalogueSettings settings, DemoFaults faults, int port = 0);
+    DemoPlatformServer(
+        const QString &certificateFolder, DemoCatalogueSettings settings, DemoFaults faults, int port = 0);
     ~DemoPlatformServer();
     DemoPlatformServer(const DemoPlatformServer &) = delete;
     DemoPlatformServer &operator=(const DemoPlatformServer &) = delete;

@@ -34,18 +34,20 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("varnel-demo-platform"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Serves a generated Varnel catalogue over HTTPS on 127.0.0.1 for the app, tests and benchmarks."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Serves a generated Varnel catalogue over HTTPS on 127.0.0.1 for the app, tests and benchmarks."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
         QStringLiteral("port"), QStringLiteral("8443"));
     const QCommandLineOption certsOption(QStringLiteral("cert-dir"),
-        QStringLiteral("Folder of the demo authority and server certificate (made when missing)."), QStringLiteral("dir"),
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)).filePath(QStringLiteral("varnel-demo-platform")));
+        QStringLiteral("Folder of the demo authority and server certificate (made when missing)."),
+        QStringLiteral("dir"),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+            .filePath(QStringLiteral("varnel-demo-platform")));
     const QCommandLineOption lernitsOption(
         QStringLiteral("lernits"), QStringLiteral("Number of Lernits."), QStringLiteral("n"), QStringLiteral("640"));
-    const QCommandLineOption perPageOption(QStringLiteral("per-page"), QStringLiteral("Lernits per page."),
-        QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption perPageOption(
+        QStringLiteral("per-page"), QStringLiteral("Lernits per page."), QStringLiteral("n"), QStringLiteral("20"));
     const QCommandLineOption coursesOption(
         QStringLiteral("courses"), QStringLiteral("Number of courses."), QStringLiteral("n"), QStringLiteral("36"));
     const QCommandLineOption delayOption(QStringLiteral("page-delay-ms"),
