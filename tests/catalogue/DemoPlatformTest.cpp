@@ -49,7 +49,7 @@ protected:
 TEST_F(DemoPlatformTest, TheWholeCatalogueArrivesFourPagesAtATime)
 {
     demo::DemoFaults faults;
-    faults.pageDelay = 15ms; // long enough for a batch to overlap in full
+    faults.pageDelay = 40ms; // long enough for a batch to overlap in full
     start(faults);
     CatalogStore store(client(), LernitCache(LernitCache::defaultFreshnessInterval, folder.path()), clock.clock());
     test::await(store.refresh(Force::No));

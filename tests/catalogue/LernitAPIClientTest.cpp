@@ -116,11 +116,13 @@ TEST_F(LernitAPIClientTest, LastPageBelowOneBehavesLikeOne)
 TEST_F(LernitAPIClientTest, PagesComeInBatchesOfFourEachStartingWhenThePreviousHasFinished)
 {
     serveCatalog(11);
-    // Page 3 holds its batch back; every page lingers so that a batch overlaps in full.
+    // The first batch waits until all four of its requests are being answered (or gives up after
+    // two seconds, and the count below tells); page 3 then holds its batch back a little longer.
     for (int p = 2; p <= 11; ++p) {
-        const auto delay = p == 3 ? 150ms : 30ms;
-        pages.page(p, [this, p, delay](const httplib::Request &, httplib::Response &response) {
-            server.pause(delay);
+        pages.page(p, [this, p](const httplib::Request &, httplib::Response &response) {
+            for (int i = 0; p <= 5 && i < 200 && server.maxInFlight() < 4; ++i)
+                server.pause(10ms);
+            server.pause(p == 3 ? 100ms : 10ms);
             response.set_content(test::lernitPage({10 * p, 10 * p + 1}, p, 11, 22), "application/json");
         });
     }
