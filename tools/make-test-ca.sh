@@ -4,7 +4,9 @@
 #   <out-dir>/ca.pem  ca.key  server.pem  server.key
 # Idempotent: files that exist and stay valid for at least one more day are kept, so several
 # test servers of one run (or a demo server started again) share the same authority.
-# Only for tests and the demo platform: the keys are unencrypted.
+# Only for tests and the demo platform: the keys are unencrypted. The authority can vouch for
+# localhost and 127.0.0.1 only (name constraints), so trusting it for the demo platform cannot
+# lend its key power over any other site.
 set -eu
 
 if [ "$#" -ne 1 ]; then
@@ -30,7 +32,8 @@ umask 077
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
     -keyout "$work/ca.key" -out "$work/ca.pem" -days 825 -subj "/CN=Varnel Test CA" \
     -addext "basicConstraints=critical,CA:TRUE" \
-    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+    -addext "keyUsage=critical,keyCertSign,cRLSign" \
+    -addext "nameConstraints=critical,permitted;DNS:localhost,permitted;IP:127.0.0.1/255.255.255.255" 2>/dev/null
 
 openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
     -keyout "$work/server.key" -out "$work/server.csr" -subj "/CN=localhost" 2>/dev/null

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <initializer_list>
+
 namespace catalogue::texts {
 
 namespace {
@@ -9,6 +11,22 @@ namespace {
 QString tr(const char *english, const char *comment = nullptr)
 {
     return QCoreApplication::translate("catalogue", english, comment);
+}
+
+// Fills the "%lld" placeholders of a translated format one after another.
+QString withIntegers(QString format, std::initializer_list<qint64> numbers)
+{
+    static const QString placeholder = QStringLiteral("%lld");
+    qsizetype from = 0;
+    for (const qint64 number : numbers) {
+        const qsizetype at = format.indexOf(placeholder, from);
+        if (at < 0)
+            break;
+        const QString digits = QString::number(number);
+        format.replace(at, placeholder.size(), digits);
+        from = at + digits.size();
+    }
+    return format;
 }
 
 } // namespace
@@ -46,6 +64,48 @@ QString notebook()
 QString file()
 {
     return tr("File");
+}
+
+QString serverStatus(qint64 status)
+{
+    return withIntegers(tr("Varnel returned HTTP %lld."), {status});
+}
+
+QString invalidResponse()
+{
+    return tr("Varnel returned an invalid response.");
+}
+
+QString malformedData()
+{
+    return tr("The Lernit data could not be decoded.");
+}
+
+QString rateLimited()
+{
+    return tr("The Varnel API rate limit was reached. Try again shortly.");
+}
+
+QString requestCancelled()
+{
+    return tr("The request was cancelled.");
+}
+
+QString partialCatalogue(qint64 loadedPages, qint64 lastPage)
+{
+    return withIntegers(
+        tr("Loaded %lld of %lld catalogue pages. Showing everything received plus the last saved Lernits."),
+        {loadedPages, lastPage});
+}
+
+QString offlineCatalogue()
+{
+    return tr("Couldn\u2019t reach Varnel. Showing the last saved catalogue.");
+}
+
+QString partialCourses(qint64 shownCourses, qint64 total)
+{
+    return withIntegers(tr("Showing %lld of %lld Varnel courses."), {shownCourses, total});
 }
 
 } // namespace catalogue::texts

@@ -1,7 +1,8 @@
 #pragma once
 
-// Every user-facing text of the catalogue records, in one place. Each goes through the
-// application's translations with its English text as the key (context "catalogue").
+// Every user-facing text of the catalogue subsystem, in one place. Each goes through the
+// application's translations with its English text as the key (context "catalogue"); numbers
+// fill the "%lld" placeholders of a key in order, as plain decimal integers.
 // Thread: any; the translators are read-only once installed.
 
 #include <QString>
@@ -19,5 +20,17 @@ QString pdf();
 QString slides();
 QString notebook();
 QString file();
+
+// The catalogue client's errors.
+QString serverStatus(qint64 status);
+QString invalidResponse();
+QString malformedData();
+QString rateLimited();
+QString requestCancelled();
+
+// Notices of the catalogue and course stores.
+QString partialCatalogue(qint64 loadedPages, qint64 lastPage);
+QString offlineCatalogue();
+QString partialCourses(qint64 shownCourses, qint64 total);
 
 } // namespace catalogue::texts

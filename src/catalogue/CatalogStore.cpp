@@ -1,0 +1,237 @@
+#include "CatalogStore.h"
+
+#include "CatalogMerge.h"
+#include "CatalogueTexts.h"
+#include "OffThread.h"
+
+#include <QPointer>
+
+namespace catalogue {
+
+using core::CancelToken;
+
+namespace {
+
+qsizetype indexOfID(const QList<Lernit> &lernits, qint64 id)
+{
+    for (qsizetype i = 0; i < lernits.size(); ++i) {
+        if (lernits.at(i).id() == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+CatalogStore::CatalogStore(LernitAPIClient apiClient, LernitCache cache, Clock clock, QObject *parent)
+    : QObject(parent), m_apiClient(std::move(apiClient)), m_cache(std::move(cache)),
+      m_clock(orSystemClock(std::move(clock)))
+{ }
+
+CatalogStore::~CatalogStore()
+{
+    m_lifetime.cancel();
+}
+
+QCoro::Task<> CatalogStore::refresh(Force force, CancelToken cancel)
+{
+    if (m_isRefreshInFlight)
+        co_return;
+    m_isRefreshInFlight = true;
+    const QPointer<CatalogStore> self(this);
+    const std::shared_ptr<LernitCacheCoordinator> coordinator = m_cache.coordinator();
+
+    std::optional<CatalogCachePayload> saved = co_await coordinator->load();
+    if (!self)
+        co_return;
+    if (m_lernits.isEmpty() && saved && !saved->lernits.isEmpty()) {
+        setLernits(saved->lernits);
+        setLastUpdated(saved->catalogFetchedAt);
+        setTotalCount(saved->total);
+        setShowingCachedData(true);
+    }
+    if (force == Force::No && saved && m_cache.isFresh(*saved, m_clock())) {
+        setNotice(std::nullopt);
+        m_isRefreshInFlight = false;
+        co_return;
+    }
+    saved.reset();
+
+    if (m_lernits.isEmpty())
+        setLoading(true);
+    else
+        setRefreshing(true);
+
+    // Ends with the caller's token and with the store.
+    const CancelToken fetchCancel = m_lifetime.child();
+    const QMetaObject::Connection forward = cancel.onCancel(this, [fetchCancel] { fetchCancel.cancel(); });
+    const LernitAPIClient client = m_apiClient;
+    auto fetched = co_await client.fetchCatalog(fetchCancel);
+    if (!self)
+        co_return;
+    disconnect(forward);
+    if (!fetched) {
+        applyFailure(fetched.error());
+        endRefresh();
+        co_return;
+    }
+
+    const CatalogFetchResult result = std::move(fetched).value();
+    const CatalogCompleteness completeness
+        = result.isComplete() ? CatalogCompleteness::Complete : CatalogCompleteness::Partial;
+    QList<Lernit> merged;
+    for (;;) {
+        const quint64 version = m_lernitsVersion;
+        merged = co_await detail::offThread(&mergeFetchedCatalog, m_lernits, result.lernits, completeness);
+        if (!self)
+            co_return;
+        if (version == m_lernitsVersion)
+            break;
+        // A detail replaced a shown entry meanwhile: merge with the list as it is now.
+    }
+
+    const QDateTime now = m_clock();
+    setLernits(std::move(merged));
+    setTotalCount(result.total);
+    setShowingCachedData(false);
+    if (completeness == CatalogCompleteness::Partial) {
+        setNotice(CatalogNotice {
+            CatalogNotice::Kind::Warning, texts::partialCatalogue(result.loadedPageCount, result.lastPage)});
+    } else {
+        setLastUpdated(now);
+        setNotice(std::nullopt);
+    }
+    // A failed save leaves the fetched catalogue shown; the next refresh fetches again.
+    const auto written = co_await coordinator->saveCatalog(m_lernits, result.total, completeness, now);
+    Q_UNUSED(written)
+    if (!self)
+        co_return;
+    endRefresh();
+}
+
+void CatalogStore::applyFailure(const LernitAPIFailure &failure)
+{
+    if (failure.isCancellation())
+        return;
+    if (!m_lernits.isEmpty()) {
+        setShowingCachedData(true);
+        setNotice(CatalogNotice {CatalogNotice::Kind::Warning, texts::offlineCatalogue()});
+    } else {
+        setNotice(CatalogNotice {CatalogNotice::Kind::Error, failure.localizedDescription()});
+    }
+}
+
+void CatalogStore::endRefresh()
+{
+    setLoading(false);
+    setRefreshing(false);
+    m_isRefreshInFlight = false;
+}
+
+QCoro::Task<Lernit> CatalogStore::loadDetail(Lernit lernit)
+{
+    const qint64 id = lernit.id();
+    if (const qsizetype shown = indexOfID(m_lernits, id); shown >= 0 && m_lernits.at(shown).hasInstructorName())
+        co_return Lernit(m_lernits.at(shown));
+    if (lernit.hasInstructorName())
+        co_return Lernit(lernit);
+    if (const auto running = m_detailTasks.constFind(id); running != m_detailTasks.constEnd()) {
+        const core::SharedResult<Lernit> shared = *running;
+        co_return co_await shared.wait();
+    }
+
+    const core::SharedResult<Lernit> shared;
+    m_detailTasks.insert(id, shared);
+    const QPointer<CatalogStore> self(this);
+    const LernitAPIClient client = m_apiClient;
+    auto fetched = co_await client.fetchLernit(id, m_lifetime);
+    const Lernit result = fetched ? std::move(fetched).value() : lernit;
+    shared.set(result); // also when the store is gone: the callers that joined are waiting
+    if (!self)
+        co_return Lernit(result);
+    m_detailTasks.remove(id);
+
+    if (!result.hasInstructorName()) {
+        const qsizetype shown = indexOfID(m_lernits, id);
+        co_return shown >= 0 ? Lernit(m_lernits.at(shown)) : Lernit(lernit);
+    }
+    const qsizetype entry = indexOfID(m_lernits, result.id());
+    if (entry < 0)
+        co_return Lernit(result);
+    QList<Lernit> updated = m_lernits;
+    updated[entry] = result;
+    setLernits(std::move(updated));
+    const std::shared_ptr<LernitCacheCoordinator> coordinator = m_cache.coordinator();
+    const auto written = co_await coordinator->saveDetail(m_lernits);
+    Q_UNUSED(written) // the detail stays shown; the saved list keeps its older copy
+    co_return Lernit(result);
+}
+
+core::Result<void, core::FileError> CatalogStore::clearCache()
+{
+    core::Result<void, core::FileError> removed = m_cache.diskStore()->remove();
+    if (!removed)
+        return removed;
+    setLastUpdated(std::nullopt);
+    setShowingCachedData(false);
+    return {};
+}
+
+void CatalogStore::setLernits(QList<Lernit> lernits)
+{
+    if (lernits == m_lernits)
+        return;
+    m_lernits = std::move(lernits);
+    ++m_lernitsVersion;
+    Q_EMIT lernitsChanged();
+}
+
+void CatalogStore::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void CatalogStore::setRefreshing(bool refreshing)
+{
+    if (refreshing == m_isRefreshing)
+        return;
+    m_isRefreshing = refreshing;
+    Q_EMIT isRefreshingChanged();
+}
+
+void CatalogStore::setNotice(std::optional<CatalogNotice> notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
+}
+
+void CatalogStore::setLastUpdated(std::optional<QDateTime> lastUpdated)
+{
+    if (lastUpdated == m_lastUpdated)
+        return;
+    m_lastUpdated = std::move(lastUpdated);
+    Q_EMIT lastUpdatedChanged();
+}
+
+void CatalogStore::setTotalCount(std::optional<qint64> totalCount)
+{
+    if (totalCount == m_totalCount)
+        return;
+    m_totalCount = totalCount;
+    Q_EMIT totalCountChanged();
+}
+
+void CatalogStore::setShowingCachedData(bool showing)
+{
+    if (showing == m_isShowingCachedData)
+        return;
+    m_isShowingCachedData = showing;
+    Q_EMIT isShowingCachedDataChanged();
+}
+
+} // namespace catalogue

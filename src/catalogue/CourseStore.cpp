@@ -1,0 +1,104 @@
+#include "CourseStore.h"
+
+#include "CatalogueTexts.h"
+#include "ChapterRule.h"
+
+#include <QPointer>
+
+namespace catalogue {
+
+using core::CancelToken;
+
+CourseStore::CourseStore(LernitAPIClient apiClient, QObject *parent)
+    : QObject(parent), m_apiClient(std::move(apiClient))
+{ }
+
+CourseStore::~CourseStore()
+{
+    m_lifetime.cancel();
+}
+
+QCoro::Task<> CourseStore::load(Force force, CancelToken cancel)
+{
+    if (m_isRequestInFlight)
+        co_return;
+    if (force == Force::No && !m_courses.isEmpty())
+        co_return;
+    m_isRequestInFlight = true;
+    if (m_courses.isEmpty())
+        setLoading(true);
+    else
+        setRefreshing(true);
+
+    const QPointer<CourseStore> self(this);
+    const CancelToken fetchCancel = m_lifetime.child();
+    const QMetaObject::Connection forward = cancel.onCancel(this, [fetchCancel] { fetchCancel.cancel(); });
+    const LernitAPIClient client = m_apiClient;
+    auto fetched = co_await client.fetchCourses(fetchCancel);
+    if (!self)
+        co_return;
+    disconnect(forward);
+
+    if (fetched) {
+        const CourseFetchResult &result = *fetched;
+        setCourses(coursesWithChapters(result.courses));
+        setTotalCount(result.total);
+        if (result.loadedPageCount == result.lastPage && result.courses.size() == result.total)
+            setNotice(std::nullopt);
+        else
+            setNotice(
+                CatalogNotice {CatalogNotice::Kind::Warning, texts::partialCourses(m_courses.size(), result.total)});
+    } else if (!fetched.error().isCancellation()) {
+        setNotice(CatalogNotice {CatalogNotice::Kind::Error, fetched.error().localizedDescription()});
+    }
+    endLoad();
+}
+
+void CourseStore::endLoad()
+{
+    setLoading(false);
+    setRefreshing(false);
+    m_isRequestInFlight = false;
+}
+
+void CourseStore::setCourses(QList<VarnelCourse> courses)
+{
+    if (courses == m_courses)
+        return;
+    m_courses = std::move(courses);
+    Q_EMIT coursesChanged();
+}
+
+void CourseStore::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void CourseStore::setRefreshing(bool refreshing)
+{
+    if (refreshing == m_isRefreshing)
+        return;
+    m_isRefreshing = refreshing;
+    Q_EMIT isRefreshingChanged();
+}
+
+void CourseStore::setNotice(std::optional<CatalogNotice> notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
+}
+
+void CourseStore::setTotalCount(std::optional<qint64> totalCount)
+{
+    if (totalCount == m_totalCount)
+        return;
+    m_totalCount = totalCount;
+    Q_EMIT totalCountChanged();
+}
+
+} // namespace catalogue

@@ -1,0 +1,53 @@
+#include "FeaturedCache.h"
+
+#include "CacheFreshness.h"
+#include "CacheLocation.h"
+#include "core/AtomicFile.h"
+#include "core/JsonWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace catalogue {
+
+FeaturedCache::FeaturedCache(double freshnessInterval, const QString &directory)
+    : m_filePath(QDir(detail::cacheDirectory(directory)).filePath(fileName())), m_freshnessInterval(freshnessInterval)
+{ }
+
+std::optional<FeaturedCachePayload> FeaturedCache::load() const
+{
+    core::Result<QByteArray, core::FileError> bytes = core::readWholeFile(m_filePath);
+    if (!bytes)
+        return std::nullopt;
+    core::json::Read<FeaturedCachePayload> payload = FeaturedCachePayload::fromBytes(*bytes);
+    if (!payload)
+        return std::nullopt;
+    return std::move(payload).value();
+}
+
+void FeaturedCache::save(const FeaturedCachePayload &payload) const
+{
+    const core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(payload.toJson());
+    if (!bytes)
+        return;
+    const core::Result<void, core::FileError> written = core::writeFileAtomically(m_filePath, *bytes);
+    Q_UNUSED(written)
+}
+
+core::Result<void, core::FileError> FeaturedCache::clear() const
+{
+    if (!QFileInfo::exists(m_filePath))
+        return {};
+    QFile file(m_filePath);
+    if (!file.remove())
+        return core::fail(core::FileError {m_filePath, file.errorString()});
+    return {};
+}
+
+bool FeaturedCache::isFresh(const FeaturedCachePayload &payload, const QDateTime &now) const
+{
+    return detail::isYoungerThan(payload.fetchedAt, now, m_freshnessInterval);
+}
+
+} // namespace catalogue

@@ -1,0 +1,80 @@
+#include "FeaturedCachePayload.h"
+
+#include "core/Rfc3339.h"
+
+#include <QJsonArray>
+
+namespace catalogue {
+
+namespace json = core::json;
+
+namespace {
+
+template <class Row> json::Read<QList<Row>> readRows(const QJsonObject &object, QStringView key)
+{
+    json::Read<QJsonArray> array = json::requiredArray(object, key);
+    if (!array)
+        return array.failure();
+    json::Read<QList<Row>> rows
+        = json::readArray<Row>(*array, [](const QJsonValue &row) { return Row::fromJson(row); });
+    if (!rows)
+        return core::fail(rows.error().within(key.toString()));
+    return rows;
+}
+
+template <class Row> QJsonArray writeRows(const QList<Row> &rows)
+{
+    QJsonArray array;
+    for (const Row &row : rows)
+        array.append(row.toJson());
+    return array;
+}
+
+} // namespace
+
+json::Read<FeaturedCachePayload> FeaturedCachePayload::fromJson(const QJsonValue &value)
+{
+    json::Read<QJsonObject> object = json::asObject(value);
+    if (!object)
+        return object.failure();
+    FeaturedCachePayload payload;
+
+    json::Read<QString> fetchedAt = json::requiredString(*object, u"fetchedAt");
+    if (!fetchedAt)
+        return fetchedAt.failure();
+    const std::optional<QDateTime> date = core::parseRfc3339(*fetchedAt, core::FractionalSeconds::Forbidden);
+    if (!date)
+        return core::fail(core::DecodeError::dataCorrupted(
+            QStringLiteral("fetchedAt"), QStringLiteral("Expected an internet date-time without fractional seconds.")));
+    payload.fetchedAt = *date;
+
+    json::Read<QList<Lernit>> lernits = readRows<Lernit>(*object, u"lernits");
+    if (!lernits)
+        return lernits.failure();
+    payload.lernits = std::move(lernits).value();
+
+    json::Read<QList<VarnelCourse>> courses = readRows<VarnelCourse>(*object, u"courses");
+    if (!courses)
+        return courses.failure();
+    payload.courses = std::move(courses).value();
+    return payload;
+}
+
+json::Read<FeaturedCachePayload> FeaturedCachePayload::fromBytes(const QByteArray &bytes)
+{
+    json::Read<QJsonValue> value = json::parse(bytes);
+    if (!value)
+        return value.failure();
+    return fromJson(*value);
+}
+
+QJsonObject FeaturedCachePayload::toJson() const
+{
+    QJsonObject o;
+    o.insert(u"fetchedAt", core::formatRfc3339(fetchedAt, core::FractionalSeconds::Forbidden));
+    o.insert(u"lernits", writeRows(lernits));
+    o.insert(u"courses", writeRows(courses));
+    return o;
+}
+
+} // namespace catalogue

@@ -1,0 +1,137 @@
+#include "FeaturedStore.h"
+
+#include "ChapterRule.h"
+#include "OffThread.h"
+
+#include <QPointer>
+#include <QStringList>
+
+namespace catalogue {
+
+using core::CancelToken;
+
+namespace {
+
+// File work on the thread pool.
+std::optional<FeaturedCachePayload> loadSaved(FeaturedCache cache)
+{
+    return cache.load();
+}
+
+void save(FeaturedCache cache, FeaturedCachePayload payload)
+{
+    cache.save(payload);
+}
+
+} // namespace
+
+FeaturedStore::FeaturedStore(LernitAPIClient apiClient, FeaturedCache cache, Clock clock, QObject *parent)
+    : QObject(parent), m_apiClient(std::move(apiClient)), m_cache(std::move(cache)),
+      m_clock(orSystemClock(std::move(clock)))
+{ }
+
+FeaturedStore::~FeaturedStore()
+{
+    m_lifetime.cancel();
+}
+
+QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
+{
+    if (m_isRefreshInFlight)
+        co_return;
+    m_isRefreshInFlight = true;
+    const QPointer<FeaturedStore> self(this);
+    const FeaturedCache cache = m_cache;
+
+    const std::optional<FeaturedCachePayload> saved = co_await detail::offThread(&loadSaved, cache);
+    if (!self)
+        co_return;
+    if (isEmpty() && saved) {
+        setLernits(saved->lernits);
+        setCourses(saved->courses);
+        setLastUpdated(saved->fetchedAt);
+    }
+    if (force == Force::No && saved && cache.isFresh(*saved, m_clock())) {
+        m_isRefreshInFlight = false;
+        co_return;
+    }
+    setLoading(isEmpty());
+
+    // Ends with the caller's token and with the store; cancels both requests.
+    const CancelToken fetchCancel = m_lifetime.child();
+    const QMetaObject::Connection forward = cancel.onCancel(this, [fetchCancel] { fetchCancel.cancel(); });
+    const LernitAPIClient client = m_apiClient;
+    auto lernitsRequest = client.fetchFeatured<Lernit>(QStringLiteral("lernits"), fetchCancel);
+    auto coursesRequest = client.fetchFeatured<VarnelCourse>(QStringLiteral("courses"), fetchCancel);
+    auto lernits = co_await std::move(lernitsRequest);
+    auto courses = co_await std::move(coursesRequest);
+    if (!self)
+        co_return;
+    disconnect(forward);
+
+    if (!fetchCancel.isCancelled()) {
+        QStringList failures;
+        for (const LernitAPIFailure *failure :
+            {lernits ? nullptr : &lernits.error(), courses ? nullptr : &courses.error()}) {
+            if (failure && !failure->isCancellation())
+                failures.push_back(failure->localizedDescription());
+        }
+        if (lernits)
+            setLernits(*lernits);
+        if (courses)
+            setCourses(coursesWithChapters(*courses));
+        setLastError(failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.front()));
+
+        if (lernits && courses) {
+            const FeaturedCachePayload payload {m_clock(), m_lernits, m_courses};
+            setLastUpdated(payload.fetchedAt);
+            co_await detail::offThread(&save, cache, payload);
+            if (!self)
+                co_return;
+        }
+    }
+    setLoading(false);
+    m_isRefreshInFlight = false;
+}
+
+void FeaturedStore::setLernits(QList<Lernit> lernits)
+{
+    if (lernits == m_lernits)
+        return;
+    m_lernits = std::move(lernits);
+    Q_EMIT lernitsChanged();
+}
+
+void FeaturedStore::setCourses(QList<VarnelCourse> courses)
+{
+    if (courses == m_courses)
+        return;
+    m_courses = std::move(courses);
+    Q_EMIT coursesChanged();
+}
+
+void FeaturedStore::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void FeaturedStore::setLastUpdated(std::optional<QDateTime> lastUpdated)
+{
+    if (lastUpdated == m_lastUpdated)
+        return;
+    m_lastUpdated = std::move(lastUpdated);
+    Q_EMIT lastUpdatedChanged();
+}
+
+void FeaturedStore::setLastError(std::optional<QString> lastError)
+{
+    if (lastError == m_lastError)
+        return;
+    m_lastError = std::move(lastError);
+    Q_EMIT lastErrorChanged();
+}
+
+} // namespace catalogue

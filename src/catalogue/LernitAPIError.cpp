@@ -1,0 +1,22 @@
+#include "LernitAPIError.h"
+
+#include "CatalogueTexts.h"
+
+namespace catalogue {
+
+QString LernitAPIError::localizedDescription() const
+{
+    switch (m_kind) {
+    case Kind::Server:
+        return texts::serverStatus(m_status);
+    case Kind::InvalidResponse:
+        return texts::invalidResponse();
+    case Kind::MalformedData:
+        return texts::malformedData();
+    case Kind::RateLimited:
+        break;
+    }
+    return texts::rateLimited();
+}
+
+} // namespace catalogue

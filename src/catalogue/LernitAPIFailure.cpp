@@ -1,0 +1,26 @@
+#include "LernitAPIFailure.h"
+
+#include "CatalogueTexts.h"
+
+namespace catalogue {
+
+LernitAPIFailure::LernitAPIFailure(const core::HttpError &error)
+{
+    if (error.isCancellation())
+        m_failure = Cancelled {};
+    else
+        m_failure = error;
+}
+
+QString LernitAPIFailure::localizedDescription() const
+{
+    if (const LernitAPIError *error = apiError())
+        return error->localizedDescription();
+    if (rateLimitResponse())
+        return texts::rateLimited();
+    if (const core::HttpError *error = transportError())
+        return error->message;
+    return texts::requestCancelled();
+}
+
+} // namespace catalogue

@@ -1,0 +1,52 @@
+#pragma once
+
+// ListPage<Row>: one page of a paged list reply: "data" (the rows, read by Row's own rules, in
+// reply order) and "meta" (PaginationMetadata). Both keys are required; one row that does not
+// read fails the whole page. LernitPage and CoursePage are the two pages the client reads.
+// Thread: a plain value.
+
+#include "Lernit.h"
+#include "PaginationMetadata.h"
+#include "VarnelCourse.h"
+#include "core/JsonRead.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+namespace catalogue {
+
+template <class Row> struct ListPage
+{
+    QList<Row> data;
+    PaginationMetadata meta;
+
+    static core::json::Read<ListPage> fromJson(const QJsonValue &value)
+    {
+        namespace json = core::json;
+        json::Read<QJsonObject> object = json::asObject(value);
+        if (!object)
+            return object.failure();
+        json::Read<QJsonArray> rows = json::requiredArray(*object, u"data");
+        if (!rows)
+            return rows.failure();
+        json::Read<QList<Row>> data
+            = json::readArray<Row>(*rows, [](const QJsonValue &row) { return Row::fromJson(row); });
+        if (!data)
+            return core::fail(data.error().within(QStringLiteral("data")));
+        json::Read<QJsonObject> metaObject = json::requiredObject(*object, u"meta");
+        if (!metaObject)
+            return metaObject.failure();
+        json::Read<PaginationMetadata> meta = PaginationMetadata::fromJson(*metaObject);
+        if (!meta)
+            return core::fail(meta.error().within(QStringLiteral("meta")));
+        return ListPage {std::move(data).value(), *meta};
+    }
+
+    bool operator==(const ListPage &) const = default;
+};
+
+using LernitPage = ListPage<Lernit>;
+using CoursePage = ListPage<VarnelCourse>;
+
+} // namespace catalogue

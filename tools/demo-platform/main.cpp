@@ -1,0 +1,110 @@
+// demo-platform: a stand-in for the platform's public catalogue API on this computer, over HTTPS
+// with a test authority of its own. See README.md ("Demo platform") for pointing the app at it.
+
+#include "DemoPlatformServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "demo-platform: %s\n", qPrintable(message));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Blocked before any thread starts, so that every thread inherits it and the main thread alone
+    // receives the signal in sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("varnel-demo-platform"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Serves a generated Varnel catalogue over HTTPS on 127.0.0.1 for the app, tests and benchmarks."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
+        QStringLiteral("port"), QStringLiteral("8443"));
+    const QCommandLineOption certsOption(QStringLiteral("cert-dir"),
+        QStringLiteral("Folder of the demo authority and server certificate (made when missing)."),
+        QStringLiteral("dir"),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+            .filePath(QStringLiteral("varnel-demo-platform")));
+    const QCommandLineOption lernitsOption(
+        QStringLiteral("lernits"), QStringLiteral("Number of Lernits."), QStringLiteral("n"), QStringLiteral("640"));
+    const QCommandLineOption perPageOption(
+        QStringLiteral("per-page"), QStringLiteral("Lernits per page."), QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption coursesOption(
+        QStringLiteral("courses"), QStringLiteral("Number of courses."), QStringLiteral("n"), QStringLiteral("36"));
+    const QCommandLineOption delayOption(QStringLiteral("page-delay-ms"),
+        QStringLiteral("Delay before every Lernit page."), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption slowOption(QStringLiteral("slow-pages"),
+        QStringLiteral("Lernit pages answered slowly, e.g. 3,7."), QStringLiteral("pages"));
+    const QCommandLineOption slowDelayOption(QStringLiteral("slow-ms"),
+        QStringLiteral("Extra delay of the slow pages."), QStringLiteral("ms"), QStringLiteral("2000"));
+    const QCommandLineOption failOption(QStringLiteral("fail-pages"),
+        QStringLiteral("Lernit pages answered with an error status, e.g. 5:503,9:429."), QStringLiteral("page:status"));
+    const QCommandLineOption failCountOption(QStringLiteral("fail-count"),
+        QStringLiteral("How often each failing page fails (-1: always)."), QStringLiteral("n"), QStringLiteral("-1"));
+    const QCommandLineOption retryAfterOption(QStringLiteral("retry-after"),
+        QStringLiteral("Retry-After value sent with 429 answers."), QStringLiteral("value"));
+    const QCommandLineOption stallOption(QStringLiteral("stall-pages"),
+        QStringLiteral("Lernit pages that are accepted and never answered."), QStringLiteral("pages"));
+    parser.addOptions({portOption, certsOption, lernitsOption, perPageOption, coursesOption, delayOption, slowOption,
+        slowDelayOption, failOption, failCountOption, retryAfterOption, stallOption});
+    parser.process(app);
+
+    demo::DemoCatalogueSettings settings;
+    demo::DemoFaults faults;
+    bool ok = true;
+    const auto number = [&](const QCommandLineOption &option, int minimum) {
+        bool valid = false;
+        const int value = parser.value(option).toInt(&valid);
+        ok = ok && valid && value >= minimum;
+        return value;
+    };
+    const int port = number(portOption, 0);
+    settings.lernitCount = number(lernitsOption, 0);
+    settings.lernitsPerPage = number(perPageOption, 1);
+    settings.courseCount = number(coursesOption, 0);
+    faults.pageDelay = std::chrono::milliseconds(number(delayOption, 0));
+    faults.slowDelay = std::chrono::milliseconds(number(slowDelayOption, 0));
+    faults.failCount = number(failCountOption, -1);
+    faults.retryAfter = parser.value(retryAfterOption);
+    ok = ok && demo::DemoFaults::parsePages(parser.value(slowOption), faults.slowPages)
+        && demo::DemoFaults::parsePages(parser.value(stallOption), faults.stalledPages)
+        && demo::DemoFaults::parseFailingPages(parser.value(failOption), faults.failingPages);
+    if (!ok || port > 65535)
+        return fail(QStringLiteral("invalid option value (see --help)"));
+
+    demo::DemoPlatformServer server(parser.value(certsOption), settings, faults, port);
+    if (!server.isListening())
+        return fail(server.errorString());
+
+    std::printf("Varnel demo platform on %s (%d Lernits on %d pages, %d courses)\n", qPrintable(server.origin()),
+        settings.lernitCount, server.catalogue().lastPage(), settings.courseCount);
+    std::printf("Authority: %s\n", qPrintable(server.authorityPath()));
+    std::printf("Start the app with VARNEL_PLATFORM_HOST=127.0.0.1:%d after trusting the authority (see README.md).\n",
+        server.port());
+    std::printf("Ctrl-C stops the server.\n");
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    return 0;
+}
