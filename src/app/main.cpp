@@ -1,13 +1,52 @@
+#include "account/SignInCallbackRelay.h"
+#include "account/SignInSettings.h"
+#include "account/VarnelWebAuthenticationSession.h"
+#include "app/AppStores.h"
+#include "app/shell/VarnelLernitsApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QLocalSocket>
+
+#include <cstdio>
+
+namespace {
+
+// Whether another instance of the app answers on the hand-over socket.
+bool anotherInstanceRuns(const QString &socketPath)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    return socket.waitForConnected(500);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Varnel"));
-    window.setMinimumSize(960, 640);
-    window.show();
+    QApplication::setDesktopFileName(account::applicationIdentifier());
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    // One instance at a time: the stores' files belong to one process. A second start carrying
+    // the sign-in callback hands it to the running instance and leaves.
+    const QString callback
+        = account::SignInCallbackRelay::callbackArgument(QApplication::arguments(), account::redirectUrlScheme());
+    account::SignInCallbackRelay relay;
+    if (!relay.listen()) {
+        if (!callback.isEmpty())
+            return account::SignInCallbackRelay::forward(relay.socketPath(), callback) ? 0 : 1;
+        if (anotherInstanceRuns(relay.socketPath())) {
+            std::fprintf(stderr, "Varnel is already running.\n");
+            return 0;
+        }
+        // No socket could be made: the app runs, but a sign-in cannot come back to it.
+    }
+
+    app::VarnelLernitsApp varnel;
+    QObject::connect(&relay, &account::SignInCallbackRelay::callbackReceived,
+        &varnel.stores().webAuthenticationSession(), &account::VarnelWebAuthenticationSession::deliverCallback);
+    varnel.openWindow();
     return application.exec();
 }

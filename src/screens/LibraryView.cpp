@@ -54,7 +54,9 @@ void LibraryView::showEvent(QShowEvent *event)
 
 void LibraryView::takePendingSection()
 {
-    if (!m_router || !m_router->pendingLibrarySection())
+    // Only the Library on screen takes the request; one that was left (and waits to be deleted)
+    // must not consume it.
+    if (!isVisible() || !m_router || !m_router->pendingLibrarySection())
         return;
     if (const auto pending = m_router->takePendingLibrarySection())
         setSelectedSection(*pending);

@@ -1,0 +1,107 @@
+#include "AppStores.h"
+
+#include "AppRouter.h"
+#include "account/AuthenticatedAPIClient.h"
+#include "account/AuthenticationStore.h"
+#include "account/KeychainTokenStore.h"
+#include "account/OAuthConfiguration.h"
+#include "account/SignInSettings.h"
+#include "account/VarnelOAuthHTTPClient.h"
+#include "account/VarnelWebAuthenticationSession.h"
+#include "catalogue/CatalogStore.h"
+#include "catalogue/CourseStore.h"
+#include "catalogue/FeaturedCache.h"
+#include "catalogue/FeaturedStore.h"
+#include "catalogue/LernitAPIClient.h"
+#include "catalogue/LernitCache.h"
+#include "core/HttpClient.h"
+#include "core/PlatformHost.h"
+#include "learning/AnchoredBookmarkStore.h"
+#include "learning/ComponentDownloadStore.h"
+#include "learning/LearningPositionStore.h"
+#include "learning/LearningStore.h"
+#include "learning/OfflineLibrary.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace app {
+
+namespace {
+
+constexpr double kCacheFreshness = 21600; // seconds: 6 hours
+constexpr double kPositionWriteInterval = 5; // seconds
+
+QUrl platformAPIBase()
+{
+    return QUrl(QStringLiteral("https://") + core::platformWebHost() + QStringLiteral("/api/v1"));
+}
+
+} // namespace
+
+QString AppStores::tokenServiceName()
+{
+    return account::applicationIdentifier() + QStringLiteral(".oauth");
+}
+
+AppStores::AppStores() : AppStores(Locations {}) { }
+
+AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core::HttpClient>())
+{
+    const QString cacheDirectory = locations.cacheDirectory.value_or(QString());
+
+    // The catalogue: one API client for each store (all equal), the caches with 6 hours' freshness.
+    auto catalogClient = catalogue::LernitAPIClient::makeDefault();
+    m_buildOrder << QStringLiteral("LernitAPIClient");
+    catalogue::LernitCache lernitCache(kCacheFreshness, cacheDirectory);
+    m_buildOrder << QStringLiteral("LernitCache");
+    m_catalog = std::make_unique<catalogue::CatalogStore>(std::move(catalogClient), std::move(lernitCache));
+    m_buildOrder << QStringLiteral("CatalogStore");
+    m_courses = std::make_unique<catalogue::CourseStore>(catalogue::LernitAPIClient::makeDefault());
+    m_buildOrder << QStringLiteral("CourseStore");
+    catalogue::FeaturedCache featuredCache(kCacheFreshness, cacheDirectory);
+    m_buildOrder << QStringLiteral("FeaturedCache");
+    m_featured = std::make_unique<catalogue::FeaturedStore>(
+        catalogue::LernitAPIClient::makeDefault(), std::move(featuredCache));
+    m_buildOrder << QStringLiteral("FeaturedStore");
+
+    // The learner's data on this computer.
+    m_offlineLibrary = std::make_unique<learning::OfflineLibrary>(m_http.get(), locations.dataDirectory);
+    m_buildOrder << QStringLiteral("OfflineLibrary");
+    m_componentDownloads = std::make_unique<learning::ComponentDownloadStore>(m_http.get(),
+        locations.dataDirectory
+            ? std::optional<QString>(*locations.dataDirectory + QStringLiteral("/VarnelOffline/Components"))
+            : std::nullopt);
+    m_buildOrder << QStringLiteral("ComponentDownloadStore");
+    const learning::LearningClock clock = [] { return QDateTime::currentDateTimeUtc(); };
+    const learning::IdentifierMaker makeID = [] { return QUuid::createUuid(); };
+    m_learning = std::make_unique<learning::LearningStore>(locations.dataDirectory, clock, makeID);
+    m_buildOrder << QStringLiteral("LearningStore");
+
+    // The session: token store, OAuth client, API client and web session go into the session store.
+    auto tokens = std::make_unique<account::KeychainTokenStore>(
+        locations.tokenService.value_or(tokenServiceName()), QStringLiteral("varnel-ios"));
+    m_buildOrder << QStringLiteral("KeychainTokenStore");
+    account::VarnelOAuthHTTPClient oauthClient(account::OAuthConfiguration::standard(), m_http.get());
+    m_buildOrder << QStringLiteral("VarnelOAuthHTTPClient");
+    account::AuthenticatedAPIClient apiClient(platformAPIBase(), m_http.get());
+    m_buildOrder << QStringLiteral("AuthenticatedAPIClient");
+    auto webSession = std::make_unique<account::VarnelWebAuthenticationSession>();
+    m_webSession = webSession.get();
+    m_buildOrder << QStringLiteral("VarnelWebAuthenticationSession");
+    m_authentication = std::make_unique<account::AuthenticationStore>(
+        std::move(tokens), std::move(oauthClient), std::move(apiClient), std::move(webSession));
+    m_buildOrder << QStringLiteral("AuthenticationStore");
+
+    m_positions = std::make_unique<learning::LearningPositionStore>(
+        locations.dataDirectory, clock, makeID, kPositionWriteInterval);
+    m_buildOrder << QStringLiteral("LearningPositionStore");
+    m_anchoredBookmarks = std::make_unique<learning::AnchoredBookmarkStore>(locations.dataDirectory, clock, makeID);
+    m_buildOrder << QStringLiteral("AnchoredBookmarkStore");
+    m_router = std::make_unique<AppRouter>();
+    m_buildOrder << QStringLiteral("AppRouter");
+}
+
+AppStores::~AppStores() = default;
+
+} // namespace app

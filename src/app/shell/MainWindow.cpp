@@ -1,0 +1,82 @@
+#include "MainWindow.h"
+
+#include "RootView.h"
+#include "app/AIAccountScopeSync.h"
+#include "app/AppLinks.h"
+#include "app/AppStores.h"
+#include "app/AppTasks.h"
+#include "app/ExternalUrlOpener.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QShowEvent>
+
+namespace app {
+
+namespace {
+
+// Menu texts mark mnemonics with "&"; a literal one is doubled.
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppStores &stores, QWidget *parent)
+    : QMainWindow(parent), m_stores(stores), m_root(new RootView(stores, this)),
+      m_scopeSync(new AIAccountScopeSync(&stores.authentication(), this))
+{
+    setObjectName(QStringLiteral("main-window"));
+    setWindowTitle(QStringLiteral("Varnel"));
+    setCentralWidget(m_root);
+    resize(1180, 780);
+    buildMenus();
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("menu-file"));
+    QAction *quit = file->addAction(tr("Quit"), qApp, &QApplication::closeAllWindows);
+    quit->setObjectName(QStringLiteral("action-quit"));
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu *catalogue = menuBar()->addMenu(tr("Catalogue"));
+    catalogue->setObjectName(QStringLiteral("menu-catalogue"));
+    QAction *refresh = catalogue->addAction(tr("Refresh Catalogue"));
+    refresh->setObjectName(QStringLiteral("action-refresh-catalogue"));
+    refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    refresh->setShortcutContext(Qt::ApplicationShortcut);
+    connect(refresh, &QAction::triggered, this, [this] {
+        // Not tied to the window: the refresh goes on if the window closes.
+        refreshEverything(&m_stores.catalog(), &m_stores.courses(), &m_stores.featured());
+    });
+    catalogue->addSeparator();
+    QAction *site = catalogue->addAction(menuText(tr("Open %1").arg(platformHostName())));
+    site->setObjectName(QStringLiteral("action-open-platform"));
+    connect(site, &QAction::triggered, this, [] { openExternalUrl(platformHomeURL()); });
+
+    QMenu *help = menuBar()->addMenu(tr("Help"));
+    help->setObjectName(QStringLiteral("menu-help"));
+    const auto link = [help](const QString &text, const QString &name, const QUrl &url) {
+        QAction *action = help->addAction(menuText(text));
+        action->setObjectName(name);
+        QObject::connect(action, &QAction::triggered, help, [url] { openExternalUrl(url); });
+    };
+    link(tr("Varnel Help & Support"), QStringLiteral("action-help-support"), supportPageURL());
+    link(tr("Privacy Policy"), QStringLiteral("action-privacy-policy"), privacyPageURL());
+    link(tr("Built by %1").arg(makerName()), QStringLiteral("action-built-by"), makerURL());
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Each appearance runs the start-up task; only the first restore of a launch does any work.
+    runStartupTask(&m_stores.authentication());
+}
+
+} // namespace app

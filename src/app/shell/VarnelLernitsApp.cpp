@@ -1,0 +1,32 @@
+#include "VarnelLernitsApp.h"
+
+#include "MainWindow.h"
+#include "app/AppStores.h"
+#include "app/AppearanceController.h"
+#include "app/DesktopColorScheme.h"
+
+namespace app {
+
+VarnelLernitsApp::VarnelLernitsApp(QObject *parent)
+    : QObject(parent), m_desktop(new DesktopColorScheme(DesktopColorScheme::PortalAccess::Query, this)),
+      m_appearance(new AppearanceController(m_desktop, this))
+{ }
+
+VarnelLernitsApp::~VarnelLernitsApp() = default;
+
+AppStores &VarnelLernitsApp::stores()
+{
+    if (!m_stores)
+        m_stores = std::make_unique<AppStores>();
+    return *m_stores;
+}
+
+MainWindow *VarnelLernitsApp::openWindow()
+{
+    auto *window = new MainWindow(stores());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+} // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+
+// VarnelLernitsApp: the app itself. It applies the stored appearance to every window (following
+// the desktop's colour scheme for "system"), builds the store bundle once, on first use, and opens
+// windows on it. Every window uses the same stores.
+//
+// Thread: GUI thread. Ownership: a QObject owning the stores and its windows' appearance control;
+// windows delete themselves when closed.
+
+#include <QObject>
+
+#include <memory>
+
+namespace app {
+
+class AppStores;
+class AppearanceController;
+class DesktopColorScheme;
+class MainWindow;
+
+class VarnelLernitsApp : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VarnelLernitsApp(QObject *parent = nullptr);
+    ~VarnelLernitsApp() override;
+
+    // Built on the first call, never replaced.
+    AppStores &stores();
+    MainWindow *openWindow();
+
+private:
+    DesktopColorScheme *m_desktop;
+    AppearanceController *m_appearance;
+    std::unique_ptr<AppStores> m_stores;
+};
+
+} // namespace app

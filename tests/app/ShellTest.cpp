@@ -1,0 +1,320 @@
+// The app shell with its real stores in temporary folders: the store bundle's order, the welcome
+// gate, the sections and their navigation stacks, the Library's pending sub-section, the menus,
+// the start-up task, "Refresh Catalogue" and the appearance applied to open windows. The platform
+// host of this test points at a closed port on 127.0.0.1, so every catalogue request fails at once.
+
+#include "account/AuthenticationStore.h"
+#include "ai/client/AIServices.h"
+#include "app/AppLinks.h"
+#include "app/AppRouter.h"
+#include "app/AppStores.h"
+#include "app/AppTasks.h"
+#include "app/AppearanceController.h"
+#include "app/AppearanceSetting.h"
+#include "app/DesktopColorScheme.h"
+#include "app/ExternalUrlOpener.h"
+#include "app/MotionPreference.h"
+#include "app/UserDefaults.h"
+#include "app/VarnelTheme.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/RootView.h"
+#include "app/views/NavigationStack.h"
+#include "catalogue/CatalogStore.h"
+#include "catalogue/CourseStore.h"
+#include "catalogue/FeaturedStore.h"
+#include "screens/DiscoverView.h"
+#include "screens/HomeView.h"
+#include "screens/LibraryView.h"
+#include "support/Await.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace app;
+using Tab = AppRouter::Tab;
+using LibrarySection = AppRouter::LibrarySection;
+
+namespace {
+
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        UserDefaults::useFile(folder.filePath(QStringLiteral("settings.ini")));
+        setMotionPreference(Motion::Reduced);
+        previousOpener = setExternalUrlOpener([this](const QUrl &url) { opened << url; });
+    }
+    void TearDown() override
+    {
+        setExternalUrlOpener(previousOpener);
+        setMotionPreference(Motion::Full);
+        UserDefaults::useFile(folder.filePath(QStringLiteral("after.ini")));
+    }
+
+    std::unique_ptr<AppStores> makeStores()
+    {
+        AppStores::Locations locations;
+        locations.dataDirectory = folder.filePath(QStringLiteral("data"));
+        locations.cacheDirectory = folder.filePath(QStringLiteral("cache"));
+        locations.tokenService = QStringLiteral("example.varnel.test.")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".oauth");
+        return std::make_unique<AppStores>(locations);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    static QListWidgetItem *row(RootView &root, RootView::Section section)
+    {
+        for (int i = 0; i < root.sidebar()->count(); ++i) {
+            if (root.sidebar()->item(i)->text() == RootView::rawValue(section))
+                return root.sidebar()->item(i);
+        }
+        return nullptr;
+    }
+
+    static void click(RootView &root, RootView::Section section)
+    {
+        QListWidgetItem *item = row(root, section);
+        ASSERT_NE(item, nullptr);
+        const QRect area = root.sidebar()->visualItemRect(item);
+        QTest::mouseClick(root.sidebar()->viewport(), Qt::LeftButton, {}, area.center());
+        settle();
+    }
+
+    QTemporaryDir folder;
+    QList<QUrl> opened;
+    ExternalUrlOpener previousOpener;
+};
+
+} // namespace
+
+TEST_F(ShellTest, StoresAreBuiltOnceInTheirOrder)
+{
+    const auto stores = makeStores();
+    EXPECT_EQ(stores->buildOrder(),
+        (QStringList {QStringLiteral("LernitAPIClient"), QStringLiteral("LernitCache"), QStringLiteral("CatalogStore"),
+            QStringLiteral("CourseStore"), QStringLiteral("FeaturedCache"), QStringLiteral("FeaturedStore"),
+            QStringLiteral("OfflineLibrary"), QStringLiteral("ComponentDownloadStore"), QStringLiteral("LearningStore"),
+            QStringLiteral("KeychainTokenStore"), QStringLiteral("VarnelOAuthHTTPClient"),
+            QStringLiteral("AuthenticatedAPIClient"), QStringLiteral("VarnelWebAuthenticationSession"),
+            QStringLiteral("AuthenticationStore"), QStringLiteral("LearningPositionStore"),
+            QStringLiteral("AnchoredBookmarkStore"), QStringLiteral("AppRouter")}));
+    EXPECT_EQ(stores->router().tab(), Tab::Home);
+    EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
+    EXPECT_EQ(stores->authentication().phase(), account::AuthenticationStore::Phase::restoring);
+    EXPECT_TRUE(stores->catalog().lernits().isEmpty());
+    EXPECT_FALSE(stores->catalog().isLoading());
+    // Nothing is written at start.
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("data"))));
+}
+
+TEST_F(ShellTest, WelcomeShowsUntilFinishedOnceAndNeverAfter)
+{
+    const auto stores = makeStores();
+    {
+        RootView root(*stores);
+        root.resize(1100, 760);
+        root.show();
+        settle();
+        ASSERT_TRUE(root.isShowingWelcome());
+        auto *browse = root.findChild<QPushButton *>(QStringLiteral("welcome-browse-button"));
+        ASSERT_NE(browse, nullptr);
+        QTest::mouseClick(browse, Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(root.isShowingWelcome());
+        EXPECT_TRUE(UserDefaults::shared().boolValue(RootView::hasSeenWelcomeKey, false));
+        EXPECT_EQ(root.selection(), RootView::Section::Home);
+        ASSERT_NE(root.navigationStack(), nullptr);
+        EXPECT_NE(qobject_cast<screens::HomeView *>(root.navigationStack()->root()), nullptr);
+    }
+    // The next launch opens straight into Home.
+    RootView next(*stores);
+    EXPECT_FALSE(next.isShowingWelcome());
+    EXPECT_EQ(next.findChild<QWidget *>(QStringLiteral("welcome-page")), nullptr);
+}
+
+TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
+{
+    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    RootView root(*stores);
+    root.resize(1100, 760);
+    root.show();
+    settle();
+    ASSERT_EQ(root.sidebar()->count(), 5);
+    const QStringList titles {QStringLiteral("Home"), QStringLiteral("Learning"), QStringLiteral("Explore"),
+        QStringLiteral("Courses"), QStringLiteral("Library")};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(root.sidebar()->item(i)->text(), titles[i]);
+
+    click(root, RootView::Section::Explore);
+    EXPECT_EQ(stores->router().tab(), Tab::Explore);
+    ASSERT_NE(qobject_cast<screens::DiscoverView *>(root.navigationStack()->root()), nullptr);
+    root.navigationStack()->push(new QWidget);
+    EXPECT_EQ(root.navigationStack()->depth(), 2);
+
+    click(root, RootView::Section::Courses);
+    click(root, RootView::Section::Explore);
+    EXPECT_EQ(root.navigationStack()->depth(), 1);
+    EXPECT_NE(qobject_cast<screens::DiscoverView *>(root.navigationStack()->top()), nullptr);
+
+    // Clicking the selected row, or a deselection, keeps the section.
+    click(root, RootView::Section::Explore);
+    root.sidebar()->clearSelection();
+    settle();
+    EXPECT_EQ(stores->router().tab(), Tab::Explore);
+    EXPECT_TRUE(row(root, RootView::Section::Explore)->isSelected());
+
+    // Another screen switching the router's tab moves the sidebar too.
+    stores->router().setTab(Tab::Learning);
+    settle();
+    EXPECT_TRUE(row(root, RootView::Section::Learn)->isSelected());
+    EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("Learning")), RootView::Section::Learn);
+    EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("learning")), std::nullopt);
+}
+
+TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
+{
+    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    RootView root(*stores);
+    root.resize(1100, 760);
+    root.show();
+    settle();
+
+    click(root, RootView::Section::Library);
+    auto *library = qobject_cast<screens::LibraryView *>(root.navigationStack()->root());
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->selectedSection(), LibrarySection::Bookmarks);
+    library->setSelectedSection(LibrarySection::Files);
+
+    click(root, RootView::Section::Learn);
+    auto *notes = root.findChild<QPushButton *>(QStringLiteral("learning-open-library-notes"));
+    ASSERT_NE(notes, nullptr);
+    QTest::mouseClick(notes, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(stores->router().tab(), Tab::Library);
+    library = qobject_cast<screens::LibraryView *>(root.navigationStack()->root());
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->selectedSection(), LibrarySection::Notes);
+    EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
+
+    // The same request while the Library is shown.
+    stores->router().setPendingLibrarySection(LibrarySection::Details);
+    stores->router().setTab(Tab::Library);
+    settle();
+    EXPECT_EQ(library->selectedSection(), LibrarySection::Details);
+    EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
+}
+
+TEST_F(ShellTest, MenusHoldExactlyTheirItemsInOrder)
+{
+    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    MainWindow window(*stores);
+    QStringList menus;
+    for (QAction *action : window.menuBar()->actions())
+        menus << action->text();
+    EXPECT_EQ(menus, (QStringList {QStringLiteral("&File"), QStringLiteral("Catalogue"), QStringLiteral("Help")}));
+
+    const auto items = [&window](const QString &name) {
+        QStringList texts;
+        for (QAction *action : window.menuBar()->findChild<QMenu *>(name)->actions())
+            texts << (action->isSeparator() ? QStringLiteral("---")
+                                            : action->text().replace(QStringLiteral("&&"), QStringLiteral("&")));
+        return texts;
+    };
+    EXPECT_EQ(items(QStringLiteral("menu-catalogue")),
+        (QStringList {
+            QStringLiteral("Refresh Catalogue"), QStringLiteral("---"), QStringLiteral("Open ") + platformHostName()}));
+    EXPECT_EQ(items(QStringLiteral("menu-help")),
+        (QStringList {QStringLiteral("Varnel Help & Support"), QStringLiteral("Privacy Policy"),
+            QStringLiteral("Built by the Varnel team")}));
+    auto *refresh = window.findChild<QAction *>(QStringLiteral("action-refresh-catalogue"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_TRUE(refresh->isEnabled());
+
+    for (const char *name : {"action-help-support", "action-privacy-policy", "action-built-by", "action-open-platform"})
+        window.findChild<QAction *>(QLatin1String(name))->trigger();
+    ASSERT_EQ(opened.size(), 4);
+    EXPECT_EQ(opened[0].path(), QStringLiteral("/support"));
+    EXPECT_EQ(opened[1].path(), QStringLiteral("/privacy"));
+    for (const QUrl &url : opened)
+        EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+}
+
+TEST_F(ShellTest, StartupRestoresTheSessionThenScopesTheAIDataLocally)
+{
+    const auto stores = makeStores();
+    ai::AIServices::shared().setAccount(QStringLiteral("someone-before"));
+    test::await(runStartupTask(&stores->authentication()));
+    EXPECT_EQ(stores->authentication().phase(), account::AuthenticationStore::Phase::signedOut);
+    EXPECT_EQ(ai::AIServices::shared().currentAccountKey(), QStringLiteral("local"));
+    // A second run changes nothing: the restore works once per launch.
+    test::await(runStartupTask(&stores->authentication()));
+    EXPECT_EQ(stores->authentication().phase(), account::AuthenticationStore::Phase::signedOut);
+}
+
+TEST_F(ShellTest, RefreshCatalogueRefreshesCatalogueCoursesAndFeaturedInOrder)
+{
+    const auto stores = makeStores();
+    QStringList started;
+    QObject::connect(&stores->catalog(), &catalogue::CatalogStore::isLoadingChanged, [&] {
+        if (stores->catalog().isLoading())
+            started << QStringLiteral("catalog");
+    });
+    QObject::connect(&stores->courses(), &catalogue::CourseStore::isLoadingChanged, [&] {
+        if (stores->courses().isLoading())
+            started << QStringLiteral("courses");
+    });
+    QObject::connect(&stores->featured(), &catalogue::FeaturedStore::isLoadingChanged, [&] {
+        if (stores->featured().isLoading())
+            started << QStringLiteral("featured");
+    });
+    test::await(refreshEverything(&stores->catalog(), &stores->courses(), &stores->featured()));
+    EXPECT_EQ(
+        started, (QStringList {QStringLiteral("catalog"), QStringLiteral("courses"), QStringLiteral("featured")}));
+    // Each store reports its own failure; nothing is shown by the command.
+    EXPECT_TRUE(stores->catalog().notice().has_value());
+    EXPECT_TRUE(stores->courses().notice().has_value());
+}
+
+TEST_F(ShellTest, WindowsFollowTheStoredAppearanceLiveAndKeepTheirMinimumSize)
+{
+    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    MainWindow window(*stores);
+    window.resize(600, 400);
+    window.show();
+    settle();
+    EXPECT_EQ(window.minimumSize(), QSize(960, 640));
+    EXPECT_GE(window.width(), 960);
+
+    DesktopColorScheme desktop(DesktopColorScheme::PortalAccess::None);
+    desktop.applyPortalValue(QVariant::fromValue(2u));
+    AppearanceController controller(&desktop);
+    storeAppearance(AppearanceSetting::Dark);
+    settle();
+    EXPECT_EQ(window.palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
+    EXPECT_EQ(window.rootView()->palette().color(QPalette::Window),
+        VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
+    UserDefaults::shared().setValue(appearanceSettingKey, QStringLiteral("Dark")); // wrong case: the desktop's
+    settle();
+    EXPECT_EQ(window.palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Light));
+}
