@@ -236,6 +236,10 @@ TEST(StatusViews, NoticesAndLoadingCardsFollowTheirKindsAndTextSize)
         EXPECT_EQ(notice.fill(), c.background);
         EXPECT_EQ(notice.accessibleName(), QStringLiteral("Message"));
     }
+    const InlineNotice fromStore(
+        catalogue::CatalogNotice {catalogue::CatalogNotice::Kind::Warning, QStringLiteral("Partial")});
+    EXPECT_EQ(fromStore.kind(), InlineNotice::Kind::Warning);
+    EXPECT_EQ(fromStore.message(), QStringLiteral("Partial"));
 
     LoadingCardsView wide(DynamicTypeSize::Large);
     LoadingCardsView narrow(DynamicTypeSize::Accessibility1);

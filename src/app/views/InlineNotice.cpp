@@ -33,6 +33,23 @@ InlineNotice::InlineNotice(Kind kind, const QString &message, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+InlineNotice::InlineNotice(const catalogue::CatalogNotice &notice, QWidget *parent)
+    : InlineNotice(kindOf(notice.kind), notice.message, parent)
+{ }
+
+InlineNotice::Kind InlineNotice::kindOf(catalogue::CatalogNotice::Kind kind)
+{
+    switch (kind) {
+    case catalogue::CatalogNotice::Kind::Warning:
+        return Kind::Warning;
+    case catalogue::CatalogNotice::Kind::Error:
+        return Kind::Error;
+    case catalogue::CatalogNotice::Kind::Info:
+        break;
+    }
+    return Kind::Info;
+}
+
 QString InlineNotice::message() const
 {
     return m_message->text();

@@ -6,6 +6,7 @@
 // Thread: GUI thread.
 
 #include "RoundedSurface.h"
+#include "catalogue/CatalogNotice.h"
 
 namespace app {
 
@@ -23,6 +24,9 @@ public:
     };
 
     InlineNotice(Kind kind, const QString &message, QWidget *parent = nullptr);
+    explicit InlineNotice(const catalogue::CatalogNotice &notice, QWidget *parent = nullptr);
+
+    static Kind kindOf(catalogue::CatalogNotice::Kind kind);
 
     Kind kind() const { return m_kind; }
     QString message() const;
