@@ -21,6 +21,7 @@
 #include "core/HttpClient.h"
 #include "support/HttpsTestServer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -189,6 +190,12 @@ TEST(ClampedText, CutsAfterItsLinesWithAnEllipsis)
     text.setMaximumLines(0);
     EXPECT_GT(text.visibleLines(120).size(), 2);
     EXPECT_GT(text.heightForWidth(120), text.heightForWidth(2000));
+    ClampedText heading(QStringLiteral("What you can do here"));
+    heading.setRole(ClampedText::Role::Heading);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&heading);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Heading);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("What you can do here"));
     // Markup is shown as it is.
     ClampedText markup(QStringLiteral("<b>bold</b>"));
     EXPECT_EQ(markup.visibleLines(500), QStringList {QStringLiteral("<b>bold</b>")});

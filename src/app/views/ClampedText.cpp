@@ -3,6 +3,7 @@
 #include "app/VarnelTheme.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,8 +13,44 @@
 
 namespace app {
 
+namespace {
+
+// Tells assistive technologies what a text is: a header or static text, named by its text.
+class ClampedTextAccessible : public QAccessibleWidget
+{
+public:
+    explicit ClampedTextAccessible(ClampedText *text) : QAccessibleWidget(text, QAccessible::StaticText) { }
+
+    QAccessible::Role role() const override
+    {
+        return static_cast<ClampedText *>(widget())->role() == ClampedText::Role::Heading ? QAccessible::Heading
+                                                                                          : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<ClampedText *>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("app::ClampedText") && object && object->isWidgetType())
+        return new ClampedTextAccessible(static_cast<ClampedText *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 ClampedText::ClampedText(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     // The height follows the width through heightForWidth; the vertical policy lets layouts give
     // it that height (a fixed policy would cap it at the one-line hint).
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
