@@ -12,7 +12,12 @@ VarnelLernitsApp::VarnelLernitsApp(QObject *parent)
       m_appearance(new AppearanceController(m_desktop, this))
 { }
 
-VarnelLernitsApp::~VarnelLernitsApp() = default;
+VarnelLernitsApp::~VarnelLernitsApp()
+{
+    // Windows read the stores: they go first.
+    for (const QPointer<MainWindow> &window : std::as_const(m_windows))
+        delete window.data();
+}
 
 AppStores &VarnelLernitsApp::stores()
 {
@@ -25,6 +30,7 @@ MainWindow *VarnelLernitsApp::openWindow()
 {
     auto *window = new MainWindow(stores());
     window->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows.append(window);
     window->show();
     return window;
 }

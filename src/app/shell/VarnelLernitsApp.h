@@ -5,9 +5,11 @@
 // windows on it. Every window uses the same stores.
 //
 // Thread: GUI thread. Ownership: a QObject owning the stores and its windows' appearance control;
-// windows delete themselves when closed.
+// windows delete themselves when closed, and those still open go when the app object does.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -33,6 +35,7 @@ private:
     DesktopColorScheme *m_desktop;
     AppearanceController *m_appearance;
     std::unique_ptr<AppStores> m_stores;
+    QList<QPointer<MainWindow>> m_windows;
 };
 
 } // namespace app
