@@ -331,7 +331,7 @@ void RootView::showTab(AppRouter::Tab tab)
     // A fresh stack for every section: whatever was pushed in the old one is dropped.
     auto *stack = new NavigationStack(makeScreen(tab), m_detail);
     if (m_stack) {
-        m_detail->layout()->replaceWidget(m_stack, stack);
+        delete m_detail->layout()->replaceWidget(m_stack, stack);
         m_stack->hide();
         m_stack->deleteLater();
     } else {
