@@ -34,8 +34,8 @@ fi
 if [ -f fuzz/CMakeLists.txt ]; then
     echo "== Fuzz targets"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_BUILD_FUZZ=ON \
-        -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF >/dev/null
-    cmake --build build-fuzz -j"$jobs"
+        -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF -DVARNEL_BUILD_TOOLS=OFF >/dev/null
+    cmake --build build-fuzz -j"$jobs" --target fuzzers
     tools/run-fuzzers.sh build-fuzz "${VARNEL_FUZZ_SECONDS:-30}"
 fi
 

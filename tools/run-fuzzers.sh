@@ -22,26 +22,52 @@ targets="plain_text catalogue_json catalogue_cache learning_files"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export QT_QPA_PLATFORM=offscreen
 
-failed=""
-for target in $targets; do
+# Targets run side by side, as many at a time as there are processors; each writes its own log.
+jobs=$(nproc 2>/dev/null || echo 1)
+logs="$build/fuzz-logs"
+mkdir -p "$logs"
+
+run_target() {
+    target=$1
     binary="$build/fuzz/fuzz_$target"
-    if [ ! -x "$binary" ]; then
-        echo "missing $binary: build the fuzz configuration first" >&2
-        exit 2
-    fi
     work="$build/fuzz-corpus/$target"
     artifacts="$build/fuzz-artifacts"
     mkdir -p "$work" "$artifacts"
-    echo "== fuzz_$target for ${seconds}s"
-    if ! "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=16384 \
+    "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=16384 \
         -dict="$here/fuzz/dict/$target.dict" -artifact_prefix="$artifacts/${target}-" -print_final_stats=1 \
-        "$work" "$here/fuzz/corpus/$target"; then
-        failed="$failed $target"
+        "$work" "$here/fuzz/corpus/$target" >"$logs/$target.log" 2>&1
+}
+
+for target in $targets; do
+    if [ ! -x "$build/fuzz/fuzz_$target" ]; then
+        echo "missing $build/fuzz/fuzz_$target: build the fuzz configuration first" >&2
+        exit 2
     fi
 done
 
+failed=""
+set -- $targets
+while [ $# -gt 0 ]; do
+    batch=""
+    while [ $# -gt 0 ] && [ "$(echo $batch | wc -w)" -lt "$jobs" ]; do
+        echo "== fuzz_$1 for ${seconds}s"
+        (if run_target "$1"; then echo 0; else echo 1; fi) >"$logs/$1.status" &
+        batch="$batch $1"
+        shift
+    done
+    wait
+    for target in $batch; do
+        if [ "$(cat "$logs/$target.status")" != 0 ]; then
+            failed="$failed $target"
+            tail -n 40 "$logs/$target.log" >&2
+        else
+            grep -E "^Done " "$logs/$target.log" | sed "s/^/   $target: /"
+        fi
+    done
+done
+
 if [ -n "$failed" ]; then
-    echo "fuzzers that found a problem:$failed (inputs in $build/fuzz-artifacts)" >&2
+    echo "fuzzers that found a problem:$failed (inputs in $build/fuzz-artifacts, logs in $logs)" >&2
     exit 1
 fi
 echo "all fuzzers ran clean"
