@@ -4,51 +4,27 @@
 // The same bytes as text go through the Retry-After reader.
 
 #include "FuzzInput.h"
+#include "RoundTrip.h"
 #include "catalogue/CatalogCachePayload.h"
 #include "catalogue/FeaturedCachePayload.h"
 #include "catalogue/ListPage.h"
 #include "catalogue/RetryAfter.h"
 #include "core/JsonRead.h"
-#include "core/JsonWrite.h"
 
-#include <QJsonDocument>
 #include <QTimeZone>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 using namespace catalogue;
-
-namespace {
-
-[[noreturn]] void violated(const char *what, const QJsonObject &written)
-{
-    std::fprintf(stderr, "round trip failed: %s\nwritten: %s\n", what,
-        QJsonDocument(written).toJson(QJsonDocument::Compact).constData());
-    std::abort();
-}
-
-template <class Payload> void checkRoundTrip(const Payload &payload, const char *what)
-{
-    const QJsonObject written = payload.toJson();
-    core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(written);
-    if (!bytes)
-        violated(what, written);
-    core::json::Read<Payload> again = Payload::fromBytes(*bytes);
-    if (!again || !(*again == payload))
-        violated(what, written);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (core::json::Read<CatalogCachePayload> payload = CatalogCachePayload::fromBytes(bytes))
-        checkRoundTrip(*payload, "CatalogCachePayload");
+        fuzz::checkRoundTrip(*payload, "CatalogCachePayload", &CatalogCachePayload::fromBytes);
     if (core::json::Read<FeaturedCachePayload> payload = FeaturedCachePayload::fromBytes(bytes))
-        checkRoundTrip(*payload, "FeaturedCachePayload");
+        fuzz::checkRoundTrip(*payload, "FeaturedCachePayload", &FeaturedCachePayload::fromBytes);
     if (core::json::Read<QJsonValue> value = core::json::parse(bytes)) {
         (void)LernitPage::fromJson(*value);
         (void)CoursePage::fromJson(*value);

@@ -2,6 +2,7 @@
 // hang), and whatever reads must survive its own writer: written, serialized, parsed and read
 // again it must compare equal (the caches and the downloads list rely on that).
 
+#include "RoundTrip.h"
 #include "catalogue/APIEnvelope.h"
 #include "catalogue/ComponentResponse.h"
 #include "catalogue/EnrolledCoursesResponse.h"
@@ -11,41 +12,21 @@
 #include "catalogue/LernitComponent.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/JsonRead.h"
-#include "core/JsonWrite.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-
-#include <cstdio>
-#include <cstdlib>
 
 using namespace catalogue;
 
 namespace {
 
-[[noreturn]] void violated(const char *what, const QJsonObject &written)
-{
-    std::fprintf(stderr, "round trip failed: %s\nwritten: %s\n", what,
-        QJsonDocument(written).toJson(QJsonDocument::Compact).constData());
-    std::abort();
-}
-
 template <class Record> void checkRoundTrip(const Record &record, const char *what)
 {
+    // Straight from the written object, and through bytes the way a cache file stores it.
     const QJsonObject written = record.toJson();
     core::json::Read<Record> again = Record::fromJson(written);
     if (!again || !(*again == record))
-        violated(what, written);
-    // Through bytes as well, the way a cache file stores it.
-    core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(written);
-    if (!bytes)
-        violated(what, written);
-    core::json::Read<QJsonValue> parsed = core::json::parse(*bytes);
-    if (!parsed)
-        violated(what, written);
-    core::json::Read<Record> fromBytes = Record::fromJson(*parsed);
-    if (!fromBytes || !(*fromBytes == record))
-        violated(what, written);
+        fuzz::violated(what, written);
+    fuzz::checkRoundTrip(record, what, &fuzz::recordFromBytes<Record>);
 }
 
 void readAsEveryRecord(const QJsonValue &value)

@@ -3,8 +3,8 @@
 // written, serialized, parsed and read again it must compare equal, since every launch reads
 // what the previous one wrote.
 
+#include "RoundTrip.h"
 #include "core/JsonRead.h"
-#include "core/JsonWrite.h"
 #include "learning/AnchoredBookmark.h"
 #include "learning/ComponentLearningPosition.h"
 #include "learning/LernitLearningRecord.h"
@@ -19,27 +19,6 @@ using namespace learning;
 
 namespace {
 
-[[noreturn]] void violated(const char *what, const QJsonObject &written)
-{
-    std::fprintf(stderr, "round trip failed: %s\nwritten: %s\n", what,
-        QJsonDocument(written).toJson(QJsonDocument::Compact).constData());
-    std::abort();
-}
-
-template <class Record> void checkRoundTrip(const Record &record, const char *what)
-{
-    const QJsonObject written = record.toJson();
-    core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(written);
-    if (!bytes)
-        violated(what, written); // a record that was read holds only finite numbers
-    core::json::Read<QJsonObject> parsed = core::json::parseObject(*bytes);
-    if (!parsed)
-        violated(what, written);
-    core::json::Read<Record> again = Record::fromJson(*parsed);
-    if (!again || !(*again == record))
-        violated(what, written);
-}
-
 template <class Record> void readList(const QJsonArray &list, const char *what)
 {
     core::json::Read<QList<Record>> records = core::json::readArray<Record>(list, &Record::fromJson);
@@ -48,7 +27,7 @@ template <class Record> void readList(const QJsonArray &list, const char *what)
     for (Record record : *records) {
         if constexpr (std::is_same_v<Record, LernitLearningRecord>)
             record.pencilDrawingData.reset(); // read from old files, never written
-        checkRoundTrip(record, what);
+        fuzz::checkRoundTrip(record, what, &fuzz::recordFromBytes<Record>);
     }
 }
 
