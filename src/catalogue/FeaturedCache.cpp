@@ -17,13 +17,7 @@ FeaturedCache::FeaturedCache(double freshnessInterval, const QString &directory)
 
 std::optional<FeaturedCachePayload> FeaturedCache::load() const
 {
-    core::Result<QByteArray, core::FileError> bytes = core::readWholeFile(m_filePath);
-    if (!bytes)
-        return std::nullopt;
-    core::json::Read<FeaturedCachePayload> payload = FeaturedCachePayload::fromBytes(*bytes);
-    if (!payload)
-        return std::nullopt;
-    return std::move(payload).value();
+    return detail::readCachePayload<FeaturedCachePayload>(m_filePath);
 }
 
 void FeaturedCache::save(const FeaturedCachePayload &payload) const

@@ -1,5 +1,7 @@
 #include "LernitCacheDiskStore.h"
 
+#include "CacheLocation.h"
+
 #include "core/AtomicFile.h"
 #include "core/JsonWrite.h"
 
@@ -19,13 +21,7 @@ std::optional<CatalogCachePayload> LernitCacheDiskStore::load() const
 
 std::optional<CatalogCachePayload> LernitCacheDiskStore::loadLocked() const
 {
-    core::Result<QByteArray, core::FileError> bytes = core::readWholeFile(m_filePath);
-    if (!bytes)
-        return std::nullopt;
-    core::json::Read<CatalogCachePayload> payload = CatalogCachePayload::fromBytes(*bytes);
-    if (!payload)
-        return std::nullopt;
-    return std::move(payload).value();
+    return detail::readCachePayload<CatalogCachePayload>(m_filePath);
 }
 
 core::Result<void, core::FileError> LernitCacheDiskStore::writeLocked(const CatalogCachePayload &payload)
