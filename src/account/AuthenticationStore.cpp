@@ -3,6 +3,7 @@
 #include "AuthorizationCallback.h"
 #include "PKCEParameters.h"
 #include "VarnelWebAuthenticationSession.h"
+#include "core/Publish.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -29,10 +30,7 @@ std::optional<QString> AuthenticationStore::userID() const
 
 void AuthenticationStore::setErrorMessage(std::optional<QString> message)
 {
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = std::move(message);
-    Q_EMIT errorMessageChanged();
+    core::publish(this, &AuthenticationStore::errorMessageChanged, m_errorMessage, std::move(message));
 }
 
 void AuthenticationStore::setPhase(Phase phase)

@@ -1,5 +1,7 @@
 #include "AppRouter.h"
 
+#include "core/Publish.h"
+
 namespace app {
 
 QString AppRouter::rawValue(LibrarySection section)
@@ -38,10 +40,7 @@ void AppRouter::setTab(Tab tab)
 
 void AppRouter::setPendingLibrarySection(std::optional<LibrarySection> section)
 {
-    if (section == m_pendingLibrarySection)
-        return;
-    m_pendingLibrarySection = section;
-    Q_EMIT pendingLibrarySectionChanged();
+    core::publish(this, &AppRouter::pendingLibrarySectionChanged, m_pendingLibrarySection, section);
 }
 
 std::optional<AppRouter::LibrarySection> AppRouter::takePendingLibrarySection()

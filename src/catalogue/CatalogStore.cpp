@@ -3,6 +3,7 @@
 #include "CatalogMerge.h"
 #include "CatalogueTexts.h"
 #include "OffThread.h"
+#include "core/Publish.h"
 
 #include <QPointer>
 
@@ -188,50 +189,32 @@ void CatalogStore::setLernits(QList<Lernit> lernits)
 
 void CatalogStore::setLoading(bool loading)
 {
-    if (loading == m_isLoading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
+    core::publish(this, &CatalogStore::isLoadingChanged, m_isLoading, loading);
 }
 
 void CatalogStore::setRefreshing(bool refreshing)
 {
-    if (refreshing == m_isRefreshing)
-        return;
-    m_isRefreshing = refreshing;
-    Q_EMIT isRefreshingChanged();
+    core::publish(this, &CatalogStore::isRefreshingChanged, m_isRefreshing, refreshing);
 }
 
 void CatalogStore::setNotice(std::optional<CatalogNotice> notice)
 {
-    if (notice == m_notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    core::publish(this, &CatalogStore::noticeChanged, m_notice, std::move(notice));
 }
 
 void CatalogStore::setLastUpdated(std::optional<QDateTime> lastUpdated)
 {
-    if (lastUpdated == m_lastUpdated)
-        return;
-    m_lastUpdated = std::move(lastUpdated);
-    Q_EMIT lastUpdatedChanged();
+    core::publish(this, &CatalogStore::lastUpdatedChanged, m_lastUpdated, std::move(lastUpdated));
 }
 
 void CatalogStore::setTotalCount(std::optional<qint64> totalCount)
 {
-    if (totalCount == m_totalCount)
-        return;
-    m_totalCount = totalCount;
-    Q_EMIT totalCountChanged();
+    core::publish(this, &CatalogStore::totalCountChanged, m_totalCount, totalCount);
 }
 
 void CatalogStore::setShowingCachedData(bool showing)
 {
-    if (showing == m_isShowingCachedData)
-        return;
-    m_isShowingCachedData = showing;
-    Q_EMIT isShowingCachedDataChanged();
+    core::publish(this, &CatalogStore::isShowingCachedDataChanged, m_isShowingCachedData, showing);
 }
 
 } // namespace catalogue

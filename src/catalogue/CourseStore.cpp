@@ -2,6 +2,7 @@
 
 #include "CatalogueTexts.h"
 #include "ChapterRule.h"
+#include "core/Publish.h"
 
 #include <QPointer>
 
@@ -63,42 +64,27 @@ void CourseStore::endLoad()
 
 void CourseStore::setCourses(QList<VarnelCourse> courses)
 {
-    if (courses == m_courses)
-        return;
-    m_courses = std::move(courses);
-    Q_EMIT coursesChanged();
+    core::publish(this, &CourseStore::coursesChanged, m_courses, std::move(courses));
 }
 
 void CourseStore::setLoading(bool loading)
 {
-    if (loading == m_isLoading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
+    core::publish(this, &CourseStore::isLoadingChanged, m_isLoading, loading);
 }
 
 void CourseStore::setRefreshing(bool refreshing)
 {
-    if (refreshing == m_isRefreshing)
-        return;
-    m_isRefreshing = refreshing;
-    Q_EMIT isRefreshingChanged();
+    core::publish(this, &CourseStore::isRefreshingChanged, m_isRefreshing, refreshing);
 }
 
 void CourseStore::setNotice(std::optional<CatalogNotice> notice)
 {
-    if (notice == m_notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    core::publish(this, &CourseStore::noticeChanged, m_notice, std::move(notice));
 }
 
 void CourseStore::setTotalCount(std::optional<qint64> totalCount)
 {
-    if (totalCount == m_totalCount)
-        return;
-    m_totalCount = totalCount;
-    Q_EMIT totalCountChanged();
+    core::publish(this, &CourseStore::totalCountChanged, m_totalCount, totalCount);
 }
 
 } // namespace catalogue

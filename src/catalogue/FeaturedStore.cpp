@@ -2,6 +2,7 @@
 
 #include "ChapterRule.h"
 #include "OffThread.h"
+#include "core/Publish.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -96,42 +97,27 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
 
 void FeaturedStore::setLernits(QList<Lernit> lernits)
 {
-    if (lernits == m_lernits)
-        return;
-    m_lernits = std::move(lernits);
-    Q_EMIT lernitsChanged();
+    core::publish(this, &FeaturedStore::lernitsChanged, m_lernits, std::move(lernits));
 }
 
 void FeaturedStore::setCourses(QList<VarnelCourse> courses)
 {
-    if (courses == m_courses)
-        return;
-    m_courses = std::move(courses);
-    Q_EMIT coursesChanged();
+    core::publish(this, &FeaturedStore::coursesChanged, m_courses, std::move(courses));
 }
 
 void FeaturedStore::setLoading(bool loading)
 {
-    if (loading == m_isLoading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
+    core::publish(this, &FeaturedStore::isLoadingChanged, m_isLoading, loading);
 }
 
 void FeaturedStore::setLastUpdated(std::optional<QDateTime> lastUpdated)
 {
-    if (lastUpdated == m_lastUpdated)
-        return;
-    m_lastUpdated = std::move(lastUpdated);
-    Q_EMIT lastUpdatedChanged();
+    core::publish(this, &FeaturedStore::lastUpdatedChanged, m_lastUpdated, std::move(lastUpdated));
 }
 
 void FeaturedStore::setLastError(std::optional<QString> lastError)
 {
-    if (lastError == m_lastError)
-        return;
-    m_lastError = std::move(lastError);
-    Q_EMIT lastErrorChanged();
+    core::publish(this, &FeaturedStore::lastErrorChanged, m_lastError, std::move(lastError));
 }
 
 } // namespace catalogue
