@@ -16,7 +16,8 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== Build with sanitizers"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVARNEL_SANITIZE=ON \
+    -DVARNEL_UNITY_BUILD=ON >/dev/null
 cmake --build build-test -j"$jobs"
 
 if [ -f tools/oidc/package.json ]; then
@@ -33,7 +34,7 @@ fi
 
 if [ -f fuzz/CMakeLists.txt ]; then
     echo "== Fuzz targets"
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_BUILD_FUZZ=ON \
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_BUILD_FUZZ=ON -DVARNEL_UNITY_BUILD=ON \
         -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF -DVARNEL_BUILD_TOOLS=OFF >/dev/null
     cmake --build build-fuzz -j"$jobs" --target fuzzers
     tools/run-fuzzers.sh build-fuzz "${VARNEL_FUZZ_SECONDS:-30}"
