@@ -23,6 +23,7 @@
 #include "learning/OfflineLibrary.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QUuid>
 
 namespace app {
@@ -96,6 +97,16 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     m_positions = std::make_unique<learning::LearningPositionStore>(
         locations.dataDirectory, clock, makeID, kPositionWriteInterval);
     m_buildOrder << QStringLiteral("LearningPositionStore");
+    // Throttled resume positions are written as soon as the learner leaves the app, so switching
+    // away never leaves progress unwritten.
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        learning::LearningPositionStore *positions = m_positions.get();
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, positions,
+            [positions](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive)
+                    positions->flushPending();
+            });
+    }
     m_anchoredBookmarks = std::make_unique<learning::AnchoredBookmarkStore>(locations.dataDirectory, clock, makeID);
     m_buildOrder << QStringLiteral("AnchoredBookmarkStore");
     m_router = std::make_unique<AppRouter>();

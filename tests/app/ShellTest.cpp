@@ -8,6 +8,8 @@
 #include "app/AppLinks.h"
 #include "app/AppRouter.h"
 #include "app/AppStores.h"
+#include "catalogue/LernitComponent.h"
+#include "learning/LearningPositionStore.h"
 #include "app/AppTasks.h"
 #include "app/AppearanceController.h"
 #include "app/AppearanceSetting.h"
@@ -121,6 +123,26 @@ TEST_F(ShellTest, StoresAreBuiltOnceInTheirOrder)
     EXPECT_FALSE(stores->catalog().isLoading());
     // Nothing is written at start.
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("data"))));
+}
+
+TEST_F(ShellTest, LeavingTheAppWritesPendingResumePositions)
+{
+    const auto stores = makeStores();
+    catalogue::LernitComponent video;
+    video.id = 3051;
+    video.type = QStringLiteral("video");
+    const learning::LearningPositionKey key {std::nullopt, 120, 3051};
+    using Write = learning::LearningPositionStore::Write;
+    // The first report of a run is written at once; the next one waits for the throttle.
+    ASSERT_TRUE(stores->positions().recordVideoProgress(key, video, Write::WhenDue, 10, 600).ok());
+    ASSERT_TRUE(stores->positions().recordVideoProgress(key, video, Write::WhenDue, 11, 600).ok());
+    ASSERT_TRUE(stores->positions().hasUnwrittenChanges());
+
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(stores->positions().hasUnwrittenChanges());
+    learning::LearningPositionStore reloaded(folder.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(reloaded.position(key).has_value());
+    EXPECT_EQ(reloaded.position(key)->videoResumeSeconds, 11.0);
 }
 
 TEST_F(ShellTest, WelcomeShowsUntilFinishedOnceAndNeverAfter)
