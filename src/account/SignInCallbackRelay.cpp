@@ -109,7 +109,15 @@ void SignInCallbackRelay::readFrom(QLocalSocket *socket)
     socket->write("ok\n");
     socket->flush();
     socket->disconnectFromServer();
-    Q_EMIT callbackReceived(url);
+    if (url.isEmpty())
+        Q_EMIT activationRequested();
+    else
+        Q_EMIT callbackReceived(url);
+}
+
+bool SignInCallbackRelay::requestActivation(const QString &socketPath, std::chrono::milliseconds timeout)
+{
+    return forward(socketPath, QString(), timeout);
 }
 
 QString SignInCallbackRelay::callbackArgument(const QStringList &arguments, const QString &scheme)

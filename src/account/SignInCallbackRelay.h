@@ -7,7 +7,8 @@
 //
 // Socket: by default "<app id>.signin" in $XDG_RUNTIME_DIR, a folder only the user can enter, and
 // the socket itself is user-only; connections from another user id are refused as well.
-// Protocol: the URL as UTF-8 and "\n"; the listener answers "ok\n". A message longer than
+// Protocol: the URL as UTF-8 and "\n"; the listener answers "ok\n". An empty line asks the running
+// instance to show its window (a second start without a callback). A message longer than
 // maximumCallbackLength is passed on cut at that length plus one character, so the receiver
 // refuses it instead of waiting for a callback that never comes.
 //
@@ -54,12 +55,17 @@ public:
     static bool forward(
         const QString &socketPath, const QString &url, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+    // Asks the instance listening on `socketPath` to show its window; blocking like forward().
+    static bool requestActivation(
+        const QString &socketPath, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
     // The first argument (after the program name) whose URL scheme is `scheme`, compared without
     // regard to case; empty when there is none.
     static QString callbackArgument(const QStringList &arguments, const QString &scheme);
 
 Q_SIGNALS:
     void callbackReceived(const QString &url);
+    void activationRequested();
 
 private:
     void acceptConnections();

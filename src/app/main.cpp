@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <QLocalSocket>
 
-#include <cstdio>
-
 namespace {
 
 // Whether another instance of the app answers on the hand-over socket.
@@ -37,16 +35,17 @@ int main(int argc, char **argv)
     if (!relay.listen()) {
         if (!callback.isEmpty())
             return account::SignInCallbackRelay::forward(relay.socketPath(), callback) ? 0 : 1;
-        if (anotherInstanceRuns(relay.socketPath())) {
-            std::fprintf(stderr, "Varnel is already running.\n");
-            return 0;
-        }
+        // A start without a callback brings the running instance's window forward instead.
+        if (anotherInstanceRuns(relay.socketPath()))
+            return account::SignInCallbackRelay::requestActivation(relay.socketPath()) ? 0 : 1;
         // No socket could be made: the app runs, but a sign-in cannot come back to it.
     }
 
     app::VarnelLernitsApp varnel;
     QObject::connect(&relay, &account::SignInCallbackRelay::callbackReceived,
         &varnel.stores().webAuthenticationSession(), &account::VarnelWebAuthenticationSession::deliverCallback);
+    QObject::connect(&relay, &account::SignInCallbackRelay::activationRequested, &varnel,
+        &app::VarnelLernitsApp::showWindow);
     varnel.openWindow();
     return application.exec();
 }

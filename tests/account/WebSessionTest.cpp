@@ -6,9 +6,11 @@
 #include "support/Await.h"
 
 #include <QCoroTask>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,28 @@ TEST(SignInCallbackRelayTest, ASecondInstanceHandsItsUrlToTheFirst)
     EXPECT_TRUE(forwarded);
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome->toString(), u"example.varnel.study:/oauth/callback?code=z&state=s");
+}
+
+TEST(SignInCallbackRelayTest, ASecondStartWithoutACallbackAsksTheFirstToShowItself)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"app.signin"_qs);
+    SignInCallbackRelay first(path);
+    ASSERT_TRUE(first.listen());
+    int activations = 0;
+    QStringList callbacks;
+    QObject::connect(&first, &SignInCallbackRelay::activationRequested, [&] { ++activations; });
+    QObject::connect(&first, &SignInCallbackRelay::callbackReceived, [&](const QString &url) { callbacks << url; });
+
+    bool asked = false;
+    std::thread sender([&] { asked = SignInCallbackRelay::requestActivation(path); });
+    while (activations == 0 && !asked)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    sender.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(callbacks.isEmpty());
 }
 
 TEST(SignInCallbackRelayTest, ReplacesAStaleSocketAndCutsOversizedMessages)

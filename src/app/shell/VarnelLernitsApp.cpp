@@ -35,4 +35,17 @@ MainWindow *VarnelLernitsApp::openWindow()
     return window;
 }
 
+void VarnelLernitsApp::showWindow()
+{
+    for (auto it = m_windows.crbegin(); it != m_windows.crend(); ++it) {
+        if (MainWindow *window = it->data()) {
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+    openWindow();
+}
+
 } // namespace app

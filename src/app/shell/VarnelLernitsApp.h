@@ -30,6 +30,8 @@ public:
     // Built on the first call, never replaced.
     AppStores &stores();
     MainWindow *openWindow();
+    // Brings the most recently opened window forward, or opens one when none is left.
+    void showWindow();
 
 private:
     DesktopColorScheme *m_desktop;
