@@ -1,15 +1,14 @@
 #include "CoverImageLoader.h"
 
 #include "core/HttpClient.h"
+#include "core/OffThread.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace app {
 
@@ -74,7 +73,7 @@ QImage CoverImageLoader::readFile(const QString &path)
 
 QCoro::Task<QImage> CoverImageLoader::loadFile(QString path)
 {
-    co_return co_await QtConcurrent::run(&CoverImageLoader::readFile, path);
+    co_return co_await core::offThread(&CoverImageLoader::readFile, path);
 }
 
 QCoro::Task<QImage> CoverImageLoader::loadRemote(QUrl url, core::CancelToken cancel)
@@ -90,7 +89,7 @@ QCoro::Task<QImage> CoverImageLoader::loadRemote(QUrl url, core::CancelToken can
     auto response = co_await m_client->send(std::move(request), cancel);
     if (!self || !response.ok() || !response.value().isSuccess() || cancel.isCancelled())
         co_return QImage();
-    co_return co_await QtConcurrent::run(&CoverImageLoader::decode, response.value().body);
+    co_return co_await core::offThread(&CoverImageLoader::decode, response.value().body);
 }
 
 } // namespace app

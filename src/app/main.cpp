@@ -3,6 +3,7 @@
 #include "account/VarnelWebAuthenticationSession.h"
 #include "app/AppStores.h"
 #include "app/shell/VarnelLernitsApp.h"
+#include "core/DetachedTasks.h"
 
 #include <QApplication>
 #include <QLocalSocket>
@@ -44,8 +45,12 @@ int main(int argc, char **argv)
     app::VarnelLernitsApp varnel;
     QObject::connect(&relay, &account::SignInCallbackRelay::callbackReceived,
         &varnel.stores().webAuthenticationSession(), &account::VarnelWebAuthenticationSession::deliverCallback);
-    QObject::connect(&relay, &account::SignInCallbackRelay::activationRequested, &varnel,
-        &app::VarnelLernitsApp::showWindow);
+    QObject::connect(
+        &relay, &account::SignInCallbackRelay::activationRequested, &varnel, &app::VarnelLernitsApp::showWindow);
     varnel.openWindow();
-    return application.exec();
+    const int status = application.exec();
+    // Work started without a handle (refreshes, sign-in, covers) is cancelled and given a moment
+    // to end while the stores it reads still exist.
+    core::DetachedTasks::instance().finishOnQuit(std::chrono::seconds(3));
+    return status;
 }

@@ -1,7 +1,7 @@
 #include "FeaturedStore.h"
 
 #include "ChapterRule.h"
-#include "OffThread.h"
+#include "core/OffThread.h"
 #include "core/Publish.h"
 
 #include <QPointer>
@@ -44,7 +44,7 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
     const QPointer<FeaturedStore> self(this);
     const FeaturedCache cache = m_cache;
 
-    const std::optional<FeaturedCachePayload> saved = co_await detail::offThread(&loadSaved, cache);
+    const std::optional<FeaturedCachePayload> saved = co_await core::offThread(&loadSaved, cache);
     if (!self)
         co_return;
     if (isEmpty() && saved) {
@@ -86,7 +86,7 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
         if (lernits && courses) {
             const FeaturedCachePayload payload {m_clock(), m_lernits, m_courses};
             setLastUpdated(payload.fetchedAt);
-            co_await detail::offThread(&save, cache, payload);
+            co_await core::offThread(&save, cache, payload);
             if (!self)
                 co_return;
         }

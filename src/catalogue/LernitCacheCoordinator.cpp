@@ -1,6 +1,6 @@
 #include "LernitCacheCoordinator.h"
 
-#include "OffThread.h"
+#include "core/OffThread.h"
 
 namespace catalogue {
 
@@ -19,13 +19,13 @@ LernitCacheCoordinator::~LernitCacheCoordinator()
 
 QCoro::Task<std::optional<CatalogCachePayload>> LernitCacheCoordinator::load()
 {
-    return detail::awaitFuture(QtConcurrent::run(&m_executor, [store = m_diskStore] { return store->load(); }));
+    return core::awaitFuture(QtConcurrent::run(&m_executor, [store = m_diskStore] { return store->load(); }));
 }
 
 QCoro::Task<core::Result<void, core::FileError>> LernitCacheCoordinator::saveCatalog(
     QList<Lernit> lernits, qint64 total, CatalogCompleteness completeness, QDateTime fetchedAt)
 {
-    return detail::awaitFuture(QtConcurrent::run(&m_executor,
+    return core::awaitFuture(QtConcurrent::run(&m_executor,
         [store = m_diskStore, lernits = std::move(lernits), total, completeness, fetchedAt = std::move(fetchedAt)] {
             return store->saveCatalog(lernits, total, completeness, fetchedAt);
         }));
@@ -33,7 +33,7 @@ QCoro::Task<core::Result<void, core::FileError>> LernitCacheCoordinator::saveCat
 
 QCoro::Task<core::Result<void, core::FileError>> LernitCacheCoordinator::saveDetail(QList<Lernit> details)
 {
-    return detail::awaitFuture(QtConcurrent::run(
+    return core::awaitFuture(QtConcurrent::run(
         &m_executor, [store = m_diskStore, details = std::move(details)] { return store->saveDetail(details); }));
 }
 
