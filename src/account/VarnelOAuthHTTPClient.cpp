@@ -231,8 +231,8 @@ QCoro::Task<void> VarnelOAuthHTTPClient::revoke(QString token, core::CancelToken
         {QStringLiteral("token"), token}, {QStringLiteral("token_type_hint"), QStringLiteral("refresh_token")}});
     request.timeout = revocationTimeout;
     request.maxBodyBytes = maximumReplyBytes;
-    // The outcome does not matter: the session is over on this device either way.
-    (void)co_await m_session->send(std::move(request), cancel);
+    core::discardResult(co_await m_session->send(std::move(request), cancel),
+        "the session is over on this device whatever the server answers");
 }
 
 QCoro::Task<void> VarnelOAuthHTTPClient::endSession(QString idToken, core::CancelToken cancel) const
@@ -246,7 +246,8 @@ QCoro::Task<void> VarnelOAuthHTTPClient::endSession(QString idToken, core::Cance
     request.url = url;
     request.timeout = revocationTimeout;
     request.maxBodyBytes = maximumReplyBytes;
-    (void)co_await m_session->send(std::move(request), cancel);
+    core::discardResult(co_await m_session->send(std::move(request), cancel),
+        "ending the provider's session is a courtesy; the local session is over already");
 }
 
 } // namespace account

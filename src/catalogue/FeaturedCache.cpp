@@ -25,8 +25,8 @@ void FeaturedCache::save(const FeaturedCachePayload &payload) const
     const core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(payload.toJson());
     if (!bytes)
         return;
-    const core::Result<void, core::FileError> written = core::writeFileAtomically(m_filePath, *bytes);
-    Q_UNUSED(written)
+    core::discardResult(core::writeFileAtomically(m_filePath, *bytes),
+        "a cache that is not saved is fetched again; the picks on screen stay");
 }
 
 core::Result<void, core::FileError> FeaturedCache::clear() const

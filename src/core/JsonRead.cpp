@@ -22,8 +22,9 @@ Read<QJsonValue> parse(const QByteArray &bytes)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        return fail(DecodeError::notJson(
-            QStringLiteral("The data is not valid JSON (%1 at offset %2).").arg(error.errorString()).arg(error.offset)));
+        return fail(DecodeError::notJson(QStringLiteral("The data is not valid JSON (%1 at offset %2).")
+                                             .arg(error.errorString())
+                                             .arg(error.offset)));
     if (document.isObject())
         return QJsonValue(document.object());
     if (document.isArray())
@@ -33,16 +34,14 @@ Read<QJsonValue> parse(const QByteArray &bytes)
 
 Read<QJsonObject> parseObject(const QByteArray &bytes)
 {
-    Read<QJsonValue> value = parse(bytes);
-    if (!value)
-        return value.failure();
-    return asObject(*value);
+    CORE_TRY_ASSIGN(QJsonValue value, parse(bytes));
+    return asObject(value);
 }
 
 Read<QJsonObject> asObject(const QJsonValue &value)
 {
     if (!value.isObject())
-        return fail(DecodeError{DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Expected an object.")});
+        return fail(DecodeError {DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Expected an object.")});
     return value.toObject();
 }
 
@@ -101,17 +100,17 @@ Read<std::optional<QString>> optionalString(const QJsonObject &object, QStringVi
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<QString>{};
+        return std::optional<QString> {};
     if (!value.isString())
         return fail(DecodeError::typeMismatch(keyText(key), QStringLiteral("a string")));
-    return std::optional<QString>{value.toString()};
+    return std::optional<QString> {value.toString()};
 }
 
 Read<std::optional<qint64>> optionalInteger(const QJsonObject &object, QStringView key)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<qint64>{};
+        return std::optional<qint64> {};
     const std::optional<qint64> number = wholeNumber(value);
     if (!number)
         return fail(DecodeError::typeMismatch(keyText(key), QStringLiteral("a whole number")));
@@ -122,36 +121,35 @@ Read<std::optional<bool>> optionalBool(const QJsonObject &object, QStringView ke
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<bool>{};
+        return std::optional<bool> {};
     if (!value.isBool())
         return fail(DecodeError::typeMismatch(keyText(key), QStringLiteral("a Boolean")));
-    return std::optional<bool>{value.toBool()};
+    return std::optional<bool> {value.toBool()};
 }
 
 Read<std::optional<double>> optionalNumber(const QJsonObject &object, QStringView key)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<double>{};
+        return std::optional<double> {};
     if (!value.isDouble() || !std::isfinite(value.toDouble()))
         return fail(DecodeError::typeMismatch(keyText(key), QStringLiteral("a number")));
-    return std::optional<double>{value.toDouble()};
+    return std::optional<double> {value.toDouble()};
 }
 
 namespace {
 
 template <class T>
-Read<T> required(const QJsonObject &object, QStringView key, Read<std::optional<T>> (*reader)(const QJsonObject &, QStringView))
+Read<T> required(
+    const QJsonObject &object, QStringView key, Read<std::optional<T>> (*reader)(const QJsonObject &, QStringView))
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined())
         return fail(DecodeError::keyNotFound(keyText(key)));
     if (value.isNull())
         return fail(DecodeError::valueNotFound(keyText(key)));
-    Read<std::optional<T>> read = reader(object, key);
-    if (!read)
-        return read.failure();
-    return **read;
+    CORE_TRY_ASSIGN(std::optional<T> read, reader(object, key));
+    return *read;
 }
 
 } // namespace
