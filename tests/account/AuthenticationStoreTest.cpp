@@ -11,6 +11,7 @@
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
 #include "support/Await.h"
+#include "support/MissingPeer.h"
 #include "support/TestCertificates.h"
 
 #include <QSignalSpy>
@@ -172,7 +173,7 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     const std::unique_ptr<OidcTestServer> server
         = OidcTestServer::start(scheme + QStringLiteral(":/oauth/callback"), &whyNot);
     if (!server)
-        GTEST_SKIP() << whyNot.toStdString();
+        VARNEL_MISSING_PEER(whyNot.toStdString());
     QTemporaryDir folder;
     SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
     ASSERT_TRUE(relay.listen());
