@@ -5,6 +5,7 @@
 //
 // Run: build/bench/component_download_bench [MiB]
 
+#include "account/BearerTokenRule.h"
 #include "core/HttpClient.h"
 #include "demo-platform/DemoPlatformServer.h"
 #include "learning/ComponentDownloadStore.h"
@@ -60,8 +61,7 @@ int main(int argc, char **argv)
     core::HttpClient session;
     session.addTrustedAuthorities(QSslCertificate::fromPath(server.authorityPath()));
     learning::ComponentDownloadStore::Environment environment;
-    environment.mayCarryToken
-        = [](const QUrl &url) { return learning::urlMayCarryToken(url, QStringLiteral("127.0.0.1")); };
+    environment.mayCarryToken = [](const QUrl &url) { return account::shouldSendBearerToken(url, u"127.0.0.1"); };
     learning::ComponentDownloadStore store(&session, folder.path() + QStringLiteral("/Components"), environment);
 
     catalogue::LernitComponent component;
