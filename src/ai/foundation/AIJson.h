@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
 #include <QString>
 #include <QUuid>
 
@@ -74,6 +75,56 @@ Read<std::optional<E>> optionalEnum(const QJsonObject &object, const QString &ke
     if (std::optional<E> value = fromRaw(**text))
         return value;
     return core::fail(core::DecodeError::dataCorrupted(key, QStringLiteral("unknown value ") + **text));
+}
+
+} // namespace ai::aijson
+
+namespace ai::aijson {
+
+// Collects the first decoding failure of several reads: `if (!r.take(read, out)) ...` and, at the
+// end, `if (r.error) return core::fail(*r.error);`.
+struct FieldReader
+{
+    std::optional<core::DecodeError> error;
+
+    template <class T, class U> bool take(Read<T> read, U &out)
+    {
+        if (error)
+            return false;
+        if (!read) {
+            error = read.error();
+            return false;
+        }
+        out = std::move(read).value();
+        return true;
+    }
+};
+
+// A required JSON object of records keyed by text, each read by `readRecord(const QJsonObject&)`.
+template <class T, class F>
+Read<QMap<QString, T>> requiredRecordMap(const QJsonObject &object, const QString &key, F &&readRecord)
+{
+    auto map = core::json::requiredObject(object, key);
+    if (!map)
+        return map.failure();
+    QMap<QString, T> out;
+    for (auto it = map->begin(); it != map->end(); ++it) {
+        if (!it.value().isObject())
+            return core::fail(core::DecodeError::typeMismatch(it.key(), QStringLiteral("an object")).within(key));
+        auto record = readRecord(it.value().toObject());
+        if (!record)
+            return core::fail(record.error().within(it.key()).within(key));
+        out.insert(it.key(), std::move(record).value());
+    }
+    return out;
+}
+
+template <class T> QJsonObject recordMapJson(const QMap<QString, T> &map)
+{
+    QJsonObject out;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        out.insert(it.key(), it.value().toJson());
+    return out;
 }
 
 } // namespace ai::aijson
