@@ -430,6 +430,11 @@ MathString command(Parser &parser, bool afterOperand)
     return output;
 }
 
+bool isKnownCommand(const QString &name)
+{
+    return commandKinds().contains(name) || accent(name).has_value() || symbol(name).has_value();
+}
+
 MathString upright(const QString &text, const QFont &font, const QColor &color)
 {
     return MathString::text(text, font, color);

@@ -74,6 +74,9 @@ std::optional<QString> optionalArgument(Parser &parser);
 QString commandName(Parser &parser);
 void skipSpaces(Parser &parser);
 MathString command(Parser &parser, bool afterOperand);
+// Whether the dispatcher gives the command name a meaning of its own (a structural command, an
+// accent or a key of the symbol map) rather than showing it literally.
+bool isKnownCommand(const QString &name);
 
 MathString upright(const QString &text, const QFont &font, const QColor &color);
 MathString glyph(QStringView character, const QFont &font, const QColor &color);

@@ -14,7 +14,7 @@ using namespace rendering::MathTypesetter;
 inline QFont mathFont(qreal size)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("STIXGeneral"), QStringLiteral("DejaVu Serif")});
+    font.setFamilies({QStringLiteral("DejaVu Serif"), QStringLiteral("STIXGeneral")});
     font.setPointSizeF(size);
     return font;
 }
