@@ -32,6 +32,14 @@ QFont fuzzFont()
 
 } // namespace
 
+// Qt keeps the FreeType faces and font engines it loads in per-thread caches that are never freed
+// before the leak check at exit, so leaks are not checked here; the typesetter's unit tests check
+// them with the application torn down.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
