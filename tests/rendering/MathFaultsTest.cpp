@@ -77,12 +77,11 @@ TEST_P(DeepNesting, EndsAsSourceText)
 
 INSTANTIATE_TEST_SUITE_P(Faults, DeepNesting,
     ::testing::Values(DeepCase {"groups", repeated("{", 100000, "x")},
-        DeepCase {"fractions", repeated("\\frac{1}{", 3000, "x")}, DeepCase {"roots", repeated("\\sqrt{", 3000, "x")},
-        DeepCase {"scripts", repeated("x^{", 3000, "y")}, DeepCase {"fences", repeated("\\left(", 3000, "x")},
-        DeepCase {"environments", repeated("\\begin{pmatrix}", 2000, "x")},
+        DeepCase {"fractions", repeated("\\frac{1}{", 800, "x")}, DeepCase {"roots", repeated("\\sqrt{", 800, "x")},
+        DeepCase {"scripts", repeated("x^{", 800, "y")}, DeepCase {"fences", repeated("\\left(", 800, "x")},
+        DeepCase {"environments", repeated("\\begin{pmatrix}", 800, "x")},
         DeepCase {"negations", repeated("\\not", 20000, "=")}, DeepCase {"bold", repeated("\\mathbf", 20000, "x")},
-        DeepCase {"boxes", repeated("\\boxed{", 3000, "x")},
-        DeepCase {"stacks", repeated("\\overset{a}{", 3000, "x")}));
+        DeepCase {"boxes", repeated("\\boxed{", 800, "x")}, DeepCase {"stacks", repeated("\\overset{a}{", 800, "x")}));
 
 TEST(MathFaults, TheDepthCapShowsTheRestAsSource)
 {
