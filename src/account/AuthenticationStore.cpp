@@ -8,8 +8,6 @@
 #include <QDateTime>
 #include <QPointer>
 
-#include <limits>
-
 namespace account {
 
 AuthenticationStore::AuthenticationStore(std::unique_ptr<OAuthTokenPersisting> tokenStore,
@@ -57,20 +55,10 @@ void AuthenticationStore::clearLocalSession()
     m_tokens.reset();
     const bool hadUser = m_user.has_value();
     m_user.reset();
-    const bool hadEnrolments = !m_enrolledLernitIDs.isEmpty() || !m_enrolledCourseIDs.isEmpty()
-        || !m_enrolledLernits.isEmpty() || !m_enrolledCourses.isEmpty() || !m_certificates.isEmpty()
-        || !m_courseCertificates.isEmpty();
-    m_enrolledLernitIDs.clear();
-    m_enrolledCourseIDs.clear();
-    m_enrolledLernits.clear();
-    m_enrolledCourses.clear();
-    m_certificates.clear();
-    m_courseCertificates.clear();
     setSessionStorage(false, std::nullopt);
     if (hadUser)
         Q_EMIT userChanged();
-    if (hadEnrolments)
-        Q_EMIT enrolmentsChanged();
+    applyEnrolments(AccountEnrolments());
 }
 
 QCoro::Task<> AuthenticationStore::restoreSession()
@@ -158,71 +146,9 @@ void AuthenticationStore::cancelSignIn()
         session->cancel();
 }
 
-std::optional<catalogue::LernitCertificate> AuthenticationStore::certificateForCourse(qint64 courseID) const
+void AuthenticationStore::applyEnrolments(AccountEnrolments enrolments)
 {
-    const auto found = m_courseCertificates.constFind(courseID);
-    if (found == m_courseCertificates.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
-std::optional<catalogue::LernitCertificate> AuthenticationStore::certificateForLernit(qint64 lernitID) const
-{
-    const auto found = m_certificates.constFind(lernitID);
-    if (found == m_certificates.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
-std::optional<std::pair<int, int>> AuthenticationStore::courseProgress(const catalogue::VarnelCourse &course) const
-{
-    int passed = 0;
-    for (const catalogue::LinkedLernit &linked : course.linkedLernits()) {
-        const auto certificate = certificateForLernit(linked.id);
-        if (certificate && certificate->passed)
-            ++passed;
-    }
-    qint64 total = course.linkedLernits().size();
-    std::optional<qint64> stated = course.chapterCount();
-    for (const catalogue::VarnelCourse &enrolled : m_enrolledCourses) {
-        if (enrolled.id() == course.id()) {
-            if (enrolled.chapterCount())
-                stated = enrolled.chapterCount();
-            break;
-        }
-    }
-    if (stated)
-        total = std::max(total, *stated);
-    total = std::max<qint64>(total, passed);
-    if (total == 0)
-        return std::nullopt;
-    return std::pair<int, int>(passed, int(std::min<qint64>(total, std::numeric_limits<int>::max())));
-}
-
-QList<QUrl> AuthenticationStore::quizURLsForCourse(qint64 courseID) const
-{
-    for (const catalogue::VarnelCourse &enrolled : m_enrolledCourses) {
-        if (enrolled.id() == courseID)
-            return enrolled.quizURLs();
-    }
-    return {};
-}
-
-std::optional<QUrl> AuthenticationStore::nextCourseQuizURL(qint64 courseID) const
-{
-    QSet<QUrl> passedQuizzes;
-    for (const catalogue::Lernit &lernit : m_enrolledLernits) {
-        const auto certificate = certificateForLernit(lernit.id());
-        if (certificate && certificate->passed) {
-            for (const QUrl &quiz : lernit.quizURLs())
-                passedQuizzes.insert(quiz);
-        }
-    }
-    for (const QUrl &quiz : quizURLsForCourse(courseID)) {
-        if (!passedQuizzes.contains(quiz))
-            return quiz;
-    }
-    return std::nullopt;
+    core::publish(this, &AuthenticationStore::enrolmentsChanged, m_enrolments, std::move(enrolments));
 }
 
 } // namespace account

@@ -13,6 +13,7 @@
 // given. Signals: one per published field, each only on a change. Nothing here fails: operations
 // end in a phase and, for a failed sign-in, an error message.
 
+#include "AccountEnrolments.h"
 #include "AuthenticatedAPIClient.h"
 #include "OAuthTokenPersisting.h"
 #include "OAuthTokenSet.h"
@@ -68,12 +69,19 @@ public:
     bool sessionIsMemoryOnly() const { return m_sessionIsMemoryOnly; }
     const std::optional<QString> &storageWarning() const { return m_storageWarning; }
 
-    const QSet<qint64> &enrolledLernitIDs() const { return m_enrolledLernitIDs; }
-    const QSet<qint64> &enrolledCourseIDs() const { return m_enrolledCourseIDs; }
-    const QList<catalogue::Lernit> &enrolledLernits() const { return m_enrolledLernits; }
-    const QList<catalogue::VarnelCourse> &enrolledCourses() const { return m_enrolledCourses; }
-    const QHash<qint64, catalogue::LernitCertificate> &certificates() const { return m_certificates; }
-    const QHash<qint64, catalogue::LernitCertificate> &courseCertificates() const { return m_courseCertificates; }
+    const AccountEnrolments &enrolments() const { return m_enrolments; }
+    const QSet<qint64> &enrolledLernitIDs() const { return m_enrolments.enrolledLernitIDs(); }
+    const QSet<qint64> &enrolledCourseIDs() const { return m_enrolments.enrolledCourseIDs(); }
+    const QList<catalogue::Lernit> &enrolledLernits() const { return m_enrolments.enrolledLernits(); }
+    const QList<catalogue::VarnelCourse> &enrolledCourses() const { return m_enrolments.enrolledCourses(); }
+    const QHash<qint64, catalogue::LernitCertificate> &certificates() const { return m_enrolments.certificates(); }
+    const QHash<qint64, catalogue::LernitCertificate> &courseCertificates() const
+    {
+        return m_enrolments.courseCertificates();
+    }
+    // Replaces the enrolment data and publishes enrolmentsChanged when it differs. The account
+    // refresh applies its replies through this; tests of the screens fill the store with it.
+    void applyEnrolments(AccountEnrolments enrolments);
 
     OAuthTokenPersisting *tokenStore() const { return m_tokenStore.get(); }
     WebAuthorizing *webAuthorizer() const { return m_webAuthorizer.get(); }
@@ -89,12 +97,27 @@ public:
     // The learner gave up on a sign-in whose browser page they closed: ends it as cancelled.
     void cancelSignIn();
 
-    std::optional<catalogue::LernitCertificate> certificateForCourse(qint64 courseID) const;
-    std::optional<catalogue::LernitCertificate> certificateForLernit(qint64 lernitID) const;
+    // The queries of AccountEnrolments over the store's current data.
+    QList<catalogue::Lernit> enrolledLernitsWithCatalogue(const QList<catalogue::Lernit> &catalogue) const
+    {
+        return m_enrolments.enrolledLernitsWithCatalogue(catalogue);
+    }
+    std::optional<catalogue::LernitCertificate> certificateForCourse(qint64 courseID) const
+    {
+        return m_enrolments.certificateForCourse(courseID);
+    }
+    std::optional<catalogue::LernitCertificate> certificateForLernit(qint64 lernitID) const
+    {
+        return m_enrolments.certificateForLernit(lernitID);
+    }
     // (passed, total) of a course, or none when the total is 0.
-    std::optional<std::pair<int, int>> courseProgress(const catalogue::VarnelCourse &course) const;
-    QList<QUrl> quizURLsForCourse(qint64 courseID) const;
-    std::optional<QUrl> nextCourseQuizURL(qint64 courseID) const;
+    std::optional<std::pair<int, int>> courseProgress(const catalogue::VarnelCourse &course) const
+    {
+        return m_enrolments.courseProgress(course);
+    }
+    std::optional<QUrl> quizURLForLernit(qint64 lernitID) const { return m_enrolments.quizURLForLernit(lernitID); }
+    QList<QUrl> quizURLsForCourse(qint64 courseID) const { return m_enrolments.quizURLsForCourse(courseID); }
+    std::optional<QUrl> nextCourseQuizURL(qint64 courseID) const { return m_enrolments.nextCourseQuizURL(courseID); }
 
 Q_SIGNALS:
     void phaseChanged(account::AuthenticationStore::Phase phase);
@@ -124,12 +147,7 @@ private:
     bool m_didRestore = false;
     bool m_sessionIsMemoryOnly = false;
     std::optional<QString> m_storageWarning;
-    QSet<qint64> m_enrolledLernitIDs;
-    QSet<qint64> m_enrolledCourseIDs;
-    QList<catalogue::Lernit> m_enrolledLernits;
-    QList<catalogue::VarnelCourse> m_enrolledCourses;
-    QHash<qint64, catalogue::LernitCertificate> m_certificates;
-    QHash<qint64, catalogue::LernitCertificate> m_courseCertificates;
+    AccountEnrolments m_enrolments;
 };
 
 } // namespace account

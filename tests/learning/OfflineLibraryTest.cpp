@@ -1,82 +1,279 @@
+// The offline library against real files in a temporary folder and real HTTPS cover fetches from
+// the demo platform's cover route on the in-process test server.
+
 #include "learning/OfflineLibrary.h"
 
-#include "learning/ComponentDownloadStore.h"
+#include "OfflineTestSupport.h"
+#include "core/HttpClient.h"
+#include "demo-platform/DemoCatalogue.h"
+#include "demo-platform/DemoFileRoutes.h"
+#include "demo-platform/DemoRoutes.h"
+#include "support/HttpsTestServer.h"
 
-#include <QDir>
-#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-using learning::ComponentDownloadStore;
 using learning::OfflineLibrary;
+using namespace offline_test;
+using namespace std::chrono_literals;
 
 namespace {
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 const QByteArray twoRecords = R"([
-  {"lernit": {"id": 7, "title": "Seven", "summary": "", "description": ""}, "savedAt": "2024-05-01T10:00:00Z"},
-  {"lernit": {"id": 9, "title": "Nine", "summary": "", "description": ""}, "savedAt": "2024-05-02T10:00:00Z"}
+  {"lernit": {"id": 7, "title": "Seven", "summary": "", "description": "", "image_url": "https://example.com/7.png"},
+   "savedAt": "2024-05-01T10:00:00Z"},
+  {"lernit": {"id": 9, "title": "Nine", "summary": "", "description": "", "image_url": "https://example.com/9.png"},
+   "savedAt": "2024-05-02T10:00:00Z"}
 ])";
+
+const QDateTime fixedNow = QDateTime(QDate(2025, 3, 1), QTime(8, 30, 15, 250), Qt::UTC);
+
+class OfflineLibraryTest : public ::testing::Test
+{
+protected:
+    OfflineLibraryTest()
+    {
+        demo::DemoCatalogueSettings settings;
+        catalogue = std::make_shared<const demo::DemoCatalogue>(settings, server.url({}).toString());
+        demo::installDemoRoutes(server.server(), catalogue, {}, [this](auto delay) { return server.pause(delay); });
+        demo::installDemoFileRoutes(server.server(), server.url({}).toString());
+        session.addTrustedAuthorities(server.authorities());
+    }
+
+    std::unique_ptr<OfflineLibrary> open()
+    {
+        return std::make_unique<OfflineLibrary>(&session, base.path(), [] { return fixedNow; });
+    }
+    QString root() const { return base.filePath(QStringLiteral("VarnelOffline")); }
+    QString path(const QString &name) const { return root() + QLatin1Char('/') + name; }
+    QString coverOn(qint64 id) { return server.url(QStringLiteral("/covers/%1.png").arg(id)).toString(); }
+
+    QTemporaryDir base;
+    test::HttpsTestServer server;
+    std::shared_ptr<const demo::DemoCatalogue> catalogue;
+    core::HttpClient session;
+};
+
+bool idle(const OfflineLibrary &library)
+{
+    return library.downloadingIDs().isEmpty();
+}
 
 } // namespace
 
-TEST(OfflineLibrary, ReadsTheSavedListAndNotesCoversOnTheDevice)
+TEST_F(OfflineLibraryTest, StartReadsTheListAndTidiesStrayFiles)
 {
-    QTemporaryDir base;
-    const QString root = base.filePath(QStringLiteral("VarnelOffline"));
-    write(root + QStringLiteral("/library.json"), twoRecords);
-    write(root + QStringLiteral("/7-cover"), "\x89PNG bytes");
-    write(root + QStringLiteral("/9-cover"), ""); // empty: not a cover
-    write(root + QStringLiteral("/11-cover"), "not saved");
+    writeFile(path(QStringLiteral("library.json")), twoRecords);
+    writeFile(path(QStringLiteral("7-cover")), "\x89PNG bytes");
+    writeFile(path(QStringLiteral("9-cover")), ""); // empty: deleted
+    writeFile(path(QStringLiteral("11-cover")), "not saved"); // deleted
+    writeFile(path(QStringLiteral("abc-cover")), "letters"); // not an id: stays
+    writeFile(path(QStringLiteral("7-cover-1234.staging")), "half"); // deleted
+    writeFile(path(QStringLiteral("notes.txt")), "other"); // stays
+    const QByteArray before = readFile(path(QStringLiteral("library.json")));
 
-    OfflineLibrary library(nullptr, base.path());
-    EXPECT_EQ(library.rootDirectory(), root);
-    EXPECT_TRUE(library.isSaved(7));
-    EXPECT_TRUE(library.isSaved(9));
-    EXPECT_FALSE(library.isSaved(11));
-    EXPECT_EQ(library.coverIDs(), QSet<qint64>({7}));
-    EXPECT_EQ(library.coverURL(7), QUrl::fromLocalFile(root + QStringLiteral("/7-cover")));
-    EXPECT_EQ(library.coverURL(-3).fileName(), QStringLiteral("-3-cover"));
-    // Nothing is deleted or written at start.
-    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/11-cover")));
+    auto library = open();
+    EXPECT_EQ(library->rootDirectory(), root());
+    EXPECT_TRUE(library->isSaved(7));
+    EXPECT_FALSE(library->isSaved(11));
+    EXPECT_EQ(library->records().size(), 2);
+    EXPECT_EQ(library->record(9)->savedAt, QDateTime(QDate(2024, 5, 2), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(library->coverIDs(), QSet<qint64>({7}));
+    EXPECT_EQ(library->failedCoverIDs(), QSet<qint64>({9}));
+    EXPECT_TRUE(library->downloadingIDs().isEmpty());
+    EXPECT_EQ(library->coverURL(7), QUrl::fromLocalFile(path(QStringLiteral("7-cover"))));
+    EXPECT_EQ(library->coverURL(-3).fileName(), QStringLiteral("-3-cover"));
+    EXPECT_EQ(entries(root()), QStringList({"7-cover", "abc-cover", "library.json", "notes.txt"}));
+    EXPECT_EQ(readFile(path(QStringLiteral("library.json"))), before); // nothing written at start
+    EXPECT_EQ(server.requestCount(), 0); // no cover download at start
 }
 
-TEST(OfflineLibrary, AListThatDoesNotDecodeInFullCountsAsEmpty)
+// One bad record must not become an empty list that the next save writes over and the sweep acts on.
+TEST_F(OfflineLibraryTest, ADamagedListIsMovedAsideAndItsCoversStay)
 {
     const QByteArray cases[] = {
-        "",
+        "not json",
         "{}",
         "[1]",
-        "not json",
         R"([{"lernit": {"id": 7, "title": "T", "summary": "", "description": ""}}])", // no savedAt
         R"([{"lernit": {"id": 7, "title": "T", "summary": "", "description": ""}, "savedAt": "2024-05-01T10:00:00.5Z"}])",
         R"([{"lernit": {"id": "x"}, "savedAt": "2024-05-01T10:00:00Z"}])",
     };
+    const QString aside = QStringLiteral("library.corrupt-%1.json").arg(fixedNow.toMSecsSinceEpoch());
     for (const QByteArray &bytes : cases) {
-        QTemporaryDir base;
-        write(base.filePath(QStringLiteral("VarnelOffline/library.json")), bytes);
-        write(base.filePath(QStringLiteral("VarnelOffline/7-cover")), "bytes");
-        OfflineLibrary library(nullptr, base.path());
-        EXPECT_TRUE(library.records().isEmpty()) << bytes.constData();
-        EXPECT_TRUE(library.coverIDs().isEmpty()) << bytes.constData();
+        SCOPED_TRACE(bytes.constData());
+        QDir(root()).removeRecursively();
+        writeFile(path(QStringLiteral("library.json")), bytes);
+        writeFile(path(QStringLiteral("7-cover")), "bytes");
+        auto library = open();
+        EXPECT_TRUE(library->records().isEmpty());
+        EXPECT_EQ(library->quarantinedList(), aside);
+        EXPECT_EQ(readFile(path(aside)), bytes);
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("7-cover")))); // no sweep this launch
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("library.json"))));
+        ASSERT_TRUE(library->save(lernit(3)).ok());
+        const QJsonArray written = QJsonDocument::fromJson(readFile(path(QStringLiteral("library.json")))).array();
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_EQ(written.at(0)[QStringLiteral("lernit")][QStringLiteral("id")].toInt(), 3);
+        EXPECT_EQ(readFile(path(aside)), bytes);
     }
-    QTemporaryDir missing;
-    EXPECT_TRUE(OfflineLibrary(nullptr, missing.path()).records().isEmpty());
+    // A second damaged list in the same millisecond gets the next free name.
+    writeFile(path(QStringLiteral("library.json")), "still bad");
+    auto library = open();
+    EXPECT_EQ(
+        library->quarantinedList(), QStringLiteral("library.corrupt-%1-1.json").arg(fixedNow.toMSecsSinceEpoch()));
 }
 
-TEST(ComponentDownloadStore, ChoosesItsFoldersInsideTheOfflineFolder)
+TEST_F(OfflineLibraryTest, SavingWritesTheListAndTheCoverBytesAsReceived)
 {
-    ComponentDownloadStore byDefault(nullptr);
-    EXPECT_TRUE(byDefault.rootDirectory().endsWith(QStringLiteral("/VarnelOffline/Components")));
-    ComponentDownloadStore given(nullptr, QStringLiteral("/tmp/x"));
-    EXPECT_EQ(given.filesDirectory(), QStringLiteral("/tmp/x/Files"));
-    EXPECT_EQ(given.manifestPath(), QStringLiteral("/tmp/x/downloads.json"));
+    auto library = open();
+    QSignalSpy records(library.get(), &OfflineLibrary::recordsChanged);
+    ASSERT_TRUE(library->save(lernit(42, coverOn(42))).ok());
+    EXPECT_EQ(records.count(), 1);
+    EXPECT_TRUE(library->downloadingIDs().contains(42));
+    ASSERT_TRUE(waitUntil([&] { return idle(*library); }));
+    EXPECT_EQ(library->coverIDs(), QSet<qint64>({42}));
+    EXPECT_TRUE(library->failedCoverIDs().isEmpty());
+    EXPECT_EQ(readFile(path(QStringLiteral("42-cover"))), demo::DemoCatalogue::coverImage(42));
+    EXPECT_EQ(entries(root()), QStringList({"42-cover", "library.json"}));
+
+    const QJsonDocument written = QJsonDocument::fromJson(readFile(path(QStringLiteral("library.json"))));
+    ASSERT_TRUE(written.isArray());
+    const QJsonObject entry = written.array().at(0).toObject();
+    EXPECT_EQ(entry.keys(), QStringList({"lernit", "savedAt"}));
+    EXPECT_EQ(entry[QStringLiteral("savedAt")].toString(), QStringLiteral("2025-03-01T08:30:15Z"));
+    EXPECT_FALSE(written.object().contains(QStringLiteral("schemaVersion")));
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("library.json"))).permissions() & 0x0077, 0);
+
+    // Already saved: nothing changes and no cover download starts.
+    const int requests = server.requestCount();
+    ASSERT_TRUE(library->save(lernit(42, coverOn(42), QStringLiteral("Other"))).ok());
+    EXPECT_EQ(records.count(), 1);
+    EXPECT_EQ(server.requestCount(), requests);
+
+    // The next launch reads back what was saved.
+    auto again = open();
+    ASSERT_EQ(again->records().size(), 1);
+    EXPECT_EQ(again->records(), library->records());
+    EXPECT_EQ(again->coverIDs(), QSet<qint64>({42}));
+}
+
+TEST_F(OfflineLibraryTest, AFailedCoverLeavesNoFileAndIsMarked)
+{
+    server.get("/img/404", server.status(404, "missing"));
+    server.get("/img/304", server.status(304));
+    server.get("/img/empty", server.status(200, "", {}, "image/png"));
+    server.get("/img/big", server.droppedBody("x", size_t(OfflineLibrary::maxCoverBytes) + 1));
+    const QString cases[] = {
+        server.url(QStringLiteral("/img/404")).toString(), server.url(QStringLiteral("/img/304")).toString(),
+        server.url(QStringLiteral("/img/empty")).toString(),
+        server.url(QStringLiteral("/files/page.html")).toString(), // HTML instead of an image
+        server.url(QStringLiteral("/img/big")).toString(), // above the size cap
+        QStringLiteral("http://127.0.0.1:%1/covers/1.png").arg(server.port()), // not https
+        QStringLiteral("https:///covers/1.png"), // no host
+    };
+    qint64 id = 100;
+    for (const QString &url : cases) {
+        SCOPED_TRACE(url.toStdString());
+        auto library = open();
+        ASSERT_TRUE(library->save(lernit(++id, url)).ok());
+        ASSERT_TRUE(waitUntil([&] { return idle(*library); }));
+        EXPECT_TRUE(library->coverIDs().isEmpty());
+        EXPECT_EQ(library->failedCoverIDs(), QSet<qint64>({id}));
+        EXPECT_FALSE(QFile::exists(path(QString::number(id) + QStringLiteral("-cover"))));
+        EXPECT_TRUE(entries(root()).filter(QStringLiteral(".staging")).isEmpty());
+        ASSERT_TRUE(library->remove(id).ok());
+    }
+    // A Lernit without an image URL is saved and never marked failed.
+    auto library = open();
+    ASSERT_TRUE(library->save(lernit(5)).ok());
+    EXPECT_TRUE(library->downloadingIDs().isEmpty());
+    EXPECT_TRUE(library->failedCoverIDs().isEmpty());
+}
+
+TEST_F(OfflineLibraryTest, ALateCoverChangesNothingAfterRemovalOrClearing)
+{
+    const QByteArray png = demo::DemoCatalogue::coverImage(8);
+    const std::string half = png.left(png.size() / 2).toStdString(), rest = png.mid(png.size() / 2).toStdString();
+    server.get("/img/slow", server.slowBody({half, rest}, 300ms, "image/png"));
+    const QString slow = server.url(QStringLiteral("/img/slow")).toString();
+
+    for (const bool clearAll : {false, true}) {
+        SCOPED_TRACE(clearAll ? "removeAll" : "remove");
+        auto library = open();
+        ASSERT_TRUE(library->save(lernit(8, slow)).ok());
+        ASSERT_TRUE(library->downloadingIDs().contains(8));
+        ASSERT_TRUE((clearAll ? library->removeAll() : library->remove(8)).ok());
+        EXPECT_TRUE(library->downloadingIDs().isEmpty());
+        // Let the server's answer run its course.
+        QDeadlineTimer settle(800ms);
+        waitUntil([&] { return settle.hasExpired(); });
+        EXPECT_TRUE(library->coverIDs().isEmpty());
+        EXPECT_TRUE(library->failedCoverIDs().isEmpty());
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("8-cover"))));
+        if (QDir(root()).exists()) {
+            EXPECT_TRUE(entries(root()).filter(QStringLiteral(".staging")).isEmpty());
+        }
+    }
+
+    // A removal and a new save while the first attempt still runs: only the new attempt counts.
+    auto library = open();
+    ASSERT_TRUE(library->save(lernit(8, slow)).ok());
+    ASSERT_TRUE(library->remove(8).ok());
+    ASSERT_TRUE(library->save(lernit(8, coverOn(8))).ok());
+    ASSERT_TRUE(waitUntil([&] { return idle(*library); }));
+    QDeadlineTimer settle(800ms);
+    waitUntil([&] { return settle.hasExpired(); });
+    EXPECT_EQ(library->coverIDs(), QSet<qint64>({8}));
+    EXPECT_EQ(readFile(path(QStringLiteral("8-cover"))), png);
+}
+
+TEST_F(OfflineLibraryTest, RefreshRemoveAndRemoveAll)
+{
+    auto library = open();
+    ASSERT_TRUE(library->save(lernit(1)).ok());
+    ASSERT_TRUE(library->save(lernit(2)).ok());
+    EXPECT_EQ(library->records().at(0).lernit.id(), 2); // most recent first
+
+    // Equal: nothing written (the deleted file is not recreated).
+    QFile::remove(path(QStringLiteral("library.json")));
+    ASSERT_TRUE(library->refresh(lernit(1)).ok());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("library.json"))));
+    ASSERT_TRUE(library->refresh(lernit(99, {}, QStringLiteral("Not saved"))).ok());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("library.json"))));
+    ASSERT_TRUE(library->refresh(lernit(1, {}, QStringLiteral("Renamed"))).ok());
+    EXPECT_EQ(library->record(1)->lernit.title(), QStringLiteral("Renamed"));
+    EXPECT_EQ(library->records().at(1).lernit.id(), 1); // in place
+    EXPECT_EQ(open()->record(1)->lernit.title(), QStringLiteral("Renamed"));
+
+    // remove of an unsaved id still writes the list, creating the folder.
+    QDir(root()).removeRecursively();
+    ASSERT_TRUE(library->remove(77).ok());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("library.json"))));
+
+    writeFile(path(QStringLiteral("Components/Files/3.pdf")), "%PDF");
+    ASSERT_TRUE(library->removeAll().ok());
+    EXPECT_FALSE(QDir(root()).exists()); // the component downloads go too
+    EXPECT_TRUE(library->records().isEmpty());
+    ASSERT_TRUE(library->removeAll().ok()); // and again, with no folder
+}
+
+TEST_F(OfflineLibraryTest, AFailedWriteKeepsTheListAsItWas)
+{
+    auto library = open();
+    ASSERT_TRUE(library->save(lernit(1)).ok());
+    // A folder where the list's temporary file or the list itself must go makes every write fail.
+    QFile::remove(path(QStringLiteral("library.json")));
+    QDir().mkpath(path(QStringLiteral("library.json/blocked")));
+    const auto before = library->records();
+    core::Result<void, core::FileError> saved = library->save(lernit(2));
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(library->records(), before);
+    EXPECT_FALSE(library->refresh(lernit(1, {}, QStringLiteral("New"))).ok());
+    EXPECT_EQ(library->records(), before);
+    EXPECT_FALSE(library->remove(1).ok());
+    EXPECT_EQ(library->records(), before);
 }

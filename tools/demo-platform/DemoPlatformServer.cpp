@@ -1,5 +1,6 @@
 #include "DemoPlatformServer.h"
 
+#include "DemoFileRoutes.h"
 #include "DemoRoutes.h"
 
 #include <QDir>
@@ -75,6 +76,8 @@ DemoPlatformServer::DemoPlatformServer(
     m_catalogue = std::make_shared<const DemoCatalogue>(settings, origin());
     installDemoRoutes(
         *m_server, m_catalogue, std::move(faults), [this](std::chrono::milliseconds delay) { return pause(delay); });
+    // The files' storage host is this server under its other name.
+    installDemoFileRoutes(*m_server, QStringLiteral("https://localhost:%1").arg(m_port));
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!m_server->is_running()) {

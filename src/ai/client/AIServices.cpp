@@ -1,22 +1,13 @@
 #include "AIServices.h"
 
+#include "ai/foundation/AIFileStore.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QPointer>
 
 namespace ai {
 
-namespace {
-
-// Fixed for every build: an account must find its folder and its secure-store items again.
-constexpr char kAccountKeyPrefix[] = "varnel-ai-acct-1";
-static_assert(sizeof kAccountKeyPrefix - 1 == 16);
-
-const QString kLocal = QStringLiteral("local");
-
-} // namespace
-
-AIServices::AIServices(QObject *parent) : QObject(parent), m_accountKey(kLocal) { }
+AIServices::AIServices(QObject *parent) : QObject(parent), m_accountKey(AIFileStore::accountKey(std::nullopt)) { }
 
 AIServices &AIServices::shared()
 {
@@ -28,11 +19,7 @@ AIServices &AIServices::shared()
 
 QString AIServices::accountKey(const std::optional<QString> &identifier)
 {
-    if (!identifier || identifier->isEmpty())
-        return kLocal;
-    const QByteArray text = QByteArray(kAccountKeyPrefix) + identifier->toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.left(8).toHex());
+    return AIFileStore::accountKey(identifier);
 }
 
 void AIServices::setAccount(const std::optional<QString> &identifier)

@@ -1,0 +1,38 @@
+#include "AIErrorSummary.h"
+
+#include "AIJson.h"
+
+namespace ai {
+
+using namespace core::json;
+
+AIErrorSummary AIErrorSummary::from(const AIError &error)
+{
+    QString message = error.errorDescription();
+    if (message.isEmpty())
+        message = error.kind();
+    return {error.kind(), message, error.providerDetail()};
+}
+
+QJsonObject AIErrorSummary::toJson() const
+{
+    QJsonObject o {{QStringLiteral("kind"), kind}, {QStringLiteral("message"), message}};
+    aijson::putOptional(o, QStringLiteral("detail"), detail);
+    return o;
+}
+
+core::Result<AIErrorSummary, core::DecodeError> AIErrorSummary::fromJson(const QJsonObject &o)
+{
+    auto kind = requiredString(o, u"kind");
+    if (!kind)
+        return kind.failure();
+    auto message = requiredString(o, u"message");
+    if (!message)
+        return message.failure();
+    auto detail = optionalString(o, u"detail");
+    if (!detail)
+        return detail.failure();
+    return AIErrorSummary {*kind, *message, *detail};
+}
+
+} // namespace ai

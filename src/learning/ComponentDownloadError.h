@@ -1,0 +1,38 @@
+#pragma once
+
+// ComponentDownloadError: why a component download failed or was refused, with the sentence the
+// learner sees (description()). The platform's own cases carry fixed texts; a transport or file
+// failure carries the system's description, shown unchanged. Plain value.
+
+#include <QString>
+
+namespace learning {
+
+struct ComponentDownloadError
+{
+    enum class Kind {
+        Server, // an HTTP status outside 200 to 299
+        NoDownloadURL,
+        UnsupportedURL, // not https, or no host
+        HlsRequiresAssetDownload, // a streaming playlist
+        InvalidResponse,
+        EmptyFile,
+        Transport, // the connection failed, timed out, dropped mid-body or was cancelled
+        File, // a folder or file could not be made, written or moved
+    };
+
+    Kind kind = Kind::InvalidResponse;
+    int status = 0; // Server only
+    QString message; // Transport and File only
+
+    static ComponentDownloadError server(int status) { return {Kind::Server, status, {}}; }
+    static ComponentDownloadError of(Kind kind) { return {kind, 0, {}}; }
+    static ComponentDownloadError transport(QString message) { return {Kind::Transport, 0, std::move(message)}; }
+    static ComponentDownloadError file(QString message) { return {Kind::File, 0, std::move(message)}; }
+
+    QString description() const;
+
+    bool operator==(const ComponentDownloadError &) const = default;
+};
+
+} // namespace learning

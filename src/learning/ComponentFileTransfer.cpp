@@ -1,0 +1,146 @@
+#include "ComponentFileTransfer.h"
+
+#include "SecureFetchUrl.h"
+#include "core/AtomicFile.h"
+#include "core/HttpClient.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace learning {
+
+namespace transfer_detail {
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The file's bytes reach the disk before it is renamed into place and recorded.
+bool syncFile(QString path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::optional<qint64> declaredLength(const core::HttpResponse &response)
+{
+    const QByteArray encoding = response.header("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = response.header("Content-Length").trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? std::optional<qint64>(length) : std::nullopt;
+}
+
+core::HttpRequest requestFor(const QUrl &url, const QString &token, const ComponentTransferSettings &settings)
+{
+    core::HttpRequest request;
+    request.url = url;
+    request.timeout = settings.timeout;
+    request.redirects = core::Redirects::Manual;
+    if (settings.mayCarryToken && settings.mayCarryToken(url))
+        request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
+    return request;
+}
+
+ComponentDownloadError transportError(const core::HttpError &error)
+{
+    if (error.kind == core::HttpError::Kind::InsecureScheme)
+        return ComponentDownloadError::of(ComponentDownloadError::Kind::UnsupportedURL);
+    return ComponentDownloadError::transport(error.message);
+}
+
+} // namespace transfer_detail
+
+using namespace transfer_detail;
+
+QCoro::Task<core::Result<FetchedComponentFile, ComponentDownloadError>> fetchComponentFile(core::HttpClient *session,
+    QUrl url, QString accessToken, ComponentTransferSettings settings, QString folder, core::CancelToken cancel,
+    TransferProgress progress)
+{
+    using Kind = ComponentDownloadError::Kind;
+    if (!session)
+        co_return core::fail(ComponentDownloadError::transport(QStringLiteral("No network session.")));
+    std::shared_ptr<core::HttpStream> stream;
+    for (int hop = 0;; ++hop) {
+        if (!isSecureFetchURL(url))
+            co_return core::fail(ComponentDownloadError::of(Kind::UnsupportedURL));
+        core::Result<std::shared_ptr<core::HttpStream>, core::HttpError> opened
+            = co_await session->open(requestFor(url, accessToken, settings), cancel);
+        if (!opened)
+            co_return core::fail(transportError(opened.error()));
+        stream = *opened;
+        const core::HttpResponse &head = stream->response();
+        if (!isRedirect(head.status))
+            break;
+        const QByteArray location = head.header("Location");
+        if (location.isEmpty() || hop >= settings.maxRedirects)
+            co_return core::fail(ComponentDownloadError::of(Kind::InvalidResponse));
+        url = url.resolved(QUrl::fromEncoded(location.trimmed()));
+        stream.reset();
+    }
+    const core::HttpResponse head = stream->response();
+    if (head.status < 200 || head.status > 299)
+        co_return core::fail(ComponentDownloadError::server(head.status));
+
+    if (core::Result<void, core::FileError> made = core::ensurePrivateDirectory(folder); !made)
+        co_return core::fail(ComponentDownloadError::file(made.error().toString()));
+    const QString path = folder + QLatin1Char('/') + QLatin1Char('.')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".partial");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        co_return core::fail(ComponentDownloadError::file(path + QStringLiteral(": ") + file.errorString()));
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const std::optional<qint64> expected = declaredLength(head);
+    qint64 received = 0;
+    std::optional<ComponentDownloadError> failure;
+    for (;;) {
+        core::Result<std::optional<QByteArray>, core::HttpError> chunk = co_await stream->next();
+        if (!chunk) {
+            failure = transportError(chunk.error());
+            break;
+        }
+        if (!chunk->has_value())
+            break;
+        const QByteArray &bytes = **chunk;
+        if (file.write(bytes) != bytes.size()) {
+            failure = ComponentDownloadError::file(path + QStringLiteral(": ") + file.errorString());
+            break;
+        }
+        received += bytes.size();
+        if (progress)
+            progress(received, expected.value_or(-1));
+    }
+    stream.reset();
+    if (!failure && !file.flush())
+        failure = ComponentDownloadError::file(path + QStringLiteral(": ") + file.errorString());
+    file.close();
+    if (!failure && received == 0)
+        failure = ComponentDownloadError::of(Kind::EmptyFile);
+    // A body shorter or longer than declared is not the file the server meant to send.
+    if (!failure && expected && *expected != received)
+        failure = ComponentDownloadError::of(Kind::InvalidResponse);
+    if (!failure) {
+        QFuture<bool> sync = QtConcurrent::run(syncFile, path);
+        if (!co_await sync)
+            failure = ComponentDownloadError::file(path + QStringLiteral(": the file could not be written to disk."));
+    }
+    if (failure) {
+        QFile::remove(path);
+        co_return core::fail(*failure);
+    }
+    co_return FetchedComponentFile {head, path, received};
+}
+
+} // namespace learning

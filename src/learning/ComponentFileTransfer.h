@@ -1,0 +1,54 @@
+#pragma once
+
+// fetchComponentFile: one component download, streamed chunk by chunk into a new temporary file
+// (".<uuid>.partial") in the given folder, so memory stays flat whatever the file's size.
+// Redirects are followed hop by hop (at most 10): every hop must be https with a host, and the
+// bearer token is attached only where the token rule allows it for that hop's address, so a
+// redirect to a storage host never carries it. The body must be as long as a declared
+// Content-Length and not empty. On success the caller moves the temporary file into place; on
+// failure it is already gone.
+//
+// Thread: GUI thread (the session's); the file's final sync runs on the thread pool.
+// Cancellation: the token aborts the transfer; it ends as a Transport error.
+
+#include "ComponentDownloadError.h"
+#include "DownloadTokenRule.h"
+#include "core/CancelToken.h"
+#include "core/HttpTypes.h"
+#include "core/Result.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+namespace core {
+class HttpClient;
+}
+
+namespace learning {
+
+struct FetchedComponentFile
+{
+    core::HttpResponse response; // the final answer's status and headers
+    QString temporaryPath;
+    qint64 size = 0;
+};
+
+struct ComponentTransferSettings
+{
+    TokenRule mayCarryToken;
+    std::chrono::milliseconds timeout = std::chrono::seconds(120);
+    int maxRedirects = 10;
+};
+
+// received bytes, expected bytes (-1 when the server declared none)
+using TransferProgress = std::function<void(qint64, qint64)>;
+
+QCoro::Task<core::Result<FetchedComponentFile, ComponentDownloadError>> fetchComponentFile(core::HttpClient *session,
+    QUrl url, QString accessToken, ComponentTransferSettings settings, QString folder, core::CancelToken cancel,
+    TransferProgress progress);
+
+} // namespace learning
