@@ -44,16 +44,19 @@ constexpr int kWideWidth = 700;
 constexpr int kMinimumColumn = 320;
 constexpr int kMaximumColumn = 460;
 
-// A Lernit whose texts fill every line a card gives them: the height of its card is the height
-// of the tallest card at a column width.
-catalogue::Lernit tallestCardLernit()
+// A Lernit whose texts fill every line a card gives them, with an instructor and a summary only
+// when some Lernit of the list has one: the height of its card is the height of the tallest card
+// of the list at a column width.
+catalogue::Lernit tallestCardLernit(bool instructor, bool summary)
 {
     catalogue::Lernit::Fields fields;
     fields.id = 0;
     const QString words = QStringLiteral("Wwwwwwww ").repeated(40);
     fields.title = words;
-    fields.summary = words;
-    fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
+    if (summary)
+        fields.summary = words;
+    if (instructor)
+        fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
     return catalogue::Lernit(fields);
 }
 
@@ -67,6 +70,7 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
       m_now([] { return QDateTime::currentDateTimeUtc(); }), m_search(new SearchDebouncer(this))
 {
     setObjectName(QStringLiteral("discover-view"));
+    setFocusPolicy(Qt::ClickFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -117,7 +121,7 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     connect(m_searchField, &SearchField::textEdited, m_search, &SearchDebouncer::setText);
     connect(m_searchField, &SearchField::clearRequested, this, &DiscoverView::clearSearch);
 
-    connect(&m_catalog, &catalogue::CatalogStore::lernitsChanged, this, &DiscoverView::refilter);
+    connect(&m_catalog, &catalogue::CatalogStore::lernitsChanged, this, &DiscoverView::takeLernits);
     connect(&m_catalog, &catalogue::CatalogStore::isLoadingChanged, this, &DiscoverView::updateContent);
     connect(&m_catalog, &catalogue::CatalogStore::isRefreshingChanged, this, &DiscoverView::updateStatus);
     connect(&m_catalog, &catalogue::CatalogStore::noticeChanged, this, &DiscoverView::updateContent);
@@ -130,7 +134,7 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     auto *reload = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QShortcut::activated, this, &DiscoverView::refreshNow);
 
-    refilter();
+    takeLernits();
     applyLayout();
 }
 
@@ -248,9 +252,29 @@ void DiscoverView::applyLayout()
         app::isAccessibilitySize(app::currentDynamicTypeSize()) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
-void DiscoverView::refilter()
+void DiscoverView::takeLernits()
 {
     m_lernits = m_catalog.lernits();
+    // Rows are as tall as the tallest card the list can have; cheaper rows when no Lernit has
+    // an instructor or a summary.
+    bool instructor = false;
+    bool summary = false;
+    for (const catalogue::Lernit &lernit : std::as_const(m_lernits)) {
+        instructor = instructor || lernit.hasInstructorName();
+        summary = summary || !lernit.displaySummary().isEmpty();
+        if (instructor && summary)
+            break;
+    }
+    if (instructor != m_anyInstructor || summary != m_anySummary) {
+        m_anyInstructor = instructor;
+        m_anySummary = summary;
+        m_grid->setRowHeight([this](int width) { return cardRowHeight(width); });
+    }
+    refilter();
+}
+
+void DiscoverView::refilter()
+{
     m_positions = matchingPositions(m_lernits, m_search->query());
     rebuildGrid();
     updateContent();
@@ -277,8 +301,8 @@ QWidget *DiscoverView::makeCard(qsizetype index, QWidget *parent)
 
 int DiscoverView::cardRowHeight(int columnWidth) const
 {
-    static const catalogue::Lernit tallest = tallestCardLernit();
-    const app::LernitCard prototype(tallest, std::nullopt, app::SavedOnDevice::No);
+    const app::LernitCard prototype(
+        tallestCardLernit(m_anyInstructor, m_anySummary), std::nullopt, app::SavedOnDevice::No);
     return prototype.heightForWidth(columnWidth);
 }
 
@@ -404,6 +428,11 @@ void DiscoverView::showEvent(QShowEvent *event)
     app::RoundedSurface::showEvent(event);
     applyLayout();
     updateStatus();
+    // The screen never puts the keyboard into the search field by itself.
+    if (!m_hasAppeared) {
+        m_hasAppeared = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     // Each appearance asks; the store decides from its freshness rule whether to fetch.
     if (!event->spontaneous())
         m_catalog.refresh(catalogue::Force::No, m_lifetime);

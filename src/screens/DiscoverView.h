@@ -113,6 +113,7 @@ private:
     QWidget *makeHeader();
     QWidget *makeCountRow(QWidget *parent);
     void applyLayout();
+    void takeLernits();
     void refilter();
     void rebuildGrid();
     void updateStatus();
@@ -135,6 +136,9 @@ private:
     ContentState m_state = ContentState::Unavailable;
     bool m_wide = true;
     bool m_layoutApplied = false;
+    bool m_hasAppeared = false;
+    bool m_anyInstructor = true;
+    bool m_anySummary = true;
 
     QWidget *m_header = nullptr;
     QVBoxLayout *m_headerLayout = nullptr;

@@ -58,7 +58,7 @@ protected:
     // Lets covers arrive (the demo server answers at once) and layouts settle, then writes the PNG.
     QImage shoot(QWidget *widget, const QString &name, app::ColorScheme scheme)
     {
-        QTest::qWait(400);
+        QTest::qWait(1200);
         settle(10);
         const QImage image = widget->grab().toImage();
         const QString path
