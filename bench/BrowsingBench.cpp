@@ -126,7 +126,7 @@ int benchFirstPaint(const QList<Lernit> &lernits)
     LernitAPIClient::Settings settings;
     settings.apiBase = QUrl(QStringLiteral("https://127.0.0.1:9/api/v1")); // never asked: the cache is fresh
     CatalogStore catalog(LernitAPIClient(settings), LernitCache(LernitCache::defaultFreshnessInterval, folder.path()));
-    CourseStore courses(LernitAPIClient(settings));
+    CourseStore courses {LernitAPIClient(settings)};
     core::HttpClient http;
     learning::OfflineLibrary offline(&http, folder.path() + QStringLiteral("/offline"));
     account::AuthenticationStore session(std::make_unique<MemoryTokens>(),

@@ -127,6 +127,9 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     connect(&m_catalog, &catalogue::CatalogStore::noticeChanged, this, &DiscoverView::updateContent);
     connect(&m_catalog, &catalogue::CatalogStore::lastUpdatedChanged, this, &DiscoverView::updateStatus);
     connect(&m_catalog, &catalogue::CatalogStore::totalCountChanged, this, &DiscoverView::updateStatus);
+    // Saved details and covers change the cards' badges and covers.
+    connect(&m_offline, &learning::OfflineLibrary::recordsChanged, this, &DiscoverView::rebuildGrid);
+    connect(&m_offline, &learning::OfflineLibrary::coverIDsChanged, this, &DiscoverView::rebuildGrid);
 
     auto *find = new QShortcut(QKeySequence::Find, this);
     connect(

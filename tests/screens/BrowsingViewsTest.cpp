@@ -2,6 +2,8 @@
 // with real stores over the demo platform's catalogue.
 
 #include "BrowsingFixture.h"
+#include "account/AccountEnrolments.h"
+#include "app/AppLinks.h"
 #include "app/ExternalUrlOpener.h"
 #include "app/views/InlineNotice.h"
 #include "app/views/LernitCard.h"
@@ -542,4 +544,103 @@ TEST(BrowsingCards, ProgressAndQuizCards)
     EXPECT_EQ(invitation.objectName(), QStringLiteral("quiz-available"));
     invitation.findChild<QPushButton *>(QStringLiteral("open-quiz-button"))->click();
     EXPECT_EQ(opens, 1);
+}
+
+namespace {
+
+// A signed-in learner's standing with a Course of five chapters (ids 2001..2005) whose quizzes
+// are https://varnel.example/quiz/<id>.
+class StandingTest : public BrowsingFixture
+{
+protected:
+    static QUrl quiz(qint64 id) { return QUrl(QStringLiteral("https://varnel.example/quiz/%1").arg(id)); }
+
+    static catalogue::VarnelCourse fiveChapterCourse()
+    {
+        catalogue::VarnelCourse::Fields fields;
+        fields.id = 88;
+        fields.title = QStringLiteral("Signals");
+        for (qint64 id = 2001; id <= 2005; ++id) {
+            catalogue::LinkedLernit chapter {id};
+            chapter.title = QStringLiteral("Chapter %1").arg(id);
+            chapter.position = id;
+            fields.linkedLernits.append(chapter);
+            fields.quizURLs.append(quiz(id));
+        }
+        return catalogue::VarnelCourse(fields);
+    }
+
+    // Passed Lernit certificates for `passedIDs`, the Course enrolled with `courseCertificate`.
+    static account::AccountEnrolments enrolments(
+        QList<qint64> passedIDs, std::optional<catalogue::LernitCertificate> courseCertificate)
+    {
+        QList<catalogue::EnrolledLernit> lernits;
+        for (qint64 id = 2001; id <= 2005; ++id) {
+            catalogue::Lernit::Fields fields;
+            fields.id = id;
+            fields.title = QStringLiteral("Chapter %1").arg(id);
+            fields.quizURLs = {quiz(id)};
+            std::optional<catalogue::LernitCertificate> certificate;
+            if (passedIDs.contains(id)) {
+                certificate = catalogue::LernitCertificate {};
+                certificate->passed = true;
+            }
+            lernits.append(catalogue::EnrolledLernit {catalogue::Lernit(fields), certificate});
+        }
+        account::AccountEnrolments data;
+        data.applyLernitEnrolments(lernits);
+        data.applyCourseEnrolments({catalogue::EnrolledCourse {fiveChapterCourse(), courseCertificate}});
+        return data;
+    }
+};
+
+} // namespace
+
+TEST_F(StandingTest, CoursePageAndCardsFollowTheSessionStore)
+{
+    makeStores();
+    QList<QUrl> openedUrls;
+    const app::ExternalUrlOpener previous = app::setExternalUrlOpener([&](const QUrl &url) { openedUrls << url; });
+    const catalogue::VarnelCourse course = fiveChapterCourse();
+    auto *view = new CourseDetailView(course, *catalog, *session.store, pages());
+    inWindow(view, {900, 1000});
+    CourseCard card(*session.store, course);
+    EXPECT_EQ(view->status().kind, CourseStatus::Kind::Nothing);
+
+    // Enrolled, nothing passed: the invitation with the number of the Course's quizzes.
+    session.store->applyEnrolments(enrolments({}, std::nullopt));
+    settle();
+    EXPECT_EQ(view->status().kind, CourseStatus::Kind::QuizInvitation);
+    auto *invitation = find<QuizAvailableCard>(view, QStringLiteral("course-quiz"));
+    ASSERT_TRUE(invitation);
+    EXPECT_EQ(invitation->findChild<app::ClampedText *>(QStringLiteral("quiz-available-explanation"))->text(),
+        QuizAvailableCard::explanation(QuizAvailableCard::Level::course(5), app::platformHostName()));
+    EXPECT_EQ(card.badgeText(), QStringLiteral("Enrolled"));
+
+    // Two chapters passed: the progress card, whose link is the first quiz not yet passed.
+    session.store->applyEnrolments(enrolments({2001, 2002}, std::nullopt));
+    settle();
+    EXPECT_EQ(view->status().kind, CourseStatus::Kind::Progress);
+    auto *progress = find<CourseProgressCard>(view, QStringLiteral("course-progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->accessibleName(), QStringLiteral("Course progress. 2 of 5 chapter quizzes passed."));
+    progress->findChild<QPushButton *>(QStringLiteral("open-quiz-button"))->click();
+    EXPECT_EQ(openedUrls, QList<QUrl> {quiz(2003)});
+    EXPECT_EQ(view->chapterRows().at(0)->badge(), StandingBadge::Passed);
+    EXPECT_EQ(view->chapterRows().at(0)->facts(), QStringList {QStringLiteral("Passed")});
+    EXPECT_EQ(view->chapterRows().at(2)->badge(), StandingBadge::Enrolled);
+
+    // A passed Course certificate: "Completed", and the certificate card without a quiz link.
+    catalogue::LernitCertificate completed;
+    completed.passed = true;
+    completed.quizScore = 100;
+    session.store->applyEnrolments(enrolments({2001, 2002, 2003, 2004, 2005}, completed));
+    settle();
+    EXPECT_EQ(view->status().kind, CourseStatus::Kind::Certificate);
+    auto *certificate = find<CertificateCard>(view, QStringLiteral("course-certificate"));
+    ASSERT_TRUE(certificate);
+    EXPECT_EQ(certificate->shownTexts().first(), QStringLiteral("Course completed"));
+    EXPECT_FALSE(certificate->findChild<QPushButton *>(QStringLiteral("open-quiz-button")));
+    EXPECT_EQ(card.badgeText(), QStringLiteral("Completed"));
+    app::setExternalUrlOpener(previous);
 }
