@@ -336,3 +336,19 @@ TEST_F(ConnectionStoreTest, FileWithoutDefaultUsesTheFirstConnection)
     EXPECT_EQ(store->defaultConnectionID(), std::nullopt);
     EXPECT_EQ(store->defaultConnection()->id, c.id);
 }
+
+TEST_F(ConnectionStoreTest, KeysWithLineBreaksOrNulCountAsNoKey)
+{
+    const AIConnection c = newConnection();
+    ASSERT_TRUE(store->save(c, QStringLiteral("sk-good-123456"), {}).ok());
+    for (const QString &bad : QStringList {QStringLiteral("sk-1\r\nX-Evil: 1"),
+             QString(QStringLiteral("sk")) + QChar(0) + QStringLiteral("abcdefgh")}) {
+        ASSERT_TRUE(vault.inner.setSecret(bad, c.id, store->accountKey()).ok());
+        auto read = vault.secret(c.id, store->accountKey());
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().kind, AICredentialVaultError::Case::unreadableValue);
+        EXPECT_EQ(store->maskedSecret(c.id), std::nullopt);
+        store->load();
+        EXPECT_FALSE(store->connection(c.id)->hasStoredSecret);
+    }
+}
