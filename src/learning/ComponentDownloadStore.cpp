@@ -4,6 +4,7 @@
 #include "ComponentFileTransfer.h"
 #include "LearningFolder.h"
 #include "SecureFetchUrl.h"
+#include "account/BearerTokenRule.h"
 #include "catalogue/PathExtension.h"
 #include "core/AtomicFile.h"
 
@@ -54,6 +55,8 @@ ComponentDownloadStore::ComponentDownloadStore(
           rootDirectory.value_or(defaultLearningBaseDirectory() + QStringLiteral("/VarnelOffline/Components"))),
       m_list(m_rootDirectory, QStringLiteral("downloads.json"))
 {
+    if (!m_environment.mayCarryToken)
+        m_environment.mayCarryToken = [](const QUrl &url) { return account::shouldSendBearerToken(url); };
     load();
 }
 

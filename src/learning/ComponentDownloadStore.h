@@ -60,7 +60,7 @@ public:
     struct Environment
     {
         LearningClock clock = systemNow;
-        TokenRule mayCarryToken = downloadMayCarryToken;
+        TokenRule mayCarryToken; // none: the platform-host rule
         std::chrono::milliseconds timeout = std::chrono::seconds(120);
     };
 

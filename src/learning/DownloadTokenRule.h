@@ -1,8 +1,9 @@
 #pragma once
 
-// Whether a component download may carry the learner's bearer token: only to the platform's own
-// domain and its subdomains, never with a signed query (a pre-signed storage address). Asked
-// again for every redirect hop. Pure function; any thread.
+// Which addresses a component download may send the learner's bearer token to. The store asks the
+// rule again for every redirect hop. By default it is the platform-host rule of the account
+// subsystem (the platform's domain and its subdomains over https, never a signed storage address);
+// tests and benchmarks pass the same rule for their own domain.
 
 #include <QUrl>
 
@@ -11,11 +12,5 @@
 namespace learning {
 
 using TokenRule = std::function<bool(const QUrl &)>;
-
-// The platform-host rule for the platform domain of this build (or its test override).
-bool downloadMayCarryToken(const QUrl &url);
-
-// The same rule for an explicit platform domain (a host without port).
-bool urlMayCarryToken(const QUrl &url, const QString &platformDomain);
 
 } // namespace learning

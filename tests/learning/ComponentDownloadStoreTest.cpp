@@ -5,6 +5,7 @@
 #include "learning/ComponentDownloadStore.h"
 
 #include "OfflineTestSupport.h"
+#include "account/BearerTokenRule.h"
 #include "core/HttpClient.h"
 #include "demo-platform/DemoFileRoutes.h"
 #include "support/Await.h"
@@ -47,9 +48,8 @@ protected:
     {
         ComponentDownloadStore::Environment environment;
         environment.clock = [] { return fixedNow; };
-        environment.mayCarryToken = rule ? rule : [](const QUrl &url) {
-            return learning::urlMayCarryToken(url, QStringLiteral("localhost"));
-        };
+        environment.mayCarryToken
+            = rule ? rule : [](const QUrl &url) { return account::shouldSendBearerToken(url, u"localhost"); };
         return std::make_unique<ComponentDownloadStore>(&session, root(), environment);
     }
 

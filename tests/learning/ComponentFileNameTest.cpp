@@ -3,7 +3,6 @@
 #include "learning/ComponentFileName.h"
 
 #include "learning/ComponentDownloadError.h"
-#include "learning/DownloadTokenRule.h"
 #include "learning/DownloadedComponentRecord.h"
 
 #include <gtest/gtest.h>
@@ -90,19 +89,6 @@ TEST(ComponentFileName, ListNamesMustBePlainNames)
              QStringLiteral("../5.pdf"), QStringLiteral("/etc/passwd"),
              QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), QString(256, QLatin1Char('a'))})
         EXPECT_FALSE(isPlainFileName(bad)) << bad.toStdString();
-}
-
-TEST(ComponentFileName, TheTokenGoesOnlyToThePlatformDomain)
-{
-    const QString domain = QStringLiteral("varnel.example");
-    EXPECT_TRUE(urlMayCarryToken(QUrl(QStringLiteral("https://varnel.example/f.pdf")), domain));
-    EXPECT_TRUE(urlMayCarryToken(QUrl(QStringLiteral("https://CDN.Varnel.Example/f.pdf")), domain));
-    EXPECT_FALSE(urlMayCarryToken(QUrl(QStringLiteral("https://evilvarnel.example/f.pdf")), domain));
-    EXPECT_FALSE(urlMayCarryToken(QUrl(QStringLiteral("https://storage.example.net/f.pdf")), domain));
-    EXPECT_FALSE(urlMayCarryToken(QUrl(QStringLiteral("https://varnel.example/f.pdf?X-Amz-Signature=1")), domain));
-    EXPECT_FALSE(urlMayCarryToken(QUrl(QStringLiteral("https://varnel.example/f.pdf?TOKEN=1")), domain));
-    EXPECT_TRUE(urlMayCarryToken(QUrl(QStringLiteral("https://varnel.example/f.pdf?tokens=1")), domain));
-    EXPECT_FALSE(urlMayCarryToken(QUrl::fromLocalFile(QStringLiteral("/tmp/f.pdf")), domain));
 }
 
 TEST(ComponentDownloadError, TextsAreExact)

@@ -1,0 +1,99 @@
+// Peak memory of one large component download: the demo platform streams a generated file of
+// 1 GiB (or the number of MiB given as the first argument) over TLS, and the component download
+// store writes it to its folder. The resident set is sampled every 20 ms while the file arrives;
+// a download that held the body in memory would grow by the file's size.
+//
+// Run: build/bench/component_download_bench [MiB]
+
+#include "account/BearerTokenRule.h"
+#include "core/HttpClient.h"
+#include "demo-platform/DemoPlatformServer.h"
+#include "learning/ComponentDownloadStore.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+QCoro::Task<> run(learning::ComponentDownloadStore &store, catalogue::LernitComponent component,
+    std::optional<core::Result<void, learning::ComponentDownloadError>> &out)
+{
+    out.emplace(co_await store.download(std::move(component), 1, QStringLiteral("Benchmark"), QStringLiteral("token")));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 mebibytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1024;
+    const qint64 size = mebibytes * 1024 * 1024;
+
+    QTemporaryDir folder;
+    demo::DemoPlatformServer server(folder.path() + QStringLiteral("/ca"), {}, {});
+    if (!server.isListening()) {
+        std::fprintf(stderr, "demo platform: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    core::HttpClient session;
+    session.addTrustedAuthorities(QSslCertificate::fromPath(server.authorityPath()));
+    learning::ComponentDownloadStore::Environment environment;
+    environment.mayCarryToken = [](const QUrl &url) { return account::shouldSendBearerToken(url, u"127.0.0.1"); };
+    learning::ComponentDownloadStore store(&session, folder.path() + QStringLiteral("/Components"), environment);
+
+    catalogue::LernitComponent component;
+    component.id = 1;
+    component.downloadURL = QUrl(server.origin() + QStringLiteral("/files/large/%1").arg(size));
+
+    const qint64 before = statusKiB("VmRSS");
+    qint64 peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, statusKiB("VmRSS")); });
+    sampler.start(20);
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<core::Result<void, learning::ComponentDownloadError>> result;
+    QCoro::waitFor(run(store, component, result));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    sampler.stop();
+    peak = std::max(peak, statusKiB("VmRSS"));
+
+    if (!result || !result->ok()) {
+        std::fprintf(stderr, "download failed: %s\n", result ? qPrintable(result->error().description()) : "no result");
+        return 1;
+    }
+    const qint64 written = QFileInfo(folder.path() + QStringLiteral("/Components/Files/1")).size();
+    std::printf("Component download of %lld MiB over TLS from the demo platform (server in this process)\n",
+        qlonglong(mebibytes));
+    std::printf(
+        "  file written:            %lld bytes%s\n", qlonglong(written), written == size ? "" : "   <-- wrong size");
+    std::printf("  time:                    %.2f s (%.0f MiB/s)\n", seconds, double(mebibytes) / seconds);
+    std::printf("  resident set before:     %lld KiB\n", qlonglong(before));
+    std::printf("  resident set peak:       %lld KiB (sampled every 20 ms; growth %lld KiB)\n", qlonglong(peak),
+        qlonglong(peak - before));
+    std::printf("  high-water mark (VmHWM): %lld KiB\n", qlonglong(statusKiB("VmHWM")));
+    return written == size ? 0 : 1;
+}
