@@ -110,6 +110,26 @@ TEST(MathFaults, HugeGridsShowTheirSourceInsteadOfAHugeImage)
     EXPECT_TRUE(textOf(pair).contains(QStringLiteral("_{\\text{")));
 }
 
+TEST(MathFaults, AFormulasImagesTogetherStayWithinTheirBudget)
+{
+    // Each box is a few hundred thousand device pixels; together they would pass the budget.
+    const QString box = QStringLiteral("\\boxed{\\text{") + repeated("w", 250) + QStringLiteral("}}");
+    QString source;
+    for (int i = 0; i < 300; ++i)
+        source += box;
+    Parser parser = Parser::forFormula(source, mathFont(20), Qt::black, MathStyle::Inline, 2);
+    const MathString result = typeset(parser);
+    qreal pixels = 0;
+    for (const MathRun &run : result.runs()) {
+        if (run.isImage())
+            pixels += qreal(run.image.width()) * run.image.height();
+    }
+    EXPECT_GT(result.imageCount(), 10);
+    EXPECT_LT(result.imageCount(), 300);
+    EXPECT_LE(pixels, kMaxFormulaPixels);
+    EXPECT_TRUE(textOf(result).contains(QStringLiteral("\\boxed{\\text{www")));
+}
+
 TEST(MathFaults, NoImageExceedsTheCaps)
 {
     const QString source = repeated("\\frac{", 30, "x") + repeated("}{y}", 30);
