@@ -352,3 +352,28 @@ TEST_F(ConnectionStoreTest, KeysWithLineBreaksOrNulCountAsNoKey)
         EXPECT_FALSE(store->connection(c.id)->hasStoredSecret);
     }
 }
+
+TEST_F(ConnectionStoreTest, SwitchingAccountsLoadsTheOtherFolderAndLiftsTheBlock)
+{
+    ASSERT_TRUE(store->save(newConnection(), std::nullopt, {}).ok());
+    writeFile(R"({"schemaVersion":9,"connections":[]})");
+    store->load();
+    ASSERT_TRUE(store->writesAreBlocked());
+    vault.refuseWrites = true;
+    ASSERT_FALSE(store->save(newConnection(), QStringLiteral("x"), {}).ok());
+
+    QSignalSpy connections(store.get(), &AIConnectionStore::connectionsChanged);
+    QSignalSpy errors(store.get(), &AIConnectionStore::persistenceErrorChanged);
+    const QString other = root.filePath(QStringLiteral("VarnelAI/local"));
+    store->switchAccount(QStringLiteral("local"), other);
+    EXPECT_TRUE(store->connections().isEmpty());
+    EXPECT_EQ(store->persistenceError(), std::nullopt);
+    EXPECT_FALSE(store->writesAreBlocked());
+    EXPECT_EQ(connections.count(), 1);
+    EXPECT_EQ(errors.count(), 1);
+    store->switchAccount(QStringLiteral("local"), other);
+    EXPECT_EQ(connections.count(), 1); // nothing changed, nothing published
+    vault.refuseWrites = false;
+    ASSERT_TRUE(store->save(newConnection(), std::nullopt, {}).ok());
+    EXPECT_TRUE(QFile::exists(QDir(other).filePath(QStringLiteral("connections.json"))));
+}
