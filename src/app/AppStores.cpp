@@ -81,7 +81,7 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
 
     // The session: token store, OAuth client, API client and web session go into the session store.
     auto tokens = std::make_unique<account::KeychainTokenStore>(
-        locations.tokenService.value_or(tokenServiceName()), QStringLiteral("varnel-ios"));
+        locations.tokenService.value_or(tokenServiceName()), account::oauthClientIdentifier());
     m_buildOrder << QStringLiteral("KeychainTokenStore");
     account::VarnelOAuthHTTPClient oauthClient(account::OAuthConfiguration::standard(), m_http.get());
     m_buildOrder << QStringLiteral("VarnelOAuthHTTPClient");

@@ -1,10 +1,12 @@
-// The session store's restore and sign-in: the restore against a token store in memory (its
-// keyring counterpart has its own tests), the sign-in through the real browser hand-over and code
-// exchange against the OpenID Connect server of tools/oidc (skipped with its reason when that
-// server cannot start).
+// The session store: restore, renewal, account load, sign-out and reset against a token store in
+// memory (its keyring counterpart has its own tests) and the learner API and token endpoint of an
+// in-process HTTPS platform; the sign-in through the real browser hand-over and code exchange
+// against the OpenID Connect server of tools/oidc (skipped with its reason when that server cannot
+// start).
 
 #include "account/AuthenticationStore.h"
 
+#include "LearnerPlatform.h"
 #include "OidcTestServer.h"
 #include "ScriptedBrowser.h"
 #include "account/SignInCallbackRelay.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace account;
+using accounttest::LearnerPlatform;
 using accounttest::OidcTestServer;
 using accounttest::ScriptedBrowser;
 
@@ -33,16 +36,19 @@ class MemoryTokenStore : public OAuthTokenPersisting
 public:
     std::optional<OAuthTokenSet> stored;
     bool failLoads = false;
+    bool failSaves = false;
     int saves = 0;
 
     QCoro::Task<core::Result<std::optional<OAuthTokenSet>, AccountError>> load() override
     {
         if (failLoads)
             co_return core::fail(AccountError(KeychainTokenStoreError::keyringUnavailable()));
-        co_return stored;
+        co_return std::optional<OAuthTokenSet>(stored); // a copy: QCoro moves from a member
     }
     QCoro::Task<core::Result<void, AccountError>> save(OAuthTokenSet tokens) override
     {
+        if (failSaves)
+            co_return core::fail(AccountError(KeychainTokenStoreError::keyringUnavailable()));
         stored = std::move(tokens);
         ++saves;
         co_return {};
@@ -67,17 +73,22 @@ OAuthTokenSet someTokens()
 struct Fixture
 {
     explicit Fixture(std::unique_ptr<BrowserLauncher> launcher = nullptr,
-        OAuthConfiguration configuration = OAuthConfiguration::standard())
+        std::optional<OAuthConfiguration> configuration = std::nullopt)
     {
         auto tokens = std::make_unique<MemoryTokenStore>();
         memory = tokens.get();
         auto web = launcher ? std::make_unique<VarnelWebAuthenticationSession>(std::move(launcher))
                             : std::make_unique<VarnelWebAuthenticationSession>();
         session = web.get();
-        store = std::make_unique<AuthenticationStore>(std::move(tokens), VarnelOAuthHTTPClient(configuration, &http),
-            AuthenticatedAPIClient(QUrl(QStringLiteral("https://varnel.example/api/v1")), &http), std::move(web));
+        http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
+        platform.setAcceptedToken("access");
+        store = std::make_unique<AuthenticationStore>(std::move(tokens),
+            VarnelOAuthHTTPClient(
+                configuration.value_or(OAuthConfiguration::forSignInHost(platform.hostAndPort(), scheme)), &http),
+            AuthenticatedAPIClient(platform.apiRoot(), &http), std::move(web));
     }
 
+    LearnerPlatform platform;
     core::HttpClient http;
     MemoryTokenStore *memory = nullptr;
     VarnelWebAuthenticationSession *session = nullptr;
@@ -179,7 +190,7 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     auto *browser = new ScriptedBrowser(scheme, relay.socketPath());
     Fixture f(
         std::unique_ptr<BrowserLauncher>(browser), OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme));
-    f.http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
+    f.platform.acceptAnyToken(true);
     QObject::connect(
         &relay, &SignInCallbackRelay::callbackReceived, f.session, &VarnelWebAuthenticationSession::deliverCallback);
 
@@ -190,4 +201,232 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     ASSERT_TRUE(f.memory->stored.has_value());
     EXPECT_FALSE(f.memory->stored->accessToken.isEmpty());
     EXPECT_FALSE(f.store->sessionIsMemoryOnly());
+    ASSERT_TRUE(f.store->user().has_value());
+    EXPECT_EQ(f.store->user()->id, QStringLiteral("learner-1"));
+}
+
+namespace {
+
+using Phase = AuthenticationStore::Phase;
+
+bool isKind(const AccountError &error, VarnelAuthenticationError::Kind kind)
+{
+    const auto *varnel = error.as<VarnelAuthenticationError>();
+    return varnel && varnel->kind() == kind;
+}
+
+// A store restored to signedIn with the token "access" saved, its clock fixed.
+struct SignedIn : Fixture
+{
+    explicit SignedIn(qint64 secondsLeft = 600)
+    {
+        OAuthTokenSet tokens = someTokens();
+        tokens.idToken = QStringLiteral("id-token");
+        tokens.expiresAt = clock.addSecs(600);
+        memory->stored = tokens;
+        store->setClock([this] { return clock; });
+        test::await(store->restoreSession());
+        setSecondsLeft(secondsLeft);
+    }
+    // Moves the clock so that the held token expires in `seconds`.
+    void setSecondsLeft(qint64 seconds) { clock = memory->stored->expiresAt.addSecs(-seconds); }
+
+    QDateTime clock = QDateTime::currentDateTimeUtc();
+};
+
+} // namespace
+
+TEST(SessionLifecycle, RestoreLoadsTheAccountInTheFixedOrder)
+{
+    SignedIn f;
+    EXPECT_EQ(f.store->phase(), Phase::signedIn);
+    ASSERT_TRUE(f.store->user().has_value());
+    EXPECT_EQ(f.store->user()->displayName(), QStringLiteral("Dav Direreru"));
+    // "mycourses" said {3, 7}; the Lernit enrolments (one, id 3) replace that set.
+    EXPECT_EQ(f.store->enrolledLernitIDs(), (QSet<qint64> {3}));
+    ASSERT_TRUE(f.store->certificateForLernit(3).has_value());
+    EXPECT_TRUE(f.store->certificateForLernit(3)->passed);
+    EXPECT_FALSE(f.store->isRefreshingAccount());
+}
+
+TEST(SessionLifecycle, RestoreThatCannotReachThePlatformDeletesTheSavedTokensSilently)
+{
+    Fixture f;
+    f.memory->stored = someTokens();
+    f.platform.server().stop();
+    test::await(f.store->restoreSession());
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.memory->stored.has_value());
+    EXPECT_FALSE(f.store->errorMessage().has_value());
+    EXPECT_FALSE(f.store->user().has_value());
+}
+
+TEST(SessionLifecycle, AnHtmlEnrolmentAnswerFailsTheRestore)
+{
+    Fixture f;
+    f.memory->stored = someTokens();
+    f.platform.setEnrolledIDsBody("<html><body>Maintenance</body></html>", "text/html");
+    test::await(f.store->restoreSession());
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.memory->stored.has_value());
+}
+
+TEST(SessionLifecycle, RenewsWhenSixtySecondsOrLessRemainNotAtSixtyOne)
+{
+    SignedIn f(61);
+    auto token = test::await(f.store->validAccessToken());
+    ASSERT_TRUE(token.ok());
+    EXPECT_EQ(token.value(), QStringLiteral("access"));
+    EXPECT_EQ(f.platform.refreshGrants(), 0);
+
+    f.setSecondsLeft(60);
+    token = test::await(f.store->validAccessToken());
+    ASSERT_TRUE(token.ok());
+    EXPECT_EQ(token.value(), QStringLiteral("access-1"));
+    EXPECT_EQ(f.platform.refreshGrants(), 1);
+    // The reply had no refresh token, ID token or refresh expiry: the earlier ones stay.
+    ASSERT_TRUE(f.memory->stored.has_value());
+    EXPECT_EQ(f.memory->stored->accessToken, QStringLiteral("access-1"));
+    EXPECT_EQ(f.memory->stored->refreshToken, QStringLiteral("refresh"));
+    EXPECT_EQ(f.memory->stored->idToken, QStringLiteral("id-token"));
+}
+
+TEST(SessionLifecycle, ConcurrentCallersShareOneRenewal)
+{
+    SignedIn f(10);
+    f.platform.setGrantDelay(std::chrono::milliseconds(100));
+    std::vector<core::Result<QString, AccountError>> tokens;
+    const auto ask
+        = [](AuthenticationStore *store, std::vector<core::Result<QString, AccountError>> *out) -> QCoro::Task<> {
+        out->push_back(co_await store->validAccessToken());
+    };
+    std::vector<QCoro::Task<>> callers;
+    for (int i = 0; i < 20; ++i)
+        callers.push_back(ask(f.store.get(), &tokens));
+    for (QCoro::Task<> &caller : callers)
+        test::await(std::move(caller));
+    EXPECT_EQ(f.platform.refreshGrants(), 1);
+    ASSERT_EQ(tokens.size(), 20u);
+    for (const auto &token : tokens) {
+        ASSERT_TRUE(token.ok());
+        EXPECT_EQ(token.value(), QStringLiteral("access-1"));
+    }
+}
+
+TEST(SessionLifecycle, ARevokedRefreshTokenEndsTheSessionForEveryWaitingCaller)
+{
+    SignedIn f(0);
+    f.platform.revokeRefreshTokens();
+    f.platform.setGrantDelay(std::chrono::milliseconds(50));
+    auto first = f.store->validAccessToken();
+    auto second = f.store->validAccessToken();
+    const auto a = test::await(std::move(first));
+    const auto b = test::await(std::move(second));
+    ASSERT_FALSE(a.ok());
+    ASSERT_FALSE(b.ok());
+    EXPECT_TRUE(isKind(a.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_TRUE(isKind(b.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.memory->stored.has_value());
+    EXPECT_FALSE(f.store->user().has_value());
+    EXPECT_TRUE(f.store->enrolledLernitIDs().isEmpty());
+    EXPECT_FALSE(f.store->errorMessage().has_value());
+    const auto after = test::await(f.store->validAccessToken());
+    ASSERT_FALSE(after.ok());
+    EXPECT_TRUE(isKind(after.error(), VarnelAuthenticationError::Kind::unauthenticated));
+}
+
+TEST(SessionLifecycle, A401MidSessionRenewsOnceRetriesOnceThenGivesUp)
+{
+    SignedIn f;
+    // The platform refuses the renewed token too.
+    f.platform.refuseAllTokens();
+    const int before = f.platform.profileRequests();
+    const auto refreshed = test::await(f.store->refreshAccount());
+    ASSERT_FALSE(refreshed.ok());
+    EXPECT_TRUE(isKind(refreshed.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.platform.refreshGrants(), 1);
+    EXPECT_EQ(f.platform.profileRequests() - before, 2);
+    EXPECT_FALSE(f.store->isRefreshingAccount());
+}
+
+TEST(SessionLifecycle, A401OnComponentsIsAnsweredByTheRenewedRetry)
+{
+    SignedIn f;
+    f.platform.refuseComponents(1);
+    const auto components = test::await(f.store->components(3));
+    ASSERT_TRUE(components.ok()) << components.error().description().toStdString();
+    ASSERT_EQ(components.value().size(), 2);
+    EXPECT_EQ(components.value().at(0).id, 11);
+    EXPECT_EQ(f.platform.refreshGrants(), 1);
+    EXPECT_EQ(f.platform.componentRequests(), 2);
+}
+
+TEST(SessionLifecycle, SignOutDuringAnAccountLoadIsNotUndoneByIt)
+{
+    SignedIn f;
+    f.platform.setProfileDelay(std::chrono::milliseconds(300));
+    auto loading = f.store->refreshAccount();
+    QTimer::singleShot(50, f.store.get(), [&f] { f.store->signOut(); });
+    const auto loaded = test::await(std::move(loading));
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_TRUE(isKind(loaded.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.store->user().has_value());
+    EXPECT_TRUE(f.store->enrolledLernitIDs().isEmpty());
+    EXPECT_FALSE(f.memory->stored.has_value());
+}
+
+TEST(SessionLifecycle, SignOutDuringARenewalKeepsNothingOfIt)
+{
+    SignedIn f(5);
+    f.platform.setGrantDelay(std::chrono::milliseconds(300));
+    auto renewing = f.store->validAccessToken();
+    QTimer::singleShot(50, f.store.get(), [&f] { f.store->signOut(); });
+    const auto renewed = test::await(std::move(renewing));
+    ASSERT_FALSE(renewed.ok());
+    EXPECT_TRUE(isKind(renewed.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.store->hasTokens());
+    EXPECT_FALSE(f.memory->stored.has_value());
+}
+
+TEST(SessionLifecycle, SignOutRevokesAndEndsTheSessionAtTheService)
+{
+    SignedIn f;
+    QSignalSpy phases(f.store.get(), &AuthenticationStore::phaseChanged);
+    auto signingOut = f.store->signOut();
+    // Signed out here before anything goes on the wire.
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    test::await(std::move(signingOut));
+    EXPECT_EQ(f.platform.revocations(), 1);
+    EXPECT_EQ(f.platform.logouts(), 1);
+
+    test::await(f.store->signOut()); // nothing left to end
+    EXPECT_EQ(f.platform.revocations(), 1);
+    EXPECT_EQ(f.platform.logouts(), 1);
+}
+
+TEST(SessionLifecycle, ResetForgetsTheSessionAndNoRestoreFollows)
+{
+    Fixture f;
+    f.memory->stored = someTokens();
+    f.store->resetLocalSignIn();
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.memory->stored.has_value());
+    f.memory->stored = someTokens();
+    test::await(f.store->restoreSession());
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_EQ(f.platform.profileRequests(), 0);
+}
+
+TEST(SessionLifecycle, RefreshWhileSignedOutIsUnauthenticatedAndLeavesThePhase)
+{
+    Fixture f;
+    test::await(f.store->restoreSession());
+    const auto refreshed = test::await(f.store->refreshAccount());
+    ASSERT_FALSE(refreshed.ok());
+    EXPECT_TRUE(isKind(refreshed.error(), VarnelAuthenticationError::Kind::unauthenticated));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.store->isRefreshingAccount());
 }

@@ -66,6 +66,14 @@ TEST(EndpointPolicy, ValidateTable)
         {u"http://[::1]:8080/v1", true, u"http://[::1]:8080/v1", nullptr, K::localLoopback},
         {u"https://[2001:db8::1]/v1", false, u"https://[2001:db8::1]/v1", nullptr, K::cloud},
         {u"https://b\u00fccher.example/v1", false, u"https://xn--bcher-kva.example/v1", nullptr, K::cloud},
+        {u"https://api.example.com:65535/v1", false, u"https://api.example.com:65535/v1", nullptr, K::cloud},
+        {u"https://api.example.com:abc", false, nullptr, u"This is not a valid URL."},
+        {u"https://api.example.com:-1", false, nullptr, u"This is not a valid URL."},
+        {u"https://api.example.com:/v1", false, u"https://api.example.com/v1", nullptr, K::cloud},
+        {u"https://[::1", false, nullptr, u"This is not a valid URL."},
+        {u"https://api%2Eexample.com", false, nullptr, u"This is not a valid URL."},
+        {u"http://[fe80::1%25eth0]:11434", true, u"http://[fe80::1%25eth0]:11434", nullptr, K::localNetwork},
+        {u"  https://api.example.com/v1/  \n", false, u"https://api.example.com/v1", nullptr, K::cloud},
     };
     for (const ValidateCase &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());

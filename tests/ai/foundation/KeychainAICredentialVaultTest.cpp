@@ -3,8 +3,12 @@
 
 #include "ai/foundation/KeychainAICredentialVault.h"
 
+#include "ai/foundation/AIConnectionStore.h"
+
 #undef signals
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -128,4 +132,29 @@ TEST_F(KeychainVault, LineBreaksAndNulAreUnreadableAndInvalidUtf8IsAbsent)
     auto read = vault->secret(id, account);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value(), std::nullopt);
+}
+
+TEST_F(KeychainVault, ConnectionStoreKeepsKeysInTheKeyringOnly)
+{
+    QTemporaryDir root;
+    const QString directory = root.filePath(QStringLiteral("VarnelAI/") + account);
+    AIConnectionStore store(*vault, AIProviderCatalogue::loadBundled(), account, directory);
+    const AIConnection connection
+        = store.makeConnection(*AIProviderCatalogue::loadBundled().preset(QStringLiteral("anthropic")), std::nullopt);
+    const QString key = QStringLiteral("sk-ant-KEYRINGONLY-0123456789");
+    ASSERT_TRUE(store.save(connection, key, {{QStringLiteral("X-Team"), QStringLiteral("HEADERONLY-42")}}).ok());
+    EXPECT_EQ(store.vaultNotice(), std::nullopt);
+
+    QFile file(store.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_FALSE(written.contains("KEYRINGONLY"));
+    EXPECT_FALSE(written.contains("HEADERONLY"));
+
+    AIConnectionStore again(*vault, AIProviderCatalogue::loadBundled(), account, directory);
+    ASSERT_EQ(again.connections().size(), 1);
+    EXPECT_TRUE(again.connections().first().hasStoredSecret);
+    EXPECT_EQ(again.maskedSecret(connection.id), QStringLiteral("\u2022\u2022\u2022\u20226789"));
+    ASSERT_TRUE(again.remove(connection.id).ok());
+    EXPECT_TRUE(vault->listAccounts().value().isEmpty());
 }
