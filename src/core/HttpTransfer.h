@@ -52,6 +52,9 @@ public:
 
     bool hasBufferedBody() const { return !m_buffer.isEmpty(); }
     QByteArray takeBufferedBody();
+    // Moves bytes the reply holds back (a bounded read buffer) into the body; a reader calls it
+    // before it waits.
+    void pullBody();
 
     // Ends the transfer for `reason` unless it has already ended.
     void abort(AbortReason reason);
@@ -67,7 +70,8 @@ private:
     HttpError errorFor(AbortReason reason) const;
     bool captureHead();
     bool exceedsLimit(qint64 bytes) const;
-    bool readAvailable();
+    enum class ReadAmount { UpToBuffer, All };
+    bool readAvailable(ReadAmount amount = ReadAmount::UpToBuffer);
     void finish(std::optional<HttpError> error);
 
     Wakeup m_progress;
@@ -79,6 +83,7 @@ private:
     Redirects m_redirects;
     bool m_bodyExpected; // a HEAD answer declares a length but carries no body
     qint64 m_maxBodyBytes;
+    qint64 m_readBufferBytes;
     AbortReason m_abortReason = AbortReason::None;
     bool m_headersReady = false;
     bool m_finished = false;
