@@ -176,8 +176,9 @@ std::optional<QImage> newImage(Parser &parser, const QSizeF &size)
     const qreal ratio = parser.pixelRatio;
     const qreal width = std::ceil(std::max<qreal>(size.width(), 1) * ratio);
     const qreal height = std::ceil(std::max<qreal>(size.height(), 1) * ratio);
+    const qreal used = parser.pixelsUsed ? *parser.pixelsUsed : 0;
     if (!std::isfinite(width) || !std::isfinite(height) || size.width() > kMaxImageSide || size.height() > kMaxImageSide
-        || width * height > kMaxImagePixels) {
+        || width * height > kMaxImagePixels || used + width * height > kMaxFormulaPixels) {
         parser.overflow = true;
         return std::nullopt;
     }
@@ -188,6 +189,8 @@ std::optional<QImage> newImage(Parser &parser, const QSizeF &size)
     }
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
+    if (parser.pixelsUsed)
+        *parser.pixelsUsed += width * height;
     return image;
 }
 

@@ -34,6 +34,8 @@ inline constexpr int kMaxDepth = 40;
 // A construct whose image would be larger shows its source as text.
 inline constexpr qreal kMaxImageSide = 8192;
 inline constexpr qreal kMaxImagePixels = 16.0 * 1024 * 1024;
+// All images of one formula together (nested images each hold a copy of their contents).
+inline constexpr qreal kMaxFormulaPixels = 32.0 * 1024 * 1024;
 
 enum class Until { End, Brace };
 enum class ScriptKind { Superscript, Subscript };
@@ -93,7 +95,7 @@ QFont italicFace(QFont font);
 // Half the cap height: the height of the math axis above the baseline.
 qreal mathAxis(const QFont &font);
 // A transparent image of `size` logical pixels at the parser's pixel ratio, or none (and the
-// parser's overflow flag set) when it would exceed the caps.
+// parser's overflow flag set) when it or the formula's images together would exceed the caps.
 std::optional<QImage> newImage(Parser &parser, const QSizeF &size);
 // Draws a construct into a new image of `size` and returns it as an attachment at `baselineOffset`
 // in the parser's font; empty (overflow flag set) past the caps.

@@ -36,6 +36,7 @@ Parser Parser::fresh(const QString &piece, const QFont &pieceFont, bool pieceDis
     parser.color = color;
     parser.pixelRatio = pixelRatio;
     parser.depth = depth + 1;
+    parser.pixelsUsed = pixelsUsed;
     return parser;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
 
 namespace rendering::MathTypesetter {
@@ -32,6 +33,8 @@ struct Parser
     int depth = 0;
     // Set when an image would exceed the caps; the command that made it shows its source instead.
     bool overflow = false;
+    // Device pixels of the images made for the whole formula so far, shared with fresh parsers.
+    std::shared_ptr<qreal> pixelsUsed = std::make_shared<qreal>(0);
 
     // A parser for a whole formula. A font given in pixels is turned into the typesetter's points.
     static Parser forFormula(

@@ -208,6 +208,9 @@ TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
     EXPECT_TRUE(row(root, RootView::Section::Learn)->isSelected());
     EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("Learning")), RootView::Section::Learn);
     EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("learning")), std::nullopt);
+    // The Courses screen asked for the session restore; the stores must outlive its keyring read.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stores->authentication().phase() != account::AuthenticationStore::Phase::restoring; }, 10000));
 }
 
 TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)

@@ -115,8 +115,11 @@ struct Scheme
 
 TEST(FormulaCorpus, FormulaSheetScreenshots)
 {
-    if (!mathFontInstalled())
+    if (!mathFontInstalled()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "fonts-stix is not installed (scripts/install-deps.sh installs it)";
         GTEST_SKIP() << "fonts-stix is not installed (scripts/install-deps.sh installs it)";
+    }
     // The canvas and ink colours of the app's light and dark schemes.
     const Scheme schemes[]
         = {{"light", QColor(0xF4F6FA), QColor(0x131A2B)}, {"dark", QColor(0x0D1220), QColor(0xEEF2F9)}};

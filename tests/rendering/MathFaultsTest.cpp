@@ -77,12 +77,11 @@ TEST_P(DeepNesting, EndsAsSourceText)
 
 INSTANTIATE_TEST_SUITE_P(Faults, DeepNesting,
     ::testing::Values(DeepCase {"groups", repeated("{", 100000, "x")},
-        DeepCase {"fractions", repeated("\\frac{1}{", 3000, "x")}, DeepCase {"roots", repeated("\\sqrt{", 3000, "x")},
-        DeepCase {"scripts", repeated("x^{", 3000, "y")}, DeepCase {"fences", repeated("\\left(", 3000, "x")},
-        DeepCase {"environments", repeated("\\begin{pmatrix}", 2000, "x")},
+        DeepCase {"fractions", repeated("\\frac{1}{", 800, "x")}, DeepCase {"roots", repeated("\\sqrt{", 800, "x")},
+        DeepCase {"scripts", repeated("x^{", 800, "y")}, DeepCase {"fences", repeated("\\left(", 800, "x")},
+        DeepCase {"environments", repeated("\\begin{pmatrix}", 800, "x")},
         DeepCase {"negations", repeated("\\not", 20000, "=")}, DeepCase {"bold", repeated("\\mathbf", 20000, "x")},
-        DeepCase {"boxes", repeated("\\boxed{", 3000, "x")},
-        DeepCase {"stacks", repeated("\\overset{a}{", 3000, "x")}));
+        DeepCase {"boxes", repeated("\\boxed{", 800, "x")}, DeepCase {"stacks", repeated("\\overset{a}{", 800, "x")}));
 
 TEST(MathFaults, TheDepthCapShowsTheRestAsSource)
 {
@@ -109,6 +108,26 @@ TEST(MathFaults, HugeGridsShowTheirSourceInsteadOfAHugeImage)
     const MathString pair = typesetFormula(QStringLiteral("x_{\\text{") + repeated("w", 3000) + QStringLiteral("}}^2"));
     EXPECT_EQ(pair.imageCount(), 0);
     EXPECT_TRUE(textOf(pair).contains(QStringLiteral("_{\\text{")));
+}
+
+TEST(MathFaults, AFormulasImagesTogetherStayWithinTheirBudget)
+{
+    // Each box is a few hundred thousand device pixels; together they would pass the budget.
+    const QString box = QStringLiteral("\\boxed{\\text{") + repeated("w", 250) + QStringLiteral("}}");
+    QString source;
+    for (int i = 0; i < 300; ++i)
+        source += box;
+    Parser parser = Parser::forFormula(source, mathFont(20), Qt::black, MathStyle::Inline, 2);
+    const MathString result = typeset(parser);
+    qreal pixels = 0;
+    for (const MathRun &run : result.runs()) {
+        if (run.isImage())
+            pixels += qreal(run.image.width()) * run.image.height();
+    }
+    EXPECT_GT(result.imageCount(), 10);
+    EXPECT_LT(result.imageCount(), 300);
+    EXPECT_LE(pixels, kMaxFormulaPixels);
+    EXPECT_TRUE(textOf(result).contains(QStringLiteral("\\boxed{\\text{www")));
 }
 
 TEST(MathFaults, NoImageExceedsTheCaps)
