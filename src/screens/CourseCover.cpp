@@ -45,7 +45,14 @@ void CourseCover::hideEvent(QHideEvent *event)
 
 QCoro::Task<> CourseCover::fetch(QPointer<CourseCover> self, QUrl url, core::CancelToken cancel)
 {
-    const QImage image = co_await app::CoverImageLoader::shared().loadRemote(url, cancel);
+    QSize box;
+    if (self) {
+        const qreal ratio = self->devicePixelRatioF();
+        box = QSize(qCeil(std::max(self->width(), 320) * ratio), qCeil(coverHeight * ratio));
+    }
+    // Decoded to cover the box in device pixels (it is shown cropped to it).
+    const QImage image
+        = co_await app::CoverImageLoader::shared().loadRemote(url, box, Qt::KeepAspectRatioByExpanding, cancel);
     if (!self || cancel.isCancelled())
         co_return;
     self->m_fetching = false;

@@ -145,7 +145,14 @@ QCoro::Task<> LernitImage::readLocal(QPointer<LernitImage> self, QString path, q
 QCoro::Task<> LernitImage::fetchRemote(
     QPointer<LernitImage> self, CoverImageLoader *loader, QUrl url, core::CancelToken cancel, quint64 generation)
 {
-    const QImage image = co_await loader->loadRemote(url, cancel);
+    // Decoded at the size of the box in device pixels: a grid of covers stays small.
+    QSize box;
+    if (self) {
+        const qreal ratio = self->devicePixelRatioF();
+        const qreal width = self->width() > 0 ? self->width() : self->m_height / 0.76;
+        box = QSize(qCeil(width * ratio), qCeil(self->m_height * ratio));
+    }
+    const QImage image = co_await loader->loadRemote(url, box, Qt::KeepAspectRatio, cancel);
     if (!self || self->m_remoteGeneration != generation || cancel.isCancelled())
         co_return;
     self->m_remoteImage = image;
