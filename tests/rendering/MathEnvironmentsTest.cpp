@@ -85,6 +85,29 @@ TEST(MathEnvironments, PmatrixGridMetrics)
     EXPECT_NEAR(image->baselineOffset, metrics.capHeight() / 2 - image->imageSize.height() / 2, 1e-9);
 }
 
+TEST(MathEnvironments, AlignedColumnsTouchAndCasesHaveALeftBrace)
+{
+    const Typeset x = measure(typesetFormula(QStringLiteral("x")));
+    const Typeset rest = measure(typesetFormula(QStringLiteral("= 1")));
+    const Typeset y = measure(typesetFormula(QStringLiteral("y")));
+    const Typeset rest2 = measure(typesetFormula(QStringLiteral("= 2")));
+    const MathString aligned = typesetFormula(QStringLiteral("\\begin{aligned} x &= 1 \\\\ y &= 2 \\end{aligned}"));
+    ASSERT_NE(onlyImage(aligned), nullptr);
+    // No gap between the right-aligned column and the left-aligned one after it.
+    EXPECT_EQ(onlyImage(aligned)->imageSize.width(),
+        std::ceil(std::max(x.size.width(), y.size.width()) + std::max(rest.size.width(), rest2.size.width()) + 4));
+    const MathString cases
+        = typesetFormula(QStringLiteral("\\begin{cases} 1 & x>0 \\\\ 0 & \\text{else} \\end{cases}"));
+    const Typeset one = measure(typesetFormula(QStringLiteral("1")));
+    const Typeset zero = measure(typesetFormula(QStringLiteral("0")));
+    const Typeset condition = measure(typesetFormula(QStringLiteral("x>0")));
+    const Typeset otherwise = measure(typesetFormula(QStringLiteral("\\text{else}")));
+    ASSERT_NE(onlyImage(cases), nullptr);
+    EXPECT_EQ(onlyImage(cases)->imageSize.width(),
+        std::ceil(std::max(one.size.width(), zero.size.width()) + 20
+            + std::max(condition.size.width(), otherwise.size.width()) + 0.45 * 20 + 0.2 * 20 + 4));
+}
+
 TEST(MathEnvironments, CellsAreDisplayOnlyWhereTheLayoutSays)
 {
     const MathString cases = typesetFormula(
