@@ -92,6 +92,8 @@ Result<std::shared_ptr<HttpTransfer>, HttpError> HttpClient::Private::start(
             QStringLiteral("Only secure (https) addresses can be used.")});
     }
     QNetworkReply *reply = post(makeRequest(request), request);
+    if (request.readBufferBytes > 0)
+        reply->setReadBufferSize(request.readBufferBytes);
     auto transfer = std::make_shared<HttpTransfer>(reply, request, cancel);
     transfers.removeAll(nullptr);
     transfers.append(transfer.get());

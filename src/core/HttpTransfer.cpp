@@ -73,7 +73,7 @@ QString maskedErrorText(const QNetworkReply &reply)
 
 HttpTransfer::HttpTransfer(QNetworkReply *reply, const HttpRequest &request, const CancelToken &cancel)
     : m_reply(reply), m_redirects(request.redirects), m_bodyExpected(request.method != "HEAD"),
-      m_maxBodyBytes(request.maxBodyBytes)
+      m_maxBodyBytes(request.maxBodyBytes), m_readBufferBytes(request.readBufferBytes)
 {
     m_head.url = request.url;
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaDataChanged);
@@ -167,9 +167,22 @@ void HttpTransfer::onMetaDataChanged()
     m_progress.wake();
 }
 
-bool HttpTransfer::readAvailable()
+void HttpTransfer::pullBody()
 {
-    const QByteArray bytes = m_reply->readAll();
+    if (m_finished || !m_reply || !m_headersReady || m_abortReason != AbortReason::None)
+        return;
+    readAvailable();
+}
+
+bool HttpTransfer::readAvailable(ReadAmount amount)
+{
+    // With a bounded read buffer, bytes beyond it stay in the reply, which then stops reading the
+    // socket: the reader's pace sets the network's. At the end everything left is taken.
+    const bool bounded = m_readBufferBytes > 0 && amount == ReadAmount::UpToBuffer;
+    const qint64 room = bounded ? m_readBufferBytes - m_buffer.size() : 0;
+    if (bounded && room <= 0)
+        return true;
+    const QByteArray bytes = bounded ? m_reply->read(room) : m_reply->readAll();
     if (bytes.isEmpty())
         return true;
     m_received += bytes.size();
@@ -205,7 +218,7 @@ void HttpTransfer::onFinished()
     }
     if (!m_headersReady)
         captureHead();
-    if (!readAvailable())
+    if (!readAvailable(ReadAmount::All))
         return;
 
     const QNetworkReply::NetworkError code = m_reply->error();

@@ -49,6 +49,9 @@ public:
 
     bool hasBufferedBody() const { return !m_buffer.isEmpty(); }
     QByteArray takeBufferedBody();
+    // Moves bytes the reply holds back (a bounded read buffer) into the body; a reader calls it
+    // before it waits.
+    void pullBody();
 
     // Ends the transfer for `reason` unless it has already ended.
     void abort(AbortReason reason);
@@ -63,7 +66,8 @@ private:
     void restartIdleTimer();
     bool captureHead();
     bool exceedsLimit(qint64 bytes) const;
-    bool readAvailable();
+    enum class ReadAmount { UpToBuffer, All };
+    bool readAvailable(ReadAmount amount = ReadAmount::UpToBuffer);
     void finish(std::optional<HttpError> error);
 
     Wakeup m_progress;
@@ -73,6 +77,7 @@ private:
     Redirects m_redirects;
     bool m_bodyExpected; // a HEAD answer declares a length but carries no body
     qint64 m_maxBodyBytes;
+    qint64 m_readBufferBytes;
     qint64 m_received = 0;
     AbortReason m_abortReason = AbortReason::None;
     bool m_headersReady = false;

@@ -38,6 +38,10 @@ struct HttpRequest
     PlainHttp plainHttp = PlainHttp::Refused;
     // Largest body accepted; -1 means no limit. Exceeding it ends the transfer with TooLarge.
     qint64 maxBodyBytes = -1;
+    // For a streamed body (HttpClient::open): at most this many bytes wait unread between the
+    // network and the reader; beyond that Qt stops reading the socket until the reader catches up,
+    // so a large download through a slow disk keeps memory flat. Zero or less: no bound.
+    qint64 readBufferBytes = 0;
 };
 
 struct HttpError

@@ -48,6 +48,8 @@ core::HttpRequest requestFor(const QUrl &url, const QString &token, const Compon
     request.url = url;
     request.timeout = settings.timeout;
     request.redirects = core::Redirects::Manual;
+    // The body waits in the network layer while the disk catches up, never piling up in memory.
+    request.readBufferBytes = 1024 * 1024;
     if (settings.mayCarryToken && settings.mayCarryToken(url))
         request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
     return request;
