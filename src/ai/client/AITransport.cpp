@@ -46,15 +46,15 @@ AITransport &AITransport::shared()
     return transport;
 }
 
-void AITransport::setTimeouts(std::chrono::milliseconds idle, std::chrono::milliseconds wholeTransfer)
+void AITransport::setTransferTimeout(std::chrono::milliseconds wholeTransfer)
 {
-    m_idleTimeout = idle;
     m_transferTimeout = wholeTransfer;
 }
 
 core::HttpRequest AITransport::prepared(core::HttpRequest request) const
 {
-    request.timeout = m_idleTimeout;
+    if (request.timeout == core::HttpRequest().timeout)
+        request.timeout = defaultIdleTimeout;
     request.redirects = core::Redirects::Manual;
     return request;
 }

@@ -5,12 +5,10 @@
 // shares, and no authentication handler), refuses every redirect (the 3xx answer itself comes
 // back; the error mapping names the Location host), caps whole bodies, lowercases header names
 // and maps every transport failure onto AIError, telling "certainly never sent" (safe to retry)
-// from "may have reached the provider". Two time-outs: 60 s without a byte (idle) and 600 s for
-// the whole transfer; both end as `timeout`, never as `cancelled`, which only the caller's token
-// gives.
-// Thread: create and use on one thread (the GUI thread); coroutines resume there.
-// Ownership: shared() lives for the process; tests make their own.
-// Cancels: the CancelToken passed to each call.
+// from "may have reached the provider". Two time-outs: the request's idle time-out (60 s unless
+// the adapter set one) and 600 s for the whole transfer; both end as `timeout`, never as `cancelled`, which only the
+// caller's token gives. Thread: create and use on one thread (the GUI thread); coroutines resume there. Ownership:
+// shared() lives for the process; tests make their own. Cancels: the CancelToken passed to each call.
 
 #include "AIHttpHead.h"
 #include "AIResponseStream.h"
@@ -39,8 +37,10 @@ public:
 
     static AITransport &shared();
 
-    // Tests shorten the time-outs and trust their own authority.
-    void setTimeouts(std::chrono::milliseconds idle, std::chrono::milliseconds wholeTransfer);
+    // Tests shorten the whole-transfer limit and trust their own authority. The idle time-out is
+    // the request's own (adapters set it from the connection); a request that keeps the core
+    // client's default gets the transport's 60 s.
+    void setTransferTimeout(std::chrono::milliseconds wholeTransfer);
     core::HttpClient &httpClient() { return *m_client; }
 
     // The whole body, at most maxBytes of it (one byte more: malformedResponse "Response too large").
@@ -56,7 +56,6 @@ private:
     core::HttpRequest prepared(core::HttpRequest request) const;
 
     std::unique_ptr<core::HttpClient> m_client;
-    std::chrono::milliseconds m_idleTimeout = defaultIdleTimeout;
     std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
 };
 

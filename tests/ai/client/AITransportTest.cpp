@@ -110,11 +110,13 @@ TEST_F(AITransportTest, KeepsIdleAndWholeTransferTimeoutsApartFromCancellation)
     std::vector<std::string> chunks(40, "data: x\n\n");
     server.get("/trickle", server.slowBody(chunks, 50ms, "text/event-stream"));
 
-    transport.setTimeouts(200ms, 10s);
-    EXPECT_EQ(data(QStringLiteral("/stall")).error(), AIError::timeout());
+    transport.setTransferTimeout(10s);
+    core::HttpRequest idle = get(QStringLiteral("/stall"));
+    idle.timeout = 200ms;
+    EXPECT_EQ(test::await(transport.data(idle, 100)).error(), AIError::timeout());
 
     // Bytes keep coming, so only the whole-transfer limit can end it: as a time-out, not a cancel.
-    transport.setTimeouts(1s, 400ms);
+    transport.setTransferTimeout(400ms);
     EXPECT_EQ(data(QStringLiteral("/trickle"), 100000).error(), AIError::timeout());
 
     auto opened = test::await(transport.open(get(QStringLiteral("/trickle"))));
@@ -131,7 +133,7 @@ TEST_F(AITransportTest, KeepsIdleAndWholeTransferTimeoutsApartFromCancellation)
     }
     EXPECT_EQ(streamError, AIError::timeout());
 
-    transport.setTimeouts(10s, 10s);
+    transport.setTransferTimeout(10s);
     core::CancelToken cancel;
     QTimer::singleShot(100ms, [cancel] { cancel.cancel(); });
     EXPECT_EQ(data(QStringLiteral("/stall"), 100, cancel).error(), AIError::cancelled());
