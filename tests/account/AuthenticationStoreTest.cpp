@@ -552,6 +552,8 @@ TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevo
             grantsBefore);
         // Signing out revokes the refresh token at the server.
         test::await(third->signOut());
+        // The token store runs its operations in order: this load waits for the removal.
+        (void)test::await(third->tokenStore()->load());
     }
 
     // The revoked refresh token, put back as if another copy had survived, ends the session.
@@ -562,6 +564,7 @@ TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevo
         test::await(fourth->restoreSession());
         EXPECT_EQ(fourth->phase(), AuthenticationStore::Phase::signedOut);
         EXPECT_FALSE(fourth->errorMessage().has_value());
+        (void)test::await(fourth->tokenStore()->load());
     }
     const auto after = test::await(item.load());
     ASSERT_TRUE(after.ok());
