@@ -430,3 +430,35 @@ TEST(SessionLifecycle, RefreshWhileSignedOutIsUnauthenticatedAndLeavesThePhase)
     EXPECT_EQ(f.store->phase(), Phase::signedOut);
     EXPECT_FALSE(f.store->isRefreshingAccount());
 }
+
+TEST(AuthenticationStore, ASignInTheKeyringRefusesLivesInMemoryWithTheKeyringsText)
+{
+    QString whyNot;
+    const std::unique_ptr<OidcTestServer> server
+        = OidcTestServer::start(scheme + QStringLiteral(":/oauth/callback"), &whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot.toStdString();
+    QTemporaryDir folder;
+    SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
+    ASSERT_TRUE(relay.listen());
+    auto *browser = new ScriptedBrowser(scheme, relay.socketPath());
+    Fixture f(
+        std::unique_ptr<BrowserLauncher>(browser), OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme));
+    f.platform.acceptAnyToken(true);
+    f.memory->failSaves = true;
+    QObject::connect(
+        &relay, &SignInCallbackRelay::callbackReceived, f.session, &VarnelWebAuthenticationSession::deliverCallback);
+
+    test::await(f.store->restoreSession());
+    test::await(f.store->signIn(AccountChoice::Current));
+    EXPECT_EQ(f.store->phase(), AuthenticationStore::Phase::signedIn) << browser->failure().toStdString();
+    EXPECT_TRUE(f.store->sessionIsMemoryOnly());
+    EXPECT_EQ(f.store->storageWarning(), AccountError(KeychainTokenStoreError::keyringUnavailable()).description());
+    EXPECT_FALSE(f.memory->stored.has_value());
+    EXPECT_FALSE(f.store->errorMessage().has_value());
+
+    // Signing out drops the warning with the session.
+    test::await(f.store->signOut());
+    EXPECT_FALSE(f.store->sessionIsMemoryOnly());
+    EXPECT_FALSE(f.store->storageWarning().has_value());
+}
