@@ -15,8 +15,7 @@ namespace app {
 
 CoverImageLoader::CoverImageLoader(QObject *parent)
     : QObject(parent), m_client(new core::HttpClient(this)), m_cache(maxCachedCoverBytes)
-{
-}
+{ }
 
 CoverImageLoader::~CoverImageLoader() = default;
 

@@ -53,8 +53,8 @@ public:
     // Decodes image bytes within the bounds; a null image for anything else. With a valid
     // `displaySize`, the image is decoded scaled down to it (aspect kept; `mode` fits it inside or
     // makes it cover the size). Any thread.
-    static QImage decode(const QByteArray &bytes, QSize displaySize = {},
-        Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
+    static QImage decode(
+        const QByteArray &bytes, QSize displaySize = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
     // Reads a regular file of at most maxCoverBytes and decodes it. Any thread.
     static QImage readFile(const QString &path);
 

@@ -29,14 +29,12 @@ ContentUnavailableView::ContentUnavailableView(
     m_title->setObjectName(QStringLiteral("unavailable-title"));
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setRole(app::ClampedText::Role::Heading);
-    m_title->setMaximumWidth(520);
-    column->addWidget(m_title, 0, Qt::AlignHCenter);
+    column->addWidget(m_title);
     m_description = makeText({}, VarnelTheme::font(app::TextStyle::Body), NamedColor::VInkSecondary, 0, this);
     m_description->setObjectName(QStringLiteral("unavailable-description"));
     m_description->setAlignment(Qt::AlignHCenter);
-    m_description->setMaximumWidth(520);
     m_description->hide();
-    column->addWidget(m_description, 0, Qt::AlignHCenter);
+    column->addWidget(m_description);
     column->addStretch(1);
     setAccessibleName(title);
 }

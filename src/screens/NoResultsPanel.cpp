@@ -32,7 +32,13 @@ NoResultsPanel::NoResultsPanel(QWidget *parent) : app::RoundedSurface(NamedColor
     auto *body = makeText(hint(), VarnelTheme::font(app::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
     body->setAlignment(Qt::AlignHCenter);
     body->setMaximumWidth(320);
-    column->addWidget(body, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by a layout alignment: an aligned item would be given its one-line
+    // height and lose its other lines.
+    auto *centring = new QHBoxLayout;
+    centring->addStretch(1);
+    centring->addWidget(body, 100);
+    centring->addStretch(1);
+    column->addLayout(centring);
     column->addSpacing(4);
     m_clear = new QPushButton(tr("Clear search"), this);
     m_clear->setObjectName(QStringLiteral("catalog-no-results-clear-button"));

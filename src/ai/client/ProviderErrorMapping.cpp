@@ -42,12 +42,11 @@ bool providerContainsWholeNumber(const QString &text, const QString &number)
     return false;
 }
 
-std::optional<qint64> providerRetryAfter(const QList<core::HttpHeader> &headers)
+std::optional<qint64> providerRetryAfter(const QMap<QByteArray, QByteArray> &headers)
 {
-    for (const core::HttpHeader &header : headers) {
-        if (header.first.compare("retry-after", Qt::CaseInsensitive) != 0)
-            continue;
-        QByteArray value = header.second;
+    const auto found = headers.constFind(QByteArrayLiteral("retry-after"));
+    if (found != headers.constEnd()) {
+        QByteArray value = *found;
         while (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove(0, 1);
         while (!value.isEmpty() && (value.back() == ' ' || value.back() == '\t'))
@@ -66,12 +65,11 @@ std::optional<qint64> providerRetryAfter(const QList<core::HttpHeader> &headers)
     return std::nullopt;
 }
 
-std::optional<QString> providerLocationHost(const QList<core::HttpHeader> &headers)
+std::optional<QString> providerLocationHost(const QMap<QByteArray, QByteArray> &headers)
 {
-    for (const core::HttpHeader &header : headers) {
-        if (header.first.compare("location", Qt::CaseInsensitive) != 0)
-            continue;
-        const QUrl url(QString::fromUtf8(header.second), QUrl::StrictMode);
+    const auto found = headers.constFind(QByteArrayLiteral("location"));
+    if (found != headers.constEnd()) {
+        const QUrl url(QString::fromUtf8(*found), QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty())
             return std::nullopt;
         return url.host();
@@ -152,7 +150,7 @@ AIError ProviderErrorMapping::classifyStreamError(
     return AIError::network(detail ? detail : std::optional<QString>(QStringLiteral("stream error")), false);
 }
 
-AIError ProviderErrorMapping::mapHTTPError(int status, const QList<core::HttpHeader> &headers, QByteArrayView body,
+AIError ProviderErrorMapping::mapHTTPError(int status, const QMap<QByteArray, QByteArray> &headers, QByteArrayView body,
     const QString &provider, const QString &model, const QStringList &secrets)
 {
     const ProviderErrorBody parsed = ProviderErrorBody::parse(body);

@@ -7,11 +7,10 @@
 // Thread: pure functions, any thread.
 
 #include "ai/foundation/AIError.h"
-#include "core/HttpTypes.h"
 
 #include <QByteArrayView>
 #include <QJsonObject>
-#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +35,8 @@ public:
     static AIError classifyStreamError(
         const QJsonObject &errorObject, const QString &provider, const QStringList &secrets = {});
 
-    // A non-2xx answer. `headers` as received (names are compared without regard to case).
-    static AIError mapHTTPError(int status, const QList<core::HttpHeader> &headers, QByteArrayView body,
+    // A non-2xx answer; `headers` with lowercased names (AIHttpHead).
+    static AIError mapHTTPError(int status, const QMap<QByteArray, QByteArray> &headers, QByteArrayView body,
         const QString &provider, const QString &model, const QStringList &secrets);
 };
 

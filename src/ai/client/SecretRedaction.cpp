@@ -1,7 +1,8 @@
 #include "SecretRedaction.h"
 
+#include "core/Graphemes.h"
+
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace ai {
 
@@ -85,16 +86,8 @@ std::optional<QString> SecretRedaction::redactedExcerpt(
     if (text.isEmpty())
         return std::nullopt;
 
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    qsizetype cut = 0;
-    while (graphemes.toNextBoundary() >= 0) {
-        ++count;
-        if (count == limit)
-            cut = graphemes.position();
-        if (count > limit)
-            return text.left(cut) + QStringLiteral("\u2026");
-    }
+    if (core::graphemeCount(text) > limit)
+        return core::graphemePrefix(text, limit) + QStringLiteral("\u2026");
     return text;
 }
 

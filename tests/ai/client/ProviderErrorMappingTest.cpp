@@ -14,7 +14,7 @@ namespace {
 
 const QString M = QStringLiteral("\u2022\u2022\u2022\u2022");
 
-AIError mapped(int status, const QByteArray &body, QList<core::HttpHeader> headers = {})
+AIError mapped(int status, const QByteArray &body, QMap<QByteArray, QByteArray> headers = {})
 {
     return ProviderErrorMapping::mapHTTPError(
         status, headers, body, QStringLiteral("Prov"), QStringLiteral("m-1"), {QStringLiteral("secret-key-123")});
@@ -89,13 +89,13 @@ TEST(ProviderErrorMapping, MapsHttpAnswersByStatusAndWords)
 
 TEST(ProviderErrorMapping, ReadsRetryAfterAndRedirects)
 {
-    EXPECT_EQ(mapped(429, "slow down", {{"Retry-After", " 120\t"}}).retryAfter(), 60);
+    EXPECT_EQ(mapped(429, "slow down", {{"retry-after", " 120\t"}}).retryAfter(), 60);
     EXPECT_EQ(mapped(429, "slow down", {{"retry-after", "7"}}).retryAfter(), 7);
     EXPECT_EQ(mapped(429, "slow down", {{"retry-after", "-3"}}).retryAfter(), -3);
     EXPECT_EQ(mapped(429, "slow down", {{"retry-after", "Wed, 21 Oct 2015 07:28:00 GMT"}}).retryAfter(), std::nullopt);
     EXPECT_EQ(
         mapped(429, R"({"error":{"code":"insufficient_quota"}})").errorCase(), AIError::Case::insufficientBalance);
-    EXPECT_EQ(mapped(302, "", {{"Location", "/elsewhere"}}), AIError::redirectRefused(std::nullopt));
+    EXPECT_EQ(mapped(302, "", {{"location", "/elsewhere"}}), AIError::redirectRefused(std::nullopt));
     EXPECT_EQ(mapped(301, "", {{"location", "https://evil.example/v1"}}),
         AIError::redirectRefused(QStringLiteral("evil.example")));
 }
