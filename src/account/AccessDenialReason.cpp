@@ -39,7 +39,6 @@ const CodeTable &codeTable()
     return table;
 }
 
-
 QString headline(AccessDenialReason reason)
 {
     switch (reason) {

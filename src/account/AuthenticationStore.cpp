@@ -2,22 +2,43 @@
 
 #include "AuthorizationCallback.h"
 #include "PKCEParameters.h"
-#include "VarnelWebAuthenticationSession.h"
 #include "core/Publish.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 namespace account {
+
+namespace {
+
+constexpr qint64 renewalMarginSeconds = 60;
+
+bool isSessionExpired(const AccountError &error)
+{
+    const auto *varnel = error.as<VarnelAuthenticationError>();
+    return varnel && varnel->kind() == VarnelAuthenticationError::Kind::sessionExpired;
+}
+
+AccountError sessionEnded()
+{
+    return VarnelAuthenticationError::sessionExpired();
+}
+
+} // namespace
 
 AuthenticationStore::AuthenticationStore(std::unique_ptr<OAuthTokenPersisting> tokenStore,
     VarnelOAuthHTTPClient oauthClient, AuthenticatedAPIClient apiClient, std::unique_ptr<WebAuthorizing> webAuthorizer,
     QObject *parent)
     : QObject(parent), m_tokenStore(std::move(tokenStore)), m_oauthClient(std::move(oauthClient)),
-      m_apiClient(std::move(apiClient)), m_webAuthorizer(std::move(webAuthorizer))
+      m_apiClient(std::move(apiClient)), m_webAuthorizer(std::move(webAuthorizer)),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); })
 { }
 
 AuthenticationStore::~AuthenticationStore() = default;
+
+void AuthenticationStore::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
 
 std::optional<QString> AuthenticationStore::userID() const
 {
@@ -31,12 +52,25 @@ void AuthenticationStore::setErrorMessage(std::optional<QString> message)
     core::publish(this, &AuthenticationStore::errorMessageChanged, m_errorMessage, std::move(message));
 }
 
+void AuthenticationStore::clearStorageWarning()
+{
+    if (!m_storageWarning)
+        return;
+    m_storageWarning.reset();
+    Q_EMIT sessionStorageChanged();
+}
+
 void AuthenticationStore::setPhase(Phase phase)
 {
     if (phase == m_phase)
         return;
     m_phase = phase;
     Q_EMIT phaseChanged(phase);
+}
+
+void AuthenticationStore::setUser(std::optional<VarnelUser> user)
+{
+    core::publish(this, &AuthenticationStore::userChanged, m_user, std::move(user));
 }
 
 void AuthenticationStore::setSessionStorage(bool memoryOnly, std::optional<QString> warning)
@@ -48,17 +82,36 @@ void AuthenticationStore::setSessionStorage(bool memoryOnly, std::optional<QStri
     Q_EMIT sessionStorageChanged();
 }
 
+void AuthenticationStore::setRefreshingAccount(int delta)
+{
+    // A count, so that the flag stays up while any of several overlapping refreshes runs.
+    m_accountRefreshes += delta;
+    core::publish(
+        this, &AuthenticationStore::isRefreshingAccountChanged, m_isRefreshingAccount, m_accountRefreshes > 0);
+}
+
+void AuthenticationStore::applyEnrolments(AccountEnrolments enrolments)
+{
+    core::publish(this, &AuthenticationStore::enrolmentsChanged, m_enrolments, std::move(enrolments));
+}
+
 void AuthenticationStore::clearLocalSession()
 {
-    // Forgets this device's session in memory; the saved item is left for the full session
-    // lifecycle to manage.
+    // Queued behind any save still running, so a sign-in's save cannot outlive this removal.
+    [](OAuthTokenPersisting *store) -> QCoro::Task<> {
+        core::discardResult(co_await store->remove(), "a token left behind is refused at the next restore");
+    }(m_tokenStore.get());
+    ++m_generation;
     m_tokens.reset();
-    const bool hadUser = m_user.has_value();
-    m_user.reset();
-    setSessionStorage(false, std::nullopt);
-    if (hadUser)
-        Q_EMIT userChanged();
+    setUser(std::nullopt);
     applyEnrolments(AccountEnrolments());
+    setSessionStorage(false, std::nullopt);
+}
+
+void AuthenticationStore::installTokens(OAuthTokenSet tokens)
+{
+    ++m_generation;
+    m_tokens = std::move(tokens);
 }
 
 QCoro::Task<> AuthenticationStore::restoreSession()
@@ -67,16 +120,28 @@ QCoro::Task<> AuthenticationStore::restoreSession()
         co_return;
     m_didRestore = true;
     const QPointer<AuthenticationStore> self(this);
+    quint64 generation = m_generation;
     auto loaded = co_await m_tokenStore->load();
-    if (!self)
-        co_return;
+    if (!self || generation != m_generation)
+        co_return; // a sign-in, sign-out or reset took over meanwhile
     if (!loaded.ok()) {
         clearLocalSession();
         setPhase(Phase::signedOut);
         co_return;
     }
-    m_tokens = loaded.value();
-    setPhase(m_tokens ? Phase::signedIn : Phase::signedOut);
+    if (!loaded.value()) {
+        setPhase(Phase::signedOut);
+        co_return;
+    }
+    installTokens(*loaded.value());
+    generation = m_generation;
+    const core::Result<void, AccountError> account = co_await refreshAccount();
+    if (!self || generation != m_generation)
+        co_return;
+    if (!account.ok()) {
+        clearLocalSession();
+        setPhase(Phase::signedOut);
+    }
 }
 
 QCoro::Task<> AuthenticationStore::signIn(AccountChoice choice)
@@ -86,15 +151,26 @@ QCoro::Task<> AuthenticationStore::signIn(AccountChoice choice)
     setPhase(Phase::signingIn);
     setErrorMessage(std::nullopt);
     const QPointer<AuthenticationStore> self(this);
-    const core::Result<void, AccountError> outcome = co_await runSignIn(choice);
+    const quint64 started = m_generation;
+    core::Result<void, AccountError> outcome = co_await runSignIn(choice, started);
     if (!self)
         co_return;
+    if (outcome.ok()) {
+        const quint64 generation = m_generation;
+        outcome = co_await refreshAccount();
+        if (!self || generation != m_generation)
+            co_return; // signed out or reset while the account loaded: that state stands
+        if (outcome.ok())
+            co_return;
+    } else if (m_phase != Phase::signingIn) {
+        co_return; // a reset ended this sign-in; its phase and message stand
+    }
     setPhase(m_tokens ? Phase::signedIn : Phase::signedOut);
-    if (!outcome.ok() && !outcome.error().isCanceledLogin())
+    if (!outcome.error().isCanceledLogin())
         setErrorMessage(outcome.error().description());
 }
 
-QCoro::Task<core::Result<void, AccountError>> AuthenticationStore::runSignIn(AccountChoice choice)
+AuthenticationStore::Outcome<void> AuthenticationStore::runSignIn(AccountChoice choice, quint64 generation)
 {
     const auto verifierBytes = randomBytes(64);
     const auto stateBytes = randomBytes(32);
@@ -116,6 +192,8 @@ QCoro::Task<core::Result<void, AccountError>> AuthenticationStore::runSignIn(Acc
         m_oauthClient.configuration().callbackScheme(), different ? BrowserSession::Ephemeral : BrowserSession::Shared);
     if (!self)
         co_return core::fail(AccountError(WebAuthenticationError::canceledLogin()));
+    if (generation != m_generation)
+        co_return core::fail(sessionEnded());
     if (!callback.ok())
         co_return core::fail(callback.error());
     const auto code = authorizationCodeFromCallback(callback.value(), pkce.value().state);
@@ -123,16 +201,21 @@ QCoro::Task<core::Result<void, AccountError>> AuthenticationStore::runSignIn(Acc
         co_return core::fail(AccountError(code.error()));
 
     const auto tokens = co_await m_oauthClient.tokenRequest(
-        m_oauthClient.authorizationCodeForm(code.value(), pkce.value().verifier), QDateTime::currentDateTimeUtc());
+        m_oauthClient.authorizationCodeForm(code.value(), pkce.value().verifier), now());
     if (!self)
         co_return core::fail(AccountError(WebAuthenticationError::canceledLogin()));
+    if (generation != m_generation)
+        co_return core::fail(sessionEnded()); // the fresh tokens are never kept
     if (!tokens.ok())
         co_return core::fail(tokens.error());
-    m_tokens = tokens.value();
+    installTokens(tokens.value());
+    const quint64 installed = m_generation;
 
     const auto saved = co_await m_tokenStore->save(tokens.value());
     if (!self)
         co_return core::fail(AccountError(WebAuthenticationError::canceledLogin()));
+    if (installed != m_generation)
+        co_return core::fail(sessionEnded()); // the sign-out queued its removal behind this save
     if (saved.ok())
         setSessionStorage(false, std::nullopt);
     else
@@ -142,13 +225,213 @@ QCoro::Task<core::Result<void, AccountError>> AuthenticationStore::runSignIn(Acc
 
 void AuthenticationStore::cancelSignIn()
 {
-    if (auto *session = dynamic_cast<VarnelWebAuthenticationSession *>(m_webAuthorizer.get()))
-        session->cancel();
+    m_webAuthorizer->cancel();
 }
 
-void AuthenticationStore::applyEnrolments(AccountEnrolments enrolments)
+QCoro::Task<> AuthenticationStore::signOut()
 {
-    core::publish(this, &AuthenticationStore::enrolmentsChanged, m_enrolments, std::move(enrolments));
+    const std::optional<OAuthTokenSet> ending = m_tokens;
+    clearLocalSession();
+    setPhase(Phase::signedOut);
+    if (!ending)
+        co_return;
+    // Copies: the store may be gone before the sign-in service answers.
+    const VarnelOAuthHTTPClient client = m_oauthClient;
+    if (ending->refreshToken)
+        co_await client.revoke(*ending->refreshToken);
+    if (ending->idToken)
+        co_await client.endSession(*ending->idToken);
+}
+
+void AuthenticationStore::resetLocalSignIn()
+{
+    clearLocalSession();
+    setErrorMessage(std::nullopt);
+    setPhase(Phase::signedOut);
+    m_didRestore = true;
+}
+
+AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccount()
+{
+    const QPointer<AuthenticationStore> self(this);
+    setRefreshingAccount(+1);
+    const quint64 generation = m_generation;
+    core::Result<void, AccountError> outcome = co_await refreshAccountSteps(generation);
+    if (self)
+        setRefreshingAccount(-1);
+    co_return outcome;
+}
+
+AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccountSteps(quint64 generation)
+{
+    const QPointer<AuthenticationStore> self(this);
+    const TokenOutcome token = co_await validAccessToken();
+    if (!self)
+        co_return core::fail(sessionEnded());
+    if (!token.ok())
+        co_return core::fail(token.error());
+    core::Result<void, AccountError> attempt = co_await accountAttempt(token.value(), generation);
+    if (!self || generation != m_generation || attempt.ok() || !isSessionExpired(attempt.error()))
+        co_return attempt;
+    // The platform refused the token: one renewal, one more attempt.
+    const TokenOutcome renewed = co_await refreshAccessToken();
+    if (!self)
+        co_return core::fail(sessionEnded());
+    if (!renewed.ok())
+        co_return core::fail(renewed.error());
+    co_return co_await accountAttempt(renewed.value(), generation);
+}
+
+AuthenticationStore::Outcome<void> AuthenticationStore::accountAttempt(QString accessToken, quint64 generation)
+{
+    if (generation != m_generation)
+        co_return core::fail(sessionEnded());
+    const QPointer<AuthenticationStore> self(this);
+    const AuthenticatedAPIClient client = m_apiClient;
+    const core::CancelToken idsCancel;
+    // Both requests are under way before either is awaited.
+    QCoro::Task<core::Result<VarnelUser, AccountError>> profileRequest = client.currentUser(accessToken);
+    QCoro::Task<core::Result<QSet<qint64>, AccountError>> idsRequest = client.enrolledIDs(accessToken, idsCancel);
+
+    const core::Result<VarnelUser, AccountError> profile = co_await std::move(profileRequest);
+    if (!profile.ok()) {
+        idsCancel.cancel();
+        core::discardResult(co_await std::move(idsRequest), "the cancelled request only has to finish");
+        co_return core::fail(profile.error());
+    }
+    if (!self || generation != m_generation) {
+        idsCancel.cancel();
+        core::discardResult(co_await std::move(idsRequest), "the cancelled request only has to finish");
+        co_return core::fail(sessionEnded());
+    }
+    setUser(profile.value());
+
+    const core::Result<QSet<qint64>, AccountError> ids = co_await std::move(idsRequest);
+    if (!self || generation != m_generation)
+        co_return core::fail(sessionEnded());
+    if (!ids.ok())
+        co_return core::fail(ids.error());
+    AccountEnrolments withIDs = m_enrolments;
+    withIDs.applyEnrolledIDs(ids.value());
+    applyEnrolments(std::move(withIDs));
+
+    co_await loadEnrolments(accessToken, generation);
+    if (!self || generation != m_generation)
+        co_return core::fail(sessionEnded());
+    setPhase(Phase::signedIn);
+    co_return {};
+}
+
+QCoro::Task<> AuthenticationStore::loadEnrolments(QString accessToken, quint64 generation)
+{
+    const QPointer<AuthenticationStore> self(this);
+    const AuthenticatedAPIClient client = m_apiClient;
+    auto lernitsRequest = client.enrolledLernits(accessToken);
+    auto coursesRequest = client.enrolledCourses(accessToken);
+    // A failed enrolment request only leaves its fields as they were.
+    const auto lernits = co_await std::move(lernitsRequest);
+    if (self && generation == m_generation && lernits.ok()) {
+        AccountEnrolments next = m_enrolments;
+        next.applyLernitEnrolments(lernits.value().lernits);
+        applyEnrolments(std::move(next));
+    }
+    const auto courses = co_await std::move(coursesRequest);
+    if (self && generation == m_generation && courses.ok()) {
+        AccountEnrolments next = m_enrolments;
+        next.applyCourseEnrolments(courses.value().courses);
+        applyEnrolments(std::move(next));
+    }
+}
+
+AuthenticationStore::Outcome<QList<catalogue::LernitComponent>> AuthenticationStore::components(qint64 lernitID)
+{
+    const QPointer<AuthenticationStore> self(this);
+    const quint64 generation = m_generation;
+    const AuthenticatedAPIClient client = m_apiClient;
+    const TokenOutcome token = co_await validAccessToken();
+    if (!self || generation != m_generation)
+        co_return core::fail(sessionEnded());
+    if (!token.ok())
+        co_return core::fail(token.error());
+    auto first = co_await client.components(lernitID, token.value());
+    if (!self || generation != m_generation)
+        co_return core::fail(sessionEnded());
+    if (first.ok() || !isSessionExpired(first.error()))
+        co_return first;
+    const TokenOutcome renewed = co_await refreshAccessToken();
+    if (!self || generation != m_generation)
+        co_return core::fail(sessionEnded());
+    if (!renewed.ok())
+        co_return core::fail(renewed.error());
+    auto second = co_await client.components(lernitID, renewed.value());
+    if (!self || generation != m_generation)
+        co_return core::fail(sessionEnded());
+    co_return second;
+}
+
+AuthenticationStore::Outcome<QString> AuthenticationStore::validAccessToken()
+{
+    if (!m_tokens)
+        co_return core::fail(AccountError(VarnelAuthenticationError::unauthenticated()));
+    if (m_tokens->expiresAt <= now().addSecs(renewalMarginSeconds))
+        co_return co_await refreshAccessToken();
+    co_return QString(m_tokens->accessToken);
+}
+
+AuthenticationStore::Outcome<QString> AuthenticationStore::refreshAccessToken()
+{
+    // A renewal of an ended session is not joined: its outcome belongs to that session.
+    if (m_refreshTask && m_refreshTask->generation == m_generation)
+        co_return co_await m_refreshTask->outcome.wait();
+    const core::SharedResult<TokenOutcome> outcome;
+    m_refreshTask = RunningRefresh {outcome, m_generation};
+    // Not awaited here: it runs to its end even when this caller's frame is gone, and it always
+    // sets the shared outcome.
+    performTokenRefresh(outcome, m_generation);
+    co_return co_await outcome.wait();
+}
+
+QCoro::Task<> AuthenticationStore::performTokenRefresh(core::SharedResult<TokenOutcome> outcome, quint64 generation)
+{
+    const QPointer<AuthenticationStore> self(this);
+    const auto finish = [&](TokenOutcome result) {
+        if (self && m_refreshTask && m_refreshTask->generation == generation)
+            m_refreshTask.reset();
+        outcome.set(std::move(result));
+    };
+    const auto fail = [&] {
+        // Only the session this renewal belonged to ends; a newer one is left alone.
+        if (self && generation == m_generation) {
+            clearLocalSession();
+            setPhase(Phase::signedOut);
+        }
+        finish(core::fail(sessionEnded()));
+    };
+    if (!m_tokens || !m_tokens->refreshToken) {
+        fail();
+        co_return;
+    }
+    const OAuthTokenSet current = *m_tokens;
+    const VarnelOAuthHTTPClient client = m_oauthClient;
+    const auto renewed = co_await client.refresh(*current.refreshToken, now());
+    if (!self || generation != m_generation || !renewed.ok()) {
+        fail();
+        co_return;
+    }
+    OAuthTokenSet merged = renewed.value();
+    if (!merged.refreshToken)
+        merged.refreshToken = current.refreshToken;
+    if (!merged.idToken)
+        merged.idToken = current.idToken;
+    if (!merged.refreshExpiresAt)
+        merged.refreshExpiresAt = current.refreshExpiresAt;
+    const auto saved = co_await m_tokenStore->save(merged);
+    if (!self || generation != m_generation || !saved.ok()) {
+        fail();
+        co_return;
+    }
+    m_tokens = merged;
+    finish(QString(merged.accessToken));
 }
 
 } // namespace account

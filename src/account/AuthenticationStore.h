@@ -2,16 +2,19 @@
 
 // AuthenticationStore: the one place that knows whether the learner is signed in, shared by every
 // screen. It restores the saved session once per launch, runs the interactive sign-in (PKCE in the
-// desktop's browser, code exchange, saving the tokens), and holds the learner's profile,
-// enrolments and certificates with the queries over them.
+// desktop's browser, code exchange, saving the tokens), hands out a valid access token to every
+// caller of the platform API (renewing it when 60 seconds or less remain, one renewal at a time for
+// all callers), loads the learner's profile and enrolments, and signs out.
 //
-// This version builds the construction, the published state, restore and sign-in; loading the
-// profile and enrolments (the account refresh) is not part of it yet, so after a restore or sign-in
-// with tokens the phase is signedIn with no user and empty enrolments.
+// Sessions have a generation: a sign-in that installs new tokens, a sign-out, a reset and a failed
+// renewal start a new one. Work begun under an older generation (a renewal, an account load, a
+// components request, a sign-in overtaken by a reset) changes nothing when it finishes late; its
+// caller gets sessionExpired.
 //
 // Thread: GUI thread. Ownership: a QObject owning the token store and the web authorizer it is
-// given. Signals: one per published field, each only on a change. Nothing here fails: operations
-// end in a phase and, for a failed sign-in, an error message.
+// given; the OAuth and API clients are values whose HTTP client must outlive the store. Signals: one
+// per published field (enrolmentsChanged for all the enrolment data), each only on a change.
+// Cancellation: none of its own; sign-in ends when the web authorizer's attempt is cancelled.
 
 #include "AccountEnrolments.h"
 #include "AuthenticatedAPIClient.h"
@@ -20,11 +23,11 @@
 #include "VarnelOAuthHTTPClient.h"
 #include "VarnelUser.h"
 #include "WebAuthorizing.h"
-#include "catalogue/Lernit.h"
-#include "catalogue/LernitCertificate.h"
-#include "catalogue/VarnelCourse.h"
+#include "catalogue/LernitComponent.h"
+#include "core/SharedResult.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -32,6 +35,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -55,9 +59,15 @@ public:
     };
     Q_ENUM(Phase)
 
+    using Clock = std::function<QDateTime()>;
+    template <class T> using Outcome = QCoro::Task<core::Result<T, AccountError>>;
+
     AuthenticationStore(std::unique_ptr<OAuthTokenPersisting> tokenStore, VarnelOAuthHTTPClient oauthClient,
         AuthenticatedAPIClient apiClient, std::unique_ptr<WebAuthorizing> webAuthorizer, QObject *parent = nullptr);
     ~AuthenticationStore() override;
+
+    // The time the token expiries are compared with (UTC); tests fix it.
+    void setClock(Clock clock);
 
     Phase phase() const { return m_phase; }
     const std::optional<VarnelUser> &user() const { return m_user; }
@@ -68,6 +78,9 @@ public:
     bool isRefreshingAccount() const { return m_isRefreshingAccount; }
     bool sessionIsMemoryOnly() const { return m_sessionIsMemoryOnly; }
     const std::optional<QString> &storageWarning() const { return m_storageWarning; }
+    void clearStorageWarning();
+    bool hasTokens() const { return m_tokens.has_value(); }
+    quint64 sessionGeneration() const { return m_generation; }
 
     const AccountEnrolments &enrolments() const { return m_enrolments; }
     const QSet<qint64> &enrolledLernitIDs() const { return m_enrolments.enrolledLernitIDs(); }
@@ -88,14 +101,30 @@ public:
     const VarnelOAuthHTTPClient &oauthClient() const { return m_oauthClient; }
     const AuthenticatedAPIClient &apiClient() const { return m_apiClient; }
 
-    // Once per launch (later calls return at once): loads the saved tokens. A load error or no
-    // tokens ends signedOut; tokens end signedIn.
+    // Once per launch (later calls return at once): loads the saved tokens and the account. Any
+    // failure, no network included, deletes the saved tokens and ends signedOut without a message.
     QCoro::Task<> restoreSession();
     // The interactive sign-in; returns when it has ended in any way. Returns at once while a
     // sign-in runs. A cancelled sign-in sets no message; any other failure sets errorMessage.
     QCoro::Task<> signIn(AccountChoice choice);
     // The learner gave up on a sign-in whose browser page they closed: ends it as cancelled.
     void cancelSignIn();
+    // Forgets the session here at once (phase signedOut), then revokes the refresh token and ends
+    // the session at the sign-in service, best effort.
+    QCoro::Task<> signOut();
+    // Forgets the session here without telling the sign-in service; no restore runs afterwards in
+    // this launch.
+    void resetLocalSignIn();
+
+    // The current access token, renewed first when it expires within 60 seconds. Errors:
+    // unauthenticated when signed out; sessionExpired when the renewal failed (the learner is then
+    // signed out) or the session ended while it ran.
+    Outcome<QString> validAccessToken();
+    // Loads profile, enrolled ids and enrolments; on success the phase is signedIn. One renewal and
+    // retry when the platform answers 401.
+    Outcome<void> refreshAccount();
+    // One Lernit's components for the signed-in learner, with one renewal and retry on 401.
+    Outcome<QList<catalogue::LernitComponent>> components(qint64 lernitID);
 
     // The queries of AccountEnrolments over the store's current data.
     QList<catalogue::Lernit> enrolledLernitsWithCatalogue(const QList<catalogue::Lernit> &catalogue) const
@@ -128,23 +157,45 @@ Q_SIGNALS:
     void enrolmentsChanged();
 
 private:
+    using TokenOutcome = core::Result<QString, AccountError>;
+
     void setPhase(Phase phase);
+    void setUser(std::optional<VarnelUser> user);
     void setSessionStorage(bool memoryOnly, std::optional<QString> warning);
+    void setRefreshingAccount(int delta);
+    // Drops tokens and learner data, deletes the saved item and starts a new generation.
     void clearLocalSession();
+    void installTokens(OAuthTokenSet tokens);
+    QDateTime now() const { return m_clock(); }
+
     // The sign-in's steps up to the saved token set.
-    QCoro::Task<core::Result<void, AccountError>> runSignIn(AccountChoice choice);
+    Outcome<void> runSignIn(AccountChoice choice, quint64 generation);
+    Outcome<QString> refreshAccessToken();
+    QCoro::Task<> performTokenRefresh(core::SharedResult<TokenOutcome> outcome, quint64 generation);
+    Outcome<void> refreshAccountSteps(quint64 generation);
+    Outcome<void> accountAttempt(QString accessToken, quint64 generation);
+    QCoro::Task<> loadEnrolments(QString accessToken, quint64 generation);
 
     std::unique_ptr<OAuthTokenPersisting> m_tokenStore;
     VarnelOAuthHTTPClient m_oauthClient;
     AuthenticatedAPIClient m_apiClient;
     std::unique_ptr<WebAuthorizing> m_webAuthorizer;
+    Clock m_clock;
 
     Phase m_phase = Phase::restoring;
     std::optional<VarnelUser> m_user;
     std::optional<QString> m_errorMessage;
     bool m_isRefreshingAccount = false;
+    int m_accountRefreshes = 0;
     std::optional<OAuthTokenSet> m_tokens;
     bool m_didRestore = false;
+    quint64 m_generation = 0;
+    struct RunningRefresh
+    {
+        core::SharedResult<TokenOutcome> outcome;
+        quint64 generation = 0;
+    };
+    std::optional<RunningRefresh> m_refreshTask;
     bool m_sessionIsMemoryOnly = false;
     std::optional<QString> m_storageWarning;
     AccountEnrolments m_enrolments;

@@ -27,7 +27,7 @@ OAuthConfiguration OAuthConfiguration::forSignInHost(const QString &hostAndPort,
     c.tokenURL = endpoint(hostAndPort, u"token");
     c.revocationURL = endpoint(hostAndPort, u"revoke");
     c.logoutURL = endpoint(hostAndPort, u"logout");
-    c.clientID = QStringLiteral("varnel-ios");
+    c.clientID = oauthClientIdentifier();
     // One slash after the colon and no host part.
     c.redirectURI = urlScheme + QStringLiteral(":/oauth/callback");
     c.scopes = {QStringLiteral("openid"), QStringLiteral("profile"), QStringLiteral("email")};

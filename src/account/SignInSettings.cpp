@@ -56,6 +56,11 @@ QString redirectUrlScheme()
     return QStringLiteral(VARNEL_URL_SCHEME);
 }
 
+QString oauthClientIdentifier()
+{
+    return QStringLiteral("varnel-ios");
+}
+
 QString platformDomain()
 {
     QString host = core::platformWebHost();

@@ -21,6 +21,9 @@ QString signInHost();
 // Lower-case, reverse-domain, e.g. "example.varnel.study".
 QString applicationIdentifier();
 QString redirectUrlScheme();
+// The app's client identifier at the sign-in service; also the account name of the saved token
+// item, so both always agree.
+QString oauthClientIdentifier();
 
 // The platform's bare domain (the web host without a port), named in the access-denial hints.
 QString platformDomain();

@@ -50,7 +50,7 @@ public Q_SLOTS:
     // Returns whether an attempt was ended.
     bool deliverCallback(const QString &urlText);
     // The learner's Cancel: ends the pending attempt with canceledLogin.
-    void cancel();
+    void cancel() override;
 
 Q_SIGNALS:
     void authorizingChanged(bool authorizing);

@@ -25,6 +25,10 @@ public:
     virtual QCoro::Task<core::Result<QUrl, AccountError>> authorize(
         QUrl url, QString callbackScheme, BrowserSession session)
         = 0;
+
+    // The learner's Cancel for a page they walked away from (the app cannot see a browser tab
+    // close): ends the pending attempt with canceledLogin. Does nothing when none is pending.
+    virtual void cancel() = 0;
 };
 
 } // namespace account

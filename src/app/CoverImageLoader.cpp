@@ -12,7 +12,9 @@
 
 namespace app {
 
-CoverImageLoader::CoverImageLoader(QObject *parent) : QObject(parent), m_client(new core::HttpClient(this)) { }
+CoverImageLoader::CoverImageLoader(QObject *parent)
+    : QObject(parent), m_client(new core::HttpClient(this)), m_cache(maxCachedCoverBytes)
+{ }
 
 CoverImageLoader::~CoverImageLoader() = default;
 
@@ -35,7 +37,7 @@ bool CoverImageLoader::isFetchable(const QUrl &url)
         && !url.host().isEmpty();
 }
 
-QImage CoverImageLoader::decode(const QByteArray &bytes)
+QImage CoverImageLoader::decode(const QByteArray &bytes, QSize displaySize, Qt::AspectRatioMode mode)
 {
     if (bytes.isEmpty() || bytes.size() > maxCoverBytes)
         return {};
@@ -53,6 +55,12 @@ QImage CoverImageLoader::decode(const QByteArray &bytes)
             return {};
     }
     reader.setAllocationLimit(int(maxCoverPixels * 4 / (1024 * 1024)) + 1);
+    // Decoding at the size shown keeps a screen of covers small; an image is never enlarged.
+    if (declared.isValid() && displaySize.isValid() && !displaySize.isEmpty()) {
+        const QSize scaled = declared.scaled(displaySize, mode);
+        if (scaled.width() < declared.width() && scaled.height() < declared.height())
+            reader.setScaledSize(scaled);
+    }
     QImage image = reader.read();
     if (image.isNull() || image.width() > maxCoverSide || image.height() > maxCoverSide)
         return {};
@@ -89,7 +97,32 @@ QCoro::Task<QImage> CoverImageLoader::loadRemote(QUrl url, core::CancelToken can
     auto response = co_await m_client->send(std::move(request), cancel);
     if (!self || !response.ok() || !response.value().isSuccess() || cancel.isCancelled())
         co_return QImage();
-    co_return co_await core::offThread(&CoverImageLoader::decode, response.value().body);
+    co_return co_await core::offThread(&CoverImageLoader::decode, response.value().body, QSize(), Qt::KeepAspectRatio);
+}
+
+QCoro::Task<QImage> CoverImageLoader::loadRemote(
+    QUrl url, QSize displaySize, Qt::AspectRatioMode mode, core::CancelToken cancel)
+{
+    if (!isFetchable(url))
+        co_return QImage();
+    const QString key = url.toString(QUrl::FullyEncoded) + QLatin1Char(' ') + QString::number(displaySize.width())
+        + QLatin1Char('x') + QString::number(displaySize.height()) + QLatin1Char(' ') + QString::number(int(mode));
+    if (const QImage *cached = m_cache.object(key))
+        co_return QImage(*cached);
+    core::HttpRequest request;
+    request.url = url;
+    request.redirects = core::Redirects::Follow;
+    request.maxBodyBytes = maxCoverBytes;
+    request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("image/*")}};
+    const QPointer<CoverImageLoader> self(this);
+    auto response = co_await m_client->send(std::move(request), cancel);
+    if (!self || !response.ok() || !response.value().isSuccess() || cancel.isCancelled())
+        co_return QImage();
+    const QImage image = co_await core::offThread(&CoverImageLoader::decode, response.value().body, displaySize, mode);
+    if (!self || image.isNull())
+        co_return image;
+    self->m_cache.insert(key, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
+    co_return QImage(image);
 }
 
 } // namespace app

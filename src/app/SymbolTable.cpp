@@ -55,6 +55,14 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"tray.full.fill", "inbox-fill"},
     {"wifi.exclamationmark", "wifi-off"},
     {"xmark.circle.fill", "x-circle-fill"},
+    {"sparkles", "stars"},
+    {"internaldrive.fill", "device-hdd-fill"},
+    {"lock.shield.fill", "shield-lock-fill"},
+    {"person.2.badge.gearshape", "person-gear"},
+    {"checkmark.shield", "shield-check"},
+    {"arrow.clockwise", "arrow-clockwise"},
+    {"trash", "trash"},
+    {"rectangle.portrait.and.arrow.right", "box-arrow-right"},
 };
 
 const QHash<QString, QString> &table()

@@ -23,6 +23,7 @@ QCoro::Task<Result<std::optional<QByteArray>, HttpError>> HttpStream::next()
     // A cancelled or oversized transfer has no body left to hand out, so its error comes first;
     // after a transport failure the bytes that did arrive are handed out before the error.
     for (;;) {
+        transfer->pullBody();
         if (transfer->hasBufferedBody())
             co_return std::optional<QByteArray>(transfer->takeBufferedBody());
         if (transfer->isFinished()) {

@@ -1,5 +1,7 @@
 #include "JsonRead.h"
 
+#include "JsonBounded.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -15,7 +17,41 @@ QString keyText(QStringView key)
     return key.toString();
 }
 
+// An upper bound of the values and member names in a document: every one of them but the first
+// follows a "[", "{", "," or ":" outside a string. Stops counting past `limit`.
+qint64 countValuesUpTo(const QByteArray &bytes, qint64 limit)
+{
+    qint64 count = 1;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{' || c == ',' || c == ':') {
+            if (++count > limit)
+                break;
+        }
+    }
+    return count;
+}
+
 } // namespace
+
+Read<QJsonValue> parseBounded(const QByteArray &bytes, qint64 maxValues)
+{
+    if (maxValues >= 0 && countValuesUpTo(bytes, maxValues) > maxValues)
+        return fail(DecodeError::notJson(QStringLiteral("The data holds more than %1 JSON values.").arg(maxValues)));
+    return parse(bytes);
+}
 
 Read<QJsonValue> parse(const QByteArray &bytes)
 {

@@ -42,12 +42,23 @@ std::optional<qint64> declaredLength(const core::HttpResponse &response)
     return ok && length >= 0 ? std::optional<qint64>(length) : std::nullopt;
 }
 
+// A large file over a slow line may take longer than any whole-exchange deadline a request type
+// sets by default; a download is bounded by its idle time-out alone (no byte for 120 seconds).
+template <class Request> void withoutOverallDeadline(Request &request)
+{
+    if constexpr (requires { request.deadline; })
+        request.deadline = decltype(request.deadline) {};
+}
+
 core::HttpRequest requestFor(const QUrl &url, const QString &token, const ComponentTransferSettings &settings)
 {
     core::HttpRequest request;
     request.url = url;
     request.timeout = settings.timeout;
     request.redirects = core::Redirects::Manual;
+    // The body waits in the network layer while the disk catches up, never piling up in memory.
+    request.readBufferBytes = 1024 * 1024;
+    withoutOverallDeadline(request);
     if (settings.mayCarryToken && settings.mayCarryToken(url))
         request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
     return request;

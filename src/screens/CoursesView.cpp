@@ -1,11 +1,285 @@
 #include "CoursesView.h"
 
+#include "AccountButton.h"
+#include "BrowsingTexts.h"
+#include "BrowsingWidgets.h"
+#include "ContentUnavailableView.h"
+#include "CourseCard.h"
+#include "CourseDetailView.h"
+#include "ListSearch.h"
+#include "PageBar.h"
+#include "ScreenScrollArea.h"
+#include "SearchField.h"
+#include "TextLinkButton.h"
+#include "VirtualCardGrid.h"
+#include "account/AuthenticationStore.h"
+#include "app/DynamicTypeSize.h"
+#include "app/VarnelTheme.h"
+#include "app/views/InlineNotice.h"
+#include "app/views/LoadingCardsView.h"
+#include "app/views/NavigationStack.h"
+#include "app/views/VarnelLogo.h"
+#include "catalogue/CatalogStore.h"
+#include "catalogue/CourseStore.h"
+#include "core/SearchFold.h"
+
+#include <QBoxLayout>
+#include <QShortcut>
+#include <QShowEvent>
+
 namespace screens {
 
-CoursesView::CoursesView(app::AppStores &, QWidget *parent)
-    : app::ScreenPlaceholder(tr("Courses"), tr("The platform's Courses with their chapters will appear here."), parent)
+using app::NamedColor;
+using app::VarnelTheme;
+
+namespace {
+
+constexpr int kCoursesWideWidth = 700;
+
+catalogue::VarnelCourse tallestCourse()
+{
+    catalogue::VarnelCourse::Fields fields;
+    const QString words = QStringLiteral("Wwwwwwww ").repeated(40);
+    fields.title = words;
+    fields.summary = words;
+    fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
+    return catalogue::VarnelCourse(fields);
+}
+
+} // namespace
+
+CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStore &catalog,
+    account::AuthenticationStore &authentication, BrowsingPages pages, QWidget *parent)
+    : app::RoundedSurface(NamedColor::VCanvas, 0, parent), m_courses(courses), m_catalog(catalog),
+      m_authentication(authentication), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("courses-view"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new PageBar(tr("Courses"), tr("Explore"), QStringLiteral("courses"), this);
+    m_bar->hide();
+    layout->addWidget(m_bar);
+    layout->addWidget(makeHeader());
+    auto *line = new app::RoundedSurface(NamedColor::VDivider, 0, this);
+    line->setFixedHeight(1);
+    layout->addWidget(line);
+
+    m_scroll = new ScreenScrollArea(1180, this);
+    m_scroll->setObjectName(QStringLiteral("courses-scroll"));
+    layout->addWidget(m_scroll, 1);
+    QWidget *column = m_scroll->columnWidget();
+    QVBoxLayout *stack = m_scroll->column();
+    stack->setSpacing(14);
+    stack->addSpacing(12);
+
+    auto *heading = new QHBoxLayout;
+    QFont countFont = VarnelTheme::font(20, QFont::Bold, app::FontDesign::Default);
+    m_countTitle = makeText({}, countFont, NamedColor::VInk, 1, column);
+    m_countTitle->setRole(app::ClampedText::Role::Heading);
+    m_countTitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    heading->addWidget(m_countTitle, 0, Qt::AlignBottom);
+    heading->addStretch(1);
+    auto *caption = makeText(tr("Courses organise Lernits into chapters"), VarnelTheme::font(app::TextStyle::Caption),
+        NamedColor::VInkSecondary, 1, column);
+    caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    heading->addWidget(caption, 0, Qt::AlignBottom);
+    stack->addLayout(heading);
+
+    m_noticeSlot = new QWidget(column);
+    auto *noticeLayout = new QVBoxLayout(m_noticeSlot);
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_noticeSlot);
+    m_loading = new app::LoadingCardsView(column);
+    stack->addWidget(m_loading);
+    m_unavailable = new ContentUnavailableView(
+        QStringLiteral("wifi.exclamationmark"), NamedColor::VAccent, tr("Couldn’t load Courses"), column);
+    m_unavailable->setObjectName(QStringLiteral("courses-unavailable"));
+    stack->addWidget(m_unavailable);
+    m_noResults = makeSearchNoResultsView(column);
+    m_noResults->setObjectName(QStringLiteral("courses-no-results"));
+    stack->addWidget(m_noResults);
+    m_grid = new VirtualCardGrid(320, 460, column);
+    m_grid->setObjectName(QStringLiteral("courses-grid"));
+    m_grid->setRowHeight([this](int width) { return cardRowHeight(width); });
+    stack->addWidget(m_grid);
+    stack->addStretch(1);
+
+    connect(m_searchField, &SearchField::textEdited, this, &CoursesView::setSearchText);
+    connect(m_searchField, &SearchField::clearRequested, this, [this] { setSearchText({}); });
+    connect(&m_courses, &catalogue::CourseStore::coursesChanged, this, &CoursesView::refilter);
+    connect(&m_courses, &catalogue::CourseStore::isLoadingChanged, this, &CoursesView::updateContent);
+    connect(&m_courses, &catalogue::CourseStore::noticeChanged, this, &CoursesView::updateContent);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] { m_searchField->setFocus(Qt::ShortcutFocusReason); });
+    auto *reloadKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(reloadKey, &QShortcut::activated, this, &CoursesView::reload);
+
+    refilter();
+    applyLayout();
+}
+
+CoursesView::~CoursesView()
+{
+    m_lifetime.cancel();
+}
+
+QWidget *CoursesView::makeHeader()
+{
+    m_header = new app::RoundedSurface(NamedColor::VSurface, 0, this);
+    m_header->setObjectName(QStringLiteral("courses-header"));
+    m_headerLayout = new QHBoxLayout(m_header);
+    m_headerLayout->setSpacing(12);
+    m_headerLayout->addWidget(new app::VarnelLogo(app::VarnelLogo::Form::Full, m_header));
+    SearchField::Style style;
+    style.prompt = tr("Search courses");
+    style.fieldIdentifier = QStringLiteral("courses-search-field");
+    style.accessibleName = tr("Search courses");
+    style.trailingInset = 12;
+    style.font = VarnelTheme::font(17, QFont::Normal);
+    m_searchField = new SearchField(style, m_header);
+    m_searchField->setMaximumWidth(520);
+    m_headerLayout->addWidget(m_searchField, 1);
+    m_headerLayout->addStretch(0);
+    m_refresh
+        = new TextLinkButton(tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
+    m_refresh->setObjectName(QStringLiteral("courses-refresh-button"));
+    m_refresh->setToolTip(tr("Reload the Courses (F5)"));
+    connect(m_refresh, &QAbstractButton::clicked, this, &CoursesView::reload);
+    m_headerLayout->addWidget(m_refresh);
+    m_account = new AccountButton(m_authentication, m_pages, 44, m_header);
+    m_headerLayout->addWidget(m_account);
+    return m_header;
+}
+
+void CoursesView::applyLayout()
+{
+    const bool wide = width() >= kCoursesWideWidth && !app::isAccessibilitySize(app::currentDynamicTypeSize());
+    if (wide == m_wide && m_layoutApplied)
+        return;
+    m_wide = wide;
+    m_layoutApplied = true;
+    const int side = wide ? 32 : 20;
+    m_headerLayout->setContentsMargins(side, 10, side, 10);
+    m_scroll->setMargins(0, side, 28);
+    m_grid->setSpacing(wide ? 20 : 12);
+}
+
+void CoursesView::setSearchText(const QString &text)
+{
+    if (text == m_searchText && m_searchField->text() == text)
+        return;
+    m_searchText = text;
+    m_searchField->setText(text);
+    refilter();
+}
+
+void CoursesView::refilter()
+{
+    m_filtered = matchingItems(m_courses.courses(), core::foldedQuery(m_searchText));
+    m_grid->setCards(m_filtered.size(), [this](qsizetype index, QWidget *parent) -> QWidget * {
+        if (index < 0 || index >= m_filtered.size())
+            return nullptr;
+        const catalogue::VarnelCourse course = m_filtered.at(index);
+        auto *card = new CourseCard(m_authentication, course, parent);
+        connect(card, &QAbstractButton::clicked, this, [this, course] { openCourse(course); });
+        return card;
+    });
+    updateContent();
+}
+
+int CoursesView::cardRowHeight(int columnWidth) const
+{
+    static const catalogue::VarnelCourse tallest = tallestCourse();
+    const CourseCard prototype(m_authentication, tallest);
+    return prototype.heightForWidth(columnWidth);
+}
+
+QString CoursesView::countTitle() const
+{
+    return m_countTitle->text();
+}
+
+void CoursesView::updateNotice()
+{
+    const std::optional<catalogue::CatalogNotice> &notice = m_courses.notice();
+    auto *current = m_noticeSlot->findChild<app::InlineNotice *>(QString(), Qt::FindDirectChildrenOnly);
+    if (current
+        && (!notice || current->message() != notice->message
+            || current->kind() != app::InlineNotice::kindOf(notice->kind))) {
+        current->hide();
+        current->deleteLater();
+        current = nullptr;
+    }
+    if (notice && !current) {
+        auto *banner = new app::InlineNotice(*notice, m_noticeSlot);
+        banner->setObjectName(QStringLiteral("courses-notice"));
+        m_noticeSlot->layout()->addWidget(banner);
+    }
+    m_noticeSlot->setVisible(notice.has_value());
+}
+
+void CoursesView::updateContent()
+{
+    const QList<catalogue::VarnelCourse> &all = m_courses.courses();
+    if (m_courses.isLoading() && all.isEmpty())
+        m_state = ContentState::Loading;
+    else if (all.isEmpty())
+        m_state = ContentState::Unavailable;
+    else if (m_filtered.isEmpty())
+        m_state = ContentState::NoResults;
+    else
+        m_state = ContentState::Results;
+    m_loading->setVisible(m_state == ContentState::Loading);
+    m_unavailable->setVisible(m_state == ContentState::Unavailable);
+    m_noResults->setVisible(m_state == ContentState::NoResults);
+    if (m_state == ContentState::NoResults)
+        setSearchNoResultsText(m_noResults, m_searchText);
+    m_grid->setVisible(m_state == ContentState::Results);
+
+    m_countTitle->setText(coursesCountTitle(all.size(), m_filtered.size()));
+    m_countTitle->setObjectName(
+        all.isEmpty() ? QStringLiteral("courses-count-loading") : QStringLiteral("courses-count"));
+    updateNotice();
+}
+
+void CoursesView::openCourse(const catalogue::VarnelCourse &course)
+{
+    if (app::NavigationStack *stack = app::NavigationStack::of(this))
+        stack->push(new CourseDetailView(course, m_catalog, m_authentication, m_pages));
+}
+
+void CoursesView::reload()
+{
+    // Not tied to the screen.
+    m_courses.load(catalogue::Force::Yes);
+}
+
+QCoro::Task<> CoursesView::appear(QPointer<CoursesView> self, core::CancelToken cancel)
+{
+    // The stores outlive the screen, the screen may not outlive this task.
+    catalogue::CourseStore *courses = &self->m_courses;
+    account::AuthenticationStore *authentication = &self->m_authentication;
+    co_await courses->load(catalogue::Force::No, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    co_await authentication->restoreSession();
+}
+
+void CoursesView::showEvent(QShowEvent *event)
+{
+    app::RoundedSurface::showEvent(event);
+    app::NavigationStack *stack = app::NavigationStack::of(this);
+    m_bar->setVisible(stack && stack->root() != this);
+    applyLayout();
+    if (!event->spontaneous())
+        appear(QPointer<CoursesView>(this), m_lifetime);
+}
+
+void CoursesView::resizeEvent(QResizeEvent *event)
+{
+    app::RoundedSurface::resizeEvent(event);
+    applyLayout();
 }
 
 } // namespace screens

@@ -1,12 +1,450 @@
 #include "DiscoverView.h"
 
+#include "AccountButton.h"
+#include "BrowsingTexts.h"
+#include "BrowsingWidgets.h"
+#include "ContentUnavailableView.h"
+#include "CoursesLinkCard.h"
+#include "CoursesView.h"
+#include "ListSearch.h"
+#include "NoResultsPanel.h"
+#include "ScreenScrollArea.h"
+#include "SearchDebouncer.h"
+#include "SearchField.h"
+#include "SymbolButton.h"
+#include "TextLinkButton.h"
+#include "VirtualCardGrid.h"
+#include "account/AuthenticationStore.h"
+#include "app/DynamicTypeSize.h"
+#include "app/VarnelTheme.h"
+#include "app/views/BuiltByCredit.h"
+#include "app/views/InlineNotice.h"
+#include "app/views/LernitCard.h"
+#include "app/views/LoadingCardsView.h"
+#include "app/views/NavigationStack.h"
+#include "app/views/VarnelLogo.h"
+#include "catalogue/CatalogStore.h"
+#include "learning/OfflineLibrary.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+
 namespace screens {
 
-DiscoverView::DiscoverView(app::AppStores &, QWidget *parent)
-    : app::ScreenPlaceholder(
-        tr("Explore"), tr("Every public Lernit of the catalogue, searchable, will appear here."), parent)
+using app::NamedColor;
+using app::VarnelTheme;
+
+namespace {
+
+constexpr int kExploreWideWidth = 700;
+constexpr int kMinimumColumn = 320;
+constexpr int kMaximumColumn = 460;
+
+// A Lernit whose texts fill every line a card gives them, with an instructor and a summary only
+// when some Lernit of the list has one: the height of its card is the height of the tallest card
+// of the list at a column width.
+catalogue::Lernit tallestCardLernit(bool instructor, bool summary)
+{
+    catalogue::Lernit::Fields fields;
+    fields.id = 0;
+    const QString words = QStringLiteral("Wwwwwwww ").repeated(40);
+    fields.title = words;
+    if (summary)
+        fields.summary = words;
+    if (instructor)
+        fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
+    return catalogue::Lernit(fields);
+}
+
+} // namespace
+
+DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseStore &courses,
+    learning::OfflineLibrary &offline, account::AuthenticationStore &authentication, BrowsingPages pages,
+    QWidget *parent)
+    : app::RoundedSurface(NamedColor::VCanvas, 0, parent), m_catalog(catalog), m_courses(courses), m_offline(offline),
+      m_authentication(authentication), m_pages(std::move(pages)),
+      m_now([] { return QDateTime::currentDateTimeUtc(); }), m_search(new SearchDebouncer(this))
 {
     setObjectName(QStringLiteral("discover-view"));
+    setFocusPolicy(Qt::ClickFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader());
+    auto *line = new app::RoundedSurface(NamedColor::VDivider, 0, this);
+    line->setFixedHeight(1);
+    layout->addWidget(line);
+
+    m_scroll = new ScreenScrollArea(1180, this);
+    m_scroll->setObjectName(QStringLiteral("catalog-scroll"));
+    layout->addWidget(m_scroll, 1);
+    QWidget *column = m_scroll->columnWidget();
+    QVBoxLayout *stack = m_scroll->column();
+    stack->setSpacing(10);
+    stack->addSpacing(12);
+    m_coursesLink = new CoursesLinkCard(column);
+    connect(m_coursesLink, &QAbstractButton::clicked, this, &DiscoverView::openCourses);
+    stack->addWidget(m_coursesLink);
+    stack->addWidget(makeCountRow(column));
+    m_noticeSlot = new QWidget(column);
+    auto *noticeLayout = new QVBoxLayout(m_noticeSlot);
+    noticeLayout->setContentsMargins(0, 0, 0, 2);
+    stack->addWidget(m_noticeSlot);
+
+    m_loading = new app::LoadingCardsView(column);
+    stack->addWidget(m_loading);
+    m_grid = new VirtualCardGrid(kMinimumColumn, kMaximumColumn, column);
+    m_grid->setObjectName(QStringLiteral("catalog-grid"));
+    m_grid->setRowHeight([this](int width) { return cardRowHeight(width); });
+    stack->addWidget(m_grid);
+    m_noResults = new NoResultsPanel(column);
+    connect(m_noResults->clearButton(), &QPushButton::clicked, this, &DiscoverView::clearSearch);
+    stack->addWidget(m_noResults);
+    m_unavailable = new ContentUnavailableView(
+        QStringLiteral("wifi.exclamationmark"), NamedColor::VAccent, tr("Couldn’t load Lernits"), column);
+    m_unavailable->setObjectName(QStringLiteral("catalog-unavailable"));
+    QPushButton *retry = m_unavailable->addAction(tr("Try Again"), QStringLiteral("catalog-retry-button"));
+    connect(retry, &QPushButton::clicked, this, &DiscoverView::refreshNow);
+    stack->addWidget(m_unavailable);
+    stack->addStretch(1);
+
+    connect(m_search, &SearchDebouncer::queryChanged, this, [this] {
+        refilter();
+        m_searchField->setActive(!m_search->query().isEmpty());
+    });
+    connect(
+        m_search, &SearchDebouncer::textChanged, this, [this](const QString &text) { m_searchField->setText(text); });
+    connect(m_searchField, &SearchField::textEdited, m_search, &SearchDebouncer::setText);
+    connect(m_searchField, &SearchField::clearRequested, this, &DiscoverView::clearSearch);
+
+    connect(&m_catalog, &catalogue::CatalogStore::lernitsChanged, this, &DiscoverView::takeLernits);
+    connect(&m_catalog, &catalogue::CatalogStore::isLoadingChanged, this, &DiscoverView::updateContent);
+    connect(&m_catalog, &catalogue::CatalogStore::isRefreshingChanged, this, &DiscoverView::updateStatus);
+    connect(&m_catalog, &catalogue::CatalogStore::noticeChanged, this, &DiscoverView::updateContent);
+    connect(&m_catalog, &catalogue::CatalogStore::lastUpdatedChanged, this, &DiscoverView::updateStatus);
+    connect(&m_catalog, &catalogue::CatalogStore::totalCountChanged, this, &DiscoverView::updateStatus);
+    // Saved details and covers change the cards' badges and covers.
+    connect(&m_offline, &learning::OfflineLibrary::recordsChanged, this, &DiscoverView::rebuildGrid);
+    connect(&m_offline, &learning::OfflineLibrary::coverIDsChanged, this, &DiscoverView::rebuildGrid);
+
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(
+        find, &QShortcut::activated, this, [this] { m_searchField->lineEdit()->setFocus(Qt::ShortcutFocusReason); });
+    auto *reload = new QShortcut(QKeySequence::Refresh, this);
+    connect(reload, &QShortcut::activated, this, &DiscoverView::refreshNow);
+
+    takeLernits();
+    applyLayout();
+}
+
+DiscoverView::~DiscoverView()
+{
+    // The appearance refresh belongs to the screen; "Try Again" runs on.
+    m_lifetime.cancel();
+}
+
+QWidget *DiscoverView::makeHeader()
+{
+    m_header = new app::RoundedSurface(NamedColor::VSurface, 0, this);
+    m_header->setObjectName(QStringLiteral("catalog-header"));
+    m_headerLayout = new QVBoxLayout(m_header);
+    if (m_pages.toggleSidebar) {
+        m_sidebarToggle
+            = new SymbolButton(QStringLiteral("sidebar.left"), 17, NamedColor::VAccentText, QSize(40, 40), m_header);
+        m_sidebarToggle->setPlate(NamedColor::VSurfaceMuted, 14);
+        m_sidebarToggle->setObjectName(QStringLiteral("ipad-sidebar-toggle"));
+        m_sidebarToggle->setAccessibleName(tr("Show or hide sidebar"));
+        connect(m_sidebarToggle, &QAbstractButton::clicked, this, [this] { m_pages.toggleSidebar(); });
+    }
+    m_logoCompact = new app::VarnelLogo(app::VarnelLogo::Form::Compact, m_header);
+    m_logoFull = new app::VarnelLogo(app::VarnelLogo::Form::Full, m_header);
+    SearchField::Style style;
+    style.prompt = tr("Search all Lernits");
+    style.fieldIdentifier = QStringLiteral("catalog-search-field");
+    style.accessibleName = tr("Search Lernits");
+    style.trailingInset = 6;
+    style.clearOverhang = 0;
+    style.font = VarnelTheme::font(17, QFont::Medium);
+    m_searchField = new SearchField(style, m_header);
+    m_refresh
+        = new TextLinkButton(tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
+    m_refresh->setObjectName(QStringLiteral("catalog-refresh-button"));
+    m_refresh->setToolTip(tr("Refresh the catalogue (F5)"));
+    connect(m_refresh, &QAbstractButton::clicked, this, &DiscoverView::refreshNow);
+    m_account = new AccountButton(m_authentication, m_pages, 40, m_header);
+    m_credit = new app::BuiltByCredit(app::BuiltByCredit::Form::Compact, m_header);
+    return m_header;
+}
+
+QWidget *DiscoverView::makeCountRow(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    m_countRow = new QBoxLayout(QBoxLayout::LeftToRight, row);
+    m_countRow->setContentsMargins(0, 0, 0, 0);
+    m_countRow->setSpacing(12);
+    QFont titleFont = VarnelTheme::font(20, QFont::Bold);
+    m_countTitle = makeText({}, titleFont, NamedColor::VInk, 1, row);
+    m_countTitle->setRole(app::ClampedText::Role::Heading);
+    m_countTitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_status = makeText({}, VarnelTheme::font(13, QFont::Medium), NamedColor::VInkSecondary, 1, row);
+    m_status->setObjectName(QStringLiteral("catalog-status"));
+    m_countRow->addWidget(m_countTitle, 0, Qt::AlignBottom);
+    m_countRow->addStretch(1);
+    m_countRow->addWidget(m_status, 0, Qt::AlignBottom);
+    return row;
+}
+
+void DiscoverView::applyLayout()
+{
+    const bool wide = width() >= kExploreWideWidth && !app::isAccessibilitySize(app::currentDynamicTypeSize());
+    if (wide == m_wide && m_layoutApplied)
+        return;
+    m_wide = wide;
+    m_layoutApplied = true;
+
+    // Take the header apart and put it together in the new arrangement.
+    while (QLayoutItem *item = m_headerLayout->takeAt(0)) {
+        if (QLayout *inner = item->layout()) {
+            while (QLayoutItem *innerItem = inner->takeAt(0))
+                delete innerItem;
+        }
+        delete item;
+    }
+    auto *top = new QHBoxLayout;
+    if (m_sidebarToggle)
+        top->addWidget(m_sidebarToggle);
+    if (wide) {
+        m_headerLayout->setContentsMargins(32, 10, 32, 12);
+        top->setSpacing(18);
+        top->addWidget(m_logoCompact);
+        m_searchField->setMaximumWidth(520);
+        m_searchField->setMinimumHeight(46);
+        top->addWidget(m_searchField, 1);
+        top->addStretch(0);
+        top->addSpacing(12);
+        m_logoCompact->show();
+        m_logoFull->hide();
+    } else {
+        m_headerLayout->setContentsMargins(20, 2, 20, 8);
+        m_headerLayout->setSpacing(6);
+        top->setSpacing(12);
+        top->addWidget(m_logoFull);
+        top->addStretch(1);
+        top->addSpacing(8);
+        m_logoCompact->hide();
+        m_logoFull->show();
+        m_searchField->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_searchField->setMinimumHeight(44);
+    }
+    top->addWidget(m_refresh);
+    top->addWidget(m_account);
+    top->addWidget(m_credit);
+    m_headerLayout->addLayout(top);
+    if (!wide)
+        m_headerLayout->addWidget(m_searchField);
+
+    const int side = wide ? 32 : 20;
+    m_scroll->setMargins(0, side, 28);
+    m_grid->setSpacing(wide ? 20 : 12);
+    // The count row stacks at the accessibility sizes.
+    m_countRow->setDirection(
+        app::isAccessibilitySize(app::currentDynamicTypeSize()) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void DiscoverView::takeLernits()
+{
+    m_lernits = m_catalog.lernits();
+    // Rows are as tall as the tallest card the list can have; cheaper rows when no Lernit has
+    // an instructor or a summary.
+    bool instructor = false;
+    bool summary = false;
+    for (const catalogue::Lernit &lernit : std::as_const(m_lernits)) {
+        instructor = instructor || lernit.hasInstructorName();
+        summary = summary || !lernit.displaySummary().isEmpty();
+        if (instructor && summary)
+            break;
+    }
+    if (instructor != m_anyInstructor || summary != m_anySummary) {
+        m_anyInstructor = instructor;
+        m_anySummary = summary;
+        m_grid->setRowHeight([this](int width) { return cardRowHeight(width); });
+    }
+    refilter();
+}
+
+void DiscoverView::refilter()
+{
+    m_positions = matchingPositions(m_lernits, m_search->query());
+    rebuildGrid();
+    updateContent();
+}
+
+void DiscoverView::rebuildGrid()
+{
+    m_grid->setCards(m_positions.size(), [this](qsizetype index, QWidget *parent) { return makeCard(index, parent); });
+}
+
+QWidget *DiscoverView::makeCard(qsizetype index, QWidget *parent)
+{
+    if (index < 0 || index >= m_positions.size())
+        return nullptr;
+    const catalogue::Lernit &lernit = m_lernits.at(m_positions.at(index));
+    std::optional<QUrl> cover;
+    if (m_offline.coverIDs().contains(lernit.id()))
+        cover = m_offline.coverURL(lernit.id());
+    const app::SavedOnDevice saved = m_offline.isSaved(lernit.id()) ? app::SavedOnDevice::Yes : app::SavedOnDevice::No;
+    auto *card = new app::LernitCard(lernit, cover, saved, parent);
+    connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
+    return card;
+}
+
+int DiscoverView::cardRowHeight(int columnWidth) const
+{
+    const app::LernitCard prototype(
+        tallestCardLernit(m_anyInstructor, m_anySummary), std::nullopt, app::SavedOnDevice::No);
+    return prototype.heightForWidth(columnWidth);
+}
+
+QList<catalogue::Lernit> DiscoverView::filteredLernits() const
+{
+    QList<catalogue::Lernit> shown;
+    shown.reserve(m_positions.size());
+    for (const qsizetype position : m_positions)
+        shown.append(m_lernits.at(position));
+    return shown;
+}
+
+QString DiscoverView::countTitle() const
+{
+    return m_countTitle->text();
+}
+
+std::optional<QString> DiscoverView::statusLine() const
+{
+    CatalogueStatus status;
+    status.loadedCount = m_lernits.size();
+    status.totalCount = m_catalog.totalCount();
+    status.isLoading = m_catalog.isLoading();
+    status.isRefreshing = m_catalog.isRefreshing();
+    status.lastUpdated = m_catalog.lastUpdated();
+    status.settledQuery = m_search->query();
+    status.typedText = m_search->text();
+    return exploreStatusLine(status, m_now());
+}
+
+void DiscoverView::setClock(std::function<QDateTime()> now)
+{
+    m_now = std::move(now);
+    updateStatus();
+}
+
+void DiscoverView::updateStatus()
+{
+    const bool empty = m_lernits.isEmpty();
+    m_countTitle->setText(exploreCountTitle(m_lernits.size(), m_positions.size()));
+    m_countTitle->setObjectName(empty ? QStringLiteral("catalog-count-loading") : QStringLiteral("catalog-count"));
+    m_countTitle->setAccessibleName(exploreCountAccessibleName(m_lernits.size(), m_positions.size()));
+    const std::optional<QString> line = statusLine();
+    m_status->setText(line.value_or(QString()));
+    m_status->setVisible(line.has_value());
+    m_status->setMaximumLines(app::isAccessibilitySize(app::currentDynamicTypeSize()) ? 0 : 1);
+}
+
+void DiscoverView::updateNotice()
+{
+    const std::optional<catalogue::CatalogNotice> &notice = m_catalog.notice();
+    const bool show = notice && !m_lernits.isEmpty();
+    auto *current = m_noticeSlot->findChild<app::InlineNotice *>(QString(), Qt::FindDirectChildrenOnly);
+    if (current
+        && (!show || current->message() != notice->message
+            || current->kind() != app::InlineNotice::kindOf(notice->kind))) {
+        current->hide();
+        current->deleteLater();
+        current = nullptr;
+    }
+    if (show && !current) {
+        auto *banner = new app::InlineNotice(*notice, m_noticeSlot);
+        banner->setObjectName(QStringLiteral("catalog-notice"));
+        m_noticeSlot->layout()->addWidget(banner);
+    }
+    m_noticeSlot->setVisible(show);
+}
+
+void DiscoverView::updateContent()
+{
+    const bool empty = m_lernits.isEmpty();
+    if (m_catalog.isLoading() && empty)
+        m_state = ContentState::Loading;
+    else if (!empty && !m_positions.isEmpty())
+        m_state = ContentState::Results;
+    else if (!empty)
+        m_state = ContentState::NoResults;
+    else
+        m_state = ContentState::Unavailable;
+
+    m_loading->setVisible(m_state == ContentState::Loading);
+    m_grid->setVisible(m_state == ContentState::Results);
+    m_noResults->setVisible(m_state == ContentState::NoResults);
+    if (m_state == ContentState::NoResults)
+        m_noResults->setSearchText(m_search->text());
+    m_unavailable->setVisible(m_state == ContentState::Unavailable);
+    if (m_state == ContentState::Unavailable) {
+        const std::optional<catalogue::CatalogNotice> &notice = m_catalog.notice();
+        m_unavailable->setDescription(notice ? notice->message : tr("Check your connection and try again."));
+    }
+    updateNotice();
+    updateStatus();
+}
+
+void DiscoverView::clearSearch()
+{
+    m_search->clear();
+}
+
+void DiscoverView::openLernit(const catalogue::Lernit &lernit)
+{
+    app::NavigationStack *stack = app::NavigationStack::of(this);
+    if (!stack || !m_pages.lernitPage)
+        return;
+    if (QWidget *page = m_pages.lernitPage(LernitPageRequest {lernit, tr("Back to Lernits"), std::nullopt}))
+        stack->push(page);
+}
+
+void DiscoverView::openCourses()
+{
+    if (app::NavigationStack *stack = app::NavigationStack::of(this))
+        stack->push(new CoursesView(m_courses, m_catalog, m_authentication, m_pages));
+}
+
+void DiscoverView::refreshNow()
+{
+    // Not tied to the screen: the refresh goes on when the screen goes.
+    m_catalog.refresh(catalogue::Force::Yes);
+}
+
+void DiscoverView::showEvent(QShowEvent *event)
+{
+    app::RoundedSurface::showEvent(event);
+    applyLayout();
+    updateStatus();
+    // The screen never puts the keyboard into the search field by itself.
+    if (!m_hasAppeared) {
+        m_hasAppeared = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+    // Each appearance asks; the store decides from its freshness rule whether to fetch.
+    if (!event->spontaneous())
+        m_catalog.refresh(catalogue::Force::No, m_lifetime);
+}
+
+void DiscoverView::resizeEvent(QResizeEvent *event)
+{
+    app::RoundedSurface::resizeEvent(event);
+    applyLayout();
 }
 
 } // namespace screens

@@ -1,22 +1,165 @@
 #pragma once
 
-// DiscoverView: the Explore section. This version is the section's plain page; the searchable
-// catalogue grid comes later.
-// Thread: GUI thread. The stores are not owned.
+// DiscoverView: the Explore section: the whole public catalogue of Lernits as a searchable grid.
+// A fixed header (sidebar toggle, brand mark, search field, refresh, account button, built-by
+// credit) over a scrolling column: the link to the Courses list, the count title with its status
+// line, the catalogue's notice, and exactly one of four states: placeholder cards while the first
+// load runs, the grid of Lernit cards, a panel for a search that matches nothing, or "Couldn’t load
+// Lernits" with "Try Again" when no catalogue could be loaded.
+//
+// Search: typing settles the query 160 ms after the last change (SearchDebouncer); the grid, the
+// count and the status line follow the settled query; clearing is immediate. Matches keep the
+// store's order. The grid is virtual: only the cards in view (plus a margin) exist as widgets.
+//
+// Each time the screen is shown it asks the catalogue for a refresh that is not forced (the store
+// decides whether to fetch); destroying the screen cancels that request. "Try Again", the refresh
+// button and F5 start a forced refresh that outlives the screen. Choosing a card pushes the Lernit
+// page ("Back to Lernits") on the section's stack; the Courses link pushes the Courses list.
+//
+// Wide layout: a width of at least 700 points at a text size that is not an accessibility size.
+//
+// Identifiers: "discover-view", "catalog-search-field", "varnel-account-button",
+// "explore-courses-link", "catalog-count" / "catalog-count-loading", "catalog-status",
+// "catalog-notice", "loading-cards", "catalog-grid", "lernit-card-<id>", "catalog-no-results",
+// "catalog-unavailable", "catalog-retry-button", "catalog-refresh-button", "ipad-sidebar-toggle".
+// Thread: GUI thread. The stores are not owned and must outlive the screen.
 
-#include "app/views/ScreenPlaceholder.h"
+#include "BrowsingPages.h"
+#include "app/views/RoundedSurface.h"
+#include "catalogue/Lernit.h"
+#include "core/CancelToken.h"
 
-namespace app {
-class AppStores;
+#include <QDateTime>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace account {
+class AuthenticationStore;
 }
+namespace catalogue {
+class CatalogStore;
+class CourseStore;
+} // namespace catalogue
+namespace learning {
+class OfflineLibrary;
+}
+namespace app {
+class BuiltByCredit;
+class ClampedText;
+class LoadingCardsView;
+class VarnelLogo;
+} // namespace app
 
 namespace screens {
 
-class DiscoverView : public app::ScreenPlaceholder
+class AccountButton;
+class ContentUnavailableView;
+class CoursesLinkCard;
+class NoResultsPanel;
+class ScreenScrollArea;
+class SearchDebouncer;
+class SearchField;
+class SymbolButton;
+class TextLinkButton;
+class VirtualCardGrid;
+
+class DiscoverView : public app::RoundedSurface
 {
     Q_OBJECT
 public:
-    explicit DiscoverView(app::AppStores &stores, QWidget *parent = nullptr);
+    enum class ContentState {
+        Loading,
+        Results,
+        NoResults,
+        Unavailable,
+    };
+
+    DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseStore &courses, learning::OfflineLibrary &offline,
+        account::AuthenticationStore &authentication, BrowsingPages pages = {}, QWidget *parent = nullptr);
+    ~DiscoverView() override;
+
+    ContentState contentState() const { return m_state; }
+    bool usesWideLayout() const { return m_wide; }
+    SearchDebouncer &search() const { return *m_search; }
+    SearchField *searchField() const { return m_searchField; }
+    VirtualCardGrid *grid() const { return m_grid; }
+    ScreenScrollArea *scrollArea() const { return m_scroll; }
+    // The Lernits the grid shows, in the store's order.
+    QList<catalogue::Lernit> filteredLernits() const;
+    qsizetype filteredCount() const { return m_positions.size(); }
+    std::optional<QString> statusLine() const;
+    QString countTitle() const;
+
+    // The moment the status line's "Last refreshed" is measured from (tests fix it).
+    void setClock(std::function<QDateTime()> now);
+
+    void clearSearch();
+    void openLernit(const catalogue::Lernit &lernit);
+    void openCourses();
+    // A forced refresh not tied to the screen ("Try Again", the refresh button, F5).
+    void refreshNow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeCountRow(QWidget *parent);
+    void applyLayout();
+    void takeLernits();
+    void refilter();
+    void rebuildGrid();
+    void updateStatus();
+    void updateNotice();
+    void updateContent();
+    QWidget *makeCard(qsizetype index, QWidget *parent);
+    int cardRowHeight(int columnWidth) const;
+
+    catalogue::CatalogStore &m_catalog;
+    catalogue::CourseStore &m_courses;
+    learning::OfflineLibrary &m_offline;
+    account::AuthenticationStore &m_authentication;
+    BrowsingPages m_pages;
+    std::function<QDateTime()> m_now;
+    core::CancelToken m_lifetime;
+
+    SearchDebouncer *m_search;
+    QList<catalogue::Lernit> m_lernits; // the list the positions index
+    QList<qsizetype> m_positions;
+    ContentState m_state = ContentState::Unavailable;
+    bool m_wide = true;
+    bool m_layoutApplied = false;
+    bool m_hasAppeared = false;
+    bool m_anyInstructor = true;
+    bool m_anySummary = true;
+
+    QWidget *m_header = nullptr;
+    QVBoxLayout *m_headerLayout = nullptr;
+    SymbolButton *m_sidebarToggle = nullptr;
+    app::VarnelLogo *m_logoCompact = nullptr;
+    app::VarnelLogo *m_logoFull = nullptr;
+    SearchField *m_searchField = nullptr;
+    TextLinkButton *m_refresh = nullptr;
+    AccountButton *m_account = nullptr;
+    app::BuiltByCredit *m_credit = nullptr;
+
+    ScreenScrollArea *m_scroll = nullptr;
+    CoursesLinkCard *m_coursesLink = nullptr;
+    QBoxLayout *m_countRow = nullptr;
+    app::ClampedText *m_countTitle = nullptr;
+    app::ClampedText *m_status = nullptr;
+    QWidget *m_noticeSlot = nullptr;
+    app::LoadingCardsView *m_loading = nullptr;
+    VirtualCardGrid *m_grid = nullptr;
+    NoResultsPanel *m_noResults = nullptr;
+    ContentUnavailableView *m_unavailable = nullptr;
 };
 
 } // namespace screens

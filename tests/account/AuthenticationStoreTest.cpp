@@ -1,12 +1,15 @@
-// The session store's restore and sign-in: the restore against a token store in memory (its
-// keyring counterpart has its own tests), the sign-in through the real browser hand-over and code
-// exchange against the OpenID Connect server of tools/oidc (skipped with its reason when that
-// server cannot start).
+// The session store: restore, renewal, account load, sign-out and reset against a token store in
+// memory (its keyring counterpart has its own tests) and the learner API and token endpoint of an
+// in-process HTTPS platform; the sign-in through the real browser hand-over and code exchange
+// against the OpenID Connect server of tools/oidc (skipped with its reason when that server cannot
+// start).
 
 #include "account/AuthenticationStore.h"
 
+#include "LearnerPlatform.h"
 #include "OidcTestServer.h"
 #include "ScriptedBrowser.h"
+#include "account/KeychainTokenStore.h"
 #include "account/SignInCallbackRelay.h"
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
@@ -17,10 +20,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
 using namespace account;
+using accounttest::LearnerPlatform;
 using accounttest::OidcTestServer;
 using accounttest::ScriptedBrowser;
 
@@ -34,16 +39,19 @@ class MemoryTokenStore : public OAuthTokenPersisting
 public:
     std::optional<OAuthTokenSet> stored;
     bool failLoads = false;
+    bool failSaves = false;
     int saves = 0;
 
     QCoro::Task<core::Result<std::optional<OAuthTokenSet>, AccountError>> load() override
     {
         if (failLoads)
             co_return core::fail(AccountError(KeychainTokenStoreError::keyringUnavailable()));
-        co_return stored;
+        co_return std::optional<OAuthTokenSet>(stored); // a copy: QCoro moves from a member
     }
     QCoro::Task<core::Result<void, AccountError>> save(OAuthTokenSet tokens) override
     {
+        if (failSaves)
+            co_return core::fail(AccountError(KeychainTokenStoreError::keyringUnavailable()));
         stored = std::move(tokens);
         ++saves;
         co_return {};
@@ -68,17 +76,22 @@ OAuthTokenSet someTokens()
 struct Fixture
 {
     explicit Fixture(std::unique_ptr<BrowserLauncher> launcher = nullptr,
-        OAuthConfiguration configuration = OAuthConfiguration::standard())
+        std::optional<OAuthConfiguration> configuration = std::nullopt)
     {
         auto tokens = std::make_unique<MemoryTokenStore>();
         memory = tokens.get();
         auto web = launcher ? std::make_unique<VarnelWebAuthenticationSession>(std::move(launcher))
                             : std::make_unique<VarnelWebAuthenticationSession>();
         session = web.get();
-        store = std::make_unique<AuthenticationStore>(std::move(tokens), VarnelOAuthHTTPClient(configuration, &http),
-            AuthenticatedAPIClient(QUrl(QStringLiteral("https://varnel.example/api/v1")), &http), std::move(web));
+        http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
+        platform.setAcceptedToken("access");
+        store = std::make_unique<AuthenticationStore>(std::move(tokens),
+            VarnelOAuthHTTPClient(
+                configuration.value_or(OAuthConfiguration::forSignInHost(platform.hostAndPort(), scheme)), &http),
+            AuthenticatedAPIClient(platform.apiRoot(), &http), std::move(web));
     }
 
+    LearnerPlatform platform;
     core::HttpClient http;
     MemoryTokenStore *memory = nullptr;
     VarnelWebAuthenticationSession *session = nullptr;
@@ -180,7 +193,7 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     auto *browser = new ScriptedBrowser(scheme, relay.socketPath());
     Fixture f(
         std::unique_ptr<BrowserLauncher>(browser), OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme));
-    f.http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
+    f.platform.acceptAnyToken(true);
     QObject::connect(
         &relay, &SignInCallbackRelay::callbackReceived, f.session, &VarnelWebAuthenticationSession::deliverCallback);
 
@@ -191,4 +204,370 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     ASSERT_TRUE(f.memory->stored.has_value());
     EXPECT_FALSE(f.memory->stored->accessToken.isEmpty());
     EXPECT_FALSE(f.store->sessionIsMemoryOnly());
+    ASSERT_TRUE(f.store->user().has_value());
+    EXPECT_EQ(f.store->user()->id, QStringLiteral("learner-1"));
+}
+
+namespace {
+
+using Phase = AuthenticationStore::Phase;
+
+bool isKind(const AccountError &error, VarnelAuthenticationError::Kind kind)
+{
+    const auto *varnel = error.as<VarnelAuthenticationError>();
+    return varnel && varnel->kind() == kind;
+}
+
+// A store restored to signedIn with the token "access" saved, its clock fixed.
+struct SignedIn : Fixture
+{
+    explicit SignedIn(qint64 secondsLeft = 600)
+    {
+        OAuthTokenSet tokens = someTokens();
+        tokens.idToken = QStringLiteral("id-token");
+        tokens.expiresAt = clock.addSecs(600);
+        memory->stored = tokens;
+        store->setClock([this] { return clock; });
+        test::await(store->restoreSession());
+        setSecondsLeft(secondsLeft);
+    }
+    // Moves the clock so that the held token expires in `seconds`.
+    void setSecondsLeft(qint64 seconds) { clock = memory->stored->expiresAt.addSecs(-seconds); }
+
+    QDateTime clock = QDateTime::currentDateTimeUtc();
+};
+
+} // namespace
+
+TEST(SessionLifecycle, RestoreLoadsTheAccountInTheFixedOrder)
+{
+    SignedIn f;
+    EXPECT_EQ(f.store->phase(), Phase::signedIn);
+    ASSERT_TRUE(f.store->user().has_value());
+    EXPECT_EQ(f.store->user()->displayName(), QStringLiteral("Dav Direreru"));
+    // "mycourses" said {3, 7}; the Lernit enrolments (one, id 3) replace that set.
+    EXPECT_EQ(f.store->enrolledLernitIDs(), (QSet<qint64> {3}));
+    ASSERT_TRUE(f.store->certificateForLernit(3).has_value());
+    EXPECT_TRUE(f.store->certificateForLernit(3)->passed);
+    EXPECT_FALSE(f.store->isRefreshingAccount());
+}
+
+TEST(SessionLifecycle, RestoreThatCannotReachThePlatformDeletesTheSavedTokensSilently)
+{
+    Fixture f;
+    f.memory->stored = someTokens();
+    f.platform.server().stop();
+    test::await(f.store->restoreSession());
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.memory->stored.has_value());
+    EXPECT_FALSE(f.store->errorMessage().has_value());
+    EXPECT_FALSE(f.store->user().has_value());
+}
+
+TEST(SessionLifecycle, AnHtmlEnrolmentAnswerFailsTheRestore)
+{
+    Fixture f;
+    f.memory->stored = someTokens();
+    f.platform.setEnrolledIDsBody("<html><body>Maintenance</body></html>", "text/html");
+    test::await(f.store->restoreSession());
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.memory->stored.has_value());
+}
+
+TEST(SessionLifecycle, RenewsWhenSixtySecondsOrLessRemainNotAtSixtyOne)
+{
+    SignedIn f(61);
+    auto token = test::await(f.store->validAccessToken());
+    ASSERT_TRUE(token.ok());
+    EXPECT_EQ(token.value(), QStringLiteral("access"));
+    EXPECT_EQ(f.platform.refreshGrants(), 0);
+
+    f.setSecondsLeft(60);
+    token = test::await(f.store->validAccessToken());
+    ASSERT_TRUE(token.ok());
+    EXPECT_EQ(token.value(), QStringLiteral("access-1"));
+    EXPECT_EQ(f.platform.refreshGrants(), 1);
+    // The reply had no refresh token, ID token or refresh expiry: the earlier ones stay.
+    ASSERT_TRUE(f.memory->stored.has_value());
+    EXPECT_EQ(f.memory->stored->accessToken, QStringLiteral("access-1"));
+    EXPECT_EQ(f.memory->stored->refreshToken, QStringLiteral("refresh"));
+    EXPECT_EQ(f.memory->stored->idToken, QStringLiteral("id-token"));
+}
+
+TEST(SessionLifecycle, ConcurrentCallersShareOneRenewal)
+{
+    SignedIn f(10);
+    f.platform.setGrantDelay(std::chrono::milliseconds(100));
+    std::vector<core::Result<QString, AccountError>> tokens;
+    const auto ask
+        = [](AuthenticationStore *store, std::vector<core::Result<QString, AccountError>> *out) -> QCoro::Task<> {
+        out->push_back(co_await store->validAccessToken());
+    };
+    std::vector<QCoro::Task<>> callers;
+    for (int i = 0; i < 20; ++i)
+        callers.push_back(ask(f.store.get(), &tokens));
+    for (QCoro::Task<> &caller : callers)
+        test::await(std::move(caller));
+    EXPECT_EQ(f.platform.refreshGrants(), 1);
+    ASSERT_EQ(tokens.size(), 20u);
+    for (const auto &token : tokens) {
+        ASSERT_TRUE(token.ok());
+        EXPECT_EQ(token.value(), QStringLiteral("access-1"));
+    }
+}
+
+TEST(SessionLifecycle, ARevokedRefreshTokenEndsTheSessionForEveryWaitingCaller)
+{
+    SignedIn f(0);
+    f.platform.revokeRefreshTokens();
+    f.platform.setGrantDelay(std::chrono::milliseconds(50));
+    auto first = f.store->validAccessToken();
+    auto second = f.store->validAccessToken();
+    const auto a = test::await(std::move(first));
+    const auto b = test::await(std::move(second));
+    ASSERT_FALSE(a.ok());
+    ASSERT_FALSE(b.ok());
+    EXPECT_TRUE(isKind(a.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_TRUE(isKind(b.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.memory->stored.has_value());
+    EXPECT_FALSE(f.store->user().has_value());
+    EXPECT_TRUE(f.store->enrolledLernitIDs().isEmpty());
+    EXPECT_FALSE(f.store->errorMessage().has_value());
+    const auto after = test::await(f.store->validAccessToken());
+    ASSERT_FALSE(after.ok());
+    EXPECT_TRUE(isKind(after.error(), VarnelAuthenticationError::Kind::unauthenticated));
+}
+
+TEST(SessionLifecycle, A401MidSessionRenewsOnceRetriesOnceThenGivesUp)
+{
+    SignedIn f;
+    // The platform refuses the renewed token too.
+    f.platform.refuseAllTokens();
+    const int before = f.platform.profileRequests();
+    const auto refreshed = test::await(f.store->refreshAccount());
+    ASSERT_FALSE(refreshed.ok());
+    EXPECT_TRUE(isKind(refreshed.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.platform.refreshGrants(), 1);
+    EXPECT_EQ(f.platform.profileRequests() - before, 2);
+    EXPECT_FALSE(f.store->isRefreshingAccount());
+}
+
+TEST(SessionLifecycle, A401OnComponentsIsAnsweredByTheRenewedRetry)
+{
+    SignedIn f;
+    f.platform.refuseComponents(1);
+    const auto components = test::await(f.store->components(3));
+    ASSERT_TRUE(components.ok()) << components.error().description().toStdString();
+    ASSERT_EQ(components.value().size(), 2);
+    EXPECT_EQ(components.value().at(0).id, 11);
+    EXPECT_EQ(f.platform.refreshGrants(), 1);
+    EXPECT_EQ(f.platform.componentRequests(), 2);
+}
+
+TEST(SessionLifecycle, SignOutDuringAnAccountLoadIsNotUndoneByIt)
+{
+    SignedIn f;
+    f.platform.setProfileDelay(std::chrono::milliseconds(300));
+    auto loading = f.store->refreshAccount();
+    QTimer::singleShot(50, f.store.get(), [&f] { f.store->signOut(); });
+    const auto loaded = test::await(std::move(loading));
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_TRUE(isKind(loaded.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.store->user().has_value());
+    EXPECT_TRUE(f.store->enrolledLernitIDs().isEmpty());
+    EXPECT_FALSE(f.memory->stored.has_value());
+}
+
+TEST(SessionLifecycle, SignOutDuringARenewalKeepsNothingOfIt)
+{
+    SignedIn f(5);
+    f.platform.setGrantDelay(std::chrono::milliseconds(300));
+    auto renewing = f.store->validAccessToken();
+    QTimer::singleShot(50, f.store.get(), [&f] { f.store->signOut(); });
+    const auto renewed = test::await(std::move(renewing));
+    ASSERT_FALSE(renewed.ok());
+    EXPECT_TRUE(isKind(renewed.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.store->hasTokens());
+    EXPECT_FALSE(f.memory->stored.has_value());
+}
+
+TEST(SessionLifecycle, SignOutRevokesAndEndsTheSessionAtTheService)
+{
+    SignedIn f;
+    QSignalSpy phases(f.store.get(), &AuthenticationStore::phaseChanged);
+    auto signingOut = f.store->signOut();
+    // Signed out here before anything goes on the wire.
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    test::await(std::move(signingOut));
+    EXPECT_EQ(f.platform.revocations(), 1);
+    EXPECT_EQ(f.platform.logouts(), 1);
+
+    test::await(f.store->signOut()); // nothing left to end
+    EXPECT_EQ(f.platform.revocations(), 1);
+    EXPECT_EQ(f.platform.logouts(), 1);
+}
+
+TEST(SessionLifecycle, ResetForgetsTheSessionAndNoRestoreFollows)
+{
+    Fixture f;
+    f.memory->stored = someTokens();
+    f.store->resetLocalSignIn();
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.memory->stored.has_value());
+    f.memory->stored = someTokens();
+    test::await(f.store->restoreSession());
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_EQ(f.platform.profileRequests(), 0);
+}
+
+TEST(SessionLifecycle, RefreshWhileSignedOutIsUnauthenticatedAndLeavesThePhase)
+{
+    Fixture f;
+    test::await(f.store->restoreSession());
+    const auto refreshed = test::await(f.store->refreshAccount());
+    ASSERT_FALSE(refreshed.ok());
+    EXPECT_TRUE(isKind(refreshed.error(), VarnelAuthenticationError::Kind::unauthenticated));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.store->isRefreshingAccount());
+}
+
+TEST(AuthenticationStore, ASignInTheKeyringRefusesLivesInMemoryWithTheKeyringsText)
+{
+    QString whyNot;
+    const std::unique_ptr<OidcTestServer> server
+        = OidcTestServer::start(scheme + QStringLiteral(":/oauth/callback"), &whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot.toStdString();
+    QTemporaryDir folder;
+    SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
+    ASSERT_TRUE(relay.listen());
+    auto *browser = new ScriptedBrowser(scheme, relay.socketPath());
+    Fixture f(
+        std::unique_ptr<BrowserLauncher>(browser), OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme));
+    f.platform.acceptAnyToken(true);
+    f.memory->failSaves = true;
+    QObject::connect(
+        &relay, &SignInCallbackRelay::callbackReceived, f.session, &VarnelWebAuthenticationSession::deliverCallback);
+
+    test::await(f.store->restoreSession());
+    test::await(f.store->signIn(AccountChoice::Current));
+    EXPECT_EQ(f.store->phase(), AuthenticationStore::Phase::signedIn) << browser->failure().toStdString();
+    EXPECT_TRUE(f.store->sessionIsMemoryOnly());
+    EXPECT_EQ(f.store->storageWarning(), AccountError(KeychainTokenStoreError::keyringUnavailable()).description());
+    EXPECT_FALSE(f.memory->stored.has_value());
+    EXPECT_FALSE(f.store->errorMessage().has_value());
+
+    // Signing out drops the warning with the session.
+    test::await(f.store->signOut());
+    EXPECT_FALSE(f.store->sessionIsMemoryOnly());
+    EXPECT_FALSE(f.store->storageWarning().has_value());
+}
+
+namespace {
+
+// A store over the real keyring, as the app builds it after each start.
+std::unique_ptr<AuthenticationStore> keyringStore(const QString &service, core::HttpClient &http,
+    const OAuthConfiguration &configuration, const LearnerPlatform &platform, std::unique_ptr<BrowserLauncher> launcher,
+    VarnelWebAuthenticationSession **session)
+{
+    auto web = launcher ? std::make_unique<VarnelWebAuthenticationSession>(std::move(launcher))
+                        : std::make_unique<VarnelWebAuthenticationSession>();
+    if (session)
+        *session = web.get();
+    return std::make_unique<AuthenticationStore>(
+        std::make_unique<KeychainTokenStore>(service, QStringLiteral("varnel-ios")),
+        VarnelOAuthHTTPClient(configuration, &http), AuthenticatedAPIClient(platform.apiRoot(), &http), std::move(web));
+}
+
+} // namespace
+
+// Restore across restarts, renewal of an expired token and a revoked refresh token, with the
+// tokens of the real OpenID Connect server kept in the real keyring.
+TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevocation)
+{
+    QString whyNot;
+    const std::unique_ptr<OidcTestServer> server
+        = OidcTestServer::start(scheme + QStringLiteral(":/oauth/callback"), &whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot.toStdString();
+    KeychainTokenStore probe(QStringLiteral("varnel-probe"), QStringLiteral("probe"));
+    if (!test::await(probe.load()).ok()) {
+        if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+            FAIL() << "no Secret Service: CI must run this under tools/with-test-session.sh";
+        GTEST_SKIP() << "no Secret Service here (run under tools/with-test-session.sh)";
+    }
+    const QString service = QStringLiteral("varnel-restart-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const OAuthConfiguration configuration = OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme);
+    LearnerPlatform platform;
+    platform.acceptAnyToken(true);
+    core::HttpClient http;
+    http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
+
+    QTemporaryDir folder;
+    SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
+    ASSERT_TRUE(relay.listen());
+    VarnelWebAuthenticationSession *session = nullptr;
+    {
+        auto first = keyringStore(service, http, configuration, platform,
+            std::make_unique<ScriptedBrowser>(scheme, relay.socketPath()), &session);
+        QObject::connect(
+            &relay, &SignInCallbackRelay::callbackReceived, session, &VarnelWebAuthenticationSession::deliverCallback);
+        test::await(first->restoreSession());
+        test::await(first->signIn(AccountChoice::Current));
+        ASSERT_EQ(first->phase(), AuthenticationStore::Phase::signedIn);
+        ASSERT_FALSE(first->sessionIsMemoryOnly());
+    }
+
+    // Next start: the saved session comes back.
+    {
+        auto second = keyringStore(service, http, configuration, platform, nullptr, nullptr);
+        test::await(second->restoreSession());
+        EXPECT_EQ(second->phase(), AuthenticationStore::Phase::signedIn);
+        ASSERT_TRUE(second->user().has_value());
+    }
+
+    // An expired access token is renewed at the server on the next start.
+    KeychainTokenStore item(service, QStringLiteral("varnel-ios"));
+    auto saved = test::await(item.load());
+    ASSERT_TRUE(saved.ok() && saved.value().has_value());
+    OAuthTokenSet expired = *saved.value();
+    expired.expiresAt = QDateTime::currentDateTimeUtc().addSecs(-5);
+    ASSERT_TRUE(test::await(item.save(expired)).ok());
+    const qsizetype grantsBefore
+        = server->requestsTo(QStringLiteral("/realms/VarnelC5/protocol/openid-connect/token")).size();
+    OAuthTokenSet renewed;
+    {
+        auto third = keyringStore(service, http, configuration, platform, nullptr, nullptr);
+        test::await(third->restoreSession());
+        EXPECT_EQ(third->phase(), AuthenticationStore::Phase::signedIn);
+        const auto reloaded = test::await(item.load());
+        ASSERT_TRUE(reloaded.ok() && reloaded.value().has_value());
+        renewed = *reloaded.value();
+        EXPECT_NE(renewed.accessToken, expired.accessToken);
+        EXPECT_GT(
+            server->requestsTo(QStringLiteral("/realms/VarnelC5/protocol/openid-connect/token"), int(grantsBefore) + 1)
+                .size(),
+            grantsBefore);
+        // Signing out revokes the refresh token at the server.
+        test::await(third->signOut());
+        // The token store runs its operations in order: this load waits for the removal.
+        core::discardResult(test::await(third->tokenStore()->load()), "only waits for the removal");
+    }
+
+    // The revoked refresh token, put back as if another copy had survived, ends the session.
+    renewed.expiresAt = QDateTime::currentDateTimeUtc().addSecs(-5);
+    ASSERT_TRUE(test::await(item.save(renewed)).ok());
+    {
+        auto fourth = keyringStore(service, http, configuration, platform, nullptr, nullptr);
+        test::await(fourth->restoreSession());
+        EXPECT_EQ(fourth->phase(), AuthenticationStore::Phase::signedOut);
+        EXPECT_FALSE(fourth->errorMessage().has_value());
+        core::discardResult(test::await(fourth->tokenStore()->load()), "only waits for the removal");
+    }
+    const auto after = test::await(item.load());
+    ASSERT_TRUE(after.ok());
+    EXPECT_FALSE(after.value().has_value());
 }

@@ -5,8 +5,8 @@
 #include "account/VarnelWebAuthenticationSession.h"
 #include "support/Await.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>

@@ -190,3 +190,27 @@ TEST_F(CoverImageLoaderTest, CancellingEndsWithNoImage)
     QTimer::singleShot(50, [cancel] { cancel.cancel(); });
     EXPECT_TRUE(test::await(std::move(task)).isNull());
 }
+
+TEST_F(CoverImageLoaderTest, CoversAskedForAtASizeAreDecodedAtItAndCached)
+{
+    const QByteArray png = pngBytes(QSize(480, 270));
+    server.get("/wide.png", [png](const httplib::Request &, httplib::Response &response) {
+        response.set_content(png.toStdString(), "image/png");
+    });
+    const QUrl url = server.url(QStringLiteral("/wide.png"));
+    // Fitted inside 76 x 58: never larger than the box, aspect kept.
+    const QImage fitted = test::await(loader.loadRemote(url, QSize(76, 58), Qt::KeepAspectRatio));
+    EXPECT_EQ(fitted.size(), QSize(76, 42));
+    // Covering 300 x 150: the whole box is covered.
+    const QImage covering = test::await(loader.loadRemote(url, QSize(300, 150), Qt::KeepAspectRatioByExpanding));
+    EXPECT_EQ(covering.size(), QSize(300, 168));
+    // Never enlarged.
+    EXPECT_EQ(test::await(loader.loadRemote(url, QSize(960, 540), Qt::KeepAspectRatio)).size(), QSize(480, 270));
+    EXPECT_EQ(server.requestCount(), 3);
+
+    // The same cover at the same size again comes from the cache: no request.
+    EXPECT_EQ(test::await(loader.loadRemote(url, QSize(76, 58), Qt::KeepAspectRatio)).size(), QSize(76, 42));
+    EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(loader.cachedCount(), 3);
+    EXPECT_LE(loader.cachedBytes(), maxCachedCoverBytes);
+}

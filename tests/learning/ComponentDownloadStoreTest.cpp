@@ -314,4 +314,14 @@ TEST_F(ComponentDownloadStoreTest, StartKeepsUnrecordedFilesAndMovesADamagedList
     ASSERT_TRUE(download(*damaged, component(71, platform(QStringLiteral("/files/components/71.pdf")))).ok());
     EXPECT_EQ(readFile(root() + QLatin1Char('/') + aside), list);
     EXPECT_EQ(open()->records().size(), 1);
+
+    // A list naming a file outside the folder is damaged too: nothing is opened or deleted there.
+    writeFile(base.filePath(QStringLiteral("outside.pdf")), "keep me");
+    list = readFile(root() + QStringLiteral("/downloads.json"));
+    list.replace("\"71.pdf\"", "\"../../../outside.pdf\"");
+    writeFile(root() + QStringLiteral("/downloads.json"), list);
+    auto tampered = open();
+    EXPECT_TRUE(tampered->records().isEmpty());
+    EXPECT_TRUE(tampered->quarantinedList());
+    EXPECT_EQ(readFile(base.filePath(QStringLiteral("outside.pdf"))), "keep me");
 }

@@ -5,10 +5,14 @@
 // hexadecimal digits derived from the signed-in learner's platform identifier (the same for the
 // same identifier in every run).
 //
-// This version keeps and switches the account key; the AI objects it will own come later.
+// This version keeps and switches the account key and removes an account's AI data (for the
+// account screen's "Sign Out and Remove AI Data"); the conversations and summary jobs it will own
+// come later, so their removal is the removal of their folders.
 //
 // Thread: GUI thread. Ownership: shared() lives until the application object is destroyed.
 // Signals: accountKeyChanged after a switch to another key (never for the same key).
+
+#include "core/Result.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +20,8 @@
 #include <optional>
 
 namespace ai {
+
+class AIConnectionStore;
 
 class AIServices : public QObject
 {
@@ -33,6 +39,21 @@ public:
     // the current key does nothing. Never fails.
     void setAccount(const std::optional<QString> &identifier);
 
+    // The current account's connection store, when the app has built one (not owned; it must
+    // outlive its use here). Without one, the connections file is deleted directly.
+    void setConnections(AIConnectionStore *connections) { m_connections = connections; }
+    AIConnectionStore *connections() const { return m_connections; }
+
+    // Removes the current account's AI data, in this order: its conversations and summary jobs;
+    // its connections with their keys and header values (through the connection store); then the
+    // AI caches of every account. When the connections cannot be removed, the caches stay and the
+    // error is returned; a folder that cannot be deleted is an error too. The error is a sentence
+    // for the learner.
+    core::Result<void, QString> removeCurrentAccountAIData();
+    // The folder of the current account's AI data; tests point the roots elsewhere.
+    QString currentAccountDirectory() const;
+    void setRoots(QString supportRoot, QString cachesRoot);
+
 Q_SIGNALS:
     void accountKeyChanged(const QString &key);
 
@@ -40,6 +61,9 @@ private:
     explicit AIServices(QObject *parent = nullptr);
 
     QString m_accountKey;
+    AIConnectionStore *m_connections = nullptr;
+    QString m_supportRoot;
+    QString m_cachesRoot;
 };
 
 } // namespace ai

@@ -1,5 +1,6 @@
 #include "RootView.h"
 
+#include "account/views/AccountView.h"
 #include "app/AppStores.h"
 #include "app/MotionPreference.h"
 #include "app/SymbolTable.h"
@@ -11,13 +12,16 @@
 #include "app/views/RoundedSurface.h"
 #include "app/views/VarnelLogo.h"
 #include "app/views/WelcomeView.h"
+#include "screens/BrowsingPages.h"
 #include "screens/CoursesView.h"
 #include "screens/DiscoverView.h"
 #include "screens/HomeView.h"
 #include "screens/LearningDashboardView.h"
 #include "screens/LibraryView.h"
+#include "study/LernitDetailView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -232,6 +236,7 @@ QWidget *RootView::makeMain()
 QWidget *RootView::makeSidebar()
 {
     auto *column = new RoundedSurface(NamedColor::VSurface, 0);
+    m_sidebarColumn = column;
     column->setMinimumWidth(kSidebarMinimum);
     column->setMaximumWidth(kSidebarMaximum);
     auto *layout = new QVBoxLayout(column);
@@ -315,15 +320,49 @@ QWidget *RootView::makeScreen(AppRouter::Tab tab)
     case AppRouter::Tab::Learning:
         return new screens::LearningDashboardView(m_stores);
     case AppRouter::Tab::Explore:
-        return new screens::DiscoverView(m_stores);
+        return new screens::DiscoverView(m_stores.catalog(), m_stores.courses(), m_stores.offlineLibrary(),
+            m_stores.authentication(), browsingPages());
     case AppRouter::Tab::Courses:
-        return new screens::CoursesView(m_stores);
+        return new screens::CoursesView(
+            m_stores.courses(), m_stores.catalog(), m_stores.authentication(), browsingPages());
     case AppRouter::Tab::Library:
         return new screens::LibraryView(m_stores);
     case AppRouter::Tab::Home:
         break;
     }
     return new screens::HomeView(m_stores);
+}
+
+screens::BrowsingPages RootView::browsingPages()
+{
+    screens::BrowsingPages pages;
+    AppStores *stores = &m_stores;
+    pages.lernitPage = [stores](const screens::LernitPageRequest &request) -> QWidget * {
+        std::optional<study::LernitCourseContext> context;
+        if (request.course)
+            context = study::LernitCourseContext {request.course->id, request.course->title};
+        return new study::LernitDetailView(*stores, request.lernit, request.backButtonLabel, context);
+    };
+    pages.presentAccount = [stores](QWidget *presenter) {
+        auto *sheet = new QDialog(presenter);
+        sheet->setObjectName(QStringLiteral("account-sheet"));
+        sheet->setWindowTitle(tr("Varnel account"));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setModal(true);
+        auto *layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *account = new account::AccountView(&stores->authentication());
+        layout->addWidget(account);
+        connect(account, &account::AccountView::doneRequested, sheet, &QDialog::close);
+        sheet->resize(720, 640);
+        sheet->show();
+    };
+    const QPointer<RootView> self(this);
+    pages.toggleSidebar = [self] {
+        if (self && self->m_sidebarColumn)
+            self->m_sidebarColumn->setVisible(!self->m_sidebarColumn->isVisible());
+    };
+    return pages;
 }
 
 void RootView::showTab(AppRouter::Tab tab)

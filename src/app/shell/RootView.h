@@ -20,6 +20,10 @@
 class QListWidget;
 class QStackedWidget;
 
+namespace screens {
+struct BrowsingPages;
+}
+
 namespace app {
 
 class AppStores;
@@ -75,6 +79,8 @@ private:
     QWidget *makeScreen(AppRouter::Tab tab);
     void showTab(AppRouter::Tab tab);
     void syncSidebar();
+    // What the browsing screens open above themselves: the Lernit page, the sidebar toggle.
+    screens::BrowsingPages browsingPages();
 
     AppStores &m_stores;
     bool m_dismissedWelcomeThisLaunch = false;
@@ -82,6 +88,7 @@ private:
     QWidget *m_welcome = nullptr;
     QWidget *m_main = nullptr;
     QListWidget *m_sidebar = nullptr;
+    QWidget *m_sidebarColumn = nullptr;
     QWidget *m_detail = nullptr;
     NavigationStack *m_stack = nullptr;
 };

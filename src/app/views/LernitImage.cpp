@@ -174,7 +174,11 @@ void LernitImage::contentMayHaveChanged()
         } else {
             m_remotePhase = RemotePhase::Loading;
             m_remoteCancel = core::DetachedTasks::instance().quitToken().child();
-            core::startDetached(this, m_loader->loadRemote(url, m_remoteCancel),
+            // Decoded at the size of the box in device pixels: a grid of covers stays small.
+            const qreal ratio = devicePixelRatioF();
+            const qreal width = this->width() > 0 ? this->width() : m_height / 0.76;
+            const QSize box(qCeil(width * ratio), qCeil(m_height * ratio));
+            core::startDetached(this, m_loader->loadRemote(url, box, Qt::KeepAspectRatio, m_remoteCancel),
                 [generation = ++m_remoteGeneration](
                     LernitImage *self, const QImage &image) { self->remoteFetched(generation, image); });
         }

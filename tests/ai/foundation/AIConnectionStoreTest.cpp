@@ -336,3 +336,44 @@ TEST_F(ConnectionStoreTest, FileWithoutDefaultUsesTheFirstConnection)
     EXPECT_EQ(store->defaultConnectionID(), std::nullopt);
     EXPECT_EQ(store->defaultConnection()->id, c.id);
 }
+
+TEST_F(ConnectionStoreTest, KeysWithLineBreaksOrNulCountAsNoKey)
+{
+    const AIConnection c = newConnection();
+    ASSERT_TRUE(store->save(c, QStringLiteral("sk-good-123456"), {}).ok());
+    for (const QString &bad : QStringList {QStringLiteral("sk-1\r\nX-Evil: 1"),
+             QString(QStringLiteral("sk")) + QChar(0) + QStringLiteral("abcdefgh")}) {
+        ASSERT_TRUE(vault.inner.setSecret(bad, c.id, store->accountKey()).ok());
+        auto read = vault.secret(c.id, store->accountKey());
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().kind, AICredentialVaultError::Case::unreadableValue);
+        EXPECT_EQ(store->maskedSecret(c.id), std::nullopt);
+        store->load();
+        EXPECT_FALSE(store->connection(c.id)->hasStoredSecret);
+    }
+}
+
+TEST_F(ConnectionStoreTest, SwitchingAccountsLoadsTheOtherFolderAndLiftsTheBlock)
+{
+    ASSERT_TRUE(store->save(newConnection(), std::nullopt, {}).ok());
+    writeFile(R"({"schemaVersion":9,"connections":[]})");
+    store->load();
+    ASSERT_TRUE(store->writesAreBlocked());
+    vault.refuseWrites = true;
+    ASSERT_FALSE(store->save(newConnection(), QStringLiteral("x"), {}).ok());
+
+    QSignalSpy connections(store.get(), &AIConnectionStore::connectionsChanged);
+    QSignalSpy errors(store.get(), &AIConnectionStore::persistenceErrorChanged);
+    const QString other = root.filePath(QStringLiteral("VarnelAI/local"));
+    store->switchAccount(QStringLiteral("local"), other);
+    EXPECT_TRUE(store->connections().isEmpty());
+    EXPECT_EQ(store->persistenceError(), std::nullopt);
+    EXPECT_FALSE(store->writesAreBlocked());
+    EXPECT_EQ(connections.count(), 1);
+    EXPECT_EQ(errors.count(), 1);
+    store->switchAccount(QStringLiteral("local"), other);
+    EXPECT_EQ(connections.count(), 1); // nothing changed, nothing published
+    vault.refuseWrites = false;
+    ASSERT_TRUE(store->save(newConnection(), std::nullopt, {}).ok());
+    EXPECT_TRUE(QFile::exists(QDir(other).filePath(QStringLiteral("connections.json"))));
+}

@@ -1,0 +1,156 @@
+#include "ProviderAdapterSupport.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace ai {
+
+QUrl ProviderAdapterSupport::endpointURL(const QUrl &baseURL, const QString &path)
+{
+    QString base = baseURL.toString(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl joined(base + path, QUrl::StrictMode);
+    if (joined.isValid())
+        return joined;
+    QUrl fallback = baseURL;
+    QString basePath = fallback.path();
+    if (!basePath.endsWith(QLatin1Char('/')))
+        basePath += QLatin1Char('/');
+    fallback.setPath(basePath + path.mid(path.startsWith(QLatin1Char('/')) ? 1 : 0));
+    return fallback;
+}
+
+QJsonValue ProviderAdapterSupport::parseJSONObject(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (document.isObject())
+        return document.object();
+    if (document.isArray())
+        return document.array();
+    return QJsonObject();
+}
+
+std::optional<QString> ProviderAdapterSupport::jsonString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isString())
+        return value.toString();
+    return std::nullopt;
+}
+
+std::optional<qint64> ProviderAdapterSupport::jsonInt(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        // 2^63 itself is out of range; anything below it truncates into a qint64.
+        if (!std::isfinite(number) || number >= 9223372036854775808.0 || number < -9223372036854775808.0)
+            return std::nullopt;
+        return qint64(std::trunc(number));
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        const qsizetype start = (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) ? 1 : 0;
+        if (text.size() == start)
+            return std::nullopt;
+        for (qsizetype i = start; i < text.size(); ++i) {
+            if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+                return std::nullopt;
+        }
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        return ok ? std::optional<qint64>(number) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> ProviderAdapterSupport::jsonDictionary(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isObject())
+        return value.toObject();
+    return std::nullopt;
+}
+
+std::optional<QList<QJsonObject>> ProviderAdapterSupport::jsonDictionaryArray(
+    const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isArray())
+        return std::nullopt;
+    QList<QJsonObject> objects;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isObject())
+            return std::nullopt;
+        objects.append(element.toObject());
+    }
+    return objects;
+}
+
+QString ProviderAdapterSupport::sourceDocumentBlock(const QString &marker, const QString &title, const QString &text)
+{
+    return QStringLiteral("SOURCE [") + marker + QStringLiteral("] \u2014 ") + title + QStringLiteral("\n<<<\n") + text
+        + QStringLiteral("\n>>>");
+}
+
+const QStringList &ProviderAdapterSupport::reservedHeaderNames()
+{
+    static const QStringList names {QStringLiteral("host"), QStringLiteral("content-length"), QStringLiteral("cookie"),
+        QStringLiteral("transfer-encoding"), QStringLiteral("connection"), QStringLiteral("content-type")};
+    return names;
+}
+
+bool ProviderAdapterSupport::isAllowedExtraHeaderName(const QString &name)
+{
+    QString lowered = name.toLower();
+    while (!lowered.isEmpty() && (lowered.front() == QLatin1Char(' ') || lowered.front() == QLatin1Char('\t')))
+        lowered.remove(0, 1);
+    while (!lowered.isEmpty() && (lowered.back() == QLatin1Char(' ') || lowered.back() == QLatin1Char('\t')))
+        lowered.chop(1);
+    if (lowered.isEmpty() || reservedHeaderNames().contains(lowered))
+        return false;
+    for (QChar c : std::as_const(lowered)) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
+void ProviderAdapterSupport::setHeader(core::HttpRequest &request, const QByteArray &name, const QByteArray &value)
+{
+    request.headers.removeIf(
+        [&](const core::HttpHeader &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    request.headers.append(core::HttpHeader(name, value));
+}
+
+void ProviderAdapterSupport::applyAuthHeader(core::HttpRequest &request, const ResolvedConnection &resolved)
+{
+    if (resolved.secret && !resolved.secret->isEmpty()) {
+        const QByteArray secret = resolved.secret->toUtf8();
+        switch (resolved.connection.authStyle) {
+        case AIAuthStyle::bearer:
+            setHeader(request, "Authorization", "Bearer " + secret);
+            break;
+        case AIAuthStyle::xAPIKey:
+            setHeader(request, "x-api-key", secret);
+            break;
+        case AIAuthStyle::xGoogAPIKey:
+            setHeader(request, "x-goog-api-key", secret);
+            break;
+        case AIAuthStyle::apiKeyHeader:
+            setHeader(request, "api-key", secret);
+            break;
+        case AIAuthStyle::none:
+            break;
+        }
+    }
+    for (auto it = resolved.headerValues.constBegin(); it != resolved.headerValues.constEnd(); ++it) {
+        if (isAllowedExtraHeaderName(it.key()))
+            setHeader(request, it.key().toUtf8(), it.value().toUtf8());
+    }
+}
+
+} // namespace ai

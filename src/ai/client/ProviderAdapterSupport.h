@@ -1,0 +1,47 @@
+#pragma once
+
+// ProviderAdapterSupport: the routines every provider adapter and decoder shares: joining a base
+// URL and a path, loosely typed JSON reads, the text block of an attached source document, and
+// the rules for the credential header and the learner's extra headers.
+// Thread: pure functions, any thread.
+
+#include "ResolvedConnection.h"
+#include "core/HttpTypes.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace ai {
+
+class ProviderAdapterSupport
+{
+public:
+    // The base URL without trailing "/" followed by `path` (which starts with "/").
+    static QUrl endpointURL(const QUrl &baseURL, const QString &path);
+    // An object or array parsed from `text`; an empty object when it does not parse.
+    static QJsonValue parseJSONObject(const QString &text);
+
+    static std::optional<QString> jsonString(const QJsonObject &object, const QString &key);
+    // A whole number, a finite in-range float truncated toward zero, or a strict decimal text.
+    static std::optional<qint64> jsonInt(const QJsonObject &object, const QString &key);
+    static std::optional<QJsonObject> jsonDictionary(const QJsonObject &object, const QString &key);
+    static std::optional<QList<QJsonObject>> jsonDictionaryArray(const QJsonObject &object, const QString &key);
+
+    // "SOURCE [marker] — title", then the text between "<<<" and ">>>" lines.
+    static QString sourceDocumentBlock(const QString &marker, const QString &title, const QString &text);
+
+    static const QStringList &reservedHeaderNames();
+    static bool isAllowedExtraHeaderName(const QString &name);
+    // Sets (replacing, names compared without regard to case) a header on the request.
+    static void setHeader(core::HttpRequest &request, const QByteArray &name, const QByteArray &value);
+    // The credential header by the connection's auth style, then the allowed extra headers.
+    static void applyAuthHeader(core::HttpRequest &request, const ResolvedConnection &resolved);
+};
+
+} // namespace ai

@@ -1,0 +1,57 @@
+#include "AccountButton.h"
+
+#include "account/AuthenticationStore.h"
+#include "app/views/WelcomeView.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPointer>
+
+namespace screens {
+
+AccountButton::AccountButton(account::AuthenticationStore &store, BrowsingPages pages, int frame, QWidget *parent)
+    : SymbolButton(QStringLiteral("person.crop.circle"), 22, app::NamedColor::VAccentText, QSize(frame, frame), parent),
+      m_store(store), m_pages(std::move(pages))
+{
+    setObjectName(QStringLiteral("varnel-account-button"));
+    connect(&m_store, &account::AuthenticationStore::phaseChanged, this, &AccountButton::follow);
+    connect(this, &QAbstractButton::clicked, this, &AccountButton::present);
+    follow();
+}
+
+void AccountButton::follow()
+{
+    const bool signedIn = m_store.phase() == account::AuthenticationStore::Phase::signedIn;
+    setSymbol(signedIn ? QStringLiteral("person.crop.circle.fill") : QStringLiteral("person.crop.circle"));
+    setAccessibleName(signedIn ? tr("Varnel account") : tr("Sign in to Varnel"));
+    setToolTip(accessibleName());
+}
+
+void AccountButton::present()
+{
+    if (m_pages.presentAccount) {
+        m_pages.presentAccount(window());
+        return;
+    }
+    presentSignInSheet(m_store, window());
+}
+
+void presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter)
+{
+    auto *sheet = new QDialog(presenter);
+    sheet->setObjectName(QStringLiteral("account-sheet"));
+    sheet->setWindowTitle(QObject::tr("Varnel account"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setModal(true);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QPointer<QDialog> guard(sheet);
+    layout->addWidget(new app::WelcomeView(&store, app::WelcomeMode::Revisit, [guard] {
+        if (guard)
+            guard->close();
+    }));
+    sheet->resize(720, 600);
+    sheet->show();
+}
+
+} // namespace screens

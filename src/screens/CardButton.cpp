@@ -1,0 +1,87 @@
+#include "CardButton.h"
+
+#include "app/VarnelTheme.h"
+#include "app/views/RoundedSurface.h"
+
+#include <QChildEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+
+namespace screens {
+
+CardButton::CardButton(app::NamedColor fill, qreal radius, app::NamedColor border, QWidget *parent)
+    : QAbstractButton(parent), m_fill(fill), m_radius(radius), m_border(border)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize CardButton::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QSize(200, 44);
+}
+
+QSize CardButton::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QSize(44, 44);
+}
+
+bool CardButton::hasHeightForWidth() const
+{
+    return layout() && layout()->hasHeightForWidth();
+}
+
+int CardButton::heightForWidth(int width) const
+{
+    return layout() ? layout()->totalHeightForWidth(width) : -1;
+}
+
+void CardButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    painter.fillPath(app::RoundedSurface::outline(box, m_radius), app::VarnelTheme::color(m_fill));
+    painter.setPen(QPen(app::VarnelTheme::color(m_border), 1.0));
+    painter.drawPath(app::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5));
+    if (isDown())
+        painter.fillPath(app::RoundedSurface::outline(box, m_radius), QColor(0, 0, 0, 20));
+    if (hasFocus() && m_keyboardFocus) {
+        painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VAccent), 2.0));
+        painter.drawPath(app::RoundedSurface::outline(box.adjusted(1, 1, -1, -1), m_radius - 1));
+    }
+}
+
+void CardButton::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus
+        = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void CardButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void CardButton::childEvent(QChildEvent *event)
+{
+    QAbstractButton::childEvent(event);
+    if (event->added()) {
+        if (auto *child = qobject_cast<QWidget *>(event->child()))
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+} // namespace screens

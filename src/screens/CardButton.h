@@ -1,0 +1,40 @@
+#pragma once
+
+// CardButton: a card that is also a button: a rounded rectangle filled with a theme colour and
+// outlined by a 1-point border inside it, holding whatever the caller lays out in it; the whole
+// shape is the hit area. Darkens slightly while pressed, shows a ring in the accent colour under
+// keyboard focus, and Return or Space press it. Its children are hidden from mouse events, so
+// clicks anywhere on it reach the card.
+// Thread: GUI thread.
+
+#include "app/NamedColor.h"
+
+#include <QAbstractButton>
+
+namespace screens {
+
+class CardButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CardButton(app::NamedColor fill, qreal radius, app::NamedColor border, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+
+private:
+    app::NamedColor m_fill;
+    qreal m_radius;
+    app::NamedColor m_border;
+    bool m_keyboardFocus = false;
+};
+
+} // namespace screens

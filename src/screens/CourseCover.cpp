@@ -1,0 +1,88 @@
+#include "CourseCover.h"
+
+#include "app/CoverImageLoader.h"
+#include "app/SymbolTable.h"
+#include "app/VarnelTheme.h"
+#include "app/views/RoundedSurface.h"
+
+#include <QPainter>
+
+namespace screens {
+
+CourseCover::CourseCover(std::optional<QUrl> imageURL, QWidget *parent)
+    : QWidget(parent), m_imageURL(std::move(imageURL))
+{
+    setFixedHeight(coverHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+CourseCover::~CourseCover()
+{
+    m_cancel.cancel();
+}
+
+void CourseCover::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_imageURL || !m_image.isNull() || m_fetching || m_failed)
+        return;
+    if (!app::CoverImageLoader::isFetchable(*m_imageURL)) {
+        m_failed = true;
+        return;
+    }
+    m_fetching = true;
+    m_cancel = core::CancelToken();
+    fetch(QPointer<CourseCover>(this), *m_imageURL, m_cancel);
+}
+
+void CourseCover::hideEvent(QHideEvent *event)
+{
+    m_cancel.cancel();
+    m_fetching = false;
+    QWidget::hideEvent(event);
+}
+
+QCoro::Task<> CourseCover::fetch(QPointer<CourseCover> self, QUrl url, core::CancelToken cancel)
+{
+    QSize box;
+    if (self) {
+        const qreal ratio = self->devicePixelRatioF();
+        box = QSize(qCeil(std::max(self->width(), 320) * ratio), qCeil(coverHeight * ratio));
+    }
+    // Decoded to cover the box in device pixels (it is shown cropped to it).
+    const QImage image
+        = co_await app::CoverImageLoader::shared().loadRemote(url, box, Qt::KeepAspectRatioByExpanding, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    self->m_fetching = false;
+    self->m_image = image;
+    self->m_failed = image.isNull();
+    self->update();
+    if (!image.isNull())
+        Q_EMIT self->imageLoaded();
+}
+
+void CourseCover::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(rect());
+    painter.setClipPath(app::RoundedSurface::outline(box, 12));
+    if (!m_image.isNull()) {
+        // Aspect fill: the image covers the box and is cut at the sides that overflow.
+        const QSizeF scaled = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+            scaled.width(), scaled.height());
+        painter.drawImage(target, m_image);
+        return;
+    }
+    painter.fillRect(box, app::VarnelTheme::brandGradient());
+    const int glyph = 36;
+    const QImage symbol = app::symbolImage(QStringLiteral("books.vertical.fill"), glyph,
+        app::VarnelTheme::color(app::NamedColor::VOnBrand), devicePixelRatioF());
+    painter.drawImage(QPointF(box.center().x() - glyph / 2.0, box.center().y() - glyph / 2.0), symbol);
+}
+
+} // namespace screens

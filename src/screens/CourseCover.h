@@ -1,0 +1,52 @@
+#pragma once
+
+// CourseCover: the cover of a Course card, 150 points high and as wide as the card, clipped to a
+// 12-point rounded rectangle: the Course's image filling the box (cropped, aspect kept) once it
+// has loaded; until then, when it fails and when there is no image address, the brand gradient
+// with the books symbol. Decorative: hidden from assistive technologies.
+//
+// The image is fetched (https only) and decoded off the GUI thread by CoverImageLoader when the
+// cover is shown; hiding it cancels the fetch.
+// Thread: GUI thread.
+
+#include "core/CancelToken.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+namespace screens {
+
+class CourseCover : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CourseCover(std::optional<QUrl> imageURL, QWidget *parent = nullptr);
+    ~CourseCover() override;
+
+    static constexpr int coverHeight = 150;
+    bool hasImage() const { return !m_image.isNull(); }
+
+Q_SIGNALS:
+    void imageLoaded();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    static QCoro::Task<> fetch(QPointer<CourseCover> self, QUrl url, core::CancelToken cancel);
+
+    std::optional<QUrl> m_imageURL;
+    QImage m_image;
+    bool m_fetching = false;
+    bool m_failed = false;
+    core::CancelToken m_cancel;
+};
+
+} // namespace screens

@@ -1,0 +1,51 @@
+#include "CourseProgressCard.h"
+
+#include "BrowsingWidgets.h"
+#include "CertificateCard.h"
+#include "QuizLinkButton.h"
+#include "app/VarnelTheme.h"
+
+#include <QBoxLayout>
+
+namespace screens {
+
+using app::NamedColor;
+using app::VarnelTheme;
+
+CourseProgressCard::CourseProgressCard(
+    qint64 passed, qint64 total, std::optional<QUrl> quizURL, OpenQuiz onOpenQuiz, QWidget *parent)
+    : app::RoundedSurface(NamedColor::VSurface, 18, parent)
+{
+    setObjectName(QStringLiteral("course-progress"));
+    setBorder(NamedColor::VControlBorder);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(accessibleLabel(passed, total));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(8);
+
+    stack->addWidget(new SymbolLabel(QStringLiteral("chart.bar.doc.horizontal"), tr("Course progress"),
+        VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, this));
+    QFont sentenceFont = VarnelTheme::font(app::TextStyle::Subheadline);
+    auto *sentence
+        = makeText(CertificateCard::chapterSentence(passed, total), sentenceFont, NamedColor::VInkSecondary, 0, this);
+    sentence->setObjectName(QStringLiteral("course-progress-sentence"));
+    stack->addWidget(sentence);
+    auto *bar = new LinearProgressBar(passed, total, NamedColor::VAccentText, this);
+    bar->setObjectName(QStringLiteral("course-progress-bar"));
+    stack->addWidget(bar);
+    stack->addWidget(makeText(tr("The Course certificate is awarded once every chapter is passed."),
+        VarnelTheme::font(app::TextStyle::Caption), NamedColor::VInkTertiary, 0, this));
+    if (quizURL && onOpenQuiz) {
+        stack->addWidget(new QuizLinkButton(
+            CertificateCard::quizButtonTitle(CertificateCard::Scope::Kind::Course),
+            [open = std::move(onOpenQuiz), url = *quizURL] { open(url); }, this));
+    }
+}
+
+QString CourseProgressCard::accessibleLabel(qint64 passed, qint64 total)
+{
+    return tr("Course progress. %1 of %2 chapter quizzes passed.").arg(passed).arg(total);
+}
+
+} // namespace screens

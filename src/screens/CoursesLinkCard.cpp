@@ -1,0 +1,42 @@
+#include "CoursesLinkCard.h"
+
+#include "BrowsingWidgets.h"
+#include "app/VarnelTheme.h"
+#include "app/views/RoundedSurface.h"
+#include "app/views/SymbolView.h"
+
+#include <QBoxLayout>
+
+namespace screens {
+
+using app::NamedColor;
+using app::VarnelTheme;
+
+CoursesLinkCard::CoursesLinkCard(QWidget *parent)
+    : CardButton(NamedColor::VSurface, 14, NamedColor::VControlBorder, parent)
+{
+    setObjectName(QStringLiteral("explore-courses-link"));
+    const QString title = tr("Courses");
+    const QString subtitle = tr("Lernits grouped into an ordered syllabus");
+    setAccessibleName(title + QStringLiteral(". ") + subtitle);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    auto *tile = new app::RoundedSurface(NamedColor::VAccentSoft, 8, this);
+    tile->setFixedSize(34, 34);
+    auto *tileLayout = new QHBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->addWidget(new app::SymbolView(QStringLiteral("books.vertical.fill"), 17, NamedColor::VAccentText, tile),
+        0, Qt::AlignCenter);
+    row->addWidget(tile, 0, Qt::AlignVCenter);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(makeText(title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, 1, this));
+    column->addWidget(
+        makeText(subtitle, VarnelTheme::font(app::TextStyle::Caption), NamedColor::VInkSecondary, 1, this));
+    row->addLayout(column, 1);
+    row->addWidget(
+        new app::SymbolView(QStringLiteral("chevron.right"), 12, NamedColor::VInkTertiary, this), 0, Qt::AlignVCenter);
+}
+
+} // namespace screens

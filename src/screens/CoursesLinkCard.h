@@ -1,0 +1,19 @@
+#pragma once
+
+// CoursesLinkCard: the Explore screen's way to the Courses list: a books tile, "Courses" over
+// "Lernits grouped into an ordered syllabus", and a chevron, on a surface card. Identifier
+// "explore-courses-link".
+// Thread: GUI thread.
+
+#include "CardButton.h"
+
+namespace screens {
+
+class CoursesLinkCard : public CardButton
+{
+    Q_OBJECT
+public:
+    explicit CoursesLinkCard(QWidget *parent = nullptr);
+};
+
+} // namespace screens

@@ -1,0 +1,20 @@
+#include "QuizLinkButton.h"
+
+#include "app/views/VarnelButtonStyle.h"
+
+namespace screens {
+
+QuizLinkButton::QuizLinkButton(const QString &title, std::function<void()> action, QWidget *parent)
+    : QPushButton(title, parent)
+{
+    setObjectName(QStringLiteral("open-quiz-button"));
+    setProperty(app::VarnelButtonStyle::symbolProperty, QStringLiteral("safari"));
+    setStyle(app::VarnelSecondaryButtonStyle::shared());
+    setAccessibleName(title);
+    connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+} // namespace screens

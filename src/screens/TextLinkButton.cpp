@@ -1,0 +1,63 @@
+#include "TextLinkButton.h"
+
+#include "app/VarnelTheme.h"
+#include "app/views/RoundedSurface.h"
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace screens {
+
+TextLinkButton::TextLinkButton(const QString &text, const QFont &font, app::NamedColor color, QWidget *parent)
+    : QAbstractButton(parent), m_color(color)
+{
+    setText(text);
+    setFont(font);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize TextLinkButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 8, std::max(32, metrics.height() + 8)};
+}
+
+void TextLinkButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isDown() ? 0.6 : 1.0);
+    painter.setFont(font());
+    painter.setPen(app::VarnelTheme::color(m_color));
+    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus() && m_keyboardFocus) {
+        painter.setOpacity(1.0);
+        painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VAccent), 2.0));
+        painter.drawPath(app::RoundedSurface::outline(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
+    }
+}
+
+void TextLinkButton::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus
+        = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void TextLinkButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+} // namespace screens

@@ -1,0 +1,283 @@
+// The account sheet over the real session store: every phase, the problem panels, the enrolment
+// count, the appearance picker, the reset and sign-out confirmations, the removal of the AI data
+// (its failure shown to the learner), and screenshots in light and dark under
+// $VARNEL_TEST_OUTPUT/screenshots.
+
+#include "account/views/AccountView.h"
+
+#include "ai/client/AIServices.h"
+#include "app/AppearanceSetting.h"
+#include "app/SessionFixture.h"
+#include "app/VarnelTheme.h"
+#include "app/views/ClampedText.h"
+#include "app/views/NavigationStack.h"
+#include "app/views/WelcomeView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace account;
+using apptest::Session;
+using apptest::SessionFixture;
+using Phase = AuthenticationStore::Phase;
+
+namespace {
+
+QString outputFolder()
+{
+    const QString root
+        = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"));
+    const QString folder = root + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void applyScheme(app::ColorScheme scheme)
+{
+    app::VarnelTheme::setColorScheme(scheme);
+    QApplication::setPalette(app::VarnelTheme::palette(scheme));
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+void shoot(QWidget *view, const QString &name)
+{
+    for (const app::ColorScheme scheme : {app::ColorScheme::Light, app::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        view->resize(560, 980);
+        view->show();
+        settle();
+        const QString path = outputFolder() + QStringLiteral("/account-") + name
+            + (scheme == app::ColorScheme::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+        EXPECT_TRUE(view->grab().toImage().save(path)) << path.toStdString();
+    }
+    applyScheme(app::ColorScheme::Light);
+}
+
+template <class T> T *child(QWidget *view, const char *name)
+{
+    T *found = view->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+bool shown(QWidget *view, const char *name)
+{
+    QWidget *widget = view->findChild<QWidget *>(QString::fromLatin1(name));
+    return widget && widget->isVisibleTo(view) && widget->window()->isVisible() && widget->isVisible();
+}
+
+QString currentBlock(AccountView &view)
+{
+    return view.findChild<QStackedWidget *>(QStringLiteral("account-block"))->currentWidget()->objectName();
+}
+
+} // namespace
+
+TEST(AccountView, EnrolmentTexts)
+{
+    EXPECT_EQ(AccountView::enrolmentText(0), QStringLiteral("0 enrolled Lernits"));
+    EXPECT_EQ(AccountView::enrolmentText(1), QStringLiteral("1 enrolled Lernit"));
+    EXPECT_EQ(AccountView::enrolmentText(12), QStringLiteral("12 enrolled Lernits"));
+    EXPECT_EQ(AccountView::securityNote(QStringLiteral("auth.varnel.example")),
+        QStringLiteral("Secure OAuth 2.0 sign-in with PKCE. Your password is entered only on auth.varnel.example and "
+                       "is never visible to this app."));
+}
+
+TEST(AccountView, RestoringThenSignedOutWithItsProblemPanel)
+{
+    SessionFixture session(Session::SignedOut);
+    AccountView view(session.store.get());
+    view.show();
+    settle();
+    EXPECT_EQ(currentBlock(view), QStringLiteral("sign-in-card"));
+    EXPECT_FALSE(shown(&view, "sign-in-problem"));
+
+    const QString message = QStringLiteral("Varnel returned HTTP 503. “Back soon”");
+    session.store->setErrorMessage(message);
+    settle();
+    EXPECT_TRUE(shown(&view, "sign-in-problem"));
+    auto *label = child<QLabel>(&view, "sign-in-error-message");
+    EXPECT_EQ(label->text(), message);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    shoot(&view, QStringLiteral("signed-out-problem"));
+
+    child<QPushButton>(&view, "sign-in-error-dismiss")->click();
+    EXPECT_FALSE(session.store->errorMessage().has_value());
+    EXPECT_FALSE(shown(&view, "sign-in-problem"));
+
+    session.store->setErrorMessage(message);
+    child<QPushButton>(&view, "varnel-reset-sign-in-button")->click();
+    EXPECT_EQ(session.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(session.store->errorMessage().has_value());
+    EXPECT_FALSE(shown(&view, "sign-in-problem"));
+}
+
+TEST(AccountView, SigningInShowsProgressWithCancel)
+{
+    SessionFixture session(Session::SignedOut);
+    AccountView view(session.store.get());
+    view.show();
+    settle();
+    child<QPushButton>(&view, "varnel-sign-in-button")->click();
+    settle();
+    EXPECT_EQ(session.store->phase(), Phase::signingIn);
+    EXPECT_EQ(currentBlock(view), QStringLiteral("account-signing-in"));
+    // The appearance card and the rows stay usable meanwhile.
+    EXPECT_TRUE(shown(&view, "appearance-card"));
+    EXPECT_TRUE(child<QPushButton>(&view, "account-about-link")->isEnabled());
+    shoot(&view, QStringLiteral("signing-in"));
+    child<QPushButton>(&view, "account-cancel-sign-in")->click();
+    QTRY_COMPARE(session.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(session.store->errorMessage().has_value());
+}
+
+TEST(AccountView, SignedInCardWithCountNotSavedPanelAndAlert)
+{
+    SessionFixture session(Session::SignedIn);
+    ASSERT_EQ(session.store->phase(), Phase::signedIn);
+    AccountView view(session.store.get());
+    view.show();
+    settle();
+    EXPECT_EQ(currentBlock(view), QStringLiteral("account-card"));
+    EXPECT_EQ(child<app::ClampedText>(&view, "account-name")->text(), QStringLiteral("Dav Direreru"));
+    EXPECT_EQ(child<QLabel>(&view, "account-avatar")->text(), QStringLiteral("DD"));
+    EXPECT_EQ(child<QLabel>(&view, "account-email")->text(), QStringLiteral("dav@varnel.example"));
+    EXPECT_EQ(child<app::ClampedText>(&view, "account-enrolment-count")->text(), QStringLiteral("0 enrolled Lernits"));
+    EXPECT_FALSE(shown(&view, "session-not-saved"));
+    shoot(&view, QStringLiteral("signed-in"));
+
+    AccountEnrolments twelve;
+    QSet<qint64> ids;
+    for (qint64 id = 1; id <= 12; ++id)
+        ids.insert(id);
+    twelve.applyEnrolledIDs(ids);
+    session.store->applyEnrolments(twelve);
+    EXPECT_EQ(child<app::ClampedText>(&view, "account-enrolment-count")->text(), QStringLiteral("12 enrolled Lernits"));
+
+    session.store->setErrorMessage(QStringLiteral("Varnel returned an invalid response."));
+    settle();
+    EXPECT_TRUE(shown(&view, "sign-in-problem-alert"));
+    shoot(&view, QStringLiteral("signed-in-problem"));
+    child<QPushButton>(&view, "sign-in-problem-ok")->click();
+    EXPECT_FALSE(session.store->errorMessage().has_value());
+    EXPECT_FALSE(shown(&view, "sign-in-problem-alert"));
+}
+
+TEST(AccountView, SignOutConfirmationAndCancel)
+{
+    SessionFixture session(Session::SignedIn);
+    AccountView view(session.store.get());
+    view.show();
+    settle();
+    child<QPushButton>(&view, "account-sign-out-button")->click();
+    settle();
+    EXPECT_TRUE(view.isSignOutConfirmationShown());
+    shoot(&view, QStringLiteral("sign-out-confirmation"));
+    child<QPushButton>(&view, "sign-out-cancel-button")->click();
+    EXPECT_FALSE(view.isSignOutConfirmationShown());
+    EXPECT_EQ(session.store->phase(), Phase::signedIn);
+
+    child<QPushButton>(&view, "account-sign-out-button")->click();
+    child<QPushButton>(&view, "sign-out-confirm-button")->click();
+    // Signed out here at once, before the sign-in service hears of it.
+    EXPECT_EQ(session.store->phase(), Phase::signedOut);
+    settle();
+    EXPECT_EQ(currentBlock(view), QStringLiteral("sign-in-card"));
+}
+
+TEST(AccountView, SignOutRemovingAIDataRemovesTheAccountsDataAndShowsAFailure)
+{
+    QTemporaryDir roots;
+    ai::AIServices &services = ai::AIServices::shared();
+    services.setRoots(roots.filePath(QStringLiteral("support")), roots.filePath(QStringLiteral("caches")));
+    services.setAccount(QStringLiteral("learner-1"));
+    const QDir account(services.currentAccountDirectory());
+    ASSERT_TRUE(QDir().mkpath(account.filePath(QStringLiteral("conversations"))));
+    ASSERT_TRUE(QDir().mkpath(roots.filePath(QStringLiteral("caches/extraction"))));
+
+    SessionFixture session(Session::SignedIn);
+    AccountView view(session.store.get(),
+        AccountViewDestinations {{}, {}, [&services] { return services.removeCurrentAccountAIData(); }});
+    view.show();
+    settle();
+    view.signOutRemovingAIData();
+    EXPECT_FALSE(QFileInfo::exists(account.filePath(QStringLiteral("conversations"))));
+    EXPECT_FALSE(QFileInfo::exists(roots.filePath(QStringLiteral("caches"))));
+    EXPECT_FALSE(shown(&view, "ai-data-removal-problem"));
+    EXPECT_EQ(session.store->phase(), Phase::signedOut);
+
+    // A removal that fails is shown, and the sign-out still happens.
+    SessionFixture second(Session::SignedIn);
+    AccountView failing(second.store.get(),
+        AccountViewDestinations {{}, {}, [] {
+                                     return core::Result<void, QString>(
+                                         core::fail(QStringLiteral("Your AI connections could not be removed.")));
+                                 }});
+    failing.show();
+    settle();
+    failing.signOutRemovingAIData();
+    settle();
+    EXPECT_TRUE(shown(&failing, "ai-data-removal-problem"));
+    EXPECT_EQ(child<app::ClampedText>(&failing, "ai-data-removal-message")->text(),
+        QStringLiteral("Your AI connections could not be removed."));
+    EXPECT_EQ(second.store->phase(), Phase::signedOut);
+    shoot(&failing, QStringLiteral("ai-removal-failed"));
+    services.setAccount(std::nullopt);
+}
+
+TEST(AccountView, AppearancePickerStoresTheRawValue)
+{
+    QSettings().remove(app::appearanceSettingKey);
+    SessionFixture session(Session::SignedOut);
+    AccountView view(session.store.get());
+    view.show();
+    settle();
+    EXPECT_TRUE(child<QPushButton>(&view, "appearance-system")->isChecked());
+    child<QPushButton>(&view, "appearance-dark")->click();
+    EXPECT_EQ(app::storedAppearanceText(), QStringLiteral("dark"));
+    EXPECT_TRUE(child<QPushButton>(&view, "appearance-dark")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(&view, "appearance-system")->isChecked());
+    child<QPushButton>(&view, "appearance-light")->click();
+    EXPECT_EQ(app::storedAppearanceText(), QStringLiteral("light"));
+    // The picker follows a change of scheme.
+    applyScheme(app::ColorScheme::Dark);
+    settle();
+    const QString darkSurface = app::VarnelTheme::color(app::NamedColor::VSurface, app::ColorScheme::Dark).name();
+    EXPECT_TRUE(child<QPushButton>(&view, "appearance-light")->styleSheet().contains(darkSurface));
+    applyScheme(app::ColorScheme::Light);
+    QSettings().remove(app::appearanceSettingKey);
+}
+
+TEST(AccountView, AboutOpensTheWelcomeAgainAndItsDoneReturns)
+{
+    SessionFixture session(Session::SignedOut);
+    AccountView view(session.store.get());
+    view.show();
+    settle();
+    child<QPushButton>(&view, "account-about-link")->click();
+    EXPECT_EQ(view.navigationStack()->depth(), 2);
+    auto *welcome = qobject_cast<app::WelcomeView *>(view.navigationStack()->top());
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->mode(), app::WelcomeView::Mode::Revisit);
+    auto *done = welcome->findChild<QPushButton *>(QStringLiteral("welcome-done-button"));
+    ASSERT_NE(done, nullptr);
+    done->click();
+    EXPECT_EQ(view.navigationStack()->depth(), 1);
+
+    child<QPushButton>(&view, "account-storage-privacy-link")->click();
+    EXPECT_EQ(view.navigationStack()->depth(), 2);
+}

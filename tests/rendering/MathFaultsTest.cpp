@@ -1,0 +1,143 @@
+// Negation strokes the symbol itself; untrusted sources cannot exhaust the stack or memory.
+
+#include "MathTestSupport.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mathtest;
+
+namespace {
+
+const QString fourPerEm(QChar(0x2005));
+
+struct NegationCase
+{
+    const char *source;
+    QString expected;
+};
+
+class Negation : public ::testing::TestWithParam<NegationCase>
+{
+};
+
+TEST_P(Negation, StrikesTheSymbolNotTheSpaceAfterIt)
+{
+    const NegationCase &c = GetParam();
+    EXPECT_EQ(textOf(typesetFormula(QString::fromUtf8(c.source))), c.expected) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Negation,
+    ::testing::Values(NegationCase {"a\\not\\in B", "a" + fourPerEm + QString::fromUtf8("∉") + fourPerEm + "B"},
+        NegationCase {"\\not=", QString::fromUtf8("≠")},
+        NegationCase {"a\\not\\equiv b", "a" + fourPerEm + QString::fromUtf8("≢") + fourPerEm + "b"},
+        NegationCase {"\\not\\subset", fourPerEm + QString::fromUtf8("⊄") + fourPerEm},
+        NegationCase {"\\not\\approx", fourPerEm + QString::fromUtf8("≉") + fourPerEm},
+        NegationCase {"\\not<", QString::fromUtf8("≮")},
+        // No precomposed form: the stroke follows the character itself.
+        NegationCase {"\\not\\perp", fourPerEm + QString::fromUtf8("⊥\u0338") + fourPerEm},
+        NegationCase {"\\not{x}", QString::fromUtf8("x\u0338")}, NegationCase {"\\not", QString()}));
+
+TEST(MathFaults, TheStrokeJoinsTheRunOfTheStruckCharacter)
+{
+    const MathString result = typesetFormula(QStringLiteral("\\not{x}"));
+    ASSERT_EQ(result.runs().size(), 1);
+    EXPECT_TRUE(result.runs()[0].font.italic());
+}
+
+struct DeepCase
+{
+    const char *name;
+    QString source;
+};
+
+QString repeated(const char *piece, int times, const char *tail = "")
+{
+    QString result;
+    for (int i = 0; i < times; ++i)
+        result += QString::fromUtf8(piece);
+    return result + QString::fromUtf8(tail);
+}
+
+class DeepNesting : public ::testing::TestWithParam<DeepCase>
+{
+};
+
+// Past the depth cap the rest of the source shows as text; nothing overflows the stack.
+TEST_P(DeepNesting, EndsAsSourceText)
+{
+    const DeepCase &c = GetParam();
+    QElapsedTimer timer;
+    timer.start();
+    const MathString result = typesetFormula(c.source, MathStyle::Display);
+    EXPECT_FALSE(result.isEmpty()) << c.name;
+    EXPECT_LT(timer.elapsed(), 60000) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeepNesting,
+    ::testing::Values(DeepCase {"groups", repeated("{", 100000, "x")},
+        DeepCase {"fractions", repeated("\\frac{1}{", 800, "x")}, DeepCase {"roots", repeated("\\sqrt{", 800, "x")},
+        DeepCase {"scripts", repeated("x^{", 800, "y")}, DeepCase {"fences", repeated("\\left(", 800, "x")},
+        DeepCase {"environments", repeated("\\begin{pmatrix}", 800, "x")},
+        DeepCase {"negations", repeated("\\not", 20000, "=")}, DeepCase {"bold", repeated("\\mathbf", 20000, "x")},
+        DeepCase {"boxes", repeated("\\boxed{", 800, "x")}, DeepCase {"stacks", repeated("\\overset{a}{", 800, "x")}));
+
+TEST(MathFaults, TheDepthCapShowsTheRestAsSource)
+{
+    const MathString result = typesetFormula(repeated("{", 200, "x\\alpha") + repeated("}", 200));
+    EXPECT_TRUE(textOf(result).contains(QStringLiteral("x\\alpha")));
+    // Within the cap the same formula is typeset.
+    EXPECT_EQ(textOf(typesetFormula(repeated("{", 10, "x\\alpha") + repeated("}", 10))), QString::fromUtf8("xα"));
+}
+
+TEST(MathFaults, HugeGridsShowTheirSourceInsteadOfAHugeImage)
+{
+    const QString rows = repeated("a & b \\\\ ", 2000);
+    const QString source = QStringLiteral("\\begin{pmatrix}") + rows + QStringLiteral("\\end{pmatrix} + 1");
+    const MathString result = typesetFormula(source);
+    EXPECT_EQ(result.imageCount(), 0);
+    EXPECT_TRUE(textOf(result).startsWith(QStringLiteral("\\begin{pmatrix}a & b")));
+    EXPECT_TRUE(textOf(result).endsWith(QStringLiteral("1")));
+    // A long boxed text is too wide for one image.
+    const MathString wide
+        = typesetFormula(QStringLiteral("\\boxed{\\text{") + repeated("w", 3000) + QStringLiteral("}}"));
+    EXPECT_EQ(wide.imageCount(), 0);
+    EXPECT_TRUE(textOf(wide).startsWith(QStringLiteral("\\boxed{")));
+    // A script pair too large shows its source too.
+    const MathString pair = typesetFormula(QStringLiteral("x_{\\text{") + repeated("w", 3000) + QStringLiteral("}}^2"));
+    EXPECT_EQ(pair.imageCount(), 0);
+    EXPECT_TRUE(textOf(pair).contains(QStringLiteral("_{\\text{")));
+}
+
+TEST(MathFaults, AFormulasImagesTogetherStayWithinTheirBudget)
+{
+    // Each box is a few hundred thousand device pixels; together they would pass the budget.
+    const QString box = QStringLiteral("\\boxed{\\text{") + repeated("w", 250) + QStringLiteral("}}");
+    QString source;
+    for (int i = 0; i < 300; ++i)
+        source += box;
+    Parser parser = Parser::forFormula(source, mathFont(20), Qt::black, MathStyle::Inline, 2);
+    const MathString result = typeset(parser);
+    qreal pixels = 0;
+    for (const MathRun &run : result.runs()) {
+        if (run.isImage())
+            pixels += qreal(run.image.width()) * run.image.height();
+    }
+    EXPECT_GT(result.imageCount(), 10);
+    EXPECT_LT(result.imageCount(), 300);
+    EXPECT_LE(pixels, kMaxFormulaPixels);
+    EXPECT_TRUE(textOf(result).contains(QStringLiteral("\\boxed{\\text{www")));
+}
+
+TEST(MathFaults, NoImageExceedsTheCaps)
+{
+    const QString source = repeated("\\frac{", 30, "x") + repeated("}{y}", 30);
+    const MathString result = typesetFormula(source, MathStyle::Display, 60);
+    for (const MathRun &run : result.runs()) {
+        EXPECT_LE(run.imageSize.width(), kMaxImageSide);
+        EXPECT_LE(run.imageSize.height(), kMaxImageSide);
+    }
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+
+// The browsing screens with real stores over the demo platform's catalogue, served by the
+// in-process HTTPS test server: a catalogue store with its cache in a temporary folder, a course
+// store, an empty offline library and a signed-out session store. Covers are fetched from the same
+// server (the shared cover loader trusts its authority).
+
+#include "app/CoverImageLoader.h"
+#include "app/SessionFixture.h"
+#include "app/views/NavigationStack.h"
+#include "catalogue/CatalogStore.h"
+#include "catalogue/CatalogueServer.h"
+#include "catalogue/CourseStore.h"
+#include "core/HttpClient.h"
+#include "demo-platform/DemoCatalogue.h"
+#include "demo-platform/DemoRoutes.h"
+#include "learning/OfflineLibrary.h"
+#include "screens/BrowsingPages.h"
+#include "support/Await.h"
+#include "support/HttpsTestServer.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace browsingtest {
+
+// A page the stack can push in place of the Lernit detail page; remembers what it was asked for.
+struct OpenedPages
+{
+    QList<screens::LernitPageRequest> requests;
+};
+
+class BrowsingFixture : public ::testing::Test
+{
+protected:
+    void startPlatform(demo::DemoFaults faults = {}, demo::DemoCatalogueSettings settings = {})
+    {
+        data = std::make_shared<const demo::DemoCatalogue>(settings, server.url({}).toString());
+        demo::installDemoRoutes(server.server(), data, std::move(faults),
+            [this](std::chrono::milliseconds delay) { return server.pause(delay); });
+        makeStores();
+    }
+
+    // Stores pointed at the server without any routes: every request fails at once.
+    void makeStores()
+    {
+        catalog = std::make_unique<catalogue::CatalogStore>(test::clientFor(server),
+            catalogue::LernitCache(catalogue::LernitCache::defaultFreshnessInterval, folder.path()));
+        courses = std::make_unique<catalogue::CourseStore>(test::clientFor(server));
+        offline = std::make_unique<learning::OfflineLibrary>(&http, folder.path() + QStringLiteral("/offline"));
+        app::CoverImageLoader::shared().client().addTrustedAuthorities(server.authorities());
+    }
+
+    screens::BrowsingPages pages()
+    {
+        screens::BrowsingPages pages;
+        auto opened = this->opened;
+        pages.lernitPage = [opened](const screens::LernitPageRequest &request) -> QWidget * {
+            opened->requests.append(request);
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("lernit-page-") + QString::number(request.lernit.id()));
+            return page;
+        };
+        return pages;
+    }
+
+    // A stack with the screen at its root in a window of the size.
+    app::NavigationStack *inWindow(QWidget *screen, QSize size)
+    {
+        window = std::make_unique<app::NavigationStack>(screen);
+        window->resize(size);
+        window->show();
+        QApplication::processEvents();
+        return window.get();
+    }
+
+    static void settle(int rounds = 5)
+    {
+        for (int i = 0; i < rounds; ++i)
+            QApplication::processEvents();
+    }
+
+    test::HttpsTestServer server;
+    QTemporaryDir folder;
+    core::HttpClient http;
+    std::shared_ptr<const demo::DemoCatalogue> data;
+    apptest::SessionFixture session {apptest::Session::SignedOut};
+    std::unique_ptr<catalogue::CatalogStore> catalog;
+    std::unique_ptr<catalogue::CourseStore> courses;
+    std::unique_ptr<learning::OfflineLibrary> offline;
+    std::shared_ptr<OpenedPages> opened = std::make_shared<OpenedPages>();
+    std::unique_ptr<app::NavigationStack> window;
+};
+
+} // namespace browsingtest

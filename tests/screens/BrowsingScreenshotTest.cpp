@@ -1,0 +1,176 @@
+// Renders Explore, Courses and Course detail against the demo platform's catalogue, light and dark,
+// wide and narrow, offscreen, to PNG files under $VARNEL_TEST_OUTPUT/screenshots for a reviewer to
+// look at. Checks only that each rendering shows the scheme's canvas colour where expected.
+
+#include "BrowsingFixture.h"
+#include "app/VarnelTheme.h"
+#include "screens/CertificateCard.h"
+#include "screens/CourseDetailView.h"
+#include "screens/CourseProgressCard.h"
+#include "screens/CoursesView.h"
+#include "screens/DiscoverView.h"
+#include "screens/QuizAvailableCard.h"
+#include "screens/SearchDebouncer.h"
+
+#include <QBoxLayout>
+#include <QDir>
+#include <QImage>
+
+using namespace browsingtest;
+using namespace screens;
+
+namespace {
+
+QString outputFolder()
+{
+    const QString root
+        = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"));
+    const QString folder = root + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void applyScheme(app::ColorScheme scheme)
+{
+    app::VarnelTheme::setColorScheme(scheme);
+    QApplication::setPalette(app::VarnelTheme::palette(scheme));
+}
+
+QString schemeName(app::ColorScheme scheme)
+{
+    return scheme == app::ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+constexpr std::array schemes {app::ColorScheme::Light, app::ColorScheme::Dark};
+
+struct Size
+{
+    const char *name;
+    QSize size;
+};
+constexpr std::array sizes {Size {"wide", QSize(1280, 860)}, Size {"narrow", QSize(600, 860)}};
+
+class ScreenshotTest : public BrowsingFixture
+{
+protected:
+    void TearDown() override { applyScheme(app::ColorScheme::Light); }
+
+    // Lets covers arrive (the demo server answers at once) and layouts settle, then writes the PNG.
+    QImage shoot(QWidget *widget, const QString &name, app::ColorScheme scheme)
+    {
+        QTest::qWait(1200);
+        settle(10);
+        const QImage image = widget->grab().toImage();
+        const QString path
+            = outputFolder() + QLatin1Char('/') + name + QLatin1Char('-') + schemeName(scheme) + QStringLiteral(".png");
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+        return image;
+    }
+
+    static void expectCanvasAt(const QImage &image, QPoint point, app::ColorScheme scheme)
+    {
+        const QColor canvas = app::VarnelTheme::color(app::NamedColor::VCanvas, scheme);
+        const QColor seen = image.pixelColor(point);
+        EXPECT_LE(std::abs(seen.red() - canvas.red()) + std::abs(seen.green() - canvas.green())
+                + std::abs(seen.blue() - canvas.blue()),
+            6)
+            << "at " << point.x() << "," << point.y() << " " << seen.name().toStdString() << " vs "
+            << canvas.name().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenshotTest, Explore)
+{
+    startPlatform();
+    test::await(catalog->refresh(catalogue::Force::No));
+    for (const auto scheme : schemes) {
+        applyScheme(scheme);
+        for (const Size &size : sizes) {
+            auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, pages());
+            inWindow(view, size.size);
+            const QImage image = shoot(window.get(), QStringLiteral("explore-") + QLatin1String(size.name), scheme);
+            expectCanvasAt(image, QPoint(4, image.height() - 4), scheme);
+
+            // A search in progress and one without results.
+            view->search().setText(QStringLiteral("zzqx"));
+            QTest::qWait(250);
+            shoot(window.get(), QStringLiteral("explore-no-results-") + QLatin1String(size.name), scheme);
+            window.reset();
+        }
+    }
+}
+
+TEST_F(ScreenshotTest, ExploreUnavailable)
+{
+    makeStores();
+    test::await(catalog->refresh(catalogue::Force::No));
+    for (const auto scheme : schemes) {
+        applyScheme(scheme);
+        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, pages());
+        inWindow(view, sizes[0].size);
+        shoot(window.get(), QStringLiteral("explore-unavailable"), scheme);
+        window.reset();
+    }
+}
+
+TEST_F(ScreenshotTest, Courses)
+{
+    startPlatform();
+    test::await(courses->load(catalogue::Force::No));
+    for (const auto scheme : schemes) {
+        applyScheme(scheme);
+        for (const Size &size : sizes) {
+            auto *view = new CoursesView(*courses, *catalog, *session.store, pages());
+            inWindow(view, size.size);
+            QTest::qWait(600); // covers
+            const QImage image = shoot(window.get(), QStringLiteral("courses-") + QLatin1String(size.name), scheme);
+            expectCanvasAt(image, QPoint(4, image.height() - 4), scheme);
+            window.reset();
+        }
+    }
+}
+
+TEST_F(ScreenshotTest, CourseDetailWithItsCards)
+{
+    startPlatform();
+    test::await(courses->load(catalogue::Force::No));
+    test::await(catalog->refresh(catalogue::Force::No));
+    ASSERT_FALSE(courses->courses().isEmpty());
+    const catalogue::VarnelCourse course = courses->courses().first();
+    for (const auto scheme : schemes) {
+        applyScheme(scheme);
+        for (const Size &size : sizes) {
+            auto *view = new CourseDetailView(course, *catalog, *session.store, pages());
+            inWindow(view, size.size);
+            const QImage image
+                = shoot(window.get(), QStringLiteral("course-detail-") + QLatin1String(size.name), scheme);
+            expectCanvasAt(image, QPoint(4, image.height() - 4), scheme);
+            window.reset();
+        }
+
+        // The standing cards as the Course page shows them, on the canvas.
+        auto *canvas = new app::RoundedSurface(app::NamedColor::VCanvas, 0);
+        auto *column = new QVBoxLayout(canvas);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(18);
+        catalogue::LernitCertificate passed;
+        passed.passed = true;
+        passed.quizScore = 92;
+        passed.obtainedAt = QDateTime(QDate(2025, 3, 3), QTime(10, 0));
+        passed.hash = QStringLiteral("7c2f0e9a51d44b1f8e0c6a3b9d2e7f10c4a8b6d2e9f1a3c5b7d9e0f2a4c6b8d0e1f3a5c7b9d");
+        column->addWidget(new CertificateCard(passed, CertificateCard::Scope::course(5, 5), std::nullopt, {}));
+        catalogue::LernitCertificate attempted;
+        attempted.quizScore = 55;
+        const QUrl quiz(QStringLiteral("https://varnel.example/quiz/1"));
+        column->addWidget(new CertificateCard(attempted, CertificateCard::Scope::lernit(), quiz, [](const QUrl &) {}));
+        column->addWidget(new CourseProgressCard(2, 5, quiz, [](const QUrl &) {}));
+        column->addWidget(new QuizAvailableCard(QuizAvailableCard::Level::course(4), [] {}));
+        column->addStretch(1);
+        std::unique_ptr<QWidget> holder(canvas);
+        canvas->resize(680, 1180);
+        canvas->show();
+        shoot(canvas, QStringLiteral("course-standing-cards"), scheme);
+    }
+}
