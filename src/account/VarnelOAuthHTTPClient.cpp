@@ -177,6 +177,8 @@ QCoro::Task<core::Result<OAuthTokenSet, AccountError>> VarnelOAuthHTTPClient::to
     request.body = formURLEncoded(form);
     request.timeout = tokenTimeout;
     request.maxBodyBytes = maximumReplyBytes;
+    // A code or a rotated refresh token sent twice turns a lost answer into invalid_grant.
+    request.sending = core::Sending::AtMostOnce;
 
     // The values this client sent (code, verifier, refresh token) must never come back in a text.
     QStringList sentSecrets;
@@ -231,6 +233,7 @@ QCoro::Task<void> VarnelOAuthHTTPClient::revoke(QString token, core::CancelToken
         {QStringLiteral("token"), token}, {QStringLiteral("token_type_hint"), QStringLiteral("refresh_token")}});
     request.timeout = revocationTimeout;
     request.maxBodyBytes = maximumReplyBytes;
+    request.sending = core::Sending::AtMostOnce;
     // The outcome does not matter: the session is over on this device either way.
     (void)co_await m_session->send(std::move(request), cancel);
 }
@@ -246,6 +249,7 @@ QCoro::Task<void> VarnelOAuthHTTPClient::endSession(QString idToken, core::Cance
     request.url = url;
     request.timeout = revocationTimeout;
     request.maxBodyBytes = maximumReplyBytes;
+    request.sending = core::Sending::AtMostOnce;
     (void)co_await m_session->send(std::move(request), cancel);
 }
 

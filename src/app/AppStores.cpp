@@ -14,10 +14,12 @@
 #include "catalogue/FeaturedStore.h"
 #include "catalogue/LernitAPIClient.h"
 #include "catalogue/LernitCache.h"
+#include "core/AtomicFile.h"
 #include "core/HttpClient.h"
 #include "core/PlatformHost.h"
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/ComponentDownloadStore.h"
+#include "learning/LearningFolder.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "learning/OfflineLibrary.h"
@@ -30,7 +32,6 @@ namespace app {
 
 namespace {
 
-constexpr double kCacheFreshness = 21600; // seconds: 6 hours
 constexpr double kPositionWriteInterval = 5; // seconds
 
 QUrl platformAPIBase()
@@ -50,17 +51,23 @@ AppStores::AppStores() : AppStores(Locations {}) { }
 AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core::HttpClient>())
 {
     const QString cacheDirectory = locations.cacheDirectory.value_or(QString());
+    // Before any store reads or writes: the temporary files a killed save left (only our own
+    // temporary names, only in our folders).
+    const QString learningRoot = learning::learningRootDirectory(locations.dataDirectory);
+    const QString cacheFolder = cacheDirectory.isEmpty() ? catalogue::LernitCache::defaultDirectory() : cacheDirectory;
+    for (const QString &folder : QStringList {cacheFolder, learningRoot, learningRoot + QStringLiteral("/drawings")})
+        core::sweepTemporaryFiles(folder);
 
     // The catalogue: one API client for each store (all equal), the caches with 6 hours' freshness.
     auto catalogClient = catalogue::LernitAPIClient::makeDefault();
     m_buildOrder << QStringLiteral("LernitAPIClient");
-    catalogue::LernitCache lernitCache(kCacheFreshness, cacheDirectory);
+    catalogue::LernitCache lernitCache(catalogue::CacheFile::freshnessInterval, cacheDirectory);
     m_buildOrder << QStringLiteral("LernitCache");
     m_catalog = std::make_unique<catalogue::CatalogStore>(std::move(catalogClient), std::move(lernitCache));
     m_buildOrder << QStringLiteral("CatalogStore");
     m_courses = std::make_unique<catalogue::CourseStore>(catalogue::LernitAPIClient::makeDefault());
     m_buildOrder << QStringLiteral("CourseStore");
-    catalogue::FeaturedCache featuredCache(kCacheFreshness, cacheDirectory);
+    catalogue::FeaturedCache featuredCache(catalogue::CacheFile::freshnessInterval, cacheDirectory);
     m_buildOrder << QStringLiteral("FeaturedCache");
     m_featured = std::make_unique<catalogue::FeaturedStore>(
         catalogue::LernitAPIClient::makeDefault(), std::move(featuredCache));
@@ -101,8 +108,8 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     // away never leaves progress unwritten.
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         learning::LearningPositionStore *positions = m_positions.get();
-        QObject::connect(application, &QGuiApplication::applicationStateChanged, positions,
-            [positions](Qt::ApplicationState state) {
+        QObject::connect(
+            application, &QGuiApplication::applicationStateChanged, positions, [positions](Qt::ApplicationState state) {
                 if (state != Qt::ApplicationActive)
                     positions->flushPending();
             });

@@ -1,8 +1,14 @@
 #include "UserDefaults.h"
 
+#include "core/AtomicFile.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace app {
@@ -12,15 +18,15 @@ namespace {
 constexpr qint64 kLargestPlausibleFile = 1024 * 1024;
 
 // QSettings writes plain escaped text. Control bytes, invalid UTF-8 or a huge file mean the file
-// was damaged (QSettings would quietly drop what it cannot parse on the next write).
+// was damaged (QSettings would quietly drop what it cannot parse on the next write). So does
+// anything but a regular file: QSettings would wait for ever on a FIFO and write through a link.
+// Checked before QSettings opens the file.
 bool looksDamaged(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return false;
-    if (file.size() > kLargestPlausibleFile || !file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray bytes = file.readAll();
+    const core::Result<QByteArray, core::FileError> read = core::readWholeFile(path, kLargestPlausibleFile);
+    if (!read)
+        return read.error().kind != core::FileError::Kind::Missing;
+    const QByteArray &bytes = *read;
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
         if (value < 0x20 && value != '\n' && value != '\r' && value != '\t')
@@ -29,6 +35,17 @@ bool looksDamaged(const QString &path)
     QStringDecoder decoder(QStringDecoder::Utf8);
     [[maybe_unused]] const QString text = decoder.decode(bytes);
     return decoder.hasError();
+}
+
+// Where QSettings keeps the settings when given no file: <config folder>/<organisation>/<app>.conf.
+QString settingsPathFor(const QString &path)
+{
+    if (!path.isEmpty())
+        return path;
+    const QString organisation = QCoreApplication::organizationName().isEmpty() ? QStringLiteral("Unknown Organization")
+                                                                                : QCoreApplication::organizationName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + organisation
+        + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".conf");
 }
 
 std::unique_ptr<QSettings> openSettings(const QString &path)
@@ -68,11 +85,18 @@ void UserDefaults::useFile(const QString &path)
 
 void UserDefaults::open(const QString &path)
 {
-    m_settings = openSettings(path);
-    const QString file = m_settings->fileName();
-    if (m_settings->status() != QSettings::FormatError && !looksDamaged(file))
-        return;
-    m_settings.reset();
+    const QString expected = settingsPathFor(path);
+    // The folders made for the settings are the learner's alone (QSettings would make them 0755).
+    (void)core::ensurePrivateDirectory(QFileInfo(expected).absolutePath());
+    if (!looksDamaged(expected)) {
+        m_settings = openSettings(path);
+        if (m_settings->status() != QSettings::FormatError) {
+            core::makeFilePrivate(m_settings->fileName());
+            return;
+        }
+        m_settings.reset();
+    }
+    const QString file = expected;
     QString aside = file + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch());
     for (int suffix = 1; QFile::exists(aside); ++suffix)
         aside = file + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch())
@@ -120,7 +144,7 @@ void UserDefaults::setValue(const QString &key, const QVariant &value)
     if (m_settings->contains(key) && m_settings->value(key) == value)
         return;
     m_settings->setValue(key, value);
-    m_settings->sync();
+    sync();
     Q_EMIT changed(key);
 }
 
@@ -129,8 +153,15 @@ void UserDefaults::remove(const QString &key)
     if (!m_settings->contains(key))
         return;
     m_settings->remove(key);
-    m_settings->sync();
+    sync();
     Q_EMIT changed(key);
+}
+
+void UserDefaults::sync()
+{
+    m_settings->sync();
+    // A new file is created 0644 by QSettings.
+    core::makeFilePrivate(m_settings->fileName());
 }
 
 } // namespace app

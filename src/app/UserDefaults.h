@@ -5,8 +5,10 @@
 //
 // Thread: GUI thread. Ownership: shared() is one object for the process, parented to nothing and
 // kept until exit; useFile() points it at another file (tests, a fresh profile).
-// Damage: a file QSettings cannot read is moved aside (".corrupt-<ms since 1970>" appended) and
-// the defaults start empty, so a later write cannot silently replace what was in it.
+// Damage: a file QSettings cannot read, or anything but a regular file in its place (a link, a
+// FIFO, a folder), is moved aside (".corrupt-<ms since 1970>" appended) and the defaults start
+// empty, so a later write cannot silently replace what was in it nor write through a link.
+// Privacy: the file is kept 0600 and the folders made for it 0700.
 // Values of the wrong type read as the caller's default.
 
 #include <QObject>
@@ -48,6 +50,7 @@ private:
     UserDefaults();
     ~UserDefaults() override;
     void open(const QString &path);
+    void sync();
 
     std::unique_ptr<QSettings> m_settings;
 };

@@ -24,12 +24,12 @@ inline QString cacheDirectory(const QString &given = {})
     return caches.isEmpty() ? QDir::tempPath() : caches;
 }
 
-// The payload of a cache file; a missing, unreadable or undecodable file is no cache at all.
+// The payload of a cache file; a missing, unreadable or undecodable file is no cache at all, and
+// so is one larger than `maximumBytes` (not read) or anything but a regular file (not opened).
 // `Payload::fromBytes(const QByteArray &) -> core::json::Read<Payload>`.
-template <class Payload>
-std::optional<Payload> readCachePayload(const QString &path)
+template <class Payload> std::optional<Payload> readCachePayload(const QString &path, qint64 maximumBytes)
 {
-    core::Result<QByteArray, core::FileError> bytes = core::readWholeFile(path);
+    core::Result<QByteArray, core::FileError> bytes = core::readWholeFile(path, maximumBytes);
     if (!bytes)
         return std::nullopt;
     core::json::Read<Payload> payload = Payload::fromBytes(*bytes);

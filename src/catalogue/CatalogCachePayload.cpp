@@ -1,6 +1,7 @@
 #include "CatalogCachePayload.h"
 
 #include "ParallelRead.h"
+#include "core/JsonBounded.h"
 #include "core/Rfc3339.h"
 
 #include <QJsonArray>
@@ -61,7 +62,7 @@ json::Read<CatalogCachePayload> CatalogCachePayload::fromJson(const QJsonValue &
 
 json::Read<CatalogCachePayload> CatalogCachePayload::fromBytes(const QByteArray &bytes)
 {
-    json::Read<QJsonValue> value = json::parse(bytes);
+    json::Read<QJsonValue> value = json::parseBounded(bytes);
     if (!value)
         return value.failure();
     return fromJson(*value);

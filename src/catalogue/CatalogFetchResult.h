@@ -17,7 +17,7 @@ struct CatalogFetchResult
     qint64 loadedPageCount = 0; // pages whose records arrived, page 1 included
     qint64 lastPage = 1; // page 1's last page, at least 1, not capped
     QList<qint64> failedPages; // ascending
-    bool isTruncated = false; // the catalogue had more pages than the client requests
+    bool isTruncated = false; // the catalogue had more pages (or records) than the client takes
 
     // Whether this is the whole catalogue the platform advertised: not truncated, no page failed,
     // every advertised page arrived, and as many Lernits as advertised.

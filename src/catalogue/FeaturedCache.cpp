@@ -2,41 +2,43 @@
 
 #include "CacheFreshness.h"
 #include "CacheLocation.h"
-#include "core/AtomicFile.h"
-#include "core/JsonWrite.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace catalogue {
 
 FeaturedCache::FeaturedCache(double freshnessInterval, const QString &directory)
-    : m_filePath(QDir(detail::cacheDirectory(directory)).filePath(fileName())), m_freshnessInterval(freshnessInterval)
+    : m_file(
+        std::make_shared<CacheFile>(QDir(detail::cacheDirectory(directory)).filePath(fileName()), maximumFileBytes)),
+      m_freshnessInterval(freshnessInterval)
 { }
 
 std::optional<FeaturedCachePayload> FeaturedCache::load() const
 {
-    return detail::readCachePayload<FeaturedCachePayload>(m_filePath);
+    std::lock_guard lock(m_file->mutex());
+    return m_file->readLocked<FeaturedCachePayload>();
 }
 
 void FeaturedCache::save(const FeaturedCachePayload &payload) const
 {
-    const core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(payload.toJson());
-    if (!bytes)
-        return;
-    const core::Result<void, core::FileError> written = core::writeFileAtomically(m_filePath, *bytes);
+    std::lock_guard lock(m_file->mutex());
+    const core::Result<void, core::FileError> written = m_file->writeLocked(payload.toJson());
     Q_UNUSED(written)
+}
+
+QCoro::Task<std::optional<FeaturedCachePayload>> FeaturedCache::loadLater() const
+{
+    return CacheFile::run([cache = *this] { return cache.load(); });
+}
+
+QCoro::Task<void> FeaturedCache::saveLater(FeaturedCachePayload payload) const
+{
+    return CacheFile::run([cache = *this, payload = std::move(payload)] { cache.save(payload); });
 }
 
 core::Result<void, core::FileError> FeaturedCache::clear() const
 {
-    if (!QFileInfo::exists(m_filePath))
-        return {};
-    QFile file(m_filePath);
-    if (!file.remove())
-        return core::fail(core::FileError {m_filePath, file.errorString()});
-    return {};
+    return m_file->remove();
 }
 
 bool FeaturedCache::isFresh(const FeaturedCachePayload &payload, const QDateTime &now) const

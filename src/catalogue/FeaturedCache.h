@@ -2,19 +2,22 @@
 
 // FeaturedCache: the featured picks saved on disk, "varnel-featured.json" in the user's cache
 // folder (QStandardPaths::CacheLocation; the temporary folder when there is none), or in the
-// folder given (tests). Only the featured store writes it, one refresh at a time, so it has no
-// lock; the file is always replaced whole (atomically).
+// folder given (tests). The file is a CacheFile, like the catalogue's: one lock, the one cache
+// thread, a size cap, replaced whole (atomically), damaged files read as no cache.
 //
-// Value semantics. Thread: load() and save() run on a worker thread started by the store;
-// clear() on the GUI thread.
+// Value semantics: copies share the file. Thread: load() and save() block (call them on the cache
+// thread: loadLater(), saveLater()); clear() on the GUI thread.
 
+#include "CacheFile.h"
 #include "FeaturedCachePayload.h"
 #include "core/FileError.h"
 #include "core/Result.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace catalogue {
@@ -22,19 +25,24 @@ namespace catalogue {
 class FeaturedCache
 {
 public:
-    static constexpr double defaultFreshnessInterval = 21600; // seconds: 6 hours
+    static constexpr double defaultFreshnessInterval = CacheFile::freshnessInterval;
+    // Far above a real list of picks (a few dozen records).
+    static constexpr qint64 maximumFileBytes = 4 * 1024 * 1024;
 
     explicit FeaturedCache(double freshnessInterval = defaultFreshnessInterval, const QString &directory = {});
 
     static QString fileName() { return QStringLiteral("varnel-featured.json"); }
 
-    const QString &filePath() const { return m_filePath; }
+    const QString &filePath() const { return m_file->filePath(); }
     double freshnessInterval() const { return m_freshnessInterval; }
 
     // The saved payload, or none when the file is missing, unreadable or damaged.
     std::optional<FeaturedCachePayload> load() const;
     // Replaces the file; a failure is not reported (the next successful refresh writes again).
     void save(const FeaturedCachePayload &payload) const;
+    // The same, on the cache thread.
+    QCoro::Task<std::optional<FeaturedCachePayload>> loadLater() const;
+    QCoro::Task<void> saveLater(FeaturedCachePayload payload) const;
     // Deletes the file when it exists; a missing file is no error.
     core::Result<void, core::FileError> clear() const;
 
@@ -42,7 +50,7 @@ public:
     bool isFresh(const FeaturedCachePayload &payload, const QDateTime &now) const;
 
 private:
-    QString m_filePath;
+    std::shared_ptr<CacheFile> m_file;
     double m_freshnessInterval;
 };
 

@@ -1,5 +1,6 @@
 #include "FeaturedCachePayload.h"
 
+#include "core/JsonBounded.h"
 #include "core/Rfc3339.h"
 
 #include <QJsonArray>
@@ -62,7 +63,7 @@ json::Read<FeaturedCachePayload> FeaturedCachePayload::fromJson(const QJsonValue
 
 json::Read<FeaturedCachePayload> FeaturedCachePayload::fromBytes(const QByteArray &bytes)
 {
-    json::Read<QJsonValue> value = json::parse(bytes);
+    json::Read<QJsonValue> value = json::parseBounded(bytes);
     if (!value)
         return value.failure();
     return fromJson(*value);

@@ -11,21 +11,6 @@ namespace catalogue {
 
 using core::CancelToken;
 
-namespace {
-
-// File work on the thread pool.
-std::optional<FeaturedCachePayload> loadSaved(FeaturedCache cache)
-{
-    return cache.load();
-}
-
-void save(FeaturedCache cache, FeaturedCachePayload payload)
-{
-    cache.save(payload);
-}
-
-} // namespace
-
 FeaturedStore::FeaturedStore(LernitAPIClient apiClient, FeaturedCache cache, Clock clock, QObject *parent)
     : QObject(parent), m_apiClient(std::move(apiClient)), m_cache(std::move(cache)),
       m_clock(orSystemClock(std::move(clock)))
@@ -44,7 +29,7 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
     const QPointer<FeaturedStore> self(this);
     const FeaturedCache cache = m_cache;
 
-    const std::optional<FeaturedCachePayload> saved = co_await detail::offThread(&loadSaved, cache);
+    const std::optional<FeaturedCachePayload> saved = co_await cache.loadLater();
     if (!self)
         co_return;
     if (isEmpty() && saved) {
@@ -86,7 +71,7 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
         if (lernits && courses) {
             const FeaturedCachePayload payload {m_clock(), m_lernits, m_courses};
             setLastUpdated(payload.fetchedAt);
-            co_await detail::offThread(&save, cache, payload);
+            co_await cache.saveLater(payload);
             if (!self)
                 co_return;
         }

@@ -6,6 +6,7 @@
 #include "OffThread.h"
 #include "RetryAfter.h"
 #include "core/HttpClient.h"
+#include "core/JsonBounded.h"
 #include "core/PlatformHost.h"
 
 #include <QUrlQuery>
@@ -29,9 +30,6 @@ QUrl withPathSegment(QUrl url, const QString &segment)
     return url;
 }
 
-// A body larger than this is not a catalogue reply; it ends the transfer instead of filling memory.
-constexpr qint64 maximumBodyBytes = 64 * 1024 * 1024;
-
 } // namespace
 
 LernitAPIClient::LernitAPIClient(Settings settings)
@@ -43,6 +41,7 @@ LernitAPIClient::LernitAPIClient(Settings settings)
     state->session = settings.session ? std::move(settings.session) : std::make_shared<core::HttpClient>();
     state->retryDelay = settings.retryDelay;
     state->requestTimeout = settings.requestTimeout;
+    state->requestDeadline = settings.requestDeadline;
     state->sleep = settings.sleep ? std::move(settings.sleep) : Sleep(&core::sleepFor);
     state->clock = orSystemClock(std::move(settings.clock));
     m_state = std::move(state);
@@ -95,7 +94,7 @@ namespace {
 // A reply body read by T's rules (run on the thread pool).
 template <class T> core::json::Read<T> decode(QByteArray bytes)
 {
-    core::json::Read<QJsonValue> value = core::json::parse(bytes);
+    core::json::Read<QJsonValue> value = core::json::parseBounded(bytes, detail::maximumPageValues);
     if (!value)
         return value.failure();
     return T::fromJson(*value);
@@ -151,6 +150,7 @@ Outcome<QByteArray> getJSON(ClientState state, QUrl url, CancelToken cancel)
     request.url = std::move(url);
     request.headers.append(core::HttpHeader("Accept", "application/json"));
     request.timeout = state->requestTimeout;
+    request.deadline = state->requestDeadline;
     // Nothing of the learner's rides on these requests, so following a redirect is harmless
     // (never from https down to http).
     request.redirects = core::Redirects::Follow;

@@ -57,6 +57,8 @@ public:
         std::shared_ptr<core::HttpClient> session; // made when empty
         std::chrono::milliseconds retryDelay = std::chrono::milliseconds(600);
         std::chrono::milliseconds requestTimeout = std::chrono::seconds(20);
+        // The whole of one request, however steadily a server trickles (core::HttpRequest::deadline).
+        std::chrono::milliseconds requestDeadline = std::chrono::minutes(2);
         Sleep sleep; // core::sleepFor when empty
         Clock clock; // for Retry-After dates; the system clock when empty
     };

@@ -19,6 +19,7 @@ struct LernitAPIClient::State
     std::shared_ptr<core::HttpClient> session;
     std::chrono::milliseconds retryDelay;
     std::chrono::milliseconds requestTimeout;
+    std::chrono::milliseconds requestDeadline;
     Sleep sleep;
     Clock clock;
 };
@@ -33,6 +34,13 @@ inline constexpr double maximumRetryAfterSeconds = 60;
 // Pages requested at most per catalogue or course fetch, and catalogue pages at a time.
 inline constexpr qint64 maximumPages = 200;
 inline constexpr qint64 pagesPerBatch = 4;
+// What a server can make the client hold. A real page (20 records, each with its components) is
+// tens of kilobytes; these leave a margin of a hundred times and more, and keep four pages in
+// flight (bodies and parsed documents) far below 300 MB.
+inline constexpr qint64 maximumBodyBytes = 4 * 1024 * 1024;
+inline constexpr qint64 maximumPageValues = 250'000;
+// Records kept of one catalogue fetch; pages past it are not requested (the result is truncated).
+inline constexpr qint64 maximumCatalogueRecords = 20'000;
 
 Outcome<QByteArray> getJSON(ClientState state, QUrl url, core::CancelToken cancel);
 // The collection address with exactly one query item, page=<page>; none when it cannot be formed.

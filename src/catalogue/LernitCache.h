@@ -22,7 +22,7 @@ namespace catalogue {
 class LernitCache
 {
 public:
-    static constexpr double defaultFreshnessInterval = 21600; // seconds: 6 hours
+    static constexpr double defaultFreshnessInterval = CacheFile::freshnessInterval;
 
     explicit LernitCache(double freshnessInterval = defaultFreshnessInterval, const QString &directory = {});
 

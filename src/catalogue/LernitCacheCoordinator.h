@@ -1,8 +1,8 @@
 #pragma once
 
-// LernitCacheCoordinator: the serial executor of the catalogue store's cache work. Loads and saves
-// run one at a time, in the order they were asked for, on one thread of their own (never the GUI
-// thread), over the shared disk store.
+// LernitCacheCoordinator: the catalogue store's cache work as tasks. Loads and saves run one at a
+// time, in the order they were asked for, on the cache file's one thread (never the GUI thread),
+// over the shared disk store.
 //
 // Thread: call from one thread (the GUI thread); the returned tasks resume there, from the event
 // loop. Ownership: shared by the cache's copies; destroying it waits for the work already queued.
@@ -13,7 +13,6 @@
 #include "LernitCacheDiskStore.h"
 
 #include <QCoroTask>
-#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -37,7 +36,6 @@ public:
 
 private:
     std::shared_ptr<LernitCacheDiskStore> m_diskStore;
-    QThreadPool m_executor;
 };
 
 } // namespace catalogue

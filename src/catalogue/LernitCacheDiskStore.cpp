@@ -1,35 +1,27 @@
 #include "LernitCacheDiskStore.h"
 
-#include "CacheLocation.h"
-
-#include "core/AtomicFile.h"
-#include "core/JsonWrite.h"
-
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 namespace catalogue {
 
-LernitCacheDiskStore::LernitCacheDiskStore(QString filePath) : m_filePath(std::move(filePath)) { }
+LernitCacheDiskStore::LernitCacheDiskStore(QString filePath)
+    : m_file(std::make_shared<CacheFile>(std::move(filePath), maximumFileBytes))
+{ }
 
 std::optional<CatalogCachePayload> LernitCacheDiskStore::load() const
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_file->mutex());
     return loadLocked();
 }
 
 std::optional<CatalogCachePayload> LernitCacheDiskStore::loadLocked() const
 {
-    return detail::readCachePayload<CatalogCachePayload>(m_filePath);
+    return m_file->readLocked<CatalogCachePayload>();
 }
 
 core::Result<void, core::FileError> LernitCacheDiskStore::writeLocked(const CatalogCachePayload &payload)
 {
-    core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(payload.toJson());
-    if (!bytes)
-        return core::fail(core::FileError {m_filePath, bytes.error().description});
-    core::Result<void, core::FileError> written = core::writeFileAtomically(m_filePath, *bytes);
+    core::Result<void, core::FileError> written = m_file->writeLocked(payload.toJson());
     if (written)
         ++m_writeCount;
     return written;
@@ -38,7 +30,7 @@ core::Result<void, core::FileError> LernitCacheDiskStore::writeLocked(const Cata
 core::Result<void, core::FileError> LernitCacheDiskStore::saveCatalog(
     const QList<Lernit> &lernits, qint64 total, CatalogCompleteness completeness, const QDateTime &fetchedAt)
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_file->mutex());
     const std::optional<CatalogCachePayload> stored = loadLocked();
 
     // A stored list never holds an id twice when we wrote it; should it, the first copy counts.
@@ -61,7 +53,7 @@ core::Result<void, core::FileError> LernitCacheDiskStore::saveCatalog(
 
 core::Result<void, core::FileError> LernitCacheDiskStore::saveDetail(const QList<Lernit> &details)
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_file->mutex());
     std::optional<CatalogCachePayload> stored = loadLocked();
     if (!stored)
         return {};
@@ -76,13 +68,7 @@ core::Result<void, core::FileError> LernitCacheDiskStore::saveDetail(const QList
 
 core::Result<void, core::FileError> LernitCacheDiskStore::remove()
 {
-    std::lock_guard lock(m_lock);
-    if (!QFileInfo::exists(m_filePath))
-        return {};
-    QFile file(m_filePath);
-    if (!file.remove())
-        return core::fail(core::FileError {m_filePath, file.errorString()});
-    return {};
+    return m_file->remove();
 }
 
 } // namespace catalogue

@@ -1,15 +1,17 @@
 #pragma once
 
-// LernitCacheDiskStore: all file work of the catalogue cache "varnel-lernits.json".
+// LernitCacheDiskStore: what the catalogue cache "varnel-lernits.json" holds and how a save merges
+// into it. The file itself (lock, thread, cap, read, write, delete) is a CacheFile.
 //
-// Every operation holds the store's lock from its first read to its last write, so a load never
+// Every operation holds the file's lock from its first read to its last write, so a load never
 // sees a partial save and two saves never interleave their read-merge-write. Files are replaced
 // atomically: a reader (or a crash) sees the old file or the new one, never half of one.
 // Reading never fails: a missing, unreadable or damaged file is no cache, and is left on disk
 // until the next catalogue save replaces it.
-// Thread: any; the catalogue store calls it from the cache coordinator's thread, and remove() from
-// the GUI thread. Ownership: shared by the cache's copies and its coordinator.
+// Thread: any; the catalogue store calls it from the file's thread, and remove() from the GUI
+// thread. Ownership: shared by the cache's copies and its coordinator.
 
+#include "CacheFile.h"
 #include "CatalogCachePayload.h"
 #include "CatalogCompleteness.h"
 #include "Lernit.h"
@@ -21,7 +23,7 @@
 #include <QString>
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 #include <optional>
 
 namespace catalogue {
@@ -29,11 +31,15 @@ namespace catalogue {
 class LernitCacheDiskStore
 {
 public:
+    // Larger than any real catalogue's file (20,000 records of about a kilobyte and a half).
+    static constexpr qint64 maximumFileBytes = 48 * 1024 * 1024;
+
     explicit LernitCacheDiskStore(QString filePath);
     LernitCacheDiskStore(const LernitCacheDiskStore &) = delete;
     LernitCacheDiskStore &operator=(const LernitCacheDiskStore &) = delete;
 
-    const QString &filePath() const { return m_filePath; }
+    const QString &filePath() const { return m_file->filePath(); }
+    const std::shared_ptr<CacheFile> &file() const { return m_file; }
 
     // The stored payload, or none when there is no usable file.
     std::optional<CatalogCachePayload> load() const;
@@ -58,8 +64,7 @@ private:
     std::optional<CatalogCachePayload> loadLocked() const;
     core::Result<void, core::FileError> writeLocked(const CatalogCachePayload &payload);
 
-    const QString m_filePath;
-    mutable std::mutex m_lock;
+    const std::shared_ptr<CacheFile> m_file;
     std::atomic<int> m_writeCount = 0;
 };
 

@@ -2,7 +2,8 @@
 
 // ListPage<Row>: one page of a paged list reply: "data" (the rows, read by Row's own rules, in
 // reply order) and "meta" (PaginationMetadata). Both keys are required; one row that does not
-// read fails the whole page. LernitPage and CoursePage are the two pages the client reads.
+// read fails the whole page, and so do more than maximumRows rows (a real page holds 20).
+// LernitPage and CoursePage are the two pages the client reads.
 // Thread: a plain value.
 
 #include "Lernit.h"
@@ -18,6 +19,8 @@ namespace catalogue {
 
 template <class Row> struct ListPage
 {
+    static constexpr qsizetype maximumRows = 1000;
+
     QList<Row> data;
     PaginationMetadata meta;
 
@@ -30,6 +33,10 @@ template <class Row> struct ListPage
         json::Read<QJsonArray> rows = json::requiredArray(*object, u"data");
         if (!rows)
             return rows.failure();
+        if (rows->size() > maximumRows)
+            return core::fail(
+                core::DecodeError::notJson(QStringLiteral("The page holds more than %1 records.").arg(maximumRows))
+                    .within(QStringLiteral("data")));
         json::Read<QList<Row>> data
             = json::readArray<Row>(*rows, [](const QJsonValue &row) { return Row::fromJson(row); });
         if (!data)

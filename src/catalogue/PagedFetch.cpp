@@ -80,6 +80,8 @@ QList<Lernit> uniqueInPageOrder(QMap<qint64, QList<Lernit>> pages)
     seen.reserve(count);
     for (const QList<Lernit> &records : pages) {
         for (const Lernit &lernit : records) {
+            if (out.size() >= maximumCatalogueRecords)
+                return out;
             if (!seen.contains(lernit.id())) {
                 seen.insert(lernit.id());
                 out.push_back(lernit);
@@ -112,19 +114,27 @@ Outcome<CatalogFetchResult> fetchCatalog(ClientState state, CancelToken cancel)
     const qint64 lastRequested = std::min(result.lastPage, maximumPages);
 
     QMap<qint64, QList<Lernit>> pages;
+    qint64 received = first->data.size();
     pages.insert(1, std::move(first)->data);
     for (qint64 batchStart = 2; batchStart <= lastRequested; batchStart += pagesPerBatch) {
         if (cancel.isCancelled())
             co_return fail(LernitAPIFailure::cancelled());
+        // Enough for any real catalogue: what a server offers beyond it is not fetched.
+        if (received >= maximumCatalogueRecords) {
+            result.isTruncated = true;
+            break;
+        }
         const qint64 batchEnd = std::min(batchStart + pagesPerBatch - 1, lastRequested);
         auto outcomes = co_await fetchBatch(state, batchStart, batchEnd, cancel);
         if (!outcomes)
             co_return outcomes.failure();
         for (PageFetchOutcome &outcome : *outcomes) {
-            if (outcome.lernits)
+            if (outcome.lernits) {
+                received += outcome.lernits->size();
                 pages.insert(outcome.page, std::move(*outcome.lernits));
-            else
+            } else {
                 result.failedPages.push_back(outcome.page);
+            }
         }
     }
 

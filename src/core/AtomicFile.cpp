@@ -3,63 +3,271 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 
-namespace {
+namespace atomic_file_detail {
 
-constexpr QFileDevice::Permissions privateDirectory =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr mode_t privateDirectoryMode = 0700;
+constexpr mode_t privateFileMode = 0600;
+const QLatin1String temporaryMarker(".varnel-tmp-");
 
-} // namespace
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+FileError failure(const QString &path, int error, FileError::Kind kind = FileError::Kind::Io)
+{
+    return FileError {path, systemReason(error), kind};
+}
+
+// Closes a descriptor on every path out of a function.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) { }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    // Closes now and reports the close's own error (NFS and full disks can report it only here).
+    int close()
+    {
+        const int result = ::close(std::exchange(m_fd, -1));
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+QString temporaryName(const QString &fileName)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+    // Leaves room for the marker within the 255 bytes of a file name.
+    return QLatin1Char('.') + fileName.left(200) + temporaryMarker + suffix;
+}
+
+int writeAll(int fd, const QByteArray &data)
+{
+    const char *next = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        next += written;
+        left -= written;
+    }
+    return 0;
+}
+
+void syncFolder(const QString &folder)
+{
+    // Best effort: some file systems refuse to sync a folder; the new file is in place either way.
+    Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isValid())
+        ::fsync(fd.get());
+}
+
+} // namespace atomic_file_detail
+
+using namespace atomic_file_detail;
+
+FileEntry fileEntryAt(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return FileEntry::Missing;
+    if (S_ISREG(status.st_mode))
+        return FileEntry::RegularFile;
+    if (S_ISDIR(status.st_mode))
+        return FileEntry::Directory;
+    return FileEntry::Other;
+}
 
 Result<void, FileError> ensurePrivateDirectory(const QString &directory)
 {
-    QFileInfo info(directory);
-    if (info.exists() && !info.isDir())
-        return fail(FileError{directory, QStringLiteral("A file is in the way of the folder.")});
-    if (!info.exists()) {
-        // mkpath creates parents with the default mode; only the leaf is ours to restrict.
-        if (!QDir().mkpath(directory))
-            return fail(FileError{directory, QStringLiteral("The folder could not be created.")});
-        QFile::setPermissions(directory, privateDirectory);
+    const QString absolute = QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+    // Walk up to the nearest folder that exists, then create the missing ones top down, each 0700
+    // (mkpath would give the parents the default 0755).
+    QStringList missing;
+    QString existing = absolute;
+    for (;;) {
+        const QFileInfo info(existing);
+        if (info.exists()) {
+            if (!info.isDir())
+                return fail(FileError {
+                    existing, QStringLiteral("A file is in the way of the folder."), FileError::Kind::NotRegularFile});
+            break;
+        }
+        missing.prepend(existing);
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        existing = parent;
     }
+    for (const QString &folder : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), privateDirectoryMode) != 0 && errno != EEXIST)
+            return fail(failure(folder, errno));
+    }
+    if (!QFileInfo(absolute).isDir())
+        return fail(FileError {absolute, QStringLiteral("The folder could not be created.")});
     return {};
 }
 
 Result<void, FileError> writeFileAtomically(const QString &path, const QByteArray &data)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
     if (Result<void, FileError> made = ensurePrivateDirectory(folder); !made)
         return made;
-    if (QFileInfo(path).isDir())
-        return fail(FileError{path, QStringLiteral("A folder is in the way of the file.")});
+    if (fileEntryAt(path) == FileEntry::Directory)
+        return fail(
+            FileError {path, QStringLiteral("A folder is in the way of the file."), FileError::Kind::NotRegularFile});
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(FileError{path, file.errorString()});
-    file.setPermissions(privateFile);
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(FileError{path, reason});
+    // O_EXCL and O_NOFOLLOW: the temporary file is always a new file of ours, never something a
+    // link points to.
+    QString temporary;
+    int fdNumber = -1;
+    for (int attempt = 0; attempt < 16 && fdNumber < 0; ++attempt) {
+        temporary = folder + QLatin1Char('/') + temporaryName(info.fileName());
+        fdNumber = ::open(QFile::encodeName(temporary).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode);
+        if (fdNumber < 0 && errno != EEXIST)
+            return fail(failure(path, errno));
     }
-    if (!file.commit())
-        return fail(FileError{path, file.errorString()});
+    if (fdNumber < 0)
+        return fail(failure(path, EEXIST));
+    Descriptor fd(fdNumber);
+    const QByteArray temporaryBytes = QFile::encodeName(temporary);
+    const auto giveUp = [&](int error) {
+        fd.close();
+        ::unlink(temporaryBytes.constData());
+        return fail(failure(path, error));
+    };
+
+    if (const int error = writeAll(fd.get(), data))
+        return giveUp(error);
+    // A delayed-allocation file system may report a full disk only when the data goes to disk.
+    if (::fsync(fd.get()) != 0)
+        return giveUp(errno);
+    if (const int error = fd.close()) {
+        ::unlink(temporaryBytes.constData());
+        return fail(failure(path, error));
+    }
+    // rename replaces a link or FIFO itself, not what it points to.
+    if (::rename(temporaryBytes.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporaryBytes.constData());
+        return fail(failure(path, error));
+    }
+    syncFolder(folder);
     return {};
 }
 
-Result<QByteArray, FileError> readWholeFile(const QString &path)
+Result<QByteArray, FileError> readWholeFile(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(FileError{path, file.errorString()});
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(FileError{path, file.errorString()});
+    const QByteArray name = QFile::encodeName(path);
+    // Checked before opening: opening a device can have effects of its own.
+    switch (fileEntryAt(path)) {
+    case FileEntry::Missing:
+        return fail(FileError {path, QStringLiteral("The file does not exist."), FileError::Kind::Missing});
+    case FileEntry::Directory:
+    case FileEntry::Other:
+        return fail(FileError {path, QStringLiteral("Not a regular file."), FileError::Kind::NotRegularFile});
+    case FileEntry::RegularFile:
+        break;
+    }
+    // O_NONBLOCK: a FIFO put in place between the check and the open must not hang the reader.
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid()) {
+        const int error = errno;
+        return fail(failure(path, error,
+            error == ENOENT ? FileError::Kind::Missing
+                            : (error == ELOOP ? FileError::Kind::NotRegularFile : FileError::Kind::Io)));
+    }
+    struct stat status;
+    if (::fstat(fd.get(), &status) != 0)
+        return fail(failure(path, errno));
+    if (!S_ISREG(status.st_mode))
+        return fail(FileError {path, QStringLiteral("Not a regular file."), FileError::Kind::NotRegularFile});
+    if (status.st_size > maxBytes)
+        return fail(FileError {path, QStringLiteral("The file is larger than allowed."), FileError::Kind::TooLarge});
+
+    // The size can change while we read: never take more than the cap.
+    QByteArray data;
+    data.resize(qsizetype(std::min<qint64>(status.st_size, maxBytes)) + 1);
+    qint64 total = 0;
+    for (;;) {
+        if (total == data.size()) {
+            if (total > maxBytes)
+                return fail(
+                    FileError {path, QStringLiteral("The file is larger than allowed."), FileError::Kind::TooLarge});
+            data.resize(qsizetype(std::min<qint64>(maxBytes + 1, data.size() * 2 + 4096)));
+        }
+        const ssize_t got = ::read(fd.get(), data.data() + total, size_t(data.size() - total));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(failure(path, errno));
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    if (total > maxBytes)
+        return fail(FileError {path, QStringLiteral("The file is larger than allowed."), FileError::Kind::TooLarge});
+    data.resize(qsizetype(total));
     return data;
+}
+
+void makeFilePrivate(const QString &path)
+{
+    if (fileEntryAt(path) == FileEntry::RegularFile)
+        ::chmod(QFile::encodeName(path).constData(), privateFileMode);
+}
+
+bool isTemporaryFileName(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.varnel-tmp-[A-Za-z0-9]{6}$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+int sweepTemporaryFiles(const QString &directory)
+{
+    int removed = 0;
+    const QStringList names
+        = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString path = directory + QLatin1Char('/') + name;
+        if (isTemporaryFileName(name) && fileEntryAt(path) == FileEntry::RegularFile
+            && ::unlink(QFile::encodeName(path).constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace core

@@ -1,13 +1,17 @@
 #include "HttpClient.h"
 
+#include "HttpBodyDecoder.h"
 #include "HttpStreamPrivate.h"
 #include "HttpTransfer.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
+
+#include <cstring>
 
 namespace core {
 
@@ -25,6 +29,46 @@ private:
     QNetworkRequest makeRequest(const HttpRequest &request) const;
     QNetworkReply *post(const QNetworkRequest &qrequest, const HttpRequest &request) const;
 };
+
+namespace http_client_detail {
+
+// The body of a request that must leave at most once. Qt sends a request again on its own when
+// the connection closes before any answer, rewinding the body first (and only then); this body
+// refuses to be rewound, so Qt gives up with ContentReSendError instead of resending. A request
+// without a body (a GET) carries an empty one for the same reason.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+    // Qt also rewinds after an answer arrived (a 307 or 308, even when it will not follow it):
+    // that is no resend, so it may.
+    bool reset() override { return m_reply && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }
+    void setReply(QNetworkReply *reply) { m_reply = reply; }
+    bool seek(qint64) override { return false; }
+    bool atEnd() const override { return m_read >= m_data.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, m_data.size() - m_read);
+        if (count <= 0)
+            return m_read >= m_data.size() ? -1 : 0;
+        std::memcpy(data, m_data.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+    QPointer<QNetworkReply> m_reply;
+};
+
+} // namespace http_client_detail
 
 namespace {
 
@@ -65,12 +109,30 @@ QNetworkRequest HttpClient::Private::makeRequest(const HttpRequest &request) con
     qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // Our inactivity timer replaces Qt's transfer time-out (see HttpTransfer).
     qrequest.setTransferTimeout(0);
+    // Asked for here so that Qt leaves the body compressed: HttpTransfer decodes it within the
+    // body limit and says why when it cannot.
+    if (!qrequest.hasRawHeader("Accept-Encoding"))
+        qrequest.setRawHeader("Accept-Encoding", acceptedEncodings);
+    if (request.sending == Sending::AtMostOnce) {
+        // An HTTP/2 stream is retried by another path; one-shot requests use HTTP/1.1.
+        qrequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        qrequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        // Buffered, the body would be copied into a store Qt can rewind (see OneShotBody).
+        qrequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    }
     qrequest.setSslConfiguration(sslConfiguration);
     return qrequest;
 }
 
 QNetworkReply *HttpClient::Private::post(const QNetworkRequest &qrequest, const HttpRequest &request) const
 {
+    if (request.sending == Sending::AtMostOnce) {
+        auto *body = new http_client_detail::OneShotBody(request.body);
+        QNetworkReply *reply = manager->sendCustomRequest(qrequest, request.method, body);
+        body->setParent(reply);
+        body->setReply(reply);
+        return reply;
+    }
     if (request.method == "GET" && request.body.isEmpty())
         return manager->get(qrequest);
     if (request.method == "HEAD")

@@ -37,24 +37,6 @@ bool isRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-HttpError errorFor(HttpTransfer::AbortReason reason)
-{
-    switch (reason) {
-    case HttpTransfer::AbortReason::TimedOut:
-        return {HttpError::Kind::TimedOut, QNetworkReply::TimeoutError,
-            QStringLiteral("The server did not answer in time.")};
-    case HttpTransfer::AbortReason::TooLarge:
-        return {HttpError::Kind::TooLarge, QNetworkReply::UnknownContentError,
-            QStringLiteral("The server's answer is larger than allowed.")};
-    case HttpTransfer::AbortReason::ClientGone:
-    case HttpTransfer::AbortReason::Cancelled:
-    case HttpTransfer::AbortReason::None:
-        break;
-    }
-    return {HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
-        QStringLiteral("The request was cancelled.")};
-}
-
 // Qt's texts sometimes quote the address, whose query may carry a code or a key: show it without
 // query, fragment and user info.
 QString maskedErrorText(const QNetworkReply &reply)
@@ -70,6 +52,31 @@ QString maskedErrorText(const QNetworkReply &reply)
 }
 
 } // namespace
+
+HttpError HttpTransfer::errorFor(AbortReason reason) const
+{
+    switch (reason) {
+    case AbortReason::TimedOut:
+        return {HttpError::Kind::TimedOut, QNetworkReply::TimeoutError,
+            QStringLiteral("The server did not answer in time.")};
+    case AbortReason::DeadlinePassed:
+        return {HttpError::Kind::TimedOut, QNetworkReply::TimeoutError,
+            QStringLiteral("The server did not finish its answer in time.")};
+    case AbortReason::TooLarge:
+        return {HttpError::Kind::TooLarge, QNetworkReply::UnknownContentError,
+            QStringLiteral("The server's answer is larger than allowed.")};
+    case AbortReason::Undecodable:
+        return {HttpError::Kind::Transport, QNetworkReply::ProtocolFailure,
+            QStringLiteral("The server's answer could not be decompressed: %1.")
+                .arg(m_decoder ? m_decoder->reason() : QString())};
+    case AbortReason::ClientGone:
+    case AbortReason::Cancelled:
+    case AbortReason::None:
+        break;
+    }
+    return {HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
+        QStringLiteral("The request was cancelled.")};
+}
 
 HttpTransfer::HttpTransfer(QNetworkReply *reply, const HttpRequest &request, const CancelToken &cancel)
     : m_reply(reply), m_redirects(request.redirects), m_bodyExpected(request.method != "HEAD"),
@@ -89,6 +96,14 @@ HttpTransfer::HttpTransfer(QNetworkReply *reply, const HttpRequest &request, con
         m_idleTimer.setInterval(request.timeout);
         connect(&m_idleTimer, &QTimer::timeout, this, [this] { abort(AbortReason::TimedOut); });
         m_idleTimer.start();
+    }
+    // Unlike the idle timer, the deadline does not restart with each byte: a server trickling a
+    // byte now and then cannot hold the request open for ever.
+    if (request.deadline.count() > 0) {
+        m_deadlineTimer.setSingleShot(true);
+        m_deadlineTimer.setInterval(request.deadline);
+        connect(&m_deadlineTimer, &QTimer::timeout, this, [this] { abort(AbortReason::DeadlinePassed); });
+        m_deadlineTimer.start();
     }
     // Last: a token cancelled meanwhile on another thread calls back at once and ends the transfer.
     m_cancelConnection = cancel.onCancel(this, [this] { abort(AbortReason::Cancelled); });
@@ -153,6 +168,8 @@ void HttpTransfer::onMetaDataChanged()
     if (m_redirects == Redirects::Follow && isRedirectStatus(m_head.status) && m_head.hasHeader("Location"))
         return;
     m_headersReady = true;
+    if (m_bodyExpected)
+        m_decoder.emplace(m_head.header("Content-Encoding"), m_maxBodyBytes);
     // A declared length above the limit fails before any byte of the body is read. Compressed
     // bodies are decoded by Qt, so only the decoded bytes count for them.
     const QByteArray encoding = m_head.header("Content-Encoding").trimmed().toLower();
@@ -185,12 +202,14 @@ bool HttpTransfer::readAvailable(ReadAmount amount)
     const QByteArray bytes = bounded ? m_reply->read(room) : m_reply->readAll();
     if (bytes.isEmpty())
         return true;
-    m_received += bytes.size();
-    if (exceedsLimit(m_received)) {
-        abort(AbortReason::TooLarge);
+    if (!m_decoder)
+        m_decoder.emplace(m_head.header("Content-Encoding"), m_maxBodyBytes);
+    Result<QByteArray, HttpBodyDecoder::Failure> decoded = m_decoder->feed(bytes);
+    if (!decoded) {
+        abort(decoded.error() == HttpBodyDecoder::Failure::TooLarge ? AbortReason::TooLarge : AbortReason::Undecodable);
         return false;
     }
-    m_buffer += bytes;
+    m_buffer += *decoded;
     return true;
 }
 
@@ -222,6 +241,17 @@ void HttpTransfer::onFinished()
         return;
 
     const QNetworkReply::NetworkError code = m_reply->error();
+    if (code == QNetworkReply::ContentReSendError) {
+        // A one-shot request whose connection closed before the answer: Qt wanted to send it again.
+        finish(HttpError {HttpError::Kind::Transport, QNetworkReply::RemoteHostClosedError,
+            QStringLiteral("The connection closed before the server answered.")});
+        return;
+    }
+    if (code == QNetworkReply::NoError && m_decoder && !m_decoder->finish()) {
+        m_abortReason = AbortReason::Undecodable;
+        finish(errorFor(AbortReason::Undecodable));
+        return;
+    }
     if (code != QNetworkReply::NoError && !(m_head.status >= 400 && isStatusError(code))) {
         finish(HttpError {HttpError::Kind::Transport, code, maskedErrorText(*m_reply)});
         return;
@@ -246,6 +276,7 @@ void HttpTransfer::finish(std::optional<HttpError> error)
 {
     m_finished = true;
     m_idleTimer.stop();
+    m_deadlineTimer.stop();
     QObject::disconnect(m_cancelConnection);
     m_error = std::move(error);
     if (m_error && m_error->kind != HttpError::Kind::Transport && m_error->kind != HttpError::Kind::TimedOut)

@@ -11,6 +11,7 @@
 // (headers, bytes, the end), from the event loop. Check the state before every wait.
 
 #include "CancelToken.h"
+#include "HttpBodyDecoder.h"
 #include "HttpTypes.h"
 #include "Wakeup.h"
 
@@ -32,7 +33,9 @@ public:
         None,
         Cancelled,
         TimedOut,
+        DeadlinePassed,
         TooLarge,
+        Undecodable,
         ClientGone,
     };
 
@@ -64,6 +67,7 @@ private:
     void onFinished();
     void onReplyDestroyed();
     void restartIdleTimer();
+    HttpError errorFor(AbortReason reason) const;
     bool captureHead();
     bool exceedsLimit(qint64 bytes) const;
     enum class ReadAmount { UpToBuffer, All };
@@ -73,12 +77,13 @@ private:
     Wakeup m_progress;
     QPointer<QNetworkReply> m_reply;
     QTimer m_idleTimer;
+    QTimer m_deadlineTimer;
+    std::optional<HttpBodyDecoder> m_decoder; // made once the headers tell the encoding
     QMetaObject::Connection m_cancelConnection;
     Redirects m_redirects;
     bool m_bodyExpected; // a HEAD answer declares a length but carries no body
     qint64 m_maxBodyBytes;
     qint64 m_readBufferBytes;
-    qint64 m_received = 0;
     AbortReason m_abortReason = AbortReason::None;
     bool m_headersReady = false;
     bool m_finished = false;

@@ -20,6 +20,12 @@ enum class Redirects {
     Manual, // a 3xx comes back as the response; the caller decides hop by hop
 };
 
+enum class Sending {
+    Resendable, // Qt may send the request again when the connection closed before any answer
+    AtMostOnce, // leaves the machine at most once (token grants, refreshes, revocations): a
+                // connection that closes before the answer is a transport error
+};
+
 enum class PlainHttp {
     Refused, // only https is sent (everything but a local AI server the learner marked)
     Allowed,
@@ -34,6 +40,11 @@ struct HttpRequest
     // Inactivity time-out: the transfer fails when no byte moves for this long (like the platform
     // session's per-request time-out, which also restarts with every byte). Zero or less: none.
     std::chrono::milliseconds timeout = std::chrono::seconds(20);
+    // Overall deadline ("request deadline"): the whole exchange, from sending to the last byte of
+    // the body, ends within it however steadily a server trickles bytes; then it fails as TimedOut.
+    // Zero or less: none. A long download sets its own.
+    std::chrono::milliseconds deadline = std::chrono::minutes(2);
+    Sending sending = Sending::Resendable;
     Redirects redirects = Redirects::Manual;
     PlainHttp plainHttp = PlainHttp::Refused;
     // Largest body accepted; -1 means no limit. Exceeding it ends the transfer with TooLarge.
@@ -47,10 +58,10 @@ struct HttpRequest
 struct HttpError
 {
     enum class Kind {
-        Cancelled,      // the caller's CancelToken was cancelled
-        TimedOut,       // no byte moved for the request's time-out (retryable transport failure)
-        Transport,      // DNS, TCP, TLS, connection reset, truncated body
-        TooLarge,       // the body exceeded maxBodyBytes
+        Cancelled, // the caller's CancelToken was cancelled
+        TimedOut, // no byte moved for the request's time-out, or the deadline passed (retryable)
+        Transport, // DNS, TCP, TLS, connection reset, truncated or undecodable body
+        TooLarge, // the body (decoded) exceeded maxBodyBytes
         InsecureScheme, // the URL is not https (and plain http was not allowed), or not a URL at all
     };
 
@@ -66,8 +77,8 @@ struct HttpResponse
 {
     int status = 0;
     QList<HttpHeader> headers; // raw, in reply order
-    QByteArray body;           // empty for a streamed response
-    QUrl url;                  // the address that answered (after redirects when followed)
+    QByteArray body; // empty for a streamed response
+    QUrl url; // the address that answered (after redirects when followed)
 
     // First value of the header, compared without regard to case; empty when absent.
     QByteArray header(QByteArrayView name) const;

@@ -1,5 +1,7 @@
 #include "JsonRead.h"
 
+#include "JsonBounded.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -15,15 +17,50 @@ QString keyText(QStringView key)
     return key.toString();
 }
 
+// An upper bound of the values and member names in a document: every one of them but the first
+// follows a "[", "{", "," or ":" outside a string. Stops counting past `limit`.
+qint64 countValuesUpTo(const QByteArray &bytes, qint64 limit)
+{
+    qint64 count = 1;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{' || c == ',' || c == ':') {
+            if (++count > limit)
+                break;
+        }
+    }
+    return count;
+}
+
 } // namespace
+
+Read<QJsonValue> parseBounded(const QByteArray &bytes, qint64 maxValues)
+{
+    if (maxValues >= 0 && countValuesUpTo(bytes, maxValues) > maxValues)
+        return fail(DecodeError::notJson(QStringLiteral("The data holds more than %1 JSON values.").arg(maxValues)));
+    return parse(bytes);
+}
 
 Read<QJsonValue> parse(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        return fail(DecodeError::notJson(
-            QStringLiteral("The data is not valid JSON (%1 at offset %2).").arg(error.errorString()).arg(error.offset)));
+        return fail(DecodeError::notJson(QStringLiteral("The data is not valid JSON (%1 at offset %2).")
+                                             .arg(error.errorString())
+                                             .arg(error.offset)));
     if (document.isObject())
         return QJsonValue(document.object());
     if (document.isArray())
@@ -42,7 +79,7 @@ Read<QJsonObject> parseObject(const QByteArray &bytes)
 Read<QJsonObject> asObject(const QJsonValue &value)
 {
     if (!value.isObject())
-        return fail(DecodeError{DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Expected an object.")});
+        return fail(DecodeError {DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Expected an object.")});
     return value.toObject();
 }
 
@@ -101,17 +138,17 @@ Read<std::optional<QString>> optionalString(const QJsonObject &object, QStringVi
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<QString>{};
+        return std::optional<QString> {};
     if (!value.isString())
         return fail(DecodeError::typeMismatch(keyText(key), QStringLiteral("a string")));
-    return std::optional<QString>{value.toString()};
+    return std::optional<QString> {value.toString()};
 }
 
 Read<std::optional<qint64>> optionalInteger(const QJsonObject &object, QStringView key)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<qint64>{};
+        return std::optional<qint64> {};
     const std::optional<qint64> number = wholeNumber(value);
     if (!number)
         return fail(DecodeError::typeMismatch(keyText(key), QStringLiteral("a whole number")));
@@ -122,26 +159,27 @@ Read<std::optional<bool>> optionalBool(const QJsonObject &object, QStringView ke
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<bool>{};
+        return std::optional<bool> {};
     if (!value.isBool())
         return fail(DecodeError::typeMismatch(keyText(key), QStringLiteral("a Boolean")));
-    return std::optional<bool>{value.toBool()};
+    return std::optional<bool> {value.toBool()};
 }
 
 Read<std::optional<double>> optionalNumber(const QJsonObject &object, QStringView key)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return std::optional<double>{};
+        return std::optional<double> {};
     if (!value.isDouble() || !std::isfinite(value.toDouble()))
         return fail(DecodeError::typeMismatch(keyText(key), QStringLiteral("a number")));
-    return std::optional<double>{value.toDouble()};
+    return std::optional<double> {value.toDouble()};
 }
 
 namespace {
 
 template <class T>
-Read<T> required(const QJsonObject &object, QStringView key, Read<std::optional<T>> (*reader)(const QJsonObject &, QStringView))
+Read<T> required(
+    const QJsonObject &object, QStringView key, Read<std::optional<T>> (*reader)(const QJsonObject &, QStringView))
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined())

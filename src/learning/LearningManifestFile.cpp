@@ -47,8 +47,12 @@ LearningManifestFile::Reading LearningManifestFile::read() const
     if (!itemExists(m_path))
         return {};
     core::Result<QByteArray, core::FileError> bytes = core::readWholeFile(m_path);
-    if (!bytes)
-        return {Outcome::Unreadable, bytes.error().toString()};
+    // A link, a FIFO or a file too large to be ours is damage (moved aside), never followed or
+    // waited on; a folder stays where it is and blocks writes.
+    if (!bytes) {
+        const bool damaged = bytes.error().isDamage() && core::fileEntryAt(m_path) != core::FileEntry::Directory;
+        return {damaged ? Outcome::Damaged : Outcome::Unreadable, bytes.error().toString()};
+    }
     core::json::Read<QJsonObject> document = core::json::parseObject(*bytes);
     if (!document)
         return {Outcome::Damaged, document.error().toString()};

@@ -34,7 +34,7 @@ using app::VarnelTheme;
 
 namespace {
 
-constexpr int kWideWidth = 700;
+constexpr int kCoursesWideWidth = 700;
 
 catalogue::VarnelCourse tallestCourse()
 {
@@ -154,7 +154,7 @@ QWidget *CoursesView::makeHeader()
 
 void CoursesView::applyLayout()
 {
-    const bool wide = width() >= kWideWidth && !app::isAccessibilitySize(app::currentDynamicTypeSize());
+    const bool wide = width() >= kCoursesWideWidth && !app::isAccessibilitySize(app::currentDynamicTypeSize());
     if (wide == m_wide && m_layoutApplied)
         return;
     m_wide = wide;

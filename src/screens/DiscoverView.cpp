@@ -40,7 +40,7 @@ using app::VarnelTheme;
 
 namespace {
 
-constexpr int kWideWidth = 700;
+constexpr int kExploreWideWidth = 700;
 constexpr int kMinimumColumn = 320;
 constexpr int kMaximumColumn = 460;
 
@@ -200,7 +200,7 @@ QWidget *DiscoverView::makeCountRow(QWidget *parent)
 
 void DiscoverView::applyLayout()
 {
-    const bool wide = width() >= kWideWidth && !app::isAccessibilitySize(app::currentDynamicTypeSize());
+    const bool wide = width() >= kExploreWideWidth && !app::isAccessibilitySize(app::currentDynamicTypeSize());
     if (wide == m_wide && m_layoutApplied)
         return;
     m_wide = wide;

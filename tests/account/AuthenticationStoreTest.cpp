@@ -9,6 +9,7 @@
 #include "LearnerPlatform.h"
 #include "OidcTestServer.h"
 #include "ScriptedBrowser.h"
+#include "account/KeychainTokenStore.h"
 #include "account/SignInCallbackRelay.h"
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -461,4 +463,110 @@ TEST(AuthenticationStore, ASignInTheKeyringRefusesLivesInMemoryWithTheKeyringsTe
     test::await(f.store->signOut());
     EXPECT_FALSE(f.store->sessionIsMemoryOnly());
     EXPECT_FALSE(f.store->storageWarning().has_value());
+}
+
+namespace {
+
+// A store over the real keyring, as the app builds it after each start.
+std::unique_ptr<AuthenticationStore> keyringStore(const QString &service, core::HttpClient &http,
+    const OAuthConfiguration &configuration, const LearnerPlatform &platform, std::unique_ptr<BrowserLauncher> launcher,
+    VarnelWebAuthenticationSession **session)
+{
+    auto web = launcher ? std::make_unique<VarnelWebAuthenticationSession>(std::move(launcher))
+                        : std::make_unique<VarnelWebAuthenticationSession>();
+    if (session)
+        *session = web.get();
+    return std::make_unique<AuthenticationStore>(
+        std::make_unique<KeychainTokenStore>(service, QStringLiteral("varnel-ios")),
+        VarnelOAuthHTTPClient(configuration, &http), AuthenticatedAPIClient(platform.apiRoot(), &http), std::move(web));
+}
+
+} // namespace
+
+// Restore across restarts, renewal of an expired token and a revoked refresh token, with the
+// tokens of the real OpenID Connect server kept in the real keyring.
+TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevocation)
+{
+    QString whyNot;
+    const std::unique_ptr<OidcTestServer> server
+        = OidcTestServer::start(scheme + QStringLiteral(":/oauth/callback"), &whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot.toStdString();
+    KeychainTokenStore probe(QStringLiteral("varnel-probe"), QStringLiteral("probe"));
+    if (!test::await(probe.load()).ok()) {
+        if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+            FAIL() << "no Secret Service: CI must run this under tools/with-test-session.sh";
+        GTEST_SKIP() << "no Secret Service here (run under tools/with-test-session.sh)";
+    }
+    const QString service = QStringLiteral("varnel-restart-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const OAuthConfiguration configuration = OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme);
+    LearnerPlatform platform;
+    platform.acceptAnyToken(true);
+    core::HttpClient http;
+    http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
+
+    QTemporaryDir folder;
+    SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
+    ASSERT_TRUE(relay.listen());
+    VarnelWebAuthenticationSession *session = nullptr;
+    {
+        auto first = keyringStore(service, http, configuration, platform,
+            std::make_unique<ScriptedBrowser>(scheme, relay.socketPath()), &session);
+        QObject::connect(
+            &relay, &SignInCallbackRelay::callbackReceived, session, &VarnelWebAuthenticationSession::deliverCallback);
+        test::await(first->restoreSession());
+        test::await(first->signIn(AccountChoice::Current));
+        ASSERT_EQ(first->phase(), AuthenticationStore::Phase::signedIn);
+        ASSERT_FALSE(first->sessionIsMemoryOnly());
+    }
+
+    // Next start: the saved session comes back.
+    {
+        auto second = keyringStore(service, http, configuration, platform, nullptr, nullptr);
+        test::await(second->restoreSession());
+        EXPECT_EQ(second->phase(), AuthenticationStore::Phase::signedIn);
+        ASSERT_TRUE(second->user().has_value());
+    }
+
+    // An expired access token is renewed at the server on the next start.
+    KeychainTokenStore item(service, QStringLiteral("varnel-ios"));
+    auto saved = test::await(item.load());
+    ASSERT_TRUE(saved.ok() && saved.value().has_value());
+    OAuthTokenSet expired = *saved.value();
+    expired.expiresAt = QDateTime::currentDateTimeUtc().addSecs(-5);
+    ASSERT_TRUE(test::await(item.save(expired)).ok());
+    const qsizetype grantsBefore
+        = server->requestsTo(QStringLiteral("/realms/VarnelC5/protocol/openid-connect/token")).size();
+    OAuthTokenSet renewed;
+    {
+        auto third = keyringStore(service, http, configuration, platform, nullptr, nullptr);
+        test::await(third->restoreSession());
+        EXPECT_EQ(third->phase(), AuthenticationStore::Phase::signedIn);
+        const auto reloaded = test::await(item.load());
+        ASSERT_TRUE(reloaded.ok() && reloaded.value().has_value());
+        renewed = *reloaded.value();
+        EXPECT_NE(renewed.accessToken, expired.accessToken);
+        EXPECT_GT(
+            server->requestsTo(QStringLiteral("/realms/VarnelC5/protocol/openid-connect/token"), int(grantsBefore) + 1)
+                .size(),
+            grantsBefore);
+        // Signing out revokes the refresh token at the server.
+        test::await(third->signOut());
+        // The token store runs its operations in order: this load waits for the removal.
+        (void)test::await(third->tokenStore()->load());
+    }
+
+    // The revoked refresh token, put back as if another copy had survived, ends the session.
+    renewed.expiresAt = QDateTime::currentDateTimeUtc().addSecs(-5);
+    ASSERT_TRUE(test::await(item.save(renewed)).ok());
+    {
+        auto fourth = keyringStore(service, http, configuration, platform, nullptr, nullptr);
+        test::await(fourth->restoreSession());
+        EXPECT_EQ(fourth->phase(), AuthenticationStore::Phase::signedOut);
+        EXPECT_FALSE(fourth->errorMessage().has_value());
+        (void)test::await(fourth->tokenStore()->load());
+    }
+    const auto after = test::await(item.load());
+    ASSERT_TRUE(after.ok());
+    EXPECT_FALSE(after.value().has_value());
 }

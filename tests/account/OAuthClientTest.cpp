@@ -6,6 +6,7 @@
 #include "account/VarnelOAuthHTTPClient.h"
 #include "core/HttpClient.h"
 #include "support/Await.h"
+#include "support/DroppingTlsServer.h"
 #include "support/HttpsTestServer.h"
 
 #include <QTimeZone>
@@ -263,4 +264,34 @@ TEST_F(OAuthClientWireTest, RevokeAndLogoutSendTheirRequestsAndIgnoreFailures)
     server.stop();
     test::await(client.revoke(u"R"_qs));
     test::await(client.endSession(u"I"_qs));
+}
+
+// A server that reads each request and closes the connection before answering: the grant, the
+// refresh, the revocation and the logout each reach it once (Qt alone sends them up to 4 times),
+// and a lost answer is the transport error.
+TEST(OAuthClientOneShotTest, TokenRequestsLeaveAtMostOnce)
+{
+    test::DroppingTlsServer peer;
+    core::HttpClient http;
+    http.addTrustedAuthorities(peer.authorities());
+    const OAuthConfiguration configuration = OAuthConfiguration::forSignInHost(
+        QStringLiteral("127.0.0.1:%1").arg(peer.url(u"/"_qs).port()), QStringLiteral("example.varnel.study"));
+    const VarnelOAuthHTTPClient client(configuration, &http);
+
+    const auto grant = test::await(client.tokenRequest(client.authorizationCodeForm(u"C"_qs, u"V"_qs), now));
+    ASSERT_FALSE(grant.ok());
+    ASSERT_NE(grant.error().as<core::HttpError>(), nullptr);
+    EXPECT_EQ(grant.error().as<core::HttpError>()->kind, core::HttpError::Kind::Transport);
+    EXPECT_EQ(peer.arrivals(), 1);
+
+    const auto refreshed = test::await(client.refresh(u"rotating"_qs, now));
+    ASSERT_FALSE(refreshed.ok());
+    ASSERT_NE(refreshed.error().as<core::HttpError>(), nullptr);
+    EXPECT_EQ(refreshed.error().as<core::HttpError>()->kind, core::HttpError::Kind::Transport);
+    EXPECT_EQ(peer.arrivals(), 2);
+
+    test::await(client.revoke(u"R"_qs));
+    EXPECT_EQ(peer.arrivals(), 3);
+    test::await(client.endSession(u"I"_qs));
+    EXPECT_EQ(peer.arrivals(), 4);
 }

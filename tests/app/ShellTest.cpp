@@ -4,12 +4,11 @@
 // host of this test points at a closed port on 127.0.0.1, so every catalogue request fails at once.
 
 #include "account/AuthenticationStore.h"
+#include "account/views/AccountView.h"
 #include "ai/client/AIServices.h"
 #include "app/AppLinks.h"
 #include "app/AppRouter.h"
 #include "app/AppStores.h"
-#include "catalogue/LernitComponent.h"
-#include "learning/LearningPositionStore.h"
 #include "app/AppTasks.h"
 #include "app/AppearanceController.h"
 #include "app/AppearanceSetting.h"
@@ -24,13 +23,17 @@
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedStore.h"
+#include "catalogue/LernitComponent.h"
+#include "learning/LearningPositionStore.h"
 #include "screens/DiscoverView.h"
 #include "screens/HomeView.h"
 #include "screens/LibraryView.h"
 #include "support/Await.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -208,6 +211,16 @@ TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
     EXPECT_TRUE(row(root, RootView::Section::Learn)->isSelected());
     EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("Learning")), RootView::Section::Learn);
     EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("learning")), std::nullopt);
+    // The list screens' account button presents the account sheet.
+    click(root, RootView::Section::Courses);
+    auto *accountButton = root.findChild<QAbstractButton *>(QStringLiteral("varnel-account-button"));
+    ASSERT_NE(accountButton, nullptr);
+    accountButton->click();
+    settle();
+    auto *sheet = root.findChild<QDialog *>(QStringLiteral("account-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(sheet->findChild<account::AccountView *>(), nullptr);
+    sheet->close();
     // The Courses screen asked for the session restore; the stores must outlive its keyring read.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return stores->authentication().phase() != account::AuthenticationStore::Phase::restoring; }, 10000));

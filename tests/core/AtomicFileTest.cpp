@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "support/SmallFileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace core;
 
@@ -45,7 +50,7 @@ TEST(AtomicFile, ReplacesWholeAndKeepsOldContentOnFailure)
     signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(*readWholeFile(path), QByteArray("new content"));
-    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.json")});
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList {QStringLiteral("data.json")});
 }
 
 TEST(AtomicFile, AFolderInTheWayIsAnError)
@@ -56,4 +61,172 @@ TEST(AtomicFile, AFolderInTheWayIsAnError)
     EXPECT_FALSE(readWholeFile(root.filePath(QStringLiteral("missing"))).ok());
     ASSERT_TRUE(QFile(root.filePath(QStringLiteral("blocker"))).open(QIODevice::WriteOnly));
     EXPECT_FALSE(writeFileAtomically(root.filePath(QStringLiteral("blocker/data.json")), "x").ok());
+}
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// A full disk: the save fails, the previous file stays whole and no temporary file is left, for a
+// file smaller than any write buffer and for one larger than the disk.
+TEST(AtomicFile, AFullDiskKeepsThePreviousFile)
+{
+    for (const qsizetype size : {qsizetype(100), qsizetype(4 * 1024 * 1024)}) {
+        SCOPED_TRACE(size);
+        test::SmallFileSystem disk;
+        VARNEL_REQUIRE_SMALL_FILE_SYSTEM(disk);
+        const QString path = disk.filePath(QStringLiteral("data/file.json"));
+        ASSERT_TRUE(writeFileAtomically(path, "previous").ok());
+        disk.fill();
+        const Result<void, FileError> written = writeFileAtomically(path, QByteArray(size, 'n'));
+        ASSERT_FALSE(written.ok());
+        EXPECT_FALSE(written.error().reason.isEmpty());
+        EXPECT_EQ(contentOf(path), QByteArray("previous"));
+        EXPECT_EQ(entriesOf(disk.filePath(QStringLiteral("data"))), QStringList {QStringLiteral("file.json")});
+        disk.release();
+        ASSERT_TRUE(writeFileAtomically(path, "after").ok());
+        EXPECT_EQ(contentOf(path), QByteArray("after"));
+    }
+}
+
+// Something that is not a regular file in the place of one of ours: a write replaces the entry
+// itself (never writes through it, never blocks on it), a read refuses it without blocking.
+TEST(AtomicFile, NonRegularEntriesAreNeverWrittenThroughOrReadFrom)
+{
+    enum class Entry { LinkToFile, DanglingLink, Fifo, LinkToFifo };
+    for (const Entry entry : {Entry::LinkToFile, Entry::DanglingLink, Entry::Fifo, Entry::LinkToFifo}) {
+        SCOPED_TRACE(int(entry));
+        QTemporaryDir root;
+        const QString outside = root.filePath(QStringLiteral("bashrc"));
+        const QString path = root.filePath(QStringLiteral("cache.json"));
+        switch (entry) {
+        case Entry::LinkToFile:
+            ASSERT_TRUE(writeFileAtomically(outside, "keep me").ok());
+            ASSERT_TRUE(QFile::link(outside, path));
+            break;
+        case Entry::DanglingLink:
+            ASSERT_TRUE(QFile::link(outside, path));
+            break;
+        case Entry::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Entry::LinkToFifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(outside).constData(), 0600), 0);
+            ASSERT_TRUE(QFile::link(outside, path));
+            break;
+        }
+        const Result<QByteArray, FileError> read = readWholeFile(path);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().kind, FileError::Kind::NotRegularFile);
+        EXPECT_TRUE(read.error().isDamage());
+
+        ASSERT_TRUE(writeFileAtomically(path, "ours").ok());
+        EXPECT_EQ(fileEntryAt(path), FileEntry::RegularFile);
+        EXPECT_EQ(*readWholeFile(path), QByteArray("ours"));
+        if (entry == Entry::LinkToFile) {
+            EXPECT_EQ(contentOf(outside), QByteArray("keep me"));
+        } else if (entry == Entry::DanglingLink) {
+            EXPECT_EQ(fileEntryAt(outside), FileEntry::Missing);
+        } else if (entry == Entry::LinkToFifo) {
+            EXPECT_EQ(fileEntryAt(outside), FileEntry::Other);
+        }
+    }
+}
+
+TEST(AtomicFile, AFolderInThePlaceOfAFileIsKeptAndReported)
+{
+    QTemporaryDir root;
+    const QString path = root.filePath(QStringLiteral("learning.json"));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("learning.json/inside")));
+    const Result<void, FileError> written = writeFileAtomically(path, "x");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().kind, FileError::Kind::NotRegularFile);
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("learning.json/inside"))).isDir());
+    EXPECT_EQ(readWholeFile(path).error().kind, FileError::Kind::NotRegularFile);
+    EXPECT_EQ(readWholeFile(root.filePath(QStringLiteral("none"))).error().kind, FileError::Kind::Missing);
+}
+
+// Root ignores folder rights, so a read-only file system plays the read-only folder.
+TEST(AtomicFile, AReadOnlyFolderIsAnErrorAndKeepsTheFile)
+{
+    test::SmallFileSystem disk;
+    VARNEL_REQUIRE_SMALL_FILE_SYSTEM(disk);
+    const QString path = disk.filePath(QStringLiteral("file.json"));
+    ASSERT_TRUE(writeFileAtomically(path, "previous").ok());
+    ASSERT_EQ(
+        ::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const Result<void, FileError> written = writeFileAtomically(path, "new");
+    ASSERT_FALSE(written.ok());
+    EXPECT_FALSE(written.error().reason.isEmpty());
+    EXPECT_EQ(*readWholeFile(path), QByteArray("previous"));
+}
+
+// A file over the reader's cap is refused without being read (a sparse 500 MB file here).
+TEST(AtomicFile, AFileOverTheCapIsTooLarge)
+{
+    QTemporaryDir root;
+    const QString path = root.filePath(QStringLiteral("huge.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(500) * 1024 * 1024));
+    }
+    const Result<QByteArray, FileError> read = readWholeFile(path, 1024 * 1024);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().kind, FileError::Kind::TooLarge);
+    ASSERT_TRUE(writeFileAtomically(path, "12345").ok());
+    EXPECT_EQ(*readWholeFile(path, 5), QByteArray("12345"));
+    EXPECT_EQ(readWholeFile(path, 4).error().kind, FileError::Kind::TooLarge);
+}
+
+TEST(AtomicFile, CreatedFoldersArePrivateAndExistingOnesKeepTheirRights)
+{
+    QTemporaryDir root;
+    const QString mine = root.filePath(QStringLiteral("mine"));
+    ASSERT_TRUE(QDir().mkdir(mine));
+    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0755), 0);
+    ASSERT_TRUE(ensurePrivateDirectory(mine + QStringLiteral("/Varnel/VarnelLearning")).ok());
+    const auto modeOf = [](const QString &path) {
+        struct stat status;
+        ::stat(QFile::encodeName(path).constData(), &status);
+        return status.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(mine), 0755u);
+    EXPECT_EQ(modeOf(mine + QStringLiteral("/Varnel")), 0700u);
+    EXPECT_EQ(modeOf(mine + QStringLiteral("/Varnel/VarnelLearning")), 0700u);
+    ASSERT_TRUE(writeFileAtomically(mine + QStringLiteral("/Varnel/a.json"), "x").ok());
+    EXPECT_EQ(modeOf(mine + QStringLiteral("/Varnel/a.json")), 0600u);
+}
+
+// Only our own temporary names, only regular files, only in the folder given.
+TEST(AtomicFile, SweepRemovesOnlyOurTemporaryFiles)
+{
+    QTemporaryDir root;
+    const QStringList ours
+        = {QStringLiteral(".learning.json.varnel-tmp-a1B2c3"), QStringLiteral(".x.varnel-tmp-ZZZZZZ")};
+    const QStringList theirs = {QStringLiteral("learning.json"), QStringLiteral("learning.json.a1B2c3"),
+        QStringLiteral(".learning.json.varnel-tmp-a1B2"), QStringLiteral("notes.varnel-tmp-a1B2c3"),
+        QStringLiteral(".y.varnel-tmp-a1B2c3.json")};
+    for (const QString &name : ours + theirs)
+        ASSERT_TRUE(writeFileAtomically(root.filePath(name), "x").ok());
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral(".dir.varnel-tmp-abcdef")));
+    ASSERT_TRUE(writeFileAtomically(root.filePath(QStringLiteral("sub/.z.varnel-tmp-abcdef")), "x").ok());
+    EXPECT_EQ(sweepTemporaryFiles(root.path()), 2);
+    QStringList expected = theirs + QStringList {QStringLiteral(".dir.varnel-tmp-abcdef"), QStringLiteral("sub")};
+    expected.sort();
+    QStringList left = entriesOf(root.path());
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("sub/.z.varnel-tmp-abcdef"))));
 }

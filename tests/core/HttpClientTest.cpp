@@ -342,7 +342,7 @@ TEST_F(HttpClientTest, StreamEndsWithTheErrorsOfTheTransfer)
     HttpRequest request = get(QStringLiteral("/stall-after-one"));
     request.timeout = 300ms;
     auto opened = test::await(client.open(request));
-    ASSERT_TRUE(opened.ok());
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
     const std::shared_ptr<HttpStream> stream = *opened;
     auto first = test::await(stream->next());
     ASSERT_TRUE(first.ok());

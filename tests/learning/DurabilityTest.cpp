@@ -2,6 +2,7 @@
 // and checks after every kill that each file loads cleanly, that nothing had to be moved aside,
 // and that each store holds a state that was really saved.
 
+#include "core/AtomicFile.h"
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
@@ -23,7 +24,13 @@ using namespace learning;
 
 namespace {
 
-constexpr int kills = 200;
+// VARNEL_KILL_COUNT sets the number of kills for a longer run (200 by default).
+int killCount()
+{
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("VARNEL_KILL_COUNT", &ok);
+    return ok && fromEnvironment > 0 ? fromEnvironment : 200;
+}
 
 // What one run of the helper said about one store: the value it started from, the last value it
 // was about to write and the last value it knew to be in the file.
@@ -88,7 +95,8 @@ void killRepeatedly(int kills, quint32 seed, Tally &tally)
             output += child.readAllStandardOutput();
         }
         ASSERT_EQ(child.state(), QProcess::Running) << output.toStdString();
-        QThread::usleep(random.bounded(0, 15000));
+        // Long enough for several saves, each synced to disk (file and folder) before the next.
+        QThread::usleep(random.bounded(0, 80000));
         child.kill(); // SIGKILL
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the helper stopped by itself";
@@ -121,8 +129,13 @@ void killRepeatedly(int kills, quint32 seed, Tally &tally)
             EXPECT_TRUE(matchesNote || underWay) << drawing.toStdString();
         }
 
-        const QStringList left = QDir(QDir(base.path()).filePath(QStringLiteral("VarnelLearning")))
-                                     .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        // A kill during a save leaves its temporary file; the app's start sweeps them.
+        const QString learningFolder = QDir(base.path()).filePath(QStringLiteral("VarnelLearning"));
+        core::sweepTemporaryFiles(learningFolder);
+        core::sweepTemporaryFiles(QDir(learningFolder).filePath(QStringLiteral("drawings")));
+        const QStringList left = QDir(learningFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : left)
+            EXPECT_FALSE(core::isTemporaryFileName(name)) << name.toStdString();
         for (const QString &name : left)
             ASSERT_FALSE(name.contains(QStringLiteral(".corrupt-"))) << name.toStdString();
         if (::testing::Test::HasFailure())
@@ -143,10 +156,12 @@ TEST(LearningDurability, EveryKillLeavesFilesThatLoadWithAStateThatWasSaved)
 {
     // Two lanes side by side halve the time the helpers spend starting up.
     constexpr int lanes = 2;
+    const int kills = std::max(killCount(), lanes);
     Tally tallies[lanes];
     std::vector<std::thread> threads;
     for (int lane = 0; lane < lanes; ++lane)
-        threads.emplace_back([lane, &tallies] { killRepeatedly(kills / lanes, 20250301 + lane, tallies[lane]); });
+        threads.emplace_back(
+            [lane, kills, &tallies] { killRepeatedly(kills / lanes, 20250301 + lane, tallies[lane]); });
     for (std::thread &thread : threads)
         thread.join();
     int killsAfterASave = 0;

@@ -2,10 +2,12 @@
 
 #include "support/TestCertificates.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <zlib.h>
 
 namespace test {
 
@@ -248,6 +250,83 @@ httplib::Server::Handler HttpsTestServer::redirect(std::string location, int sta
 {
     return [location, status](
                const httplib::Request &, httplib::Response &response) { response.set_redirect(location, status); };
+}
+
+} // namespace test
+
+namespace test {
+
+httplib::Server::Handler HttpsTestServer::hugeBody(uint64_t length, Framing framing)
+{
+    return [length, framing](const httplib::Request &, httplib::Response &response) {
+        static const std::string block(64 * 1024, '0');
+        if (framing == Framing::Length) {
+            response.set_content_provider(
+                size_t(length), "application/octet-stream", [length](size_t offset, size_t, httplib::DataSink &sink) {
+                    return sink.write(block.data(), size_t(std::min<uint64_t>(block.size(), length - offset)));
+                });
+            return;
+        }
+        auto sent = std::make_shared<uint64_t>(0);
+        response.set_chunked_content_provider(
+            "application/octet-stream", [length, sent](size_t, httplib::DataSink &sink) {
+                if (*sent >= length) {
+                    sink.done();
+                    return true;
+                }
+                const size_t size = size_t(std::min<uint64_t>(block.size(), length - *sent));
+                *sent += size;
+                return sink.write(block.data(), size);
+            });
+    };
+}
+
+httplib::Server::Handler HttpsTestServer::gzipBomb(uint64_t inflatedLength)
+{
+    return [inflatedLength](const httplib::Request &, httplib::Response &response) {
+        struct Deflater
+        {
+            z_stream z {};
+            uint64_t fed = 0;
+            bool ended = false;
+            Deflater() { deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY); }
+            ~Deflater() { deflateEnd(&z); }
+        };
+        auto deflater = std::make_shared<Deflater>();
+        response.set_header("Content-Encoding", "gzip");
+        response.set_chunked_content_provider(
+            "application/octet-stream", [inflatedLength, deflater](size_t, httplib::DataSink &sink) {
+                static const std::string zeros(1024 * 1024, '\0');
+                if (deflater->ended) {
+                    sink.done();
+                    return true;
+                }
+                const size_t size = size_t(std::min<uint64_t>(zeros.size(), inflatedLength - deflater->fed));
+                deflater->fed += size;
+                const bool last = deflater->fed >= inflatedLength;
+                deflater->z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.data()));
+                deflater->z.avail_in = uInt(size);
+                std::string out;
+                char buffer[16 * 1024];
+                int status = Z_OK;
+                do {
+                    deflater->z.next_out = reinterpret_cast<Bytef *>(buffer);
+                    deflater->z.avail_out = sizeof buffer;
+                    status = deflate(&deflater->z, last ? Z_FINISH : Z_NO_FLUSH);
+                    out.append(buffer, sizeof buffer - deflater->z.avail_out);
+                } while (deflater->z.avail_out == 0 || (last && status != Z_STREAM_END));
+                deflater->ended = last;
+                return out.empty() || sink.write(out.data(), out.size());
+            });
+    };
+}
+
+httplib::Server::Handler HttpsTestServer::trickle(std::chrono::milliseconds interval)
+{
+    return [this, interval](const httplib::Request &, httplib::Response &response) {
+        response.set_chunked_content_provider("application/octet-stream",
+            [this, interval](size_t, httplib::DataSink &sink) { return pause(interval) && sink.write("x", 1); });
+    };
 }
 
 } // namespace test

@@ -75,6 +75,13 @@ public:
     // 429 with the given Retry-After value (none when empty).
     httplib::Server::Handler rateLimited(std::string retryAfter, std::string body = {});
     httplib::Server::Handler redirect(std::string location, int status = 302);
+    // `length` bytes made as they are sent (never held in memory), with a Content-Length or chunked.
+    enum class Framing { Length, Chunked };
+    httplib::Server::Handler hugeBody(uint64_t length, Framing framing);
+    // A gzip body that inflates to `inflatedLength` bytes, compressed as it is sent.
+    httplib::Server::Handler gzipBomb(uint64_t inflatedLength);
+    // One byte every `interval`, for ever (until the client leaves or the server stops).
+    httplib::Server::Handler trickle(std::chrono::milliseconds interval);
 
     void stop();
 

@@ -1,5 +1,6 @@
 #include "RootView.h"
 
+#include "account/views/AccountView.h"
 #include "app/AppStores.h"
 #include "app/MotionPreference.h"
 #include "app/SymbolTable.h"
@@ -20,6 +21,7 @@
 #include "study/LernitDetailView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -340,6 +342,20 @@ screens::BrowsingPages RootView::browsingPages()
         if (request.course)
             context = study::LernitCourseContext {request.course->id, request.course->title};
         return new study::LernitDetailView(*stores, request.lernit, request.backButtonLabel, context);
+    };
+    pages.presentAccount = [stores](QWidget *presenter) {
+        auto *sheet = new QDialog(presenter);
+        sheet->setObjectName(QStringLiteral("account-sheet"));
+        sheet->setWindowTitle(tr("Varnel account"));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setModal(true);
+        auto *layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *account = new account::AccountView(&stores->authentication());
+        layout->addWidget(account);
+        connect(account, &account::AccountView::doneRequested, sheet, &QDialog::close);
+        sheet->resize(720, 640);
+        sheet->show();
     };
     const QPointer<RootView> self(this);
     pages.toggleSidebar = [self] {

@@ -1,0 +1,72 @@
+#include "CacheFile.h"
+
+#include "core/AtomicFile.h"
+#include "core/JsonWrite.h"
+
+#include <QFile>
+
+namespace catalogue {
+
+namespace cache_file_detail {
+
+// One thread, kept: the queue then runs strictly in submission order.
+class CacheThread : public QThreadPool
+{
+public:
+    CacheThread()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+
+} // namespace cache_file_detail
+
+Q_GLOBAL_STATIC(cache_file_detail::CacheThread, cacheThread)
+
+CacheFile::CacheFile(QString filePath, qint64 maximumBytes)
+    : m_filePath(std::move(filePath)), m_maximumBytes(maximumBytes)
+{ }
+
+QThreadPool *CacheFile::thread()
+{
+    return cacheThread();
+}
+
+void CacheFile::waitForQueuedWork()
+{
+    cacheThread()->waitForDone();
+}
+
+core::Result<void, core::FileError> CacheFile::writeLocked(const QJsonObject &payload)
+{
+    core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(payload);
+    if (!bytes)
+        return core::fail(core::FileError {m_filePath, bytes.error().description});
+    if (bytes->size() > m_maximumBytes)
+        return core::fail(core::FileError {
+            m_filePath, QStringLiteral("The cache would be larger than allowed."), core::FileError::Kind::TooLarge});
+    return core::writeFileAtomically(m_filePath, *bytes);
+}
+
+core::Result<void, core::FileError> CacheFile::remove()
+{
+    std::lock_guard lock(m_mutex);
+    switch (core::fileEntryAt(m_filePath)) {
+    case core::FileEntry::Missing:
+        return {};
+    case core::FileEntry::Directory:
+        return core::fail(core::FileError {
+            m_filePath, QStringLiteral("A folder is in the way of the file."), core::FileError::Kind::NotRegularFile});
+    case core::FileEntry::RegularFile:
+    case core::FileEntry::Other:
+        break;
+    }
+    // Removes a link itself, never what it points to.
+    QFile file(m_filePath);
+    if (!file.remove())
+        return core::fail(core::FileError {m_filePath, file.errorString()});
+    return {};
+}
+
+} // namespace catalogue

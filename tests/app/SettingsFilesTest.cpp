@@ -1,0 +1,105 @@
+// The settings file in hostile file-system states, and its rights. Each row: opening does not
+// hang, a link, FIFO or folder in the file's place is moved aside (a link's target untouched), a
+// full disk keeps the previous file.
+
+#include "app/UserDefaults.h"
+#include "core/AtomicFile.h"
+#include "support/SmallFileSystem.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace app;
+
+namespace {
+
+enum class State { Link, Fifo, FolderInPlace, FullDisk };
+
+unsigned modeOf(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? unsigned(status.st_mode & 0777) : 0u;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SettingsFilesTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { UserDefaults::useFile(parking.filePath(QStringLiteral("parked.conf"))); }
+    QTemporaryDir parking;
+};
+
+} // namespace
+
+TEST_F(SettingsFilesTest, TheFileIsPrivateAndSoAreTheFoldersMadeForIt)
+{
+    QTemporaryDir root;
+    const QString path = root.filePath(QStringLiteral("config/Varnel/Varnel.conf"));
+    UserDefaults::useFile(path);
+    UserDefaults::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(root.filePath(QStringLiteral("config/Varnel"))), 0700u);
+    EXPECT_EQ(modeOf(root.filePath(QStringLiteral("config"))), 0700u);
+}
+
+TEST_F(SettingsFilesTest, NonRegularEntriesAreMovedAsideAndAFullDiskKeepsTheFile)
+{
+    for (const State state : {State::Link, State::Fifo, State::FolderInPlace, State::FullDisk}) {
+        SCOPED_TRACE(int(state));
+        QTemporaryDir root;
+        std::optional<test::SmallFileSystem> disk;
+        QString folder = root.path();
+        if (state == State::FullDisk) {
+            disk.emplace();
+            VARNEL_REQUIRE_SMALL_FILE_SYSTEM(*disk);
+            folder = disk->path();
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("Varnel.conf"));
+        const QString outside = root.filePath(QStringLiteral("bashrc"));
+        switch (state) {
+        case State::Link:
+            ASSERT_TRUE(core::writeFileAtomically(outside, "alias ls='ls -F'\n").ok());
+            ASSERT_TRUE(QFile::link(outside, path));
+            break;
+        case State::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case State::FolderInPlace:
+            ASSERT_TRUE(QDir().mkpath(path));
+            break;
+        case State::FullDisk:
+            UserDefaults::useFile(path);
+            UserDefaults::shared().setValue(QStringLiteral("varnelAppearance"), QStringLiteral("dark"));
+            disk->fill();
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        UserDefaults::useFile(path);
+        EXPECT_LT(clock.elapsed(), 5000);
+        UserDefaults::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
+        UserDefaults::shared().setValue(QStringLiteral("longText"), QString(100'000, QLatin1Char('x')));
+        if (state == State::FullDisk) {
+            EXPECT_TRUE(contentOf(path).contains("varnelAppearance=dark"));
+            continue;
+        }
+        EXPECT_EQ(core::fileEntryAt(path), core::FileEntry::RegularFile);
+        const QStringList aside
+            = QDir(folder).entryList({QStringLiteral("Varnel.conf.corrupt-*")}, QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), 1);
+        if (state == State::Link) {
+            EXPECT_EQ(contentOf(outside), QByteArray("alias ls='ls -F'\n"));
+        }
+    }
+}
