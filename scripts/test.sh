@@ -27,6 +27,10 @@ if [ -f tools/oidc/package.json ]; then
     echo "== OpenID Connect test server packages"
     (cd tools/oidc && npm ci --no-audit --no-fund --loglevel=error)
 fi
+if [ -f tools/sse-peer/package.json ]; then
+    echo "== Server-sent-events peer packages"
+    (cd tools/sse-peer && npm ci --no-audit --no-fund --loglevel=error)
+fi
 
 echo "== Tests"
 if [ -x tools/with-test-session.sh ]; then

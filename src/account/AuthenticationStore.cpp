@@ -2,6 +2,7 @@
 
 #include "AuthorizationCallback.h"
 #include "PKCEParameters.h"
+#include "core/HttpClient.h"
 #include "core/Publish.h"
 
 #include <QPointer>
@@ -235,11 +236,14 @@ QCoro::Task<> AuthenticationStore::signOut()
     setPhase(Phase::signedOut);
     if (!ending)
         co_return;
-    // Copies: the store may be gone before the sign-in service answers.
+    // Copies: the store may be gone before the sign-in service answers. The HTTP client is not
+    // ours: when it goes first (the app quitting), its aborted request resumes us and the logout
+    // must not be sent through it.
     const VarnelOAuthHTTPClient client = m_oauthClient;
+    const QPointer<core::HttpClient> http(client.session());
     if (ending->refreshToken)
         co_await client.revoke(*ending->refreshToken);
-    if (ending->idToken)
+    if (ending->idToken && http)
         co_await client.endSession(*ending->idToken);
 }
 

@@ -2,7 +2,6 @@
 
 #include "AnthropicStreamDecoder.h"
 #include "ProviderAdapterSupport.h"
-#include "SecretRedaction.h"
 #include "core/Graphemes.h"
 #include "core/JsonWrite.h"
 
@@ -207,11 +206,8 @@ core::Result<QList<DiscoveredModel>, AIError> AnthropicMessagesAdapter::parseMod
 std::unique_ptr<AIStreamDecoding> AnthropicMessagesAdapter::makeStreamDecoder(
     const AIRequest &request, const ResolvedConnection &resolved) const
 {
-    QList<std::optional<QString>> values {resolved.secret};
-    for (const QString &value : resolved.headerValues)
-        values.append(value);
     return std::make_unique<AnthropicStreamDecoder>(
-        resolved.providerName, request.model, SecretRedaction::redactionSecrets({values.begin(), values.end()}));
+        resolved.providerName, request.model, Support::connectionSecrets(resolved));
 }
 
 core::Result<QList<AIStreamEvent>, AIError> AnthropicMessagesAdapter::parseResponse(QByteArrayView body) const

@@ -2,7 +2,6 @@
 
 #include "ChatStreamDecoder.h"
 #include "ProviderAdapterSupport.h"
-#include "SecretRedaction.h"
 #include "core/JsonWrite.h"
 
 #include <QJsonArray>
@@ -205,11 +204,8 @@ core::Result<QList<DiscoveredModel>, AIError> OpenAIChatAdapter::parseModels(QBy
 std::unique_ptr<AIStreamDecoding> OpenAIChatAdapter::makeStreamDecoder(
     const AIRequest &request, const ResolvedConnection &resolved) const
 {
-    QList<std::optional<QString>> values {resolved.secret};
-    for (const QString &value : resolved.headerValues)
-        values.append(value);
-    return std::make_unique<ChatStreamDecoder>(resolved.connection.dialect, resolved.providerName, request.model,
-        SecretRedaction::redactionSecrets({values.begin(), values.end()}));
+    return std::make_unique<ChatStreamDecoder>(
+        resolved.connection.dialect, resolved.providerName, request.model, Support::connectionSecrets(resolved));
 }
 
 core::Result<QList<AIStreamEvent>, AIError> OpenAIChatAdapter::parseResponse(QByteArrayView body) const

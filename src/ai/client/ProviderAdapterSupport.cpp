@@ -1,5 +1,7 @@
 #include "ProviderAdapterSupport.h"
 
+#include "SecretRedaction.h"
+
 #include <QJsonDocument>
 
 #include <cmath>
@@ -151,6 +153,14 @@ void ProviderAdapterSupport::applyAuthHeader(core::HttpRequest &request, const R
         if (isAllowedExtraHeaderName(it.key()))
             setHeader(request, it.key().toUtf8(), it.value().toUtf8());
     }
+}
+
+QStringList ProviderAdapterSupport::connectionSecrets(const ResolvedConnection &resolved)
+{
+    std::vector<std::optional<QString>> values {resolved.secret};
+    for (const QString &value : resolved.headerValues)
+        values.emplace_back(value);
+    return SecretRedaction::redactionSecrets(values);
 }
 
 } // namespace ai

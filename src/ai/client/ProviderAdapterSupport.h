@@ -42,6 +42,8 @@ public:
     static void setHeader(core::HttpRequest &request, const QByteArray &name, const QByteArray &value);
     // The credential header by the connection's auth style, then the allowed extra headers.
     static void applyAuthHeader(core::HttpRequest &request, const ResolvedConnection &resolved);
+    // The key and every extra header value, as the known secrets a decoder masks in what it keeps.
+    static QStringList connectionSecrets(const ResolvedConnection &resolved);
 };
 
 } // namespace ai
