@@ -99,10 +99,10 @@ MathString environment(Parser &parser)
         ++parser.position;
         name += QLatin1Char('*');
     }
-    QString specification;
+    QString columnFormat;
     if (name == QLatin1String("array") || name == QLatin1String("subarray") || name.startsWith(QLatin1String("alignat"))
         || name == QLatin1String("alignedat"))
-        specification = rawArgument(parser);
+        columnFormat = rawArgument(parser);
     (void)optionalArgument(parser);
     const BodyBounds bounds = findEnd(parser);
     const QString body = parser.slice(parser.position, bounds.bodyEnd);
@@ -110,7 +110,7 @@ MathString environment(Parser &parser)
     if (!isSupportedEnvironment(name))
         return upright(parser.slice(start, bounds.environmentEnd), parser.font, parser.color);
 
-    const EnvironmentLayout environmentLayout = layout(name, specification);
+    const EnvironmentLayout environmentLayout = layout(name, columnFormat);
     const bool small = name == QLatin1String("smallmatrix") || name == QLatin1String("subarray");
     const QFont cellFont
         = small ? withSize(parser.font, std::max<qreal>(8, 0.72 * fontSize(parser.font))) : parser.font;
