@@ -30,36 +30,13 @@ struct BodyBounds
 // From the position after the environment's arguments: where its body and its source end.
 BodyBounds findEnd(const Parser &parser)
 {
-    int depth = 1;
-    qsizetype index = parser.position;
-    while (index < parser.count()) {
-        if (!parser.is(index, u'\\')) {
-            ++index;
-            continue;
-        }
-        const qsizetype slash = index;
-        ++index;
-        if (index < parser.count() && !parser.isLetter(index)) {
-            ++index;
-            continue;
-        }
-        const qsizetype nameStart = index;
-        while (parser.isLetter(index))
-            ++index;
-        const QString name = parser.slice(nameStart, index);
-        if (name == QLatin1String("begin")) {
-            ++depth;
-        } else if (name == QLatin1String("end")) {
-            if (depth == 1) {
-                qsizetype close = index;
-                while (close < parser.count() && !parser.is(close, u'}'))
-                    ++close;
-                return {slash, std::min(close + 1, parser.count())};
-            }
-            --depth;
-        }
-    }
-    return {parser.count(), parser.count()};
+    const qsizetype slash = parser.matchingClose(QLatin1StringView("begin"), QLatin1StringView("end"));
+    if (slash < 0)
+        return {parser.count(), parser.count()};
+    qsizetype close = slash + 1 + qsizetype(QLatin1StringView("end").size());
+    while (close < parser.count() && !parser.is(close, u'}'))
+        ++close;
+    return {slash, std::min(close + 1, parser.count())};
 }
 
 bool blankRow(const QStringList &row)
