@@ -34,7 +34,15 @@ run_target() {
     work="$build/fuzz-corpus/$target"
     artifacts="$build/fuzz-artifacts"
     mkdir -p "$work" "$artifacts"
-    "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=16384 \
+    leaks=1
+    asan_options=${ASAN_OPTIONS:-}
+    # Qt's per-thread font caches are never freed before the leak check, so the typesetter target
+    # leaves leaks to its unit tests; a caller's ASAN_OPTIONS would otherwise turn the check back on.
+    if [ "$target" = math_typesetter ]; then
+        leaks=0
+        asan_options="${asan_options:+$asan_options:}detect_leaks=0"
+    fi
+    ASAN_OPTIONS=$asan_options "$binary" -detect_leaks=$leaks -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=16384 \
         -dict="$here/fuzz/dict/$target.dict" -artifact_prefix="$artifacts/${target}-" -print_final_stats=1 \
         "$work" "$here/fuzz/corpus/$target" >"$logs/$target.log" 2>&1
 }

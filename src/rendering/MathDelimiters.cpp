@@ -83,37 +83,6 @@ QPainterPath delimiterPath(const QString &delimiter, const QRectF &rect, qreal l
     return path;
 }
 
-// The index of the "\" of the \right that closes the \left whose content starts at the position,
-// or -1.
-qsizetype matchingRight(const Parser &parser)
-{
-    int depth = 1;
-    qsizetype index = parser.position;
-    while (index < parser.count()) {
-        if (!parser.is(index, u'\\')) {
-            ++index;
-            continue;
-        }
-        const qsizetype slash = index++;
-        if (index < parser.count() && !parser.isLetter(index)) {
-            ++index;
-            continue;
-        }
-        const qsizetype nameStart = index;
-        while (parser.isLetter(index))
-            ++index;
-        const QString name = parser.slice(nameStart, index);
-        if (name == QLatin1String("left")) {
-            ++depth;
-        } else if (name == QLatin1String("right")) {
-            if (depth == 1)
-                return slash;
-            --depth;
-        }
-    }
-    return -1;
-}
-
 } // namespace delimiterDetail
 
 using namespace delimiterDetail;
@@ -121,7 +90,7 @@ using namespace delimiterDetail;
 MathString leftRight(Parser &parser)
 {
     const QString open = delimiterToken(parser);
-    const qsizetype match = matchingRight(parser);
+    const qsizetype match = parser.matchingClose(QLatin1StringView("left"), QLatin1StringView("right"));
     const qsizetype contentEnd = match >= 0 ? match : parser.count();
     Parser inner = parser.fresh(parser.slice(parser.position, contentEnd), parser.font, parser.display);
     const MathString content = typeset(inner);

@@ -30,36 +30,13 @@ struct BodyBounds
 // From the position after the environment's arguments: where its body and its source end.
 BodyBounds findEnd(const Parser &parser)
 {
-    int depth = 1;
-    qsizetype index = parser.position;
-    while (index < parser.count()) {
-        if (!parser.is(index, u'\\')) {
-            ++index;
-            continue;
-        }
-        const qsizetype slash = index;
-        ++index;
-        if (index < parser.count() && !parser.isLetter(index)) {
-            ++index;
-            continue;
-        }
-        const qsizetype nameStart = index;
-        while (parser.isLetter(index))
-            ++index;
-        const QString name = parser.slice(nameStart, index);
-        if (name == QLatin1String("begin")) {
-            ++depth;
-        } else if (name == QLatin1String("end")) {
-            if (depth == 1) {
-                qsizetype close = index;
-                while (close < parser.count() && !parser.is(close, u'}'))
-                    ++close;
-                return {slash, std::min(close + 1, parser.count())};
-            }
-            --depth;
-        }
-    }
-    return {parser.count(), parser.count()};
+    const qsizetype slash = parser.matchingClose(QLatin1StringView("begin"), QLatin1StringView("end"));
+    if (slash < 0)
+        return {parser.count(), parser.count()};
+    qsizetype close = slash + 1 + qsizetype(QLatin1StringView("end").size());
+    while (close < parser.count() && !parser.is(close, u'}'))
+        ++close;
+    return {slash, std::min(close + 1, parser.count())};
 }
 
 bool blankRow(const QStringList &row)
@@ -99,10 +76,10 @@ MathString environment(Parser &parser)
         ++parser.position;
         name += QLatin1Char('*');
     }
-    QString specification;
+    QString columnFormat;
     if (name == QLatin1String("array") || name == QLatin1String("subarray") || name.startsWith(QLatin1String("alignat"))
         || name == QLatin1String("alignedat"))
-        specification = rawArgument(parser);
+        columnFormat = rawArgument(parser);
     (void)optionalArgument(parser);
     const BodyBounds bounds = findEnd(parser);
     const QString body = parser.slice(parser.position, bounds.bodyEnd);
@@ -110,7 +87,7 @@ MathString environment(Parser &parser)
     if (!isSupportedEnvironment(name))
         return upright(parser.slice(start, bounds.environmentEnd), parser.font, parser.color);
 
-    const EnvironmentLayout environmentLayout = layout(name, specification);
+    const EnvironmentLayout environmentLayout = layout(name, columnFormat);
     const bool small = name == QLatin1String("smallmatrix") || name == QLatin1String("subarray");
     const QFont cellFont
         = small ? withSize(parser.font, std::max<qreal>(8, 0.72 * fontSize(parser.font))) : parser.font;

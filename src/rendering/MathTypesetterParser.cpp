@@ -72,4 +72,33 @@ QString Parser::slice(qsizetype from, qsizetype to) const
     return source.mid(bounds[size_t(from)], bounds[size_t(to)] - bounds[size_t(from)]);
 }
 
+qsizetype Parser::matchingClose(QLatin1StringView open, QLatin1StringView close) const
+{
+    int depth = 1;
+    qsizetype index = position;
+    while (index < count()) {
+        if (!is(index, u'\\')) {
+            ++index;
+            continue;
+        }
+        const qsizetype slash = index++;
+        if (index < count() && !isLetter(index)) {
+            ++index;
+            continue;
+        }
+        const qsizetype nameStart = index;
+        while (isLetter(index))
+            ++index;
+        const QString name = slice(nameStart, index);
+        if (name == open) {
+            ++depth;
+        } else if (name == close) {
+            if (depth == 1)
+                return slash;
+            --depth;
+        }
+    }
+    return -1;
+}
+
 } // namespace rendering::MathTypesetter

@@ -49,6 +49,9 @@ struct Parser
     bool isLetter(qsizetype index) const;
     // The source of the characters [from, to).
     QString slice(qsizetype from, qsizetype to) const;
+    // From the position, the index of the "\" of the `close` command that balances an `open` already
+    // read (`open` ... `close` pairs nest), or -1.
+    qsizetype matchingClose(QLatin1StringView open, QLatin1StringView close) const;
 };
 
 } // namespace rendering::MathTypesetter

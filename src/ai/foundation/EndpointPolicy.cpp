@@ -113,6 +113,10 @@ core::Result<EndpointPolicy::Validated, AIError> EndpointPolicy::validate(
             break;
         }
     }
+    // Cutting the suffix can leave a slash behind ("//chat/completions"); a second pass over the
+    // result must give the same address.
+    while (path.endsWith(u'/'))
+        path.chop(1);
 
     url.setScheme(scheme);
     url.setHost(host, QUrl::StrictMode);
