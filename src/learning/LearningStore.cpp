@@ -4,9 +4,9 @@
 #include "Revision.h"
 #include "core/OffThread.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -64,8 +64,7 @@ LearningStore::~LearningStore()
 {
     // Waiting turns end (their store is gone) instead of staying suspended.
     for (std::coroutine_handle<> waiter : std::exchange(m_waiting, {}))
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, [waiter] { waiter.resume(); });
 }
 
 bool LearningStore::TurnAwaiter::await_ready() const noexcept
@@ -87,11 +86,10 @@ void LearningStore::endTurn()
         m_busy = false;
         return;
     }
-    // The turn passes on directly (m_busy stays set), from the event loop.
+    // The turn passes on directly (m_busy stays set), from this thread's event loop.
     const std::coroutine_handle<> next = m_waiting.front();
     m_waiting.pop_front();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    QTimer::singleShot(0, this, [next] { next.resume(); });
 }
 
 QCoro::Task<> LearningStore::whenLoaded()

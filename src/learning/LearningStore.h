@@ -11,7 +11,8 @@
 // Construction starts the load and returns at once: records() is empty and isLoaded() false until
 // it has ended (then loadedChanged, and recordsChanged when records were read).
 //
-// Thread: GUI thread only. Signals: recordsChanged after a change has been written (also after
+// Thread: the thread that made it (the GUI thread in the app), whose event loop must run; its
+// writer thread does the encoding and writing. Signals: recordsChanged after a change has been written (also after
 // loading, and on reset); loadedChanged once; persistenceErrorChanged (inherited). A failed
 // mutation leaves the records, and the drawing file, as they were. Destroying the store waits for
 // a write in progress; mutations still waiting end with writesBlocked.
