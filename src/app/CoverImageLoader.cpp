@@ -21,8 +21,12 @@ CoverImageLoader::~CoverImageLoader() = default;
 CoverImageLoader &CoverImageLoader::shared()
 {
     static QPointer<CoverImageLoader> instance;
-    if (!instance)
+    if (!instance) {
         instance = new CoverImageLoader(QCoreApplication::instance());
+        // Gone while the application still stands: its HTTP client must not outlive the TLS backend,
+        // which the application object's own teardown unloads before it deletes its children.
+        qAddPostRoutine([] { delete instance.data(); });
+    }
     return *instance;
 }
 
