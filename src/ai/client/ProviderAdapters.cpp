@@ -2,6 +2,7 @@
 
 #include "AnthropicMessagesAdapter.h"
 #include "OpenAIChatAdapter.h"
+#include "OpenAIResponsesAdapter.h"
 
 namespace ai {
 
@@ -53,7 +54,7 @@ private:
 const AIProviderAdapter &providerAdapter(AIWireProtocol protocol)
 {
     static const OpenAIChatAdapter chat;
-    static const providerAdaptersDetail::UnavailableAdapter responses(AIWireProtocol::openAIResponses);
+    static const OpenAIResponsesAdapter responses;
     static const AnthropicMessagesAdapter anthropic;
     static const providerAdaptersDetail::UnavailableAdapter gemini(AIWireProtocol::gemini);
     switch (protocol) {
