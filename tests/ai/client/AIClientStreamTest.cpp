@@ -216,14 +216,16 @@ TEST_F(AIClientStreamTest, CancellingDuringTheWaitBeforeARetrySendsNothingMore)
     EXPECT_EQ(provider.count(), 1u);
 }
 
-TEST_F(AIClientStreamTest, AConnectionLostMidAnswerEndsAsMaySentAfterTheTextSoFar)
+TEST_F(AIClientStreamTest, AConnectionLostMidAnswerEndsAsMayHaveBeenSentAfterTheTextSoFar)
 {
     const std::string sent = aitest::chatDelta("partial");
-    provider.script({[sent](const httplib::Request &, httplib::Response &response) {
+    // The text goes out, and only a moment later the connection closes mid-body.
+    provider.script({[this, sent](const httplib::Request &, httplib::Response &response) {
         response.set_content_provider(
-            100000, "text/event-stream", [sent](size_t offset, size_t, httplib::DataSink &sink) {
+            100000, "text/event-stream", [this, sent](size_t offset, size_t, httplib::DataSink &sink) {
                 if (offset == 0)
                     return sink.write(sent.data(), sent.size());
+                server.pause(300ms);
                 return false;
             });
     }});
