@@ -11,7 +11,8 @@
 
 namespace accounttest {
 
-std::unique_ptr<OidcTestServer> OidcTestServer::start(const QString &redirectUri, QString *whyNot)
+std::unique_ptr<OidcTestServer> OidcTestServer::start(
+    const QString &redirectUri, QString *whyNot, const QString &introspectionSecretFile)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty()) {
@@ -30,9 +31,11 @@ std::unique_ptr<OidcTestServer> OidcTestServer::start(const QString &redirectUri
     QProcess &process = *server->m_process;
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(node,
-        {QStringLiteral("server.mjs"), QStringLiteral("--cert"), certificates.serverCertificatePath(),
-            QStringLiteral("--key"), certificates.serverKeyPath(), QStringLiteral("--redirect-uri"), redirectUri});
+    QStringList arguments {QStringLiteral("server.mjs"), QStringLiteral("--cert"), certificates.serverCertificatePath(),
+        QStringLiteral("--key"), certificates.serverKeyPath(), QStringLiteral("--redirect-uri"), redirectUri};
+    if (!introspectionSecretFile.isEmpty())
+        arguments << QStringLiteral("--introspection-secret-file") << introspectionSecretFile;
+    process.start(node, arguments);
     if (!process.waitForStarted(10000)) {
         *whyNot = QStringLiteral("node did not start: ") + process.errorString();
         return nullptr;

@@ -26,8 +26,10 @@ public:
     };
 
     // Starts the server for `redirectUri`; on failure returns nullptr and says why in `whyNot`
-    // (no Node.js, packages not installed, the server did not come up).
-    static std::unique_ptr<OidcTestServer> start(const QString &redirectUri, QString *whyNot);
+    // (no Node.js, packages not installed, the server did not come up). With
+    // `introspectionSecretFile`, the demo platform's client may introspect tokens with that secret.
+    static std::unique_ptr<OidcTestServer> start(
+        const QString &redirectUri, QString *whyNot, const QString &introspectionSecretFile = {});
     ~OidcTestServer();
 
     QString hostAndPort() const;

@@ -173,6 +173,20 @@ std::optional<QByteArray> DemoCatalogue::lernitDetail(qint64 id) const
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
+std::optional<QJsonObject> DemoCatalogue::lernitRecord(qint64 id, bool detailed) const
+{
+    if (id < firstLernitID() || id >= firstLernitID() + m_settings.lernitCount)
+        return std::nullopt;
+    return lernitObject(id, m_origin, detailed);
+}
+
+std::optional<QJsonObject> DemoCatalogue::courseRecord(int index) const
+{
+    if (index < 0 || index >= m_settings.courseCount)
+        return std::nullopt;
+    return courseObject(firstCourseID() + index, index, m_settings, m_origin);
+}
+
 QByteArray DemoCatalogue::featuredLernits() const
 {
     QJsonArray data;

@@ -9,6 +9,7 @@
 // handler threads).
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -46,6 +47,11 @@ public:
     // {"data": [...]}
     QByteArray featuredLernits() const;
     QByteArray featuredCourses() const;
+    // One Lernit's record as the pages (brief) or the detail (full) carry it; none outside the
+    // catalogue.
+    std::optional<QJsonObject> lernitRecord(qint64 id, bool detailed) const;
+    // The record of the course at `index` (0 for the first); none outside the catalogue.
+    std::optional<QJsonObject> courseRecord(int index) const;
     // A PNG cover, 480 x 270, different for each id.
     static QByteArray coverImage(qint64 id);
 

@@ -1,6 +1,7 @@
 #include "DemoPlatformServer.h"
 
 #include "DemoFileRoutes.h"
+#include "DemoLearnerRoutes.h"
 #include "DemoRoutes.h"
 
 #include <QDir>
@@ -22,8 +23,8 @@ bool makeCertificates(const QString &folder, QString &error)
     return true;
 }
 
-DemoPlatformServer::DemoPlatformServer(
-    const QString &certificateFolder, DemoCatalogueSettings settings, DemoFaults faults, int port)
+DemoPlatformServer::DemoPlatformServer(const QString &certificateFolder, DemoCatalogueSettings settings,
+    DemoFaults faults, int port, std::optional<DemoSignInService> signIn)
     : m_folder(certificateFolder)
 {
     // A client that hangs up mid-answer must not end the process.
@@ -76,6 +77,7 @@ DemoPlatformServer::DemoPlatformServer(
     m_catalogue = std::make_shared<const DemoCatalogue>(settings, origin());
     installDemoRoutes(
         *m_server, m_catalogue, std::move(faults), [this](std::chrono::milliseconds delay) { return pause(delay); });
+    installDemoLearnerRoutes(*m_server, m_catalogue, origin(), std::move(signIn));
     // The files' storage host is this server under its other name.
     installDemoFileRoutes(*m_server, QStringLiteral("https://localhost:%1").arg(m_port));
     m_thread = std::thread([this] { m_server->listen_after_bind(); });

@@ -2,7 +2,8 @@
 
 // DemoPlatformServer: the demo platform as an HTTPS server on 127.0.0.1, with a certificate of its
 // own test authority (made by tools/make-test-ca.sh in `certificateFolder`, kept and reused while
-// valid). It serves the routes of DemoRoutes.h and, for benchmarks and curious people,
+// valid). It serves the routes of DemoRoutes.h, DemoFileRoutes.h and DemoLearnerRoutes.h (the
+// learner API, for tokens of `signIn`'s server only) and, for benchmarks and curious people,
 //   GET /demo/stats   {"requests": N, "maxInFlight": M}   (this request not counted)
 //   POST /demo/reset  starts both counts again
 //
@@ -12,6 +13,7 @@
 
 #include "DemoCatalogue.h"
 #include "DemoFaults.h"
+#include "DemoTokenCheck.h"
 
 #include <QString>
 
@@ -21,6 +23,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -29,9 +32,9 @@ namespace demo {
 class DemoPlatformServer
 {
 public:
-    // `port` 0 picks a free one.
-    DemoPlatformServer(
-        const QString &certificateFolder, DemoCatalogueSettings settings, DemoFaults faults, int port = 0);
+    // `port` 0 picks a free one. Without `signIn` the learner API refuses every request.
+    DemoPlatformServer(const QString &certificateFolder, DemoCatalogueSettings settings, DemoFaults faults,
+        int port = 0, std::optional<DemoSignInService> signIn = std::nullopt);
     ~DemoPlatformServer();
     DemoPlatformServer(const DemoPlatformServer &) = delete;
     DemoPlatformServer &operator=(const DemoPlatformServer &) = delete;

@@ -6,10 +6,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -64,8 +66,17 @@ int main(int argc, char **argv)
         QStringLiteral("Retry-After value sent with 429 answers."), QStringLiteral("value"));
     const QCommandLineOption stallOption(QStringLiteral("stall-pages"),
         QStringLiteral("Lernit pages that are accepted and never answered."), QStringLiteral("pages"));
+    const QCommandLineOption signInHostOption(QStringLiteral("signin-host"),
+        QStringLiteral("host:port of the OpenID Connect server (tools/oidc) whose tokens the learner API accepts."),
+        QStringLiteral("host:port"));
+    const QCommandLineOption signInAuthorityOption(QStringLiteral("signin-authority"),
+        QStringLiteral("Authority of that server's certificate (default: this server's own)."), QStringLiteral("file"));
+    const QCommandLineOption secretFileOption(QStringLiteral("introspection-secret-file"),
+        QStringLiteral("File whose first line is this platform's secret at that server (for token introspection)."),
+        QStringLiteral("file"));
     parser.addOptions({portOption, certsOption, lernitsOption, perPageOption, coursesOption, delayOption, slowOption,
-        slowDelayOption, failOption, failCountOption, retryAfterOption, stallOption});
+        slowDelayOption, failOption, failCountOption, retryAfterOption, stallOption, signInHostOption,
+        signInAuthorityOption, secretFileOption});
     parser.process(app);
 
     demo::DemoCatalogueSettings settings;
@@ -91,13 +102,31 @@ int main(int argc, char **argv)
     if (!ok || port > 65535)
         return fail(QStringLiteral("invalid option value (see --help)"));
 
-    demo::DemoPlatformServer server(parser.value(certsOption), settings, faults, port);
+    std::optional<demo::DemoSignInService> signIn;
+    if (parser.isSet(signInHostOption)) {
+        QFile secretFile(parser.value(secretFileOption));
+        if (!secretFile.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("--signin-host needs a readable --introspection-secret-file"));
+        demo::DemoSignInService service;
+        service.host = parser.value(signInHostOption);
+        service.clientSecret = QString::fromLatin1(secretFile.readLine(1024)).trimmed();
+        service.authorityPath = parser.isSet(signInAuthorityOption)
+            ? parser.value(signInAuthorityOption)
+            : QDir(parser.value(certsOption)).filePath(QStringLiteral("ca.pem"));
+        signIn = service;
+    }
+
+    demo::DemoPlatformServer server(parser.value(certsOption), settings, faults, port, signIn);
     if (!server.isListening())
         return fail(server.errorString());
 
     std::printf("Varnel demo platform on %s (%d Lernits on %d pages, %d courses)\n", qPrintable(server.origin()),
         settings.lernitCount, server.catalogue().lastPage(), settings.courseCount);
     std::printf("Authority: %s\n", qPrintable(server.authorityPath()));
+    if (signIn)
+        std::printf("Learner API: tokens of the sign-in service on %s\n", qPrintable(signIn->host));
+    else
+        std::printf("Learner API: off (no --signin-host); every learner request is answered 401\n");
     std::printf("Start the app with VARNEL_PLATFORM_HOST=127.0.0.1:%d after trusting the authority (see README.md).\n",
         server.port());
     std::printf("Ctrl-C stops the server.\n");

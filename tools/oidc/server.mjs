@@ -1,6 +1,7 @@
 // OpenID Connect server for the sign-in tests, built on the oidc-provider package.
 //
 // Usage: node server.mjs --cert server.pem --key server.key --redirect-uri <uri> [--port 0]
+//                        [--introspection-secret-file <file>]
 //
 // Listens on 127.0.0.1 over TLS only. Prints one line "listening <port>" once it accepts
 // connections, then one JSON line per request ({"method","path","status"}; never a query string or
@@ -9,6 +10,10 @@
 //
 // Realm routes: /realms/VarnelC5/protocol/openid-connect/{auth,token,revoke,logout}.
 // Client: "varnel-ios", public (no secret), native, PKCE with S256 required, refresh tokens issued.
+// Token introspection (RFC 7662) at <realm>/token/introspect, for the learner API of the demo
+// platform: with --introspection-secret-file, the confidential client "varnel-demo-platform" whose
+// secret is the file's first line (made fresh for each run by whoever starts the two servers)
+// may ask about any token; a revoked refresh token takes its grant's access tokens with it.
 // Account: "learner" with the password "correct horse battery staple" (test data, loopback only).
 // Login and consent pages are plain HTML forms at /interaction/<uid>.
 
@@ -26,8 +31,17 @@ const { values: args } = parseArgs({
     key: { type: 'string' },
     'redirect-uri': { type: 'string' },
     port: { type: 'string', default: '0' },
+    'introspection-secret-file': { type: 'string' },
   },
 });
+let introspectionSecret;
+if (args['introspection-secret-file']) {
+  introspectionSecret = readFileSync(args['introspection-secret-file'], 'utf8').split('\n')[0].trim();
+  if (introspectionSecret.length < 32) {
+    console.error('the introspection secret must be at least 32 characters long');
+    process.exit(2);
+  }
+}
 if (!args.cert || !args.key || !args['redirect-uri']) {
   console.error('usage: node server.mjs --cert server.pem --key server.key --redirect-uri <uri> [--port 0]');
   process.exit(2);
@@ -67,15 +81,26 @@ async function readForm(req) {
 
 function configuration() {
   const { privateKey } = generateKeyPairSync('rsa', { modulusLength: 2048 });
+  const clients = [{
+    client_id: 'varnel-ios',
+    application_type: 'native',
+    token_endpoint_auth_method: 'none',
+    redirect_uris: [args['redirect-uri']],
+    grant_types: ['authorization_code', 'refresh_token'],
+    response_types: ['code'],
+  }];
+  if (introspectionSecret) {
+    clients.push({
+      client_id: 'varnel-demo-platform',
+      client_secret: introspectionSecret,
+      token_endpoint_auth_method: 'client_secret_basic',
+      redirect_uris: [],
+      grant_types: [],
+      response_types: [],
+    });
+  }
   return {
-    clients: [{
-      client_id: 'varnel-ios',
-      application_type: 'native',
-      token_endpoint_auth_method: 'none',
-      redirect_uris: [args['redirect-uri']],
-      grant_types: ['authorization_code', 'refresh_token'],
-      response_types: ['code'],
-    }],
+    clients,
     jwks: { keys: [{ ...privateKey.export({ format: 'jwk' }), use: 'sig', alg: 'RS256' }] },
     cookies: { keys: [randomBytes(32).toString('hex')] },
     claims: {
@@ -88,6 +113,7 @@ function configuration() {
     features: {
       devInteractions: { enabled: false },
       revocation: { enabled: true },
+      introspection: { enabled: true },
       rpInitiatedLogout: { enabled: true },
     },
     interactions: { url: (ctx, interaction) => `/interaction/${interaction.uid}` },
@@ -104,6 +130,7 @@ function configuration() {
       authorization: `${realm}/auth`,
       token: `${realm}/token`,
       revocation: `${realm}/revoke`,
+      introspection: `${realm}/token/introspect`,
       end_session: `${realm}/logout`,
       userinfo: `${realm}/userinfo`,
       jwks: `${realm}/certs`,

@@ -1,5 +1,7 @@
 #include "ai/client/ProviderAdapterSupport.h"
 
+#include "ai/client/ProviderAdapters.h"
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -98,4 +100,13 @@ TEST(ProviderAdapterSupport, SetsTheCredentialThenAllowedExtraHeaders)
     core::HttpRequest none;
     ProviderAdapterSupport::applyAuthHeader(none, empty);
     EXPECT_TRUE(none.headers.isEmpty());
+}
+
+TEST(ProviderAdapters, TheTablePicksTheAdapterOfEachProtocol)
+{
+    for (const ai::AIWireProtocol protocol : ai::allWireProtocols()) {
+        const ai::AIProviderAdapter &adapter = ai::providerAdapter(protocol);
+        EXPECT_EQ(adapter.wireProtocol(), protocol) << ai::rawValue(protocol).toStdString();
+        EXPECT_EQ(&adapter, &ai::providerAdapter(protocol)) << "one immutable instance per protocol";
+    }
 }
