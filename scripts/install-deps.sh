@@ -8,7 +8,7 @@ mode=${1:-test}
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev
 qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libtesseract-dev tesseract-ocr-eng libcpp-httplib-dev libssl-dev
 qt6-qpa-plugins qt6-image-formats-plugins qt6-wayland fonts-dejavu-core fonts-dejavu-extra fonts-stix gstreamer1.0-plugins-base
-gstreamer1.0-plugins-good gstreamer1.0-libav dbus gnome-keyring xdg-utils openssl zlib1g-dev"
+gstreamer1.0-plugins-good gstreamer1.0-libav dbus gnome-keyring xdg-utils openssl zlib1g-dev libmd4c-dev libmd4c-html0"
 
 if [ "$mode" = test ]; then
     packages="$packages libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth

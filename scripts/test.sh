@@ -28,6 +28,10 @@ if [ -f tools/sse-peer/package.json ]; then
     echo "== Server-sent-events peer packages"
     (cd tools/sse-peer && npm ci --no-audit --no-fund --loglevel=error)
 fi
+if [ -f tools/provider-sdk-peer/package.json ]; then
+    echo "== Provider SDK peer packages"
+    (cd tools/provider-sdk-peer && npm ci --no-audit --no-fund --loglevel=error)
+fi
 
 echo "== Tests"
 if [ -x tools/with-test-session.sh ]; then

@@ -111,6 +111,13 @@ const QStringList &ProviderErrorMapping::billingWords()
     return words;
 }
 
+const QStringList &ProviderErrorMapping::invalidKeyWords()
+{
+    static const QStringList words = providerWordList({"api key not valid", "api_key_invalid", "invalid api key",
+        "invalid_api_key", "api key is invalid", "incorrect api key", "api key expired"});
+    return words;
+}
+
 const QStringList &ProviderErrorMapping::requestParameterNames()
 {
     static const QStringList words
@@ -165,6 +172,11 @@ AIError ProviderErrorMapping::mapHTTPError(int status, const QMap<QByteArray, QB
     case 400:
     case 409:
     case 422: {
+        // Some providers (Gemini) reject a wrong key as a bad argument, naming the key in the
+        // message or in the error's details (reason "API_KEY_INVALID").
+        if (containsAny(invalidKeyWords(), text)
+            || body.toByteArray().toLower().contains(QByteArrayLiteral("\"api_key_invalid\"")))
+            return AIError::invalidCredentials(provider, excerpt);
         if (containsAny(contextLimitWords(), text))
             return AIError::contextTooLong(excerpt);
         if (containsAny(missingModelWords(), text))

@@ -26,6 +26,8 @@ public:
     static const QStringList &contentPolicyWords();
     static const QStringList &billingWords();
     static const QStringList &requestParameterNames();
+    // A rejected key reported as a bad argument (400, 409, 422) is still a credential error.
+    static const QStringList &invalidKeyWords();
 
     // True when the text holds one of the words. A word made only of digits (an error code such
     // as "1008") counts only as a whole number, never inside a longer one ("21008", "110080").

@@ -1,0 +1,129 @@
+#include "citations/ReadableCitations.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace citations {
+
+const QRegularExpression &markerExpression()
+{
+    // The token alternatives, written once and repeated after each comma.
+    static const QRegularExpression expression = [] {
+        const QString token = QStringLiteral(R"((?:p\d+(?:\s*[-–]\s*p?\d+)?|note|code\d+|c\d+|t\d{1,3}:\d{2}))");
+        QRegularExpression built(
+            QStringLiteral(R"(\[()") + token + QStringLiteral(R"((?:\s*,\s*)") + token + QStringLiteral(R"()*)\])"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        built.optimize();
+        return built;
+    }();
+    return expression;
+}
+
+namespace {
+
+QStringView trimSpacesAndP(QStringView piece)
+{
+    const auto trimmable = [](QChar c) { return c == u' ' || c == u'p'; };
+    while (!piece.isEmpty() && trimmable(piece.front()))
+        piece = piece.mid(1);
+    while (!piece.isEmpty() && trimmable(piece.back()))
+        piece.chop(1);
+    return piece;
+}
+
+// A decimal integer as a 64-bit signed number reads it: an optional sign, then digits only; too
+// large a number reads as nothing rather than wrapping.
+std::optional<qint64> readInteger(QStringView text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    for (QChar c : text) {
+        if (!(c.isDigit() && c.unicode() < 128) && c != u'+' && c != u'-')
+            return std::nullopt; // toLongLong skips surrounding white space; the reader does not
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::pair<qint64, qint64>> parsePageToken(QStringView token)
+{
+    if (!token.startsWith(u'p'))
+        return std::nullopt;
+    QList<QStringView> pieces;
+    qsizetype start = 1;
+    for (qsizetype i = 1; i <= token.size(); ++i) {
+        if (i == token.size() || token[i] == u'-' || token[i] == QChar(0x2013)) {
+            if (i > start)
+                pieces.append(token.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (pieces.isEmpty())
+        return std::nullopt;
+    const std::optional<qint64> first = readInteger(trimSpacesAndP(pieces[0]));
+    if (!first)
+        return std::nullopt;
+    qint64 last = *first;
+    if (pieces.size() > 1) {
+        if (const std::optional<qint64> other = readInteger(trimSpacesAndP(pieces[1])))
+            last = *other;
+    }
+    return std::pair {std::min(*first, last), std::max(*first, last)};
+}
+
+QString yourNoteLabel()
+{
+    return QCoreApplication::translate("citations", "your note");
+}
+
+namespace {
+
+QString label(QStringView piece)
+{
+    if (const auto pages = parsePageToken(piece)) {
+        if (pages->first == pages->second)
+            return QStringLiteral("p. ") + QString::number(pages->first);
+        return QStringLiteral("pp. ") + QString::number(pages->first) + QChar(0x2013) + QString::number(pages->second);
+    }
+    if (piece == u"note")
+        return yourNoteLabel();
+    return piece.toString();
+}
+
+QStringView trimSpacesAndTabs(QStringView piece)
+{
+    while (!piece.isEmpty() && (piece.front() == u' ' || piece.front() == u'\t'))
+        piece = piece.mid(1);
+    while (!piece.isEmpty() && (piece.back() == u' ' || piece.back() == u'\t'))
+        piece.chop(1);
+    return piece;
+}
+
+} // namespace
+
+QString readableCitations(const QString &text)
+{
+    if (!text.contains(u'['))
+        return text;
+    QString result;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator matches = markerExpression().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += QStringView(text).mid(copied, match.capturedStart() - copied);
+        QStringList labels;
+        for (QStringView piece : match.capturedView(1).split(u',', Qt::SkipEmptyParts))
+            labels.append(label(trimSpacesAndTabs(piece)));
+        result += u'(' + labels.join(QStringLiteral("; ")) + u')';
+        copied = match.capturedEnd();
+    }
+    if (copied == 0)
+        return text;
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+} // namespace citations
