@@ -250,3 +250,51 @@ TEST_F(AIServicesRootTest, ADamagedConversationIndexIsSetAsideAndNamed)
         QStringLiteral("The list of AI conversations was damaged and set aside as index.corrupt-")));
     EXPECT_TRUE(services->conversations().conversations().isEmpty());
 }
+
+TEST_F(AIServicesRootTest, OpeningAConversationLoadsItOrDropsItAndSetsADamagedOneAside)
+{
+    const QUuid good = QUuid::createUuid();
+    const QUuid damaged = QUuid::createUuid();
+    const QUuid missing = QUuid::createUuid();
+    const auto name = [](const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
+    QJsonArray entries;
+    for (const QUuid &id : {good, damaged, missing})
+        entries.append(ai::AIConversationIndexEntry {id, QStringLiteral("T"), QDateTime::fromSecsSinceEpoch(5, Qt::UTC),
+            1, {}}.toJson());
+    const QString conversations = accountFolder(QStringLiteral("local")) + QStringLiteral("/conversations/");
+    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + QStringLiteral("index.json"),
+        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("entries"), entries}})
+                    .ok());
+    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + name(good) + QStringLiteral(".json"),
+        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("id"), name(good)},
+            {QStringLiteral("title"), QStringLiteral("Kept")}, {QStringLiteral("createdAt"), 10.0},
+            {QStringLiteral("updatedAt"), 20.0}, {QStringLiteral("scope"), QJsonObject {}},
+            {QStringLiteral("messages"), QJsonArray {}}})
+                    .ok());
+    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + name(damaged) + QStringLiteral(".json"),
+        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("id"), 3}})
+                    .ok());
+    ai::AIConversationStore &store = services->conversations();
+    store.setDirectory(accountFolder(QStringLiteral("local")));
+    ASSERT_EQ(store.conversations().size(), 3);
+
+    store.openConversation(good);
+    ASSERT_TRUE(store.currentConversation().has_value());
+    EXPECT_EQ(store.currentConversation()->title, QStringLiteral("Kept"));
+
+    store.openConversation(missing);
+    EXPECT_EQ(store.conversations().size(), 2);
+    EXPECT_FALSE(store.persistenceError().has_value());
+
+    store.openConversation(damaged);
+    EXPECT_EQ(store.conversations().size(), 1);
+    ASSERT_TRUE(store.persistenceError().has_value());
+    const QString error = *store.persistenceError();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("This conversation was damaged and set aside as ") + name(damaged)
+        + QStringLiteral(".corrupt-")))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(".json.")));
+    EXPECT_FALSE(QFileInfo::exists(conversations + name(damaged) + QStringLiteral(".json")));
+    store.setDirectory(accountFolder(QStringLiteral("local")));
+    EXPECT_EQ(store.conversations().size(), 1);
+}

@@ -5,8 +5,11 @@
 // Thread: value type, any thread.
 
 #include "ConversationScope.h"
+#include "core/DecodeError.h"
+#include "core/Result.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -22,6 +25,9 @@ struct AIConversation
     ConversationScope scope;
     QDateTime createdAt;
     QDateTime updatedAt;
+
+    // Reads the keys above (dates as seconds since 1970); the messages are left to their owner.
+    static core::Result<AIConversation, core::DecodeError> fromJson(const QJsonObject &object);
 
     bool operator==(const AIConversation &) const = default;
 };

@@ -82,18 +82,51 @@ QList<AIConversationIndexEntry> AIConversationStore::conversations(const std::op
     return matching;
 }
 
+QString AIConversationStore::conversationPath(const QUuid &id) const
+{
+    return QDir(conversationsDirectory())
+        .filePath(id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"));
+}
+
+void AIConversationStore::openConversation(const QUuid &id)
+{
+    using Loaded = AIFileLoadResult<AIConversation>;
+    const Loaded loaded = AIFileStore::load<AIConversation>(
+        conversationPath(id), AIConversation::currentSchemaVersion, &AIConversation::fromJson, m_now);
+    switch (loaded.outcome) {
+    case Loaded::Case::loaded:
+        setCurrent(*loaded.content);
+        return;
+    case Loaded::Case::quarantined:
+        dropFromIndex(id);
+        saveIndex();
+        setPersistenceError(tr("This conversation was damaged and set aside as %1.").arg(loaded.filename));
+        return;
+    case Loaded::Case::missing:
+    case Loaded::Case::unreadable:
+    case Loaded::Case::newerSchema:
+        dropFromIndex(id);
+        return;
+    }
+}
+
+void AIConversationStore::dropFromIndex(const QUuid &id)
+{
+    QList<AIConversationIndexEntry> kept = m_index;
+    kept.removeIf([&id](const AIConversationIndexEntry &entry) { return entry.id == id; });
+    setIndex(std::move(kept));
+}
+
 void AIConversationStore::deleteConversation(const QUuid &id)
 {
     if (m_current && m_current->id == id) {
         cancelStreamTask();
         setCurrent(std::nullopt);
     }
-    const QString name = id.toString(QUuid::WithoutBraces).toUpper();
-    QFile::remove(QDir(conversationsDirectory()).filePath(name + QStringLiteral(".json")));
-    (void)removeAIFolder(QDir(m_directory).filePath(QStringLiteral("jobs/") + name));
-    QList<AIConversationIndexEntry> kept = m_index;
-    kept.removeIf([&id](const AIConversationIndexEntry &entry) { return entry.id == id; });
-    setIndex(std::move(kept));
+    QFile::remove(conversationPath(id));
+    (void)removeAIFolder(
+        QDir(m_directory).filePath(QStringLiteral("jobs/") + id.toString(QUuid::WithoutBraces).toUpper()));
+    dropFromIndex(id);
     saveIndex();
 }
 

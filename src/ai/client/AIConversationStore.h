@@ -58,6 +58,9 @@ public:
     void removeAll();
     // In index order; with a Lernit id only the entries whose scope names that Lernit.
     QList<AIConversationIndexEntry> conversations(const std::optional<qint64> &lernitID = std::nullopt) const;
+    // Makes the saved conversation current. A missing, unreadable or newer file drops the id from
+    // the index; a damaged one is also set aside, the index saved and the persistence error set.
+    void openConversation(const QUuid &id);
     void deleteConversation(const QUuid &id);
     // A new, empty current conversation (not saved): its title is the scope's Lernit title, or
     // "Ask AI".
@@ -65,6 +68,7 @@ public:
 
     QString conversationsDirectory() const;
     QString indexPath() const;
+    QString conversationPath(const QUuid &id) const;
 
 Q_SIGNALS:
     void indexChanged();
@@ -75,6 +79,7 @@ private:
     void loadIndex();
     void saveIndex();
     void setIndex(QList<AIConversationIndexEntry> index);
+    void dropFromIndex(const QUuid &id);
     void setCurrent(std::optional<AIConversation> conversation);
     void setPersistenceError(std::optional<QString> error);
 

@@ -337,3 +337,38 @@ TEST(AIClientRetryRules, RetryOnlyWhatCertainlyFailedOrWasRefusedAsOverload)
         AIError::network(QStringLiteral("x"), false));
     EXPECT_EQ(Run::afterAnswerBegan(AIError::contextTooLong()), AIError::contextTooLong());
 }
+
+TEST_F(AIClientStreamTest, ANonStreamingRequestReadsAnEventStreamAnswerAsAWholeBody)
+{
+    auto request = aitest::question();
+    request.parameters.streaming = false;
+    provider.script({aitest::eventStream(aitest::chatStream({"never", "streamed"}))});
+    const auto collected = run(request);
+    ASSERT_TRUE(collected.error.has_value());
+    EXPECT_EQ(collected.error->errorCase(), AIError::Case::malformedResponse);
+    EXPECT_TRUE(collected.events.isEmpty());
+}
+
+TEST_F(AIClientStreamTest, AWholeBodyOverEightMillionBytesIsRefused)
+{
+    auto request = aitest::question();
+    request.parameters.streaming = false;
+    provider.script({server.hugeBody(AIClient::maxJSONBodyBytes + 1, test::HttpsTestServer::Framing::Chunked)});
+    const auto collected = run(request);
+    ASSERT_TRUE(collected.error.has_value());
+    EXPECT_EQ(*collected.error, AIError::malformedResponse(QStringLiteral("Response too large")));
+    EXPECT_EQ(provider.count(), 1u);
+}
+
+TEST_F(AIClientStreamTest, TheAdaptedRequestIsStillRetriedWithinTheSameLimit)
+{
+    provider.script({server.rateLimited(""), aitest::rejectedParameter("temperature"), server.rateLimited(""),
+        server.rateLimited("")});
+    const auto collected = run();
+    ASSERT_TRUE(collected.error.has_value());
+    EXPECT_EQ(collected.error->errorCase(), AIError::Case::rateLimited);
+    EXPECT_EQ(provider.count(), 4u);
+    EXPECT_EQ(waits, (QList<double> {2.0, 6.0}));
+    ASSERT_EQ(collected.events.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<AIStreamEvent::Adaptation>(collected.events.first().value));
+}
