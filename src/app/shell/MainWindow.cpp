@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AddressNotOpenedNotice.h"
 #include "RootView.h"
 #include "app/AIAccountScopeSync.h"
 #include "app/AppLinks.h"
@@ -33,6 +34,11 @@ MainWindow::MainWindow(AppStores &stores, QWidget *parent)
     setCentralWidget(m_root);
     resize(1180, 780);
     buildMenus();
+    // A link that nothing could open is told over whichever window is in front by then.
+    setExternalUrlFailureReporter([](const QUrl &url) {
+        QWidget *front = QApplication::activeWindow();
+        AddressNotOpenedNotice::present(url, front);
+    });
 }
 
 void MainWindow::buildMenus()
