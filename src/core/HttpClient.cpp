@@ -87,6 +87,12 @@ const QList<QSslCertificate> &systemAuthorities()
     return authorities;
 }
 
+QList<QSslCertificate> &processAuthorities()
+{
+    static QList<QSslCertificate> authorities;
+    return authorities;
+}
+
 QSslConfiguration verifyingConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -167,6 +173,13 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent), d(std::make_unique<Pr
     d->manager = new QNetworkAccessManager(this);
     d->manager->setAutoDeleteReplies(false);
     d->sslConfiguration = verifyingConfiguration();
+    if (!processAuthorities().isEmpty())
+        addTrustedAuthorities(processAuthorities());
+}
+
+void HttpClient::trustForThisProcess(const QList<QSslCertificate> &authorities)
+{
+    processAuthorities() += authorities;
 }
 
 HttpClient::~HttpClient()

@@ -83,11 +83,9 @@ case 'geminiGenerate': {
     break;
 }
 case 'geminiInteractions': {
-    // The Interactions client exists from @google/genai 1.33 on, which declares Node.js 20.
-    if (Number(process.versions.node.split('.')[0]) < 20) {
-        process.stdout.write(JSON.stringify({ unavailable: 'the Interactions SDK needs Node.js 20 or newer' }));
-        process.exit(0);
-    }
+    // The Interactions client exists from @google/genai 1.33 on, which declares Node.js 20 for
+    // its uploads (the global File); on Node.js 18 the SDK's own advice supplies it.
+    globalThis.File ??= (await import('node:buffer')).File;
     globalThis.fetch = recordedFetch;
     const { GoogleGenAI: InteractionsGenAI } = await import('google-genai-interactions');
     const ai = new InteractionsGenAI({ apiKey: 'test', httpOptions: { baseUrl: 'http://127.0.0.1:9' } });

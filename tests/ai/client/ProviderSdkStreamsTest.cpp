@@ -83,7 +83,7 @@ std::string peerMissing()
     return {};
 }
 
-// What the SDK assembled, or the reason it could not run.
+// What the SDK assembled from the pieces, or why the installed peer failed (a test failure).
 std::variant<Assembled, std::string> peerAssembly(const char *protocol, const std::vector<QByteArray> &pieces)
 {
     QJsonArray reads;
@@ -101,8 +101,6 @@ std::variant<Assembled, std::string> peerAssembly(const char *protocol, const st
     if (!node.waitForFinished(60000) || node.exitCode() != 0)
         return std::string("the SDK peer failed: ") + node.readAllStandardError().toStdString();
     const QJsonObject result = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
-    if (result.contains(QLatin1String("unavailable")))
-        return result.value(QLatin1String("unavailable")).toString().toStdString();
     return Assembled {
         result.value(QLatin1String("text")).toString(), result.value(QLatin1String("reasoning")).toString()};
 }
@@ -179,11 +177,8 @@ TEST_P(DocumentedStreams, AssembleTheDocumentedAnswerLikeTheProvidersSdk)
         GTEST_SKIP() << missing;
     }
     const auto peer = peerAssembly(stream.peerProtocol, pieces);
-    if (const auto *reason = std::get_if<std::string>(&peer)) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "the provider SDK peer is required under CI: " << *reason;
-        GTEST_SKIP() << *reason;
-    }
+    if (const auto *failure = std::get_if<std::string>(&peer))
+        FAIL() << *failure;
     const Assembled &sdk = std::get<Assembled>(peer);
     EXPECT_EQ(ours.text, sdk.text);
     EXPECT_EQ(ours.reasoning, sdk.reasoning);
