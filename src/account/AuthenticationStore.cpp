@@ -108,7 +108,9 @@ void AuthenticationStore::applyEnrolments(AccountEnrolments enrolments)
 void AuthenticationStore::clearLocalSession()
 {
     // Queued behind any save still running, so a sign-in's save cannot outlive this removal.
-    [](OAuthTokenPersisting *store) -> QCoro::Task<> { (void)co_await store->remove(); }(m_tokenStore.get());
+    [](OAuthTokenPersisting *store) -> QCoro::Task<> {
+        core::discardResult(co_await store->remove(), "a token left behind is refused at the next restore");
+    }(m_tokenStore.get());
     advanceGeneration();
     m_tokens.reset();
     setUser(std::nullopt);
@@ -324,12 +326,12 @@ AuthenticationStore::Outcome<void> AuthenticationStore::accountAttempt(
     const core::Result<VarnelUser, AccountError> profile = co_await std::move(profileRequest);
     if (!self || generation != m_generation || cancel.isCancelled()) {
         idsCancel.cancel();
-        (void)co_await std::move(idsRequest);
+        core::discardResult(co_await std::move(idsRequest), "the cancelled request only has to finish");
         co_return core::fail(loadCancelled(self && generation == m_generation));
     }
     if (!profile.ok()) {
         idsCancel.cancel();
-        (void)co_await std::move(idsRequest);
+        core::discardResult(co_await std::move(idsRequest), "the cancelled request only has to finish");
         co_return core::fail(profile.error());
     }
     setUser(profile.value());

@@ -4,6 +4,7 @@
 #include "app/AppStores.h"
 #include "app/TrustAuthorityOption.h"
 #include "app/shell/VarnelLernitsApp.h"
+#include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 
 #include <QApplication>
@@ -59,5 +60,9 @@ int main(int argc, char **argv)
     QObject::connect(
         &relay, &account::SignInCallbackRelay::activationRequested, &varnel, &app::VarnelLernitsApp::showWindow);
     varnel.openWindow();
-    return application.exec();
+    const int status = application.exec();
+    // Work started without a handle (refreshes, sign-in, covers) is cancelled and given a moment
+    // to end while the stores it reads still exist.
+    core::DetachedTasks::instance().finishOnQuit(std::chrono::seconds(3));
+    return status;
 }

@@ -14,6 +14,7 @@
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
 #include "support/Await.h"
+#include "support/MissingPeer.h"
 #include "support/TestCertificates.h"
 
 #include <QElapsedTimer>
@@ -186,7 +187,7 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     const std::unique_ptr<OidcTestServer> server
         = OidcTestServer::start(scheme + QStringLiteral(":/oauth/callback"), &whyNot);
     if (!server)
-        GTEST_SKIP() << whyNot.toStdString();
+        VARNEL_MISSING_PEER(whyNot.toStdString());
     QTemporaryDir folder;
     SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
     ASSERT_TRUE(relay.listen());
@@ -606,7 +607,7 @@ TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevo
         // Signing out revokes the refresh token at the server.
         test::await(third->signOut());
         // The token store runs its operations in order: this load waits for the removal.
-        (void)test::await(third->tokenStore()->load());
+        core::discardResult(test::await(third->tokenStore()->load()), "only waits for the removal");
     }
 
     // The revoked refresh token, put back as if another copy had survived, ends the session.
@@ -617,7 +618,7 @@ TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevo
         test::await(fourth->restoreSession());
         EXPECT_EQ(fourth->phase(), AuthenticationStore::Phase::signedOut);
         EXPECT_FALSE(fourth->errorMessage().has_value());
-        (void)test::await(fourth->tokenStore()->load());
+        core::discardResult(test::await(fourth->tokenStore()->load()), "only waits for the removal");
     }
     const auto after = test::await(item.load());
     ASSERT_TRUE(after.ok());
