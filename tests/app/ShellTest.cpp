@@ -17,6 +17,7 @@
 #include "ui/MotionPreference.h"
 #include "ui/UserDefaults.h"
 #include "ui/VarnelTheme.h"
+#include "app/shell/AccountDestinations.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootView.h"
 #include "ui/views/InlineNotice.h"
@@ -428,4 +429,17 @@ TEST_F(ShellTest, ALinkNothingCanOpenIsToldToTheLearner)
     }
     EXPECT_TRUE(opened.isEmpty());
     setWebBrowserLookupSettings(std::nullopt);
+}
+
+// The account sheet of the app removes the AI data through the shared AI services; the screens it
+// cannot open yet show its "not available" page.
+TEST_F(ShellTest, TheAccountSheetsDestinationsComeFromTheApp)
+{
+    const account::AccountViewDestinations destinations = accountViewDestinations();
+    EXPECT_FALSE(destinations.aiConnections);
+    EXPECT_FALSE(destinations.storageAndPrivacy);
+    ASSERT_TRUE(destinations.removeAIData);
+    ai::AIServices::shared().setAccount(std::nullopt);
+    const core::Result<void, QString> removed = destinations.removeAIData();
+    EXPECT_TRUE(removed.ok()) << removed.error().toStdString();
 }
