@@ -48,11 +48,13 @@ QString answer(int lines, int formulas)
             out << QStringLiteral("## Part %1: what the slides say").arg(section) << QString();
             break;
         case 1:
-            out << (due() ? QStringLiteral("The estimate $%1$ follows from **the model** and *its* assumptions [p%2, p4-6].")
-                                .arg(formula(section))
-                                .arg(section % 40)
-                          : QStringLiteral("This paragraph explains the idea in plain words with `code` and a [link](https://example.org/%1).")
-                                .arg(section))
+            out << (due()
+                    ? QStringLiteral("The estimate $%1$ follows from **the model** and *its* assumptions [p%2, p4-6].")
+                          .arg(formula(section))
+                          .arg(section % 40)
+                    : QStringLiteral("This paragraph explains the idea in plain words with `code` and a "
+                                     "[link](https://example.org/%1).")
+                          .arg(section))
                 << QStringLiteral("It goes on over a second line that costs $5 and $10 in the example.") << QString();
             break;
         case 2:
@@ -133,10 +135,12 @@ double ourParseMillis(const QString &text, double minSeconds)
 double markdownItMillis(const QString &file, double minSeconds)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty() || !QFile::exists(QStringLiteral(VARNEL_SOURCE_DIR "/tools/markdown-it/node_modules/markdown-it")))
+    if (node.isEmpty()
+        || !QFile::exists(QStringLiteral(VARNEL_SOURCE_DIR "/tools/markdown-it/node_modules/markdown-it")))
         return -1;
     QProcess process;
-    process.start(node, {QStringLiteral(VARNEL_SOURCE_DIR "/tools/markdown-it/bench.mjs"), file, QString::number(minSeconds)});
+    process.start(
+        node, {QStringLiteral(VARNEL_SOURCE_DIR "/tools/markdown-it/bench.mjs"), file, QString::number(minSeconds)});
     if (!process.waitForFinished(600000) || process.exitCode() != 0)
         return -1;
     const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput().trimmed()).object();

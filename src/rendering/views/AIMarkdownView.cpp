@@ -40,12 +40,12 @@ void AIMarkdownView::setLinkOpener(MathTextView::LinkOpener opener)
 QWidget *AIMarkdownView::blockView(const AIMarkdown::Block &block, const MathTextView::LinkOpener &opener)
 {
     using Kind = AIMarkdown::Block::Kind;
-    const auto inlineText = [&](const QString &text, app::TextStyle style, std::optional<QFont::Weight> weight,
-                                app::NamedColor color) {
-        auto *view = new InlineText(text, style, weight, color);
-        view->setLinkOpener(opener);
-        return view;
-    };
+    const auto inlineText
+        = [&](const QString &text, app::TextStyle style, std::optional<QFont::Weight> weight, app::NamedColor color) {
+              auto *view = new InlineText(text, style, weight, color);
+              view->setLinkOpener(opener);
+              return view;
+          };
     switch (block.kind) {
     case Kind::Heading: {
         auto *view = inlineText(block.text, block.level <= 2 ? app::TextStyle::Headline : app::TextStyle::Subheadline,
@@ -65,8 +65,8 @@ QWidget *AIMarkdownView::blockView(const AIMarkdown::Block &block, const MathTex
             return view;
         }
     case Kind::Bullet:
-        return new BulletRow(
-            block.marker, block.level, inlineText(block.text, app::TextStyle::Body, std::nullopt, app::NamedColor::VInk));
+        return new BulletRow(block.marker, block.level,
+            inlineText(block.text, app::TextStyle::Body, std::nullopt, app::NamedColor::VInk));
     case Kind::Code:
         return new CodeBlockView(block.language, block.text);
     case Kind::Math:

@@ -1,11 +1,10 @@
 #include "rendering/views/AnswerTableView.h"
 
+#include "app/VarnelTheme.h"
+#include "app/views/RoundedSurface.h"
 #include "rendering/views/DividerLine.h"
 #include "rendering/views/HorizontalScroller.h"
 #include "rendering/views/InlineText.h"
-
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -13,7 +12,8 @@
 
 namespace rendering {
 
-AnswerTableView::AnswerTableView(const QList<QStringList> &rows, const MathTextView::LinkOpener &opener, QWidget *parent)
+AnswerTableView::AnswerTableView(
+    const QList<QStringList> &rows, const MathTextView::LinkOpener &opener, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("answer-table"));
@@ -60,7 +60,8 @@ void AnswerTableView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(app::RoundedSurface::outline(QRectF(rect()), 10), app::VarnelTheme::color(app::NamedColor::VSurfaceMuted));
+    painter.fillPath(
+        app::RoundedSurface::outline(QRectF(rect()), 10), app::VarnelTheme::color(app::NamedColor::VSurfaceMuted));
 }
 
 } // namespace rendering

@@ -21,8 +21,7 @@ class AnswerTableView : public QWidget
 {
     Q_OBJECT
 public:
-    AnswerTableView(
-        const QList<QStringList> &rows, const MathTextView::LinkOpener &opener, QWidget *parent = nullptr);
+    AnswerTableView(const QList<QStringList> &rows, const MathTextView::LinkOpener &opener, QWidget *parent = nullptr);
 
     // The cell at a row and column, or null.
     InlineText *cell(int row, int column) const;

@@ -1,8 +1,7 @@
 #include "rendering/views/BulletRow.h"
 
-#include "rendering/views/InlineText.h"
-
 #include "app/VarnelTheme.h"
+#include "rendering/views/InlineText.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -59,7 +58,8 @@ void BulletRow::placeChildren()
     const QFontMetricsF metrics(m_marker->font());
     const int markerTop = int(std::round(baseline - metrics.ascent()));
     const int shift = std::max(0, -markerTop);
-    m_marker->setGeometry(leadingInset(), markerTop + shift, m_marker->sizeHint().width(), m_marker->sizeHint().height());
+    m_marker->setGeometry(
+        leadingInset(), markerTop + shift, m_marker->sizeHint().width(), m_marker->sizeHint().height());
     m_text->setGeometry(left, shift, textWidth, textHeight);
 }
 

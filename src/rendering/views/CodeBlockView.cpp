@@ -1,12 +1,11 @@
 #include "rendering/views/CodeBlockView.h"
 
+#include "app/VarnelTheme.h"
+#include "app/views/RoundedSurface.h"
 #include "rendering/views/CopyButton.h"
 #include "rendering/views/DividerLine.h"
 #include "rendering/views/HorizontalScroller.h"
 #include "rendering/views/MathTextView.h"
-
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
 
 #include <QBoxLayout>
 #include <QClipboard>

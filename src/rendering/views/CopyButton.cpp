@@ -50,7 +50,8 @@ QSize CopyButton::sizeHint() const
     const QFontMetrics metrics(font());
     // Wide enough for either label, so the row does not jump when it turns to "Copied".
     const int label = std::max(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(copiedLabel()));
-    return QSize(kCopyPadding * 2 + m_points + kCopyIconGap + label, std::max(metrics.height(), m_points) + 2 * kCopyPadding);
+    return QSize(
+        kCopyPadding * 2 + m_points + kCopyIconGap + label, std::max(metrics.height(), m_points) + 2 * kCopyPadding);
 }
 
 void CopyButton::paintEvent(QPaintEvent *)
@@ -67,8 +68,8 @@ void CopyButton::paintEvent(QPaintEvent *)
     painter.drawImage(QRect(kCopyPadding, iconTop, m_points, m_points), icon);
     painter.setPen(isDown() ? color.darker(130) : color);
     painter.setFont(font());
-    painter.drawText(QRect(kCopyPadding + m_points + kCopyIconGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
-        text());
+    painter.drawText(
+        QRect(kCopyPadding + m_points + kCopyIconGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 void CopyButton::keyPressEvent(QKeyEvent *event)

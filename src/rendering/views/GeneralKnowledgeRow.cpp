@@ -1,8 +1,7 @@
 #include "rendering/views/GeneralKnowledgeRow.h"
 
-#include "rendering/views/InlineText.h"
-
 #include "app/views/SymbolView.h"
+#include "rendering/views/InlineText.h"
 
 namespace rendering {
 
@@ -13,7 +12,8 @@ constexpr int kGlobeTextLeft = kGlobePoints + kGlobeSpacing;
 } // namespace
 
 GeneralKnowledgeRow::GeneralKnowledgeRow(InlineText *text, QWidget *parent)
-    : QWidget(parent), m_globe(new app::SymbolView(QStringLiteral("globe"), kGlobePoints, app::NamedColor::VInkTertiary, this)),
+    : QWidget(parent),
+      m_globe(new app::SymbolView(QStringLiteral("globe"), kGlobePoints, app::NamedColor::VInkTertiary, this)),
       m_text(text)
 {
     setObjectName(QStringLiteral("answer-general-knowledge"));

@@ -5,8 +5,7 @@
 
 namespace rendering {
 
-HorizontalScroller::HorizontalScroller(QWidget *content, Qt::Alignment alignment, QWidget *parent)
-    : QScrollArea(parent)
+HorizontalScroller::HorizontalScroller(QWidget *content, Qt::Alignment alignment, QWidget *parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

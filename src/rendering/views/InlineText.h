@@ -7,10 +7,9 @@
 //
 // Thread: GUI thread.
 
-#include "rendering/views/MathTextView.h"
-
 #include "app/NamedColor.h"
 #include "app/VarnelTheme.h"
+#include "rendering/views/MathTextView.h"
 
 #include <optional>
 

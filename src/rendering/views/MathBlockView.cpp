@@ -1,13 +1,12 @@
 #include "rendering/views/MathBlockView.h"
 
+#include "app/VarnelTheme.h"
+#include "app/views/RoundedSurface.h"
 #include "rendering/AIMarkdown.h"
 #include "rendering/AIMath.h"
 #include "rendering/AIMathRenderer.h"
 #include "rendering/views/CopyButton.h"
 #include "rendering/views/HorizontalScroller.h"
-
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
 
 #include <QBoxLayout>
 #include <QClipboard>

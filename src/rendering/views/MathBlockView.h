@@ -8,9 +8,8 @@
 //
 // Thread: GUI thread.
 
-#include "rendering/views/MathTextView.h"
-
 #include "app/ColorScheme.h"
+#include "rendering/views/MathTextView.h"
 
 #include <QWidget>
 

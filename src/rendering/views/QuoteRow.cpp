@@ -1,8 +1,7 @@
 #include "rendering/views/QuoteRow.h"
 
-#include "rendering/views/InlineText.h"
-
 #include "app/VarnelTheme.h"
+#include "rendering/views/InlineText.h"
 
 #include <QPainter>
 
@@ -44,7 +43,8 @@ void QuoteRow::resizeEvent(QResizeEvent *event)
 
 void QuoteRow::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(QRect(0, 0, kQuoteBar, m_text->height()), app::VarnelTheme::color(app::NamedColor::VDivider));
+    QPainter(this).fillRect(
+        QRect(0, 0, kQuoteBar, m_text->height()), app::VarnelTheme::color(app::NamedColor::VDivider));
 }
 
 } // namespace rendering

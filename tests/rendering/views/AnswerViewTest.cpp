@@ -25,35 +25,35 @@ using namespace viewtest;
 namespace {
 
 // An answer as a model writes one, touching every block rule.
-const QString kAnswer = QStringLiteral(
-    "## Bias and variance\n"
-    "The estimator $\\hat{\\beta}$ is **unbiased** when $E[\\hat{\\beta}] = \\beta$ [p3, p5-7]. "
-    "It costs $5 and $10 to *replicate*, see [the notes](https://example.org/notes).\n"
-    "\n"
-    "#### Key facts\n"
-    "- The variance is $\\sigma^2 / n$\n"
-    "    - it shrinks with $n$\n"
-    "3. Numbered step with `code`\n"
-    "\n"
-    "$$\n"
-    "\\frac{1}{n}\\sum_{i=1}^{n} x_i\n"
-    "$$\n"
-    "\\begin{pmatrix}\n"
-    "1 & 2 \\\\\n"
-    "3 & 4\n"
-    "\\end{pmatrix}\n"
-    "> Quoted from the slides [note].\n"
-    "\n"
-    "| Term | Meaning | Formula |\n"
-    "|:--|:--|:--|\n"
-    "| Bias | systematic error | $E[\\hat\\theta]-\\theta$ |\n"
-    "| Variance | spread | $\\sigma^2$ |\n"
-    "\n"
-    "```python\n"
-    "def mean(xs):\n"
-    "    return sum(xs) / len(xs)\n"
-    "```\n"
-    "Beyond the slides: the same idea appears in ridge regression.\n");
+const QString kAnswer
+    = QStringLiteral("## Bias and variance\n"
+                     "The estimator $\\hat{\\beta}$ is **unbiased** when $E[\\hat{\\beta}] = \\beta$ [p3, p5-7]. "
+                     "It costs $5 and $10 to *replicate*, see [the notes](https://example.org/notes).\n"
+                     "\n"
+                     "#### Key facts\n"
+                     "- The variance is $\\sigma^2 / n$\n"
+                     "    - it shrinks with $n$\n"
+                     "3. Numbered step with `code`\n"
+                     "\n"
+                     "$$\n"
+                     "\\frac{1}{n}\\sum_{i=1}^{n} x_i\n"
+                     "$$\n"
+                     "\\begin{pmatrix}\n"
+                     "1 & 2 \\\\\n"
+                     "3 & 4\n"
+                     "\\end{pmatrix}\n"
+                     "> Quoted from the slides [note].\n"
+                     "\n"
+                     "| Term | Meaning | Formula |\n"
+                     "|:--|:--|:--|\n"
+                     "| Bias | systematic error | $E[\\hat\\theta]-\\theta$ |\n"
+                     "| Variance | spread | $\\sigma^2$ |\n"
+                     "\n"
+                     "```python\n"
+                     "def mean(xs):\n"
+                     "    return sum(xs) / len(xs)\n"
+                     "```\n"
+                     "Beyond the slides: the same idea appears in ridge regression.\n");
 
 class AnswerView : public ::testing::Test
 {
@@ -62,8 +62,7 @@ protected:
     void TearDown() override { applyScheme(app::ColorScheme::Light); }
 };
 
-template<typename T>
-T *blockOf(AIMarkdownView &view, int index)
+template <typename T> T *blockOf(AIMarkdownView &view, int index)
 {
     return qobject_cast<T *>(view.blockViews().value(index));
 }
@@ -137,8 +136,7 @@ TEST_F(AnswerView, BulletsMarkersIndentAndBaseline)
     EXPECT_EQ(deep->markerLabel()->x(), 48);
     // The marker's baseline sits on the first baseline of the text holding a fraction.
     EXPECT_TRUE(plain->textView()->drawsFormulas());
-    const qreal markerBaseline
-        = plain->markerLabel()->y() + QFontMetricsF(plain->markerLabel()->font()).ascent();
+    const qreal markerBaseline = plain->markerLabel()->y() + QFontMetricsF(plain->markerLabel()->font()).ascent();
     const qreal textBaseline = plain->textView()->y() + plain->textView()->firstBaseline();
     EXPECT_NEAR(markerBaseline, textBaseline, 1.0);
 }
@@ -249,7 +247,8 @@ TEST_F(AnswerView, StreamingKeepsTheViewsOfUnchangedBlocks)
 
 TEST_F(AnswerView, SelectedFormulaCopiesAsSource)
 {
-    auto *text = new InlineText(QStringLiteral("so $x^2$ here"), app::TextStyle::Body, std::nullopt, app::NamedColor::VInk);
+    auto *text
+        = new InlineText(QStringLiteral("so $x^2$ here"), app::TextStyle::Body, std::nullopt, app::NamedColor::VInk);
     text->selectAll();
     EXPECT_EQ(text->selectedText(), QStringLiteral("so $x^2$ here"));
     delete text;
