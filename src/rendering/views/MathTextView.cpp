@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,6 +41,13 @@ void MathTextView::setRichText(const RichText &text, const QFont &font)
     m_anchor = m_position = -1;
     m_document.setTextWidth(-1);
     m_naturalSize = QSizeF(std::ceil(m_document.idealWidth()), std::ceil(m_document.size().height()));
+    // A formula hangs into its line's descent; a line holding nothing else has none, so the last
+    // line gets that room below it.
+    m_spill = 0;
+    for (const RichText::Piece &piece : text.pieces()) {
+        if (FormulaObject::isFormula(piece.format) && piece.format.verticalAlignment() == QTextCharFormat::AlignNormal)
+            m_spill = std::max(m_spill, int(std::ceil(QFontMetricsF(piece.format.font()).descent())));
+    }
     m_laidOutWidth = -2;
     updateGeometry();
     update();
@@ -85,14 +93,14 @@ qreal MathTextView::firstBaseline() const
 QSize MathTextView::sizeHint() const
 {
     // Height of the measured text plus one point, so descenders are never clipped.
-    return QSize(int(m_naturalSize.width()), int(m_naturalSize.height()) + 1);
+    return QSize(int(m_naturalSize.width()), int(m_naturalSize.height()) + 1 + m_spill);
 }
 
 QSize MathTextView::minimumSizeHint() const
 {
     if (m_wrapping == Wrapping::NaturalWidth)
         return sizeHint();
-    return QSize(std::min(int(m_naturalSize.width()), 40), int(m_naturalSize.height()) + 1);
+    return QSize(std::min(int(m_naturalSize.width()), 40), int(m_naturalSize.height()) + 1 + m_spill);
 }
 
 bool MathTextView::hasHeightForWidth() const
@@ -103,9 +111,9 @@ bool MathTextView::hasHeightForWidth() const
 int MathTextView::heightForWidth(int width) const
 {
     if (m_wrapping == Wrapping::NaturalWidth || width >= m_naturalSize.width())
-        return int(m_naturalSize.height()) + 1;
+        return int(m_naturalSize.height()) + 1 + m_spill;
     layoutAt(width);
-    return int(std::ceil(m_document.size().height())) + 1;
+    return int(std::ceil(m_document.size().height())) + 1 + m_spill;
 }
 
 void MathTextView::paintEvent(QPaintEvent *)

@@ -68,6 +68,7 @@ private:
     mutable QTextDocument m_document;
     mutable qreal m_laidOutWidth = -2;
     QSizeF m_naturalSize;
+    int m_spill = 0;
     Wrapping m_wrapping = Wrapping::Wraps;
     LinkOpener m_linkOpener;
     int m_anchor = -1;
