@@ -92,6 +92,22 @@ void keystrokes()
         percentile(times, 1.0));
 }
 
+// A megabyte of answer with unclosed fences and 10,000 dollar signs: one raw paragraph.
+void hostileAnswer()
+{
+    QString hostile = QStringLiteral("```\n");
+    for (int i = 0; hostile.size() < 1'000'000; ++i)
+        hostile += i < 10000 ? QStringLiteral("word $%1 ``` \\( $$ \n").arg(i) : QStringLiteral("plain words\n");
+    QElapsedTimer timer;
+    timer.start();
+    AIMarkdownView view;
+    view.setText(hostile);
+    const int height = view.heightForWidth(640);
+    std::printf("\nA 1 MB answer with unclosed fences and 10,000 dollar signs: parsed, built and laid out in %.0f ms "
+                "(%d pixels tall)\n",
+        double(timer.nsecsElapsed()) / 1e6, height);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,5 +117,6 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     streamedDeltas();
     keystrokes();
+    hostileAnswer();
     return 0;
 }

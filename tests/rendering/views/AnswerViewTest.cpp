@@ -254,6 +254,18 @@ TEST_F(AnswerView, SelectedFormulaCopiesAsSource)
     delete text;
 }
 
+// A megabyte of answer with unclosed fences and 10,000 dollar signs lays out without hanging.
+TEST_F(AnswerView, HostileAnswerRenders)
+{
+    QString hostile;
+    for (int i = 0; hostile.size() < 1'000'000; ++i)
+        hostile += i < 10000 ? QStringLiteral("word $%1 ``` \\( $$ \n").arg(i) : QStringLiteral("plain words\n");
+    AIMarkdownView view;
+    view.setText(QStringLiteral("```\n") + hostile);
+    ASSERT_EQ(view.blockViews().size(), 1);
+    EXPECT_GT(view.heightForWidth(600), 1000);
+}
+
 TEST_F(AnswerView, AnswerSheetScreenshots)
 {
     for (const app::ColorScheme scheme : {app::ColorScheme::Light, app::ColorScheme::Dark}) {
