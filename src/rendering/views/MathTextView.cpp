@@ -2,6 +2,7 @@
 
 #include "rendering/FormulaObject.h"
 #include "rendering/InlineMarkdown.h"
+#include "rendering/views/MathTextAccessible.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -25,6 +26,7 @@ MathTextView::MathTextView(QWidget *parent) : QWidget(parent)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
     FormulaObject::install(&m_document);
+    MathTextAccessible::install();
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

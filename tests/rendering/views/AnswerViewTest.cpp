@@ -13,6 +13,7 @@
 #include "rendering/views/MathBlockView.h"
 #include "rendering/views/QuoteRow.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -98,12 +99,14 @@ TEST_F(AnswerView, HeadingsParagraphsAndCitations)
     EXPECT_EQ(h2->font().weight(), QFont::DemiBold);
     EXPECT_EQ(h4->font().pixelSize(), 15);
     EXPECT_EQ(h4->font().weight(), QFont::DemiBold);
-    EXPECT_TRUE(h2->property("accessibilityHeading").toBool());
-    EXPECT_TRUE(h4->property("accessibilityHeading").toBool());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(h2)->role(), QAccessible::Heading);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(h4)->role(), QAccessible::Heading);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(h2)->text(QAccessible::Name), QStringLiteral("Bias and variance"));
     auto *paragraph = blockOf<InlineText>(view, 1);
     EXPECT_EQ(paragraph->font().pixelSize(), 17);
     EXPECT_EQ(paragraph->font().weight(), QFont::Normal);
     EXPECT_EQ(paragraph->color(), app::NamedColor::VInk);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(paragraph)->role(), QAccessible::StaticText);
     EXPECT_TRUE(paragraph->drawsFormulas());
     EXPECT_TRUE(paragraph->readableText().contains(QStringLiteral("(p. 3; pp. 5\u20137)")));
     EXPECT_FALSE(blockOf<InlineText>(view, 2)->drawsFormulas());
