@@ -1,14 +1,17 @@
-// Save time of learning.json for growing numbers of records, and how often the position store
-// writes while a video plays (one report per second on a simulated clock).
+// GUI-thread time of a change to learning.json at 1,000 and 10,000 records (against the synchronous
+// save it replaced), and how often the position store writes while a video plays (one report per
+// second on a simulated clock).
 //
 // Run: build/bench/learning_bench
 
 #include "core/AtomicFile.h"
 #include "core/JsonWrite.h"
 #include "learning/LearningPositionStore.h"
+#include "learning/LearningRecordFiles.h"
 #include "learning/LearningStore.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,7 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
+#include <optional>
 
 using namespace learning;
 
@@ -47,34 +52,71 @@ void writeLearningFile(const QString &base, int count)
         records.append(r.toJson());
     }
     QJsonObject envelope {{QStringLiteral("records"), records}, {QStringLiteral("schemaVersion"), 2}};
-    (void)core::writeFileAtomically(
-        QDir(base).filePath(QStringLiteral("VarnelLearning/learning.json")), *core::json::serialize(envelope));
+    core::discardResult(core::writeFileAtomically(QDir(base).filePath(QStringLiteral("VarnelLearning/learning.json")),
+                            *core::json::serialize(envelope)),
+        "a failed write shows as \"the prepared file did not load\"");
 }
 
-void saveLearningFile(benchmark::State &state)
+double threadMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// GUI-thread time per counted change, side by side: "sync_gui_ms" is the work the store did on
+// the GUI thread before its writer existed (copy the list, encode it, write the file atomically);
+// "gui_ms" is what a change costs the GUI thread now (CPU time of this thread from the call until
+// the change is saved and published; the encoding and writing run on the store's writer). The
+// wall time per change ("real") includes the writer's work.
+void guiThreadTimePerChange(benchmark::State &state)
 {
     QTemporaryDir base;
     const int count = int(state.range(0));
     writeLearningFile(base.path(), count);
     auto now = std::make_shared<QDateTime>(start());
     LearningStore store(base.path(), [now] { return *now; });
+    QCoro::waitFor(store.whenLoaded());
     if (store.records().size() != count) {
         state.SkipWithError("the prepared file did not load");
         return;
     }
+
+    // Today's work on the GUI thread, as the synchronous store did it.
+    const LearningRecordFiles files(
+        LearningManifestFile(store.rootDirectory(), QStringLiteral("learning.json"), QStringLiteral("records")),
+        LearningDrawingFiles(store.drawingsDirectory()), {1, 2}, 2);
+    constexpr int syncRounds = 5;
+    const double syncStart = threadMs();
+    for (int i = 0; i < syncRounds; ++i) {
+        QList<LernitLearningRecord> changed = store.records();
+        changed[0].isBookmarked = !changed[0].isBookmarked;
+        if (!files.writeList(changed)) {
+            state.SkipWithError("synchronous save failed");
+            return;
+        }
+    }
+    const double syncMs = (threadMs() - syncStart) / syncRounds;
+
     bool bookmarked = true;
+    double guiMs = 0;
     for (auto _ : state) {
-        // Every counted change rewrites the whole file.
         *now = now->addSecs(1);
         bookmarked = !bookmarked;
-        if (!store.setBookmarked(1000, bookmarked)) {
+        const double before = threadMs();
+        std::optional<LearningStore::MutationResult> result;
+        QCoro::waitFor([&]() -> QCoro::Task<> { result = co_await store.setBookmarked(1000, bookmarked); }());
+        guiMs += threadMs() - before;
+        if (!result || !*result) {
             state.SkipWithError("save failed");
             return;
         }
     }
+    state.counters["sync_gui_ms"] = benchmark::Counter(syncMs);
+    state.counters["gui_ms"] = benchmark::Counter(guiMs / double(state.iterations()));
     state.SetLabel(QStringLiteral("%1 KiB file").arg(QFileInfo(store.manifestPath()).size() / 1024).toStdString());
 }
-BENCHMARK(saveLearningFile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(guiThreadTimePerChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A two-hour video reported every second: the throttle must keep writes to one per 5 seconds.
 void positionReportsWhilePlaying(benchmark::State &state)
@@ -95,7 +137,9 @@ void positionReportsWhilePlaying(benchmark::State &state)
         state.ResumeTiming();
         std::optional<QDateTime> lastWrite;
         for (int second = 0; second < seconds; ++second) {
-            (void)store.recordVideoProgress(key, video, LearningPositionStore::Write::WhenDue, second, seconds);
+            core::discardResult(
+                store.recordVideoProgress(key, video, LearningPositionStore::Write::WhenDue, second, seconds),
+                "only the number of writes is measured");
             ++reports;
             if (store.lastWriteAt() != lastWrite) {
                 lastWrite = store.lastWriteAt();
@@ -103,7 +147,7 @@ void positionReportsWhilePlaying(benchmark::State &state)
             }
             *now = now->addSecs(1);
         }
-        (void)store.flush();
+        core::discardResult(store.flush(), "only the number of writes is measured");
     }
     const double writesPerRun = double(writes) / double(state.iterations());
     state.counters["reports"] = benchmark::Counter(double(reports) / double(state.iterations()));

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build, the app and the tests need; does nothing when all are
-# present. Usage: scripts/install-deps.sh [run|test]
+# present. Usage: scripts/install-deps.sh [run|demo|test]
 set -eu
 
 mode=${1:-test}
@@ -10,6 +10,9 @@ qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libtesseract-dev tesseract-ocr-
 qt6-qpa-plugins qt6-image-formats-plugins qt6-wayland fonts-dejavu-core fonts-dejavu-extra fonts-stix gstreamer1.0-plugins-base
 gstreamer1.0-plugins-good gstreamer1.0-libav dbus gnome-keyring xdg-utils openssl zlib1g-dev libmd4c-dev libmd4c-html0"
 
+if [ "$mode" = demo ]; then
+    command -v node >/dev/null 2>&1 || packages="$packages nodejs npm"
+fi
 if [ "$mode" = test ]; then
     packages="$packages libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
 ffmpeg poppler-utils qpdf dbus-x11 curl libicu-dev"

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test once in a
-# private session (its own D-Bus, a fresh unlocked keyring, XDG folders in a temporary directory,
-# offscreen Qt), then builds the fuzz targets with clang and runs each for a short while.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test case once
+# in a private session (its own D-Bus, a fresh unlocked keyring, XDG folders in a temporary
+# directory, offscreen Qt), builds the core tests with ThreadSanitizer and runs them, then builds
+# the fuzz targets with clang and runs each for a short while.
+# Each test case is its own ctest entry; a case whose peer is missing is reported as skipped, and
+# with CI=true it fails instead.
 # Usage: scripts/test.sh            (as root on a fresh Debian 12 machine, or with the packages present)
 set -eu
 cd "$(dirname "$0")/.."
@@ -28,6 +31,10 @@ if [ -f tools/sse-peer/package.json ]; then
     echo "== Server-sent-events peer packages"
     (cd tools/sse-peer && npm ci --no-audit --no-fund --loglevel=error)
 fi
+if [ -f tools/provider-sdk-peer/package.json ]; then
+    echo "== Provider SDK peer packages"
+    (cd tools/provider-sdk-peer && npm ci --no-audit --no-fund --loglevel=error)
+fi
 
 echo "== Tests"
 if [ -x tools/with-test-session.sh ]; then
@@ -35,6 +42,21 @@ if [ -x tools/with-test-session.sh ]; then
 else
     ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 fi
+
+echo "== ThreadSanitizer: core tests"
+# Only the core tests so far: the asynchronous tests still meet reports where work is handed over
+# through Qt's own threads, whose locks ThreadSanitizer cannot see (see tools/tsan.supp).
+tsan_tests="core_tests"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVARNEL_SANITIZE_THREAD=ON \
+    -DVARNEL_UNITY_BUILD=ON -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF -DVARNEL_BUILD_TOOLS=OFF >/dev/null
+# shellcheck disable=SC2086 # one target per word
+cmake --build build-tsan -j"$jobs" --target $tsan_tests
+(
+    unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
+    pattern="^($(echo $tsan_tests | tr ' ' '|'))\\."
+    tools/with-test-session.sh ctest --test-dir build-tsan -R "$pattern" --output-on-failure -j"$jobs" --timeout 600
+)
 
 if [ -f fuzz/CMakeLists.txt ]; then
     echo "== Fuzz targets"

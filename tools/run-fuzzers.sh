@@ -16,7 +16,8 @@ fi
 build=$1
 seconds=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
-targets="plain_text catalogue_json catalogue_cache learning_files math_typesetter ai_files"
+targets="plain_text catalogue_json catalogue_cache learning_files http_date rfc3339 token_reply signin_callback
+         math_typesetter ai_files"
 
 # Recoverable undefined-behaviour reports count as findings too.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"

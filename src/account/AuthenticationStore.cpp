@@ -24,6 +24,15 @@ AccountError sessionEnded()
     return VarnelAuthenticationError::sessionExpired();
 }
 
+// How a load that stopped early ends: its caller cancelled it, or the session it belonged to ended.
+AccountError loadCancelled(bool sameGeneration)
+{
+    if (!sameGeneration)
+        return sessionEnded();
+    return core::HttpError {core::HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
+        QStringLiteral("The account load was cancelled.")};
+}
+
 } // namespace
 
 AuthenticationStore::AuthenticationStore(std::unique_ptr<OAuthTokenPersisting> tokenStore,
@@ -99,17 +108,25 @@ void AuthenticationStore::applyEnrolments(AccountEnrolments enrolments)
 void AuthenticationStore::clearLocalSession()
 {
     // Queued behind any save still running, so a sign-in's save cannot outlive this removal.
-    [](OAuthTokenPersisting *store) -> QCoro::Task<> { (void)co_await store->remove(); }(m_tokenStore.get());
-    ++m_generation;
+    [](OAuthTokenPersisting *store) -> QCoro::Task<> {
+        core::discardResult(co_await store->remove(), "a token left behind is refused at the next restore");
+    }(m_tokenStore.get());
+    advanceGeneration();
     m_tokens.reset();
     setUser(std::nullopt);
     applyEnrolments(AccountEnrolments());
     setSessionStorage(false, std::nullopt);
 }
 
-void AuthenticationStore::installTokens(OAuthTokenSet tokens)
+void AuthenticationStore::advanceGeneration()
 {
     ++m_generation;
+    std::exchange(m_generationRequests, core::CancelToken()).cancel();
+}
+
+void AuthenticationStore::installTokens(OAuthTokenSet tokens)
+{
+    advanceGeneration();
     m_tokens = std::move(tokens);
 }
 
@@ -253,18 +270,24 @@ void AuthenticationStore::resetLocalSignIn()
     m_didRestore = true;
 }
 
-AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccount()
+AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccount(core::CancelToken cancel)
 {
     const QPointer<AuthenticationStore> self(this);
     setRefreshingAccount(+1);
     const quint64 generation = m_generation;
-    core::Result<void, AccountError> outcome = co_await refreshAccountSteps(generation);
-    if (self)
+    // The load's requests end with the caller's token and with this generation.
+    const core::CancelToken load = cancel.child();
+    const QMetaObject::Connection link = m_generationRequests.onCancel(this, [load] { load.cancel(); });
+    core::Result<void, AccountError> outcome = co_await refreshAccountSteps(generation, load);
+    if (self) {
+        QObject::disconnect(link);
         setRefreshingAccount(-1);
+    }
     co_return outcome;
 }
 
-AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccountSteps(quint64 generation)
+AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccountSteps(
+    quint64 generation, core::CancelToken cancel)
 {
     const QPointer<AuthenticationStore> self(this);
     const TokenOutcome token = co_await validAccessToken();
@@ -272,7 +295,9 @@ AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccountSteps(quin
         co_return core::fail(sessionEnded());
     if (!token.ok())
         co_return core::fail(token.error());
-    core::Result<void, AccountError> attempt = co_await accountAttempt(token.value(), generation);
+    if (cancel.isCancelled())
+        co_return core::fail(loadCancelled(generation == m_generation));
+    core::Result<void, AccountError> attempt = co_await accountAttempt(token.value(), generation, cancel);
     if (!self || generation != m_generation || attempt.ok() || !isSessionExpired(attempt.error()))
         co_return attempt;
     // The platform refused the token: one renewal, one more attempt.
@@ -281,64 +306,67 @@ AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccountSteps(quin
         co_return core::fail(sessionEnded());
     if (!renewed.ok())
         co_return core::fail(renewed.error());
-    co_return co_await accountAttempt(renewed.value(), generation);
+    if (cancel.isCancelled())
+        co_return core::fail(loadCancelled(generation == m_generation));
+    co_return co_await accountAttempt(renewed.value(), generation, cancel);
 }
 
-AuthenticationStore::Outcome<void> AuthenticationStore::accountAttempt(QString accessToken, quint64 generation)
+AuthenticationStore::Outcome<void> AuthenticationStore::accountAttempt(
+    QString accessToken, quint64 generation, core::CancelToken cancel)
 {
     if (generation != m_generation)
         co_return core::fail(sessionEnded());
     const QPointer<AuthenticationStore> self(this);
     const AuthenticatedAPIClient client = m_apiClient;
-    const core::CancelToken idsCancel;
+    const core::CancelToken idsCancel = cancel.child();
     // Both requests are under way before either is awaited.
-    QCoro::Task<core::Result<VarnelUser, AccountError>> profileRequest = client.currentUser(accessToken);
+    QCoro::Task<core::Result<VarnelUser, AccountError>> profileRequest = client.currentUser(accessToken, cancel);
     QCoro::Task<core::Result<QSet<qint64>, AccountError>> idsRequest = client.enrolledIDs(accessToken, idsCancel);
 
     const core::Result<VarnelUser, AccountError> profile = co_await std::move(profileRequest);
+    if (!self || generation != m_generation || cancel.isCancelled()) {
+        idsCancel.cancel();
+        core::discardResult(co_await std::move(idsRequest), "the cancelled request only has to finish");
+        co_return core::fail(loadCancelled(self && generation == m_generation));
+    }
     if (!profile.ok()) {
         idsCancel.cancel();
-        (void)co_await std::move(idsRequest);
+        core::discardResult(co_await std::move(idsRequest), "the cancelled request only has to finish");
         co_return core::fail(profile.error());
-    }
-    if (!self || generation != m_generation) {
-        idsCancel.cancel();
-        (void)co_await std::move(idsRequest);
-        co_return core::fail(sessionEnded());
     }
     setUser(profile.value());
 
     const core::Result<QSet<qint64>, AccountError> ids = co_await std::move(idsRequest);
-    if (!self || generation != m_generation)
-        co_return core::fail(sessionEnded());
+    if (!self || generation != m_generation || cancel.isCancelled())
+        co_return core::fail(loadCancelled(self && generation == m_generation));
     if (!ids.ok())
         co_return core::fail(ids.error());
     AccountEnrolments withIDs = m_enrolments;
     withIDs.applyEnrolledIDs(ids.value());
     applyEnrolments(std::move(withIDs));
 
-    co_await loadEnrolments(accessToken, generation);
-    if (!self || generation != m_generation)
-        co_return core::fail(sessionEnded());
+    co_await loadEnrolments(accessToken, generation, cancel);
+    if (!self || generation != m_generation || cancel.isCancelled())
+        co_return core::fail(loadCancelled(self && generation == m_generation));
     setPhase(Phase::signedIn);
     co_return {};
 }
 
-QCoro::Task<> AuthenticationStore::loadEnrolments(QString accessToken, quint64 generation)
+QCoro::Task<> AuthenticationStore::loadEnrolments(QString accessToken, quint64 generation, core::CancelToken cancel)
 {
     const QPointer<AuthenticationStore> self(this);
     const AuthenticatedAPIClient client = m_apiClient;
-    auto lernitsRequest = client.enrolledLernits(accessToken);
-    auto coursesRequest = client.enrolledCourses(accessToken);
+    auto lernitsRequest = client.enrolledLernits(accessToken, cancel);
+    auto coursesRequest = client.enrolledCourses(accessToken, cancel);
     // A failed enrolment request only leaves its fields as they were.
     const auto lernits = co_await std::move(lernitsRequest);
-    if (self && generation == m_generation && lernits.ok()) {
+    if (self && generation == m_generation && !cancel.isCancelled() && lernits.ok()) {
         AccountEnrolments next = m_enrolments;
         next.applyLernitEnrolments(lernits.value().lernits);
         applyEnrolments(std::move(next));
     }
     const auto courses = co_await std::move(coursesRequest);
-    if (self && generation == m_generation && courses.ok()) {
+    if (self && generation == m_generation && !cancel.isCancelled() && courses.ok()) {
         AccountEnrolments next = m_enrolments;
         next.applyCourseEnrolments(courses.value().courses);
         applyEnrolments(std::move(next));

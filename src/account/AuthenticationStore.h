@@ -14,7 +14,10 @@
 // Thread: GUI thread. Ownership: a QObject owning the token store and the web authorizer it is
 // given; the OAuth and API clients are values whose HTTP client must outlive the store. Signals: one
 // per published field (enrolmentsChanged for all the enrolment data), each only on a change.
-// Cancellation: none of its own; sign-in ends when the web authorizer's attempt is cancelled.
+// Cancellation: sign-in ends when the web authorizer's attempt is cancelled. An account load ends
+// when its caller's CancelToken is cancelled (its requests are aborted; it fails with the
+// cancellation error and applies nothing more), and when a new generation starts (its requests
+// are aborted; it fails with sessionExpired). A running renewal is shared and never cancelled.
 
 #include "AccountEnrolments.h"
 #include "AuthenticatedAPIClient.h"
@@ -121,8 +124,9 @@ public:
     // signed out) or the session ended while it ran.
     Outcome<QString> validAccessToken();
     // Loads profile, enrolled ids and enrolments; on success the phase is signedIn. One renewal and
-    // retry when the platform answers 401.
-    Outcome<void> refreshAccount();
+    // retry when the platform answers 401. Cancelling `cancel` aborts its requests; the phase and
+    // whatever was not applied yet stay as they were.
+    Outcome<void> refreshAccount(core::CancelToken cancel = {});
     // One Lernit's components for the signed-in learner, with one renewal and retry on 401.
     Outcome<QList<catalogue::LernitComponent>> components(qint64 lernitID);
 
@@ -172,9 +176,11 @@ private:
     Outcome<void> runSignIn(AccountChoice choice, quint64 generation);
     Outcome<QString> refreshAccessToken();
     QCoro::Task<> performTokenRefresh(core::SharedResult<TokenOutcome> outcome, quint64 generation);
-    Outcome<void> refreshAccountSteps(quint64 generation);
-    Outcome<void> accountAttempt(QString accessToken, quint64 generation);
-    QCoro::Task<> loadEnrolments(QString accessToken, quint64 generation);
+    Outcome<void> refreshAccountSteps(quint64 generation, core::CancelToken cancel);
+    Outcome<void> accountAttempt(QString accessToken, quint64 generation, core::CancelToken cancel);
+    QCoro::Task<> loadEnrolments(QString accessToken, quint64 generation, core::CancelToken cancel);
+    // Ends the running account loads' requests and starts a new generation.
+    void advanceGeneration();
 
     std::unique_ptr<OAuthTokenPersisting> m_tokenStore;
     VarnelOAuthHTTPClient m_oauthClient;
@@ -190,6 +196,7 @@ private:
     std::optional<OAuthTokenSet> m_tokens;
     bool m_didRestore = false;
     quint64 m_generation = 0;
+    core::CancelToken m_generationRequests; // cancelled when the generation advances
     struct RunningRefresh
     {
         core::SharedResult<TokenOutcome> outcome;

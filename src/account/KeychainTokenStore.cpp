@@ -1,6 +1,7 @@
 #include "KeychainTokenStore.h"
 
-#include <QCoroSignal>
+#include "core/Wakeup.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <qt6keychain/keychain.h>
@@ -11,15 +12,13 @@ namespace account {
 
 namespace {
 
-// Tells the waiting coroutine that its job has finished, even when the job finished before the
-// coroutine got to wait.
-class JobWaiter : public QObject
+// Tells the waiting coroutine that its job has finished, or that the store went away before it
+// did; either is seen once, also when it happened before the coroutine got to wait.
+class JobWaiter : public core::Wakeup
 {
-    Q_OBJECT
 public:
     bool finished = false;
-Q_SIGNALS:
-    void done();
+    bool abandoned = false;
 };
 
 // Jobs and waiters are released with deleteLater: the coroutine resumes inside their signal
@@ -39,13 +38,28 @@ KeychainTokenStoreError storeError(const QKeychain::Job &job)
     return KeychainTokenStoreError::unexpectedStatus(int(job.error()));
 }
 
+// The store was destroyed before the operation ended: it did not happen.
+KeychainTokenStoreError storeGone()
+{
+    return KeychainTokenStoreError::unexpectedStatus(int(QKeychain::OtherError));
+}
+
 } // namespace
 
 KeychainTokenStore::KeychainTokenStore(QString service, QString account, QObject *parent)
     : QObject(parent), m_service(std::move(service)), m_account(std::move(account))
 { }
 
-KeychainTokenStore::~KeychainTokenStore() = default;
+KeychainTokenStore::~KeychainTokenStore()
+{
+    // Every waiting operation ends (with an error) instead of staying suspended for ever.
+    for (const Queued &queued : m_queue) {
+        if (auto *waiter = static_cast<JobWaiter *>(queued.waiter.data())) {
+            waiter->abandoned = true;
+            waiter->wake();
+        }
+    }
+}
 
 bool KeychainTokenStore::isSecretServiceReachable()
 {
@@ -58,19 +72,20 @@ bool KeychainTokenStore::isSecretServiceReachable()
     return interface->activatableServiceNames().value().contains(secretServiceName);
 }
 
-QCoro::Task<void> KeychainTokenStore::run(QKeychain::Job *job)
+QCoro::Task<bool> KeychainTokenStore::run(QKeychain::Job *job)
 {
     LaterPtr<JobWaiter> waiter(new JobWaiter);
     connect(job, &QKeychain::Job::finished, this, &KeychainTokenStore::jobFinished);
     connect(job, &QKeychain::Job::finished, waiter.get(), [w = waiter.get()] {
         w->finished = true;
-        Q_EMIT w->done();
+        w->wake();
     });
-    m_queue.push_back(job);
+    m_queue.push_back({job, QPointer<QObject>(waiter.get())});
     if (!m_running)
         startNext();
-    if (!waiter->finished)
-        co_await qCoro(waiter.get(), &JobWaiter::done);
+    while (!waiter->finished && !waiter->abandoned)
+        co_await waiter->wait();
+    co_return waiter->finished && !waiter->abandoned;
 }
 
 void KeychainTokenStore::startNext()
@@ -78,12 +93,12 @@ void KeychainTokenStore::startNext()
     if (m_queue.empty())
         return;
     m_running = true;
-    m_queue.front()->start();
+    m_queue.front().job->start();
 }
 
 void KeychainTokenStore::jobFinished(QKeychain::Job *job)
 {
-    if (m_queue.empty() || m_queue.front() != job)
+    if (m_queue.empty() || m_queue.front().job != job)
         return;
     m_queue.pop_front();
     m_running = false;
@@ -92,11 +107,12 @@ void KeychainTokenStore::jobFinished(QKeychain::Job *job)
 
 QCoro::Task<core::Result<std::optional<OAuthTokenSet>, AccountError>> KeychainTokenStore::load()
 {
-    LaterPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(m_service, this));
+    LaterPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(m_service));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(m_account);
-    co_await run(job.get());
+    if (!co_await run(job.get()))
+        co_return core::fail(AccountError(storeGone()));
 
     switch (job->error()) {
     case QKeychain::NoError:
@@ -119,12 +135,13 @@ QCoro::Task<core::Result<void, AccountError>> KeychainTokenStore::save(OAuthToke
         // Only a non-finite date can fail to encode; it is not a readable token set.
         co_return core::fail(AccountError(core::DecodeError::dataCorrupted(QString(), encoded.error().description)));
     }
-    LaterPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(m_service, this));
+    LaterPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(m_service));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(m_account);
     job->setTextData(QString::fromUtf8(*encoded));
-    co_await run(job.get());
+    if (!co_await run(job.get()))
+        co_return core::fail(AccountError(storeGone()));
     if (job->error() != QKeychain::NoError)
         co_return core::fail(AccountError(storeError(*job)));
     co_return {};
@@ -132,16 +149,15 @@ QCoro::Task<core::Result<void, AccountError>> KeychainTokenStore::save(OAuthToke
 
 QCoro::Task<core::Result<void, AccountError>> KeychainTokenStore::remove()
 {
-    LaterPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(m_service, this));
+    LaterPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(m_service));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(m_account);
-    co_await run(job.get());
+    if (!co_await run(job.get()))
+        co_return core::fail(AccountError(storeGone()));
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         co_return core::fail(AccountError(storeError(*job)));
     co_return {};
 }
 
 } // namespace account
-
-#include "KeychainTokenStore.moc"

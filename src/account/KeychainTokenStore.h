@@ -4,7 +4,8 @@
 // qtkeychain), identified by `service` and `account`; its value is the set's JSON form.
 //
 // Thread: GUI thread (qtkeychain answers through the event loop).
-// Ownership: a QObject; destroying it abandons operations that have not finished.
+// Ownership: a QObject; destroying it ends every operation that has not finished with an error
+// (resumed from the event loop, never left suspended); the jobs belong to their operations.
 // Ordering: operations run strictly one after another in call order; each coroutine starts its
 // operation when called, so the order holds even for calls that are never awaited.
 // Safety: no insecure fallback (qtkeychain's plain-file fallback stays off); no session bus or no
@@ -13,6 +14,7 @@
 #include "OAuthTokenPersisting.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <deque>
@@ -41,14 +43,20 @@ public:
     static bool isSecretServiceReachable();
 
 private:
-    // Queues the job, starts it when its turn comes and returns once it has finished.
-    QCoro::Task<void> run(QKeychain::Job *job);
+    // Queues the job, starts it when its turn comes and returns once it has finished (true) or the
+    // store has gone (false).
+    QCoro::Task<bool> run(QKeychain::Job *job);
     void startNext();
     void jobFinished(QKeychain::Job *job);
 
     const QString m_service;
     const QString m_account;
-    std::deque<QKeychain::Job *> m_queue;
+    struct Queued
+    {
+        QKeychain::Job *job;
+        QPointer<QObject> waiter;
+    };
+    std::deque<Queued> m_queue;
     bool m_running = false;
 };
 

@@ -33,6 +33,16 @@ constexpr std::array<KnownBrowser, 10> knownBrowsers = {{
 
 } // namespace
 
+SystemBrowserLauncher::SystemBrowserLauncher(core::WebBrowserLookupSettings lookup) : m_lookup(std::move(lookup)) { }
+
+QCoro::Task<bool> SystemBrowserLauncher::canOpenWebPages()
+{
+    // The settings are copied into the lookup before it first suspends; nothing of this object
+    // is used afterwards.
+    const std::optional<QString> browser = co_await core::findWebBrowser(m_lookup);
+    co_return browser.has_value();
+}
+
 std::optional<SystemBrowserLauncher::PrivateWindowCommand> SystemBrowserLauncher::privateWindowCommand(
     const QString &desktopEntry)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
-// SystemBrowserLauncher: the desktop's web browser. A shared session goes through
+// SystemBrowserLauncher: the desktop's web browser. Before a page is opened it checks that a
+// browser handles https at all (core::findWebBrowser): xdg-open starts fine when nothing does, and
+// the sign-in would wait for a page nobody sees. A shared session goes through
 // QDesktopServices (xdg-open); an ephemeral one starts the default browser with its private-window
 // option when the browser is one we know (Firefox, Chromium and its relatives), and otherwise also
 // uses QDesktopServices and relies on the page's forced login.
@@ -8,6 +10,7 @@
 // Thread: GUI thread. The URL travels as one argument of the browser process, never through a shell.
 
 #include "BrowserLauncher.h"
+#include "core/WebBrowserLookup.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +22,10 @@ namespace account {
 class SystemBrowserLauncher : public BrowserLauncher
 {
 public:
+    // `lookup` says where to look for a browser; tests point it at a desktop of their own.
+    explicit SystemBrowserLauncher(core::WebBrowserLookupSettings lookup = {});
+
+    QCoro::Task<bool> canOpenWebPages() override;
     bool open(const QUrl &url, BrowserSession session) override;
 
     struct PrivateWindowCommand
@@ -32,6 +39,8 @@ public:
 
 private:
     static QString defaultBrowserEntry();
+
+    core::WebBrowserLookupSettings m_lookup;
 };
 
 } // namespace account

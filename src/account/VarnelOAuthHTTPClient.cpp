@@ -234,8 +234,8 @@ QCoro::Task<void> VarnelOAuthHTTPClient::revoke(QString token, core::CancelToken
     request.timeout = revocationTimeout;
     request.maxBodyBytes = maximumReplyBytes;
     request.sending = core::Sending::AtMostOnce;
-    // The outcome does not matter: the session is over on this device either way.
-    (void)co_await m_session->send(std::move(request), cancel);
+    core::discardResult(co_await m_session->send(std::move(request), cancel),
+        "the session is over on this device whatever the server answers");
 }
 
 QCoro::Task<void> VarnelOAuthHTTPClient::endSession(QString idToken, core::CancelToken cancel) const
@@ -250,7 +250,8 @@ QCoro::Task<void> VarnelOAuthHTTPClient::endSession(QString idToken, core::Cance
     request.timeout = revocationTimeout;
     request.maxBodyBytes = maximumReplyBytes;
     request.sending = core::Sending::AtMostOnce;
-    (void)co_await m_session->send(std::move(request), cancel);
+    core::discardResult(co_await m_session->send(std::move(request), cancel),
+        "ending the provider's session is a courtesy; the local session is over already");
 }
 
 } // namespace account

@@ -3,6 +3,8 @@
 #include "AuthorizationCallback.h"
 #include "SystemBrowserLauncher.h"
 
+#include <QPointer>
+
 namespace account {
 
 VarnelWebAuthenticationSession::VarnelWebAuthenticationSession(QObject *parent)
@@ -49,6 +51,18 @@ QCoro::Task<core::Result<QUrl, AccountError>> VarnelWebAuthenticationSession::au
     Q_EMIT authorizingChanged(true);
 
     const bool launchable = url.isValid() && url.scheme() == QLatin1String("https") && !callbackScheme.isEmpty();
+    if (launchable) {
+        const QPointer<VarnelWebAuthenticationSession> self(this);
+        const bool hasBrowser = co_await m_launcher->canOpenWebPages();
+        // Cancelled, replaced or gone meanwhile: the continuation already holds that outcome.
+        if (!self || !m_current || m_current->id != id)
+            co_return co_await continuation.wait();
+        if (!hasBrowser) {
+            takeCurrent();
+            continuation.resumeThrowing(WebAuthenticationError::noWebBrowser());
+            co_return co_await continuation.wait();
+        }
+    }
     if (!launchable || !m_launcher->open(url, session)) {
         if (m_current && m_current->id == id)
             takeCurrent();

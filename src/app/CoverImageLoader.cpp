@@ -1,15 +1,14 @@
 #include "CoverImageLoader.h"
 
 #include "core/HttpClient.h"
+#include "core/OffThread.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace app {
 
@@ -22,8 +21,12 @@ CoverImageLoader::~CoverImageLoader() = default;
 CoverImageLoader &CoverImageLoader::shared()
 {
     static QPointer<CoverImageLoader> instance;
-    if (!instance)
+    if (!instance) {
         instance = new CoverImageLoader(QCoreApplication::instance());
+        // Gone while the application still stands: its HTTP client must not outlive the TLS backend,
+        // which the application object's own teardown unloads before it deletes its children.
+        qAddPostRoutine([] { delete instance.data(); });
+    }
     return *instance;
 }
 
@@ -82,7 +85,7 @@ QImage CoverImageLoader::readFile(const QString &path)
 
 QCoro::Task<QImage> CoverImageLoader::loadFile(QString path)
 {
-    co_return co_await QtConcurrent::run(&CoverImageLoader::readFile, path);
+    co_return co_await core::offThread(&CoverImageLoader::readFile, path);
 }
 
 QCoro::Task<QImage> CoverImageLoader::loadRemote(QUrl url, core::CancelToken cancel)
@@ -98,9 +101,7 @@ QCoro::Task<QImage> CoverImageLoader::loadRemote(QUrl url, core::CancelToken can
     auto response = co_await m_client->send(std::move(request), cancel);
     if (!self || !response.ok() || !response.value().isSuccess() || cancel.isCancelled())
         co_return QImage();
-    // A plain function, not a lambda: g++ 12 mishandles a lambda temporary inside co_await.
-    co_return co_await QtConcurrent::run(
-        &CoverImageLoader::decode, response.value().body, QSize(), Qt::KeepAspectRatio);
+    co_return co_await core::offThread(&CoverImageLoader::decode, response.value().body, QSize(), Qt::KeepAspectRatio);
 }
 
 QCoro::Task<QImage> CoverImageLoader::loadRemote(
@@ -121,8 +122,7 @@ QCoro::Task<QImage> CoverImageLoader::loadRemote(
     auto response = co_await m_client->send(std::move(request), cancel);
     if (!self || !response.ok() || !response.value().isSuccess() || cancel.isCancelled())
         co_return QImage();
-    const QImage image
-        = co_await QtConcurrent::run(&CoverImageLoader::decode, response.value().body, displaySize, mode);
+    const QImage image = co_await core::offThread(&CoverImageLoader::decode, response.value().body, displaySize, mode);
     if (!self || image.isNull())
         co_return image;
     self->m_cache.insert(key, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));

@@ -87,7 +87,8 @@ void UserDefaults::open(const QString &path)
 {
     const QString expected = settingsPathFor(path);
     // The folders made for the settings are the learner's alone (QSettings would make them 0755).
-    (void)core::ensurePrivateDirectory(QFileInfo(expected).absolutePath());
+    core::discardResult(core::ensurePrivateDirectory(QFileInfo(expected).absolutePath()),
+        "QSettings still makes the folders; only their private mode is lost");
     if (!looksDamaged(expected)) {
         m_settings = openSettings(path);
         if (m_settings->status() != QSettings::FormatError) {

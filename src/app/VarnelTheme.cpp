@@ -30,7 +30,7 @@ constexpr ColorPair kColors[] = {
     {0xFFE5EFFD, 0xFF1A2C4C}, // VAccentSoft
     {0xFF1C3F86, 0xFF2C4F9E}, // VNavy
     {0xFF0B1D45, 0xFF1A3370}, // VDeepNavy
-    {0xFFE2554A, 0xFFFF7B6D}, // VCoral
+    {0xFFC4372C, 0xFFFF7B6D}, // VCoral
     {0xFF1C9A66, 0xFF40CC8E}, // VSuccess
     {0xFFE2F4EA, 0xFF15352A}, // VSuccessSoft
     {0xFFFCF1D8, 0xFF3A2E13}, // VWarningSoft

@@ -2,10 +2,15 @@
 #include "account/SignInSettings.h"
 #include "account/VarnelWebAuthenticationSession.h"
 #include "app/AppStores.h"
+#include "app/TrustAuthorityOption.h"
 #include "app/shell/VarnelLernitsApp.h"
+#include "core/DetachedTasks.h"
+#include "core/HttpClient.h"
 
 #include <QApplication>
 #include <QLocalSocket>
+
+#include <cstdio>
 
 namespace {
 
@@ -27,6 +32,14 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(account::applicationIdentifier());
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    // A local platform's own authority (the demo command's), trusted by this run only.
+    const auto authorities = app::trustedAuthoritiesFromArguments(QApplication::arguments());
+    if (!authorities.ok()) {
+        std::fprintf(stderr, "varnel: %s\n", qPrintable(authorities.error()));
+        return 2;
+    }
+    core::HttpClient::trustForThisProcess(authorities.value());
+
     // One instance at a time: the stores' files belong to one process. A second start carrying
     // the sign-in callback hands it to the running instance and leaves.
     const QString callback
@@ -44,8 +57,12 @@ int main(int argc, char **argv)
     app::VarnelLernitsApp varnel;
     QObject::connect(&relay, &account::SignInCallbackRelay::callbackReceived,
         &varnel.stores().webAuthenticationSession(), &account::VarnelWebAuthenticationSession::deliverCallback);
-    QObject::connect(&relay, &account::SignInCallbackRelay::activationRequested, &varnel,
-        &app::VarnelLernitsApp::showWindow);
+    QObject::connect(
+        &relay, &account::SignInCallbackRelay::activationRequested, &varnel, &app::VarnelLernitsApp::showWindow);
     varnel.openWindow();
-    return application.exec();
+    const int status = application.exec();
+    // Work started without a handle (refreshes, sign-in, covers) is cancelled and given a moment
+    // to end while the stores it reads still exist.
+    core::DetachedTasks::instance().finishOnQuit(std::chrono::seconds(3));
+    return status;
 }

@@ -13,8 +13,8 @@
 // values and by the queued work that uses it (shared_ptr), so it never waits for itself.
 
 #include "CacheLocation.h"
-#include "OffThread.h"
 #include "core/FileError.h"
+#include "core/OffThread.h"
 #include "core/Result.h"
 
 #include <QJsonObject>
@@ -56,7 +56,7 @@ public:
     // Runs `work` (a callable without arguments) on the cache thread, after the work queued before.
     template <class F> static auto run(F work) -> QCoro::Task<std::invoke_result_t<F>>
     {
-        return detail::awaitFuture(QtConcurrent::run(thread(), std::move(work)));
+        return core::awaitFuture(QtConcurrent::run(thread(), std::move(work)));
     }
     // Waits until the work queued so far has run. Never call it from queued work.
     static void waitForQueuedWork();

@@ -2,7 +2,7 @@
 
 #include "CatalogMerge.h"
 #include "CatalogueTexts.h"
-#include "OffThread.h"
+#include "core/OffThread.h"
 #include "core/Publish.h"
 
 #include <QPointer>
@@ -83,7 +83,7 @@ QCoro::Task<> CatalogStore::refresh(Force force, CancelToken cancel)
     QList<Lernit> merged;
     for (;;) {
         const quint64 version = m_lernitsVersion;
-        merged = co_await detail::offThread(&mergeFetchedCatalog, m_lernits, result.lernits, completeness);
+        merged = co_await core::offThread(&mergeFetchedCatalog, m_lernits, result.lernits, completeness);
         if (!self)
             co_return;
         if (version == m_lernitsVersion)
@@ -102,9 +102,8 @@ QCoro::Task<> CatalogStore::refresh(Force force, CancelToken cancel)
         setLastUpdated(now);
         setNotice(std::nullopt);
     }
-    // A failed save leaves the fetched catalogue shown; the next refresh fetches again.
-    const auto written = co_await coordinator->saveCatalog(m_lernits, result.total, completeness, now);
-    Q_UNUSED(written)
+    core::discardResult(co_await coordinator->saveCatalog(m_lernits, result.total, completeness, now),
+        "a failed save leaves the fetched catalogue shown; the next refresh fetches again");
     if (!self)
         co_return;
     endRefresh();
@@ -163,8 +162,8 @@ QCoro::Task<Lernit> CatalogStore::loadDetail(Lernit lernit)
     updated[entry] = result;
     setLernits(std::move(updated));
     const std::shared_ptr<LernitCacheCoordinator> coordinator = m_cache.coordinator();
-    const auto written = co_await coordinator->saveDetail(m_lernits);
-    Q_UNUSED(written) // the detail stays shown; the saved list keeps its older copy
+    core::discardResult(
+        co_await coordinator->saveDetail(m_lernits), "the detail stays shown; the saved list keeps its older copy");
     co_return Lernit(result);
 }
 

@@ -17,18 +17,14 @@ std::optional<LernitCertificate> certificateOf(const QJsonValue &row)
 
 core::json::Read<EnrolledLernit> EnrolledLernit::fromJson(const QJsonValue &row)
 {
-    core::json::Read<Lernit> lernit = Lernit::fromJson(row);
-    if (!lernit)
-        return lernit.failure();
-    return EnrolledLernit {std::move(lernit).value(), certificateOf(row)};
+    CORE_TRY_ASSIGN(Lernit lernit, Lernit::fromJson(row));
+    return EnrolledLernit {std::move(lernit), certificateOf(row)};
 }
 
 core::json::Read<EnrolledCourse> EnrolledCourse::fromJson(const QJsonValue &row)
 {
-    core::json::Read<VarnelCourse> course = VarnelCourse::fromJson(row);
-    if (!course)
-        return course.failure();
-    return EnrolledCourse {std::move(course).value(), certificateOf(row)};
+    CORE_TRY_ASSIGN(VarnelCourse course, VarnelCourse::fromJson(row));
+    return EnrolledCourse {std::move(course), certificateOf(row)};
 }
 
 } // namespace catalogue

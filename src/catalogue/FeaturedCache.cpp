@@ -22,8 +22,8 @@ std::optional<FeaturedCachePayload> FeaturedCache::load() const
 void FeaturedCache::save(const FeaturedCachePayload &payload) const
 {
     std::lock_guard lock(m_file->mutex());
-    const core::Result<void, core::FileError> written = m_file->writeLocked(payload.toJson());
-    Q_UNUSED(written)
+    core::discardResult(
+        m_file->writeLocked(payload.toJson()), "a cache that is not saved is fetched again; the picks on screen stay");
 }
 
 QCoro::Task<std::optional<FeaturedCachePayload>> FeaturedCache::loadLater() const

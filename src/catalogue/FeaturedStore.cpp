@@ -1,7 +1,6 @@
 #include "FeaturedStore.h"
 
 #include "ChapterRule.h"
-#include "OffThread.h"
 #include "core/Publish.h"
 
 #include <QPointer>

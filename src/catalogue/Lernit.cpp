@@ -24,10 +24,8 @@ Lernit::Lernit(Fields fields)
 
 json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
 {
-    json::Read<QJsonObject> object = json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, json::asObject(value));
+    const QJsonObject &o = object;
 
     Fields f;
     json::Read<qint64> id = json::requiredInteger(o, u"id");
@@ -35,8 +33,7 @@ json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
         return id.failure();
     f.id = *id;
 
-    if (json::Read<void> texts = fields::readTexts(o, f.title, f.summary, f.description); !texts)
-        return texts.failure();
+    CORE_TRY(fields::readTexts(o, f.title, f.summary, f.description));
 
     json::Read<std::optional<QString>> image = json::optionalString(o, u"image");
     if (!image)
@@ -53,10 +50,8 @@ json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
         return isLernit.failure();
     f.isLernit = isLernit->value_or(true);
 
-    json::Read<std::optional<QString>> instructor = json::optionalString(o, u"instructor_name");
-    if (!instructor)
-        return instructor.failure();
-    f.instructorName = *instructor;
+    CORE_TRY_ASSIGN(std::optional<QString> instructor, json::optionalString(o, u"instructor_name"));
+    f.instructorName = instructor;
 
     f.canonicalURL = fields::firstWebAddress(o, {u"web_url", u"canonical_url", u"url"});
     f.quizURLs = fields::lernitAddressList(o, u"quiz_urls", u"quiz_url");

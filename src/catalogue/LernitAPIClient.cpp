@@ -3,10 +3,10 @@
 #include "APIEnvelope.h"
 #include "EnrolmentResponse.h"
 #include "LernitAPIRequests.h"
-#include "OffThread.h"
 #include "RetryAfter.h"
 #include "core/HttpClient.h"
 #include "core/JsonBounded.h"
+#include "core/OffThread.h"
 #include "core/PlatformHost.h"
 
 #include <QUrlQuery>
@@ -94,10 +94,8 @@ namespace {
 // A reply body read by T's rules (run on the thread pool).
 template <class T> core::json::Read<T> decode(QByteArray bytes)
 {
-    core::json::Read<QJsonValue> value = core::json::parseBounded(bytes, detail::maximumPageValues);
-    if (!value)
-        return value.failure();
-    return T::fromJson(*value);
+    CORE_TRY_ASSIGN(QJsonValue value, core::json::parseBounded(bytes, detail::maximumPageValues));
+    return T::fromJson(value);
 }
 
 detail::Outcome<Lernit> fetchLernit(detail::ClientState state, qint64 id, CancelToken cancel)
@@ -105,7 +103,7 @@ detail::Outcome<Lernit> fetchLernit(detail::ClientState state, qint64 id, Cancel
     auto body = co_await detail::getJSON(state, withPathSegment(state->baseURL, QString::number(id)), cancel);
     if (!body)
         co_return fail(detail::publicFailure(std::move(body).error()));
-    auto envelope = co_await detail::offThread(&decode<APIEnvelope<Lernit>>, std::move(body).value());
+    auto envelope = co_await core::offThread(&decode<APIEnvelope<Lernit>>, std::move(body).value());
     if (!envelope)
         co_return fail(LernitAPIFailure(LernitAPIError::malformedData()));
     co_return Lernit(envelope->data);
@@ -117,7 +115,7 @@ detail::Outcome<QList<Row>> fetchFeaturedRows(detail::ClientState state, QString
     auto body = co_await detail::getJSON(state, withPathSegment(state->featuredURL, pathComponent), cancel);
     if (!body)
         co_return fail(detail::publicFailure(std::move(body).error()));
-    auto rows = co_await detail::offThread(&decode<EnrolmentResponse<Row>>, std::move(body).value());
+    auto rows = co_await core::offThread(&decode<EnrolmentResponse<Row>>, std::move(body).value());
     if (!rows)
         co_return fail(LernitAPIFailure(LernitAPIError::malformedData()));
     co_return QList<Row>(rows->rows);
@@ -191,10 +189,8 @@ Outcome<LernitPage> fetchPage(ClientState state, qint64 page, CancelToken cancel
     const std::optional<QUrl> address = pageAddress(state->baseURL, page);
     if (!address)
         co_return fail(LernitAPIFailure(LernitAPIError::invalidResponse()));
-    auto body = co_await getJSON(state, *address, cancel);
-    if (!body)
-        co_return body.failure();
-    auto decoded = co_await offThread(&decode<LernitPage>, std::move(body).value());
+    CORE_CO_TRY_ASSIGN(auto body, co_await getJSON(state, *address, cancel));
+    auto decoded = co_await core::offThread(&decode<LernitPage>, std::move(body));
     if (!decoded)
         co_return fail(LernitAPIFailure(LernitAPIError::malformedData()));
     co_return LernitPage(std::move(decoded).value());
@@ -232,7 +228,7 @@ Outcome<CoursePage> fetchCoursePage(ClientState state, qint64 page, CancelToken 
     auto body = co_await getJSON(state, *address, cancel);
     if (!body)
         co_return fail(publicFailure(std::move(body).error()));
-    auto decoded = co_await offThread(&decode<CoursePage>, std::move(body).value());
+    auto decoded = co_await core::offThread(&decode<CoursePage>, std::move(body).value());
     if (!decoded)
         co_return fail(LernitAPIFailure(LernitAPIError::malformedData()));
     co_return CoursePage(std::move(decoded).value());

@@ -8,10 +8,8 @@ namespace json = core::json;
 
 json::Read<LernitCertificate> LernitCertificate::fromJson(const QJsonValue &value)
 {
-    json::Read<QJsonObject> object = json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, json::asObject(value));
+    const QJsonObject &o = object;
     LernitCertificate certificate;
     certificate.passed = json::tolerantBool(o, u"passed").value_or(false);
     certificate.quizScore = json::tolerantInteger(o, u"quiz_score", json::DigitStrings::Accepted);

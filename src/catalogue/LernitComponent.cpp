@@ -81,13 +81,11 @@ json::Read<qint64> identifier(const QJsonObject &o, const std::optional<QString>
         return core::fail(
             core::DecodeError::typeMismatch(QStringLiteral("id"), QStringLiteral("a whole number or a string")));
     }
-    json::Read<std::optional<qint64>> lernitID = json::optionalInteger(o, u"lernit_id");
-    if (!lernitID)
-        return lernitID.failure();
+    CORE_TRY_ASSIGN(std::optional<qint64> lernitID, json::optionalInteger(o, u"lernit_id"));
     if (!fileName || fileName->isEmpty())
         return core::fail(core::DecodeError::keyNotFound(
             QStringLiteral("id"), QStringLiteral("Component has neither an id nor a filename to derive one from")));
-    return derivedComponentIdentifier(lernitID->value_or(0), *fileName);
+    return derivedComponentIdentifier(lernitID.value_or(0), *fileName);
 }
 
 QString titleFromFileName(const QString &fileName)
@@ -132,20 +130,14 @@ QString capitalized(const QString &text)
 
 json::Read<LernitComponent> LernitComponent::fromJson(const QJsonValue &value)
 {
-    json::Read<QJsonObject> object = json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, json::asObject(value));
+    const QJsonObject &o = object;
     LernitComponent c;
 
-    json::Read<std::optional<QUrl>> stream = firstUrl(o, {u"stream_url", u"streaming_url", u"url"});
-    if (!stream)
-        return stream.failure();
-    c.streamURL = *stream;
-    json::Read<std::optional<QUrl>> download = fields::optionalUrl(o, u"download_url");
-    if (!download)
-        return download.failure();
-    c.downloadURL = *download;
+    CORE_TRY_ASSIGN(std::optional<QUrl> stream, firstUrl(o, {u"stream_url", u"streaming_url", u"url"}));
+    c.streamURL = stream;
+    CORE_TRY_ASSIGN(std::optional<QUrl> download, fields::optionalUrl(o, u"download_url"));
+    c.downloadURL = download;
 
     c.sizeBytes = tolerantNumber(o, {u"size_bytes", u"size", u"file_size"});
     c.durationSeconds = durationInSeconds(o);
@@ -155,10 +147,8 @@ json::Read<LernitComponent> LernitComponent::fromJson(const QJsonValue &value)
         return downloadable.failure();
     c.downloadable = downloadable->value_or(c.downloadURL.has_value());
 
-    json::Read<std::optional<QString>> fileName = json::optionalString(o, u"filename");
-    if (!fileName)
-        return fileName.failure();
-    json::Read<qint64> id = identifier(o, *fileName);
+    CORE_TRY_ASSIGN(std::optional<QString> fileName, json::optionalString(o, u"filename"));
+    json::Read<qint64> id = identifier(o, fileName);
     if (!id)
         return id.failure();
     c.id = *id;
@@ -166,7 +156,7 @@ json::Read<LernitComponent> LernitComponent::fromJson(const QJsonValue &value)
     json::Read<std::optional<QString>> title = firstString(o, {u"title", u"name"});
     if (!title)
         return title.failure();
-    c.title = *title ? **title : *fileName ? titleFromFileName(**fileName) : QString();
+    c.title = *title ? **title : fileName ? titleFromFileName(*fileName) : QString();
 
     json::Read<std::optional<QString>> type = firstString(o, {u"type", u"component_type"});
     if (!type)
@@ -175,10 +165,8 @@ json::Read<LernitComponent> LernitComponent::fromJson(const QJsonValue &value)
 
     for (auto [key, target] : {std::pair {u"mime_type", &c.mimeType}, std::pair {u"version", &c.version},
              std::pair {u"checksum", &c.checksum}}) {
-        json::Read<std::optional<QString>> text = json::optionalString(o, key);
-        if (!text)
-            return text.failure();
-        *target = *text;
+        CORE_TRY_ASSIGN(std::optional<QString> text, json::optionalString(o, key));
+        *target = text;
     }
     return c;
 }

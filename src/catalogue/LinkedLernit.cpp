@@ -9,10 +9,8 @@ namespace json = core::json;
 
 json::Read<LinkedLernit> LinkedLernit::fromJson(const QJsonValue &value)
 {
-    json::Read<QJsonObject> object = json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, json::asObject(value));
+    const QJsonObject &o = object;
     LinkedLernit chapter;
 
     json::Read<qint64> id = json::requiredInteger(o, u"id");
@@ -33,10 +31,8 @@ json::Read<LinkedLernit> LinkedLernit::fromJson(const QJsonValue &value)
     for (auto [key, target] :
         {std::pair {u"position", &chapter.position}, std::pair {u"duration_minutes", &chapter.durationMinutes},
             std::pair {u"component_count", &chapter.componentCount}}) {
-        json::Read<std::optional<qint64>> number = json::optionalInteger(o, key);
-        if (!number)
-            return number.failure();
-        *target = *number;
+        CORE_TRY_ASSIGN(std::optional<qint64> number, json::optionalInteger(o, key));
+        *target = number;
     }
     chapter.webURL = fields::firstWebAddress(o, {u"web_url"});
     return chapter;

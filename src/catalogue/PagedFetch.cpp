@@ -1,7 +1,7 @@
 // The catalogue's pages in batches and the course pages one after another.
 
 #include "LernitAPIRequests.h"
-#include "OffThread.h"
+#include "core/OffThread.h"
 
 #include <QMap>
 #include <QSet>
@@ -125,10 +125,8 @@ Outcome<CatalogFetchResult> fetchCatalog(ClientState state, CancelToken cancel)
             break;
         }
         const qint64 batchEnd = std::min(batchStart + pagesPerBatch - 1, lastRequested);
-        auto outcomes = co_await fetchBatch(state, batchStart, batchEnd, cancel);
-        if (!outcomes)
-            co_return outcomes.failure();
-        for (PageFetchOutcome &outcome : *outcomes) {
+        CORE_CO_TRY_ASSIGN(auto outcomes, co_await fetchBatch(state, batchStart, batchEnd, cancel));
+        for (PageFetchOutcome &outcome : outcomes) {
             if (outcome.lernits) {
                 received += outcome.lernits->size();
                 pages.insert(outcome.page, std::move(*outcome.lernits));
@@ -139,7 +137,7 @@ Outcome<CatalogFetchResult> fetchCatalog(ClientState state, CancelToken cancel)
     }
 
     result.loadedPageCount = pages.size();
-    result.lernits = co_await offThread(&uniqueInPageOrder, std::move(pages));
+    result.lernits = co_await core::offThread(&uniqueInPageOrder, std::move(pages));
     if (cancel.isCancelled())
         co_return fail(LernitAPIFailure::cancelled());
     std::sort(result.failedPages.begin(), result.failedPages.end());

@@ -10,24 +10,20 @@ namespace catalogue::fields {
 
 core::json::Read<void> readTexts(const QJsonObject &object, QString &title, QString &summary, QString &description)
 {
-    for (auto [key, target] : {std::pair {u"title", &title}, std::pair {u"summary", &summary},
-             std::pair {u"description", &description}}) {
-        core::json::Read<std::optional<QString>> text = core::json::optionalString(object, key);
-        if (!text)
-            return text.failure();
-        *target = text->value_or(QString());
+    for (auto [key, target] :
+        {std::pair {u"title", &title}, std::pair {u"summary", &summary}, std::pair {u"description", &description}}) {
+        CORE_TRY_ASSIGN(std::optional<QString> text, core::json::optionalString(object, key));
+        *target = text.value_or(QString());
     }
     return {};
 }
 
 core::json::Read<std::optional<QUrl>> optionalUrl(const QJsonObject &object, QStringView key)
 {
-    core::json::Read<std::optional<QString>> text = core::json::optionalString(object, key);
+    CORE_TRY_ASSIGN(std::optional<QString> text, core::json::optionalString(object, key));
     if (!text)
-        return text.failure();
-    if (!*text)
         return std::optional<QUrl> {};
-    std::optional<QUrl> url = core::parseUrlReference(**text);
+    std::optional<QUrl> url = core::parseUrlReference(*text);
     if (!url)
         return core::fail(core::DecodeError::dataCorrupted(key.toString(), QStringLiteral("Invalid URL string.")));
     return url;

@@ -65,10 +65,8 @@ VarnelCourse::VarnelCourse(Fields fields)
 
 json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
 {
-    json::Read<QJsonObject> object = json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, json::asObject(value));
+    const QJsonObject &o = object;
     Fields f;
 
     json::Read<qint64> id = json::requiredInteger(o, u"id");
@@ -76,23 +74,18 @@ json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
         return id.failure();
     f.id = *id;
 
-    if (json::Read<void> texts = fields::readTexts(o, f.title, f.summary, f.description); !texts)
-        return texts.failure();
+    CORE_TRY(fields::readTexts(o, f.title, f.summary, f.description));
 
     json::Read<std::optional<QUrl>> imageURL = fields::optionalUrl(o, u"image_url");
     if (!imageURL)
         return imageURL.failure();
     f.imageURL = *imageURL;
 
-    json::Read<QList<LinkedLernit>> chapters = chaptersOf(o);
-    if (!chapters)
-        return chapters.failure();
-    f.linkedLernits = std::move(chapters).value();
+    CORE_TRY_ASSIGN(QList<LinkedLernit> chapters, chaptersOf(o));
+    f.linkedLernits = std::move(chapters);
 
-    json::Read<std::optional<QString>> instructor = json::optionalString(o, u"instructor_name");
-    if (!instructor)
-        return instructor.failure();
-    f.instructorName = *instructor;
+    CORE_TRY_ASSIGN(std::optional<QString> instructor, json::optionalString(o, u"instructor_name"));
+    f.instructorName = instructor;
 
     f.canonicalURL = fields::firstWebAddress(o, {u"web_url", u"canonical_url", u"url"});
     f.quizURLs = fields::courseQuizAddresses(o);

@@ -87,6 +87,12 @@ const QList<QSslCertificate> &systemAuthorities()
     return authorities;
 }
 
+QList<QSslCertificate> &processAuthorities()
+{
+    static QList<QSslCertificate> authorities;
+    return authorities;
+}
+
 QSslConfiguration verifyingConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -167,6 +173,13 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent), d(std::make_unique<Pr
     d->manager = new QNetworkAccessManager(this);
     d->manager->setAutoDeleteReplies(false);
     d->sslConfiguration = verifyingConfiguration();
+    if (!processAuthorities().isEmpty())
+        addTrustedAuthorities(processAuthorities());
+}
+
+void HttpClient::trustForThisProcess(const QList<QSslCertificate> &authorities)
+{
+    processAuthorities() += authorities;
 }
 
 HttpClient::~HttpClient()
@@ -195,11 +208,9 @@ QNetworkAccessManager *HttpClient::manager() const
 
 QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::send(HttpRequest request, CancelToken cancel)
 {
-    auto started = d->start(request, cancel);
-    if (!started)
-        co_return started.failure();
+    CORE_CO_TRY_ASSIGN(auto started, d->start(request, cancel));
     // From here on only the transfer is used: it outlives this client if need be.
-    const std::shared_ptr<HttpTransfer> transfer = std::move(started).value();
+    const std::shared_ptr<HttpTransfer> transfer = std::move(started);
     while (!transfer->isFinished())
         co_await transfer->waitForProgress();
     if (transfer->error())
@@ -211,10 +222,8 @@ QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::send(HttpRequest reques
 
 QCoro::Task<Result<std::shared_ptr<HttpStream>, HttpError>> HttpClient::open(HttpRequest request, CancelToken cancel)
 {
-    auto started = d->start(request, cancel);
-    if (!started)
-        co_return started.failure();
-    const std::shared_ptr<HttpTransfer> transfer = std::move(started).value();
+    CORE_CO_TRY_ASSIGN(auto started, d->start(request, cancel));
+    const std::shared_ptr<HttpTransfer> transfer = std::move(started);
     while (!transfer->headersReady() && !transfer->isFinished())
         co_await transfer->waitForProgress();
     if (transfer->error())

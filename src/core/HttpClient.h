@@ -15,11 +15,10 @@
 #include "HttpTypes.h"
 #include "Result.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
-
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -40,6 +39,10 @@ public:
     // Adds certificate authorities trusted for this client's connections, beside the system's.
     // Used by tests and the demo platform; the app itself trusts the system store only.
     void addTrustedAuthorities(const QList<QSslCertificate> &authorities);
+    // Authorities every client made afterwards in this process trusts beside the system's (the
+    // app's --trust-authority, for the demo platform's own authority); nothing outside the process
+    // changes. Call before the first client is made.
+    static void trustForThisProcess(const QList<QSslCertificate> &authorities);
 
     // Sends the request and reads the whole body (bounded by maxBodyBytes).
     QCoro::Task<Result<HttpResponse, HttpError>> send(HttpRequest request, CancelToken cancel = {});

@@ -70,10 +70,8 @@ Read<QJsonValue> parse(const QByteArray &bytes)
 
 Read<QJsonObject> parseObject(const QByteArray &bytes)
 {
-    Read<QJsonValue> value = parse(bytes);
-    if (!value)
-        return value.failure();
-    return asObject(*value);
+    CORE_TRY_ASSIGN(QJsonValue value, parse(bytes));
+    return asObject(value);
 }
 
 Read<QJsonObject> asObject(const QJsonValue &value)
@@ -186,10 +184,8 @@ Read<T> required(
         return fail(DecodeError::keyNotFound(keyText(key)));
     if (value.isNull())
         return fail(DecodeError::valueNotFound(keyText(key)));
-    Read<std::optional<T>> read = reader(object, key);
-    if (!read)
-        return read.failure();
-    return **read;
+    CORE_TRY_ASSIGN(std::optional<T> read, reader(object, key));
+    return *read;
 }
 
 } // namespace

@@ -5,8 +5,17 @@
 //
 // Construction: a T converts implicitly; an error is wrapped with core::fail(e) so that a Result
 // whose value and error types coincide stays unambiguous.
+//
+// value() on an error, or error() on a value, is a programming fault: it aborts with a message
+// naming the caller's file and line, in every build type.
+//
+// Passing an error up takes one line: CORE_TRY(expr) returns the error of a failed Result from the
+// enclosing function; CORE_TRY_ASSIGN(target, expr) also takes out the value (`auto x`, `const T x`
+// or an existing variable). CORE_CO_TRY and CORE_CO_TRY_ASSIGN do the same with co_return in
+// coroutines. A Result dropped on purpose goes through discardResult(result, "why").
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -14,54 +23,60 @@
 
 namespace core {
 
-template <class E>
-struct Failure {
+namespace detail {
+
+[[noreturn]] inline void resultMisuse(const char *what, const char *file, int line)
+{
+    std::fprintf(stderr, "%s:%d: %s\n", file, line, what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace detail
+
+template <class E> struct Failure
+{
     E error;
 };
 
-template <class E>
-Failure<std::decay_t<E>> fail(E &&error)
+template <class E> Failure<std::decay_t<E>> fail(E &&error)
 {
-    return Failure<std::decay_t<E>>{std::forward<E>(error)};
+    return Failure<std::decay_t<E>> {std::forward<E>(error)};
 }
 
-template <class T, class E>
-class [[nodiscard]] Result
+template <class T, class E> class [[nodiscard]] Result
 {
 public:
     using ValueType = T;
     using ErrorType = E;
 
-    Result(const T &value) : m_state(std::in_place_index<0>, value) {}
-    Result(T &&value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    template <class U, std::enable_if_t<std::is_constructible_v<T, U> && !std::is_same_v<std::decay_t<U>, T>
-                                            && !std::is_same_v<std::decay_t<U>, Result>,
-                                        int> = 0>
+    Result(const T &value) : m_state(std::in_place_index<0>, value) { }
+    Result(T &&value) : m_state(std::in_place_index<0>, std::move(value)) { }
+    template <class U,
+        std::enable_if_t<std::is_constructible_v<T,
+                             U> && !std::is_same_v<std::decay_t<U>, T> && !std::is_same_v<std::decay_t<U>, Result>,
+            int> = 0>
     Result(U &&value) : m_state(std::in_place_index<0>, std::forward<U>(value))
-    {
-    }
-    template <class F>
-    Result(Failure<F> failure) : m_state(std::in_place_index<1>, std::move(failure.error))
-    {
-    }
+    { }
+    template <class F> Result(Failure<F> failure) : m_state(std::in_place_index<1>, std::move(failure.error)) { }
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    const T &value() const &
+    const T &value(const char *file = __builtin_FILE(), int line = __builtin_LINE()) const &
     {
-        assert(ok());
-        return std::get<0>(m_state);
+        checkValue(file, line);
+        return *std::get_if<0>(&m_state);
     }
-    T &value() &
+    T &value(const char *file = __builtin_FILE(), int line = __builtin_LINE()) &
     {
-        assert(ok());
-        return std::get<0>(m_state);
+        checkValue(file, line);
+        return *std::get_if<0>(&m_state);
     }
-    T &&value() &&
+    T &&value(const char *file = __builtin_FILE(), int line = __builtin_LINE()) &&
     {
-        assert(ok());
-        return std::get<0>(std::move(m_state));
+        checkValue(file, line);
+        return std::move(*std::get_if<0>(&m_state));
     }
     const T &operator*() const & { return value(); }
     T &operator*() & { return value(); }
@@ -69,61 +84,110 @@ public:
     const T *operator->() const { return &value(); }
     T *operator->() { return &value(); }
 
-    const E &error() const &
+    const E &error(const char *file = __builtin_FILE(), int line = __builtin_LINE()) const &
     {
-        assert(!ok());
-        return std::get<1>(m_state);
+        checkError(file, line);
+        return *std::get_if<1>(&m_state);
     }
-    E &&error() &&
+    E &&error(const char *file = __builtin_FILE(), int line = __builtin_LINE()) &&
     {
-        assert(!ok());
-        return std::get<1>(std::move(m_state));
+        checkError(file, line);
+        return std::move(*std::get_if<1>(&m_state));
     }
 
     T valueOr(T fallback) const & { return ok() ? value() : std::move(fallback); }
 
     // The error as a Failure, for passing it up unchanged: `if (!r) return r.failure();`
-    Failure<E> failure() const & { return Failure<E>{error()}; }
-    Failure<E> failure() && { return Failure<E>{std::move(*this).error()}; }
+    Failure<E> failure() const & { return Failure<E> {error()}; }
+    Failure<E> failure() && { return Failure<E> {std::move(*this).error()}; }
 
     bool operator==(const Result &) const = default;
 
 private:
+    void checkValue(const char *file, int line) const
+    {
+        if (!ok())
+            detail::resultMisuse("Result::value() called on an error", file, line);
+    }
+    void checkError(const char *file, int line) const
+    {
+        if (ok())
+            detail::resultMisuse("Result::error() called on a value", file, line);
+    }
+
     std::variant<T, E> m_state;
 };
 
-template <class E>
-class [[nodiscard]] Result<void, E>
+template <class E> class [[nodiscard]] Result<void, E>
 {
 public:
     using ValueType = void;
     using ErrorType = E;
 
     Result() = default;
-    template <class F>
-    Result(Failure<F> failure) : m_error(std::move(failure.error))
-    {
-    }
+    template <class F> Result(Failure<F> failure) : m_error(std::move(failure.error)) { }
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    const E &error() const &
+    const E &error(const char *file = __builtin_FILE(), int line = __builtin_LINE()) const &
     {
-        assert(!ok());
+        checkError(file, line);
         return *m_error;
     }
-    E &&error() &&
+    E &&error(const char *file = __builtin_FILE(), int line = __builtin_LINE()) &&
     {
-        assert(!ok());
+        checkError(file, line);
         return std::move(*m_error);
     }
-    Failure<E> failure() const & { return Failure<E>{error()}; }
+    Failure<E> failure() const & { return Failure<E> {error()}; }
+    Failure<E> failure() && { return Failure<E> {std::move(*this).error()}; }
 
     bool operator==(const Result &) const = default;
 
 private:
+    void checkError(const char *file, int line) const
+    {
+        if (ok())
+            detail::resultMisuse("Result::error() called on a value", file, line);
+    }
+
     std::optional<E> m_error;
 };
 
+// Drops a Result on purpose; the reason (a literal) says why its error changes nothing.
+template <class T, class E, std::size_t N> void discardResult(Result<T, E> &&result, const char (&reason)[N])
+{
+    static_cast<void>(result);
+    static_cast<void>(reason);
+}
+
 } // namespace core
+
+#define CORE_TRY_CONCAT_INNER(a, b) a##b
+#define CORE_TRY_CONCAT(a, b) CORE_TRY_CONCAT_INNER(a, b)
+
+#define CORE_TRY(...)                                                                                                  \
+    do {                                                                                                               \
+        auto &&coreTryResult_ = (__VA_ARGS__);                                                                         \
+        if (!coreTryResult_)                                                                                           \
+            return std::move(coreTryResult_).failure();                                                                \
+    } while (false)
+
+#define CORE_CO_TRY(...)                                                                                               \
+    do {                                                                                                               \
+        auto &&coreTryResult_ = (__VA_ARGS__);                                                                         \
+        if (!coreTryResult_)                                                                                           \
+            co_return std::move(coreTryResult_).failure();                                                             \
+    } while (false)
+
+#define CORE_TRY_ASSIGN_IMPL(temporary, keyword, target, ...)                                                          \
+    auto temporary = (__VA_ARGS__);                                                                                    \
+    if (!temporary)                                                                                                    \
+        keyword std::move(temporary).failure();                                                                        \
+    target = std::move(temporary).value()
+
+#define CORE_TRY_ASSIGN(target, ...)                                                                                   \
+    CORE_TRY_ASSIGN_IMPL(CORE_TRY_CONCAT(coreTry_, __LINE__), return, target, __VA_ARGS__)
+#define CORE_CO_TRY_ASSIGN(target, ...)                                                                                \
+    CORE_TRY_ASSIGN_IMPL(CORE_TRY_CONCAT(coreTry_, __LINE__), co_return, target, __VA_ARGS__)

@@ -36,10 +36,8 @@ QJsonObject AnchoredBookmark::toJson() const
 
 Read<AnchoredBookmark> AnchoredBookmark::fromJson(const QJsonValue &value)
 {
-    Read<QJsonObject> object = core::json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
+    const QJsonObject &o = object;
     AnchoredBookmark b;
     LEARNING_READ_INTO(b.clientID, json::requiredUuid(o, u"clientID"))
     LEARNING_READ_INTO(b.courseID, core::json::optionalInteger(o, u"courseID"))

@@ -109,7 +109,7 @@ void ComponentDownloadStore::pruneMissingFiles()
     if (kept.size() == m_records.size())
         return;
     m_records = kept;
-    (void)saveManifest();
+    core::discardResult(saveManifest(), "a list that could not be saved is pruned again at the next start");
 }
 
 core::Result<void, core::FileError> ComponentDownloadStore::saveManifest()

@@ -217,23 +217,19 @@ QJsonObject ComponentLearningPosition::toJson() const
 
 Read<ComponentLearningPosition> ComponentLearningPosition::fromJson(const QJsonValue &value)
 {
-    Read<QJsonObject> object = core::json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
+    const QJsonObject &o = object;
     ComponentLearningPosition p;
     LEARNING_READ_INTO(p.clientID, json::requiredUuid(o, u"clientID"))
     LEARNING_READ_INTO(p.courseID, core::json::optionalInteger(o, u"courseID"))
     LEARNING_READ_INTO(p.lernitID, core::json::requiredInteger(o, u"lernitID"))
     LEARNING_READ_INTO(p.componentID, core::json::requiredInteger(o, u"componentID"))
     {
-        Read<QString> raw = core::json::requiredString(o, u"kind");
-        if (!raw)
-            return raw.failure();
-        const std::optional<LearningPositionKind> kind = learningPositionKindFromRawValue(*raw);
+        CORE_TRY_ASSIGN(QString raw, core::json::requiredString(o, u"kind"));
+        const std::optional<LearningPositionKind> kind = learningPositionKindFromRawValue(raw);
         if (!kind)
             return core::fail(core::DecodeError::dataCorrupted(QStringLiteral("kind"),
-                QStringLiteral("Cannot initialize LearningPositionKind from invalid String value ") + *raw));
+                QStringLiteral("Cannot initialize LearningPositionKind from invalid String value ") + raw));
         p.kind = *kind;
     }
     LEARNING_READ_INTO(p.componentType, core::json::requiredString(o, u"componentType"))

@@ -23,24 +23,16 @@ Read<LearningAnchor> readCase(const QString &key, const QJsonObject &inner)
     if (key == lernitKey)
         return LearningAnchor::lernit();
     if (key == componentKey) {
-        Read<qint64> id = core::json::requiredInteger(inner, idKey);
-        if (!id)
-            return id.failure();
-        return LearningAnchor::component(*id);
+        CORE_TRY_ASSIGN(qint64 id, core::json::requiredInteger(inner, idKey));
+        return LearningAnchor::component(id);
     }
-    Read<qint64> componentID = core::json::requiredInteger(inner, componentIDKey);
-    if (!componentID)
-        return componentID.failure();
+    CORE_TRY_ASSIGN(qint64 componentID, core::json::requiredInteger(inner, componentIDKey));
     if (key == videoTimestampKey) {
-        Read<double> seconds = core::json::requiredNumber(inner, secondsKey);
-        if (!seconds)
-            return seconds.failure();
-        return LearningAnchor::videoTimestamp(*componentID, *seconds);
+        CORE_TRY_ASSIGN(double seconds, core::json::requiredNumber(inner, secondsKey));
+        return LearningAnchor::videoTimestamp(componentID, seconds);
     }
-    Read<qint64> page = core::json::requiredInteger(inner, pageKey);
-    if (!page)
-        return page.failure();
-    return LearningAnchor::documentPage(*componentID, *page);
+    CORE_TRY_ASSIGN(qint64 page, core::json::requiredInteger(inner, pageKey));
+    return LearningAnchor::documentPage(componentID, page);
 }
 
 } // namespace
@@ -114,13 +106,11 @@ QJsonObject LearningAnchor::toJson() const
 
 Read<LearningAnchor> LearningAnchor::fromJson(const QJsonValue &value)
 {
-    Read<QJsonObject> outer = core::json::asObject(value);
-    if (!outer)
-        return outer.failure();
+    CORE_TRY_ASSIGN(QJsonObject outer, core::json::asObject(value));
     QString found;
     int count = 0;
     for (const QString &key : {lernitKey, componentKey, videoTimestampKey, documentPageKey}) {
-        if (outer->contains(key)) {
+        if (outer.contains(key)) {
             found = key;
             ++count;
         }
@@ -128,10 +118,8 @@ Read<LearningAnchor> LearningAnchor::fromJson(const QJsonValue &value)
     if (count != 1)
         return core::fail(DecodeError {
             DecodeError::Kind::TypeMismatch, {}, QStringLiteral("Invalid number of keys found, expected one.")});
-    Read<QJsonObject> inner = core::json::requiredObject(*outer, found);
-    if (!inner)
-        return inner.failure();
-    Read<LearningAnchor> anchor = readCase(found, *inner);
+    CORE_TRY_ASSIGN(QJsonObject inner, core::json::requiredObject(outer, found));
+    Read<LearningAnchor> anchor = readCase(found, inner);
     if (!anchor)
         return core::fail(anchor.error().within(found));
     return anchor;

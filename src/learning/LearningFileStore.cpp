@@ -19,8 +19,13 @@ QString LearningFileStore::persistenceErrorText() const
 
 std::optional<LearningFileStore::LoadedDocument> LearningFileStore::readAcceptedDocument()
 {
+    return acceptDocument(m_file.read());
+}
+
+std::optional<LearningFileStore::LoadedDocument> LearningFileStore::acceptDocument(
+    LearningManifestFile::Reading reading)
+{
     using Outcome = LearningManifestFile::Reading::Outcome;
-    LearningManifestFile::Reading reading = m_file.read();
     switch (reading.outcome) {
     case Outcome::Missing:
         return std::nullopt;

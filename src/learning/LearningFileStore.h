@@ -58,17 +58,17 @@ protected:
         QJsonObject document;
     };
     std::optional<LoadedDocument> readAcceptedDocument();
+    // The same judgement of a reading made elsewhere (the learning store reads on its writer).
+    std::optional<LoadedDocument> acceptDocument(LearningManifestFile::Reading reading);
 
     // The whole load of a store whose file holds one list of records: the accepted document's list
     // read with `fromJson`, or nothing when the file is missing, blocked or damaged (then moved aside).
-    template <class T>
-    struct LoadedList
+    template <class T> struct LoadedList
     {
         qint64 version;
         QList<T> items;
     };
-    template <class T>
-    std::optional<LoadedList<T>> loadList(core::json::Read<T> (*fromJson)(const QJsonValue &))
+    template <class T> std::optional<LoadedList<T>> loadList(core::json::Read<T> (*fromJson)(const QJsonValue &))
     {
         std::optional<LoadedDocument> loaded = readAcceptedDocument();
         if (!loaded)
@@ -83,7 +83,7 @@ protected:
             quarantine(items.error().within(file().listKey()).toString());
             return std::nullopt;
         }
-        return LoadedList<T>{loaded->version, std::move(items).value()};
+        return LoadedList<T> {loaded->version, std::move(items).value()};
     }
     // Moves the damaged file aside and records the outcome.
     void quarantine(const QString &reason);
@@ -100,6 +100,7 @@ protected:
     QUuid makeClientID() const { return m_makeClientID(); }
     const LearningManifestFile &file() const { return m_file; }
     qint64 writtenVersion() const { return m_kind.writtenVersion; }
+    const QList<qint64> &acceptedVersions() const { return m_kind.acceptedVersions; }
 
 private:
     FileKind m_kind;

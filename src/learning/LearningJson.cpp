@@ -29,10 +29,8 @@ std::optional<QUuid> parseUuid(QStringView text)
 
 Read<QUuid> requiredUuid(const QJsonObject &object, QStringView key)
 {
-    Read<QString> text = core::json::requiredString(object, key);
-    if (!text)
-        return text.failure();
-    const std::optional<QUuid> uuid = parseUuid(*text);
+    CORE_TRY_ASSIGN(QString text, core::json::requiredString(object, key));
+    const std::optional<QUuid> uuid = parseUuid(text);
     if (!uuid)
         return core::fail(DecodeError::dataCorrupted(key.toString(), QStringLiteral("Invalid UUID string.")));
     return *uuid;
@@ -56,10 +54,8 @@ Read<QDateTime> requiredDate(const QJsonObject &object, QStringView key)
         return core::fail(DecodeError::keyNotFound(key.toString()));
     if (value.isNull())
         return core::fail(DecodeError::valueNotFound(key.toString()));
-    Read<std::optional<QDateTime>> date = optionalDate(object, key);
-    if (!date)
-        return date.failure();
-    return **date;
+    CORE_TRY_ASSIGN(std::optional<QDateTime> date, optionalDate(object, key));
+    return *date;
 }
 
 void insertDate(QJsonObject &object, const QString &key, const std::optional<QDateTime> &date)

@@ -21,13 +21,11 @@ QJsonObject LearningPositionKey::toJson() const
 
 core::json::Read<LearningPositionKey> LearningPositionKey::fromJson(const QJsonValue &value)
 {
-    core::json::Read<QJsonObject> object = core::json::asObject(value);
-    if (!object)
-        return object.failure();
+    CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
     LearningPositionKey key;
-    LEARNING_READ_INTO(key.courseID, core::json::optionalInteger(*object, u"courseID"))
-    LEARNING_READ_INTO(key.lernitID, core::json::requiredInteger(*object, u"lernitID"))
-    LEARNING_READ_INTO(key.componentID, core::json::requiredInteger(*object, u"componentID"))
+    LEARNING_READ_INTO(key.courseID, core::json::optionalInteger(object, u"courseID"))
+    LEARNING_READ_INTO(key.lernitID, core::json::requiredInteger(object, u"lernitID"))
+    LEARNING_READ_INTO(key.componentID, core::json::requiredInteger(object, u"componentID"))
     return key;
 }
 

@@ -197,7 +197,7 @@ Result<void, LearningPersistenceError> LearningPositionStore::flush()
 
 void LearningPositionStore::flushPending()
 {
-    (void)flush();
+    core::discardResult(flush(), "flush() publishes its own failure");
 }
 
 Result<void, core::FileError> LearningPositionStore::reset()

@@ -2,8 +2,11 @@
 
 #include "LearningFolder.h"
 #include "Revision.h"
+#include "core/OffThread.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -21,6 +24,27 @@ std::optional<QByteArray> drawingOrNone(const std::optional<QByteArray> &drawing
     return drawing && !drawing->isEmpty() ? drawing : std::nullopt;
 }
 
+// Plain functions for the writer thread (no lambda inside a co_await: see core/OffThread.h).
+LearningRecordFiles::Loaded loadFiles(LearningRecordFiles files)
+{
+    return files.load(firstVersion);
+}
+
+LearningRecordFiles::Saved saveChange(LearningRecordFiles files, LearningRecordFiles::Change change)
+{
+    return files.save(change);
+}
+
+Result<void, QString> upgradeFiles(LearningRecordFiles files, QList<LernitLearningRecord> records)
+{
+    return files.upgrade(records);
+}
+
+Result<void, core::FileError> removeFolder(LearningRecordFiles files)
+{
+    return files.removeFolder();
+}
+
 } // namespace
 
 LearningStore::LearningStore(
@@ -28,65 +52,95 @@ LearningStore::LearningStore(
     : LearningFileStore(baseDirectory,
         {QStringLiteral("learning.json"), QStringLiteral("records"), {firstVersion, currentVersion}, currentVersion},
         std::move(now), std::move(makeClientID), parent),
-      m_drawings(QDir(learningRootDirectory(baseDirectory)).filePath(QStringLiteral("drawings")))
+      m_drawingsDirectory(QDir(learningRootDirectory(baseDirectory)).filePath(QStringLiteral("drawings"))),
+      m_files(file(), LearningDrawingFiles(m_drawingsDirectory), acceptedVersions(), currentVersion)
 {
-    load();
+    m_writer.setMaxThreadCount(1);
+    // The task holds the first turn from here on; it ends by itself.
+    [[maybe_unused]] QCoro::Task<> loading = load();
 }
 
-void LearningStore::load()
+LearningStore::~LearningStore()
 {
-    std::optional<LoadedList<LernitLearningRecord>> loaded = loadList(&LernitLearningRecord::fromJson);
-    if (!loaded)
+    // Waiting turns end (their store is gone) instead of staying suspended.
+    for (std::coroutine_handle<> waiter : std::exchange(m_waiting, {}))
+        QTimer::singleShot(0, [waiter] { waiter.resume(); });
+}
+
+bool LearningStore::TurnAwaiter::await_ready() const noexcept
+{
+    if (store->m_busy)
+        return false;
+    store->m_busy = true;
+    return true;
+}
+
+void LearningStore::TurnAwaiter::await_suspend(std::coroutine_handle<> waiter)
+{
+    store->m_waiting.push_back(waiter);
+}
+
+void LearningStore::endTurn()
+{
+    if (m_waiting.empty()) {
+        m_busy = false;
         return;
-    QList<LernitLearningRecord> normalised = normalisedRecords(loaded->items);
-    if (loaded->version == firstVersion) {
-        m_records = std::move(normalised);
-        upgradeFromFirstVersion();
-        return;
     }
-    readDrawings(normalised);
-    m_records = std::move(normalised);
+    // The turn passes on directly (m_busy stays set), from this thread's event loop.
+    const std::coroutine_handle<> next = m_waiting.front();
+    m_waiting.pop_front();
+    QTimer::singleShot(0, this, [next] { next.resume(); });
 }
 
-void LearningStore::readDrawings(QList<LernitLearningRecord> &records)
+QCoro::Task<> LearningStore::whenLoaded()
 {
-    for (LernitLearningRecord &record : records) {
-        Result<std::optional<QByteArray>, QString> drawing = m_drawings.read(record.lernitID);
-        if (!drawing) {
-            // The records after this one keep what the file gave them; the store stays readable.
-            block(LearningPersistenceError::drawingReadFailed(record.lernitID, drawing.error()));
-            return;
-        }
-        record.pencilDrawingData = *drawing;
-    }
+    if (m_loaded)
+        co_return;
+    const QPointer<LearningStore> self(this);
+    co_await takeTurn();
+    if (self)
+        endTurn();
 }
 
-void LearningStore::upgradeFromFirstVersion()
+QCoro::Task<> LearningStore::load()
 {
-    // The drawings move out of the file into files of their own, then the list is saved in the
-    // current form. The first failure stops the upgrade and leaves the old file as it was.
-    for (const LernitLearningRecord &record : std::as_const(m_records)) {
-        if (Result<void, QString> written = m_drawings.write(record.lernitID, record.pencilDrawingData); !written) {
-            block(LearningPersistenceError::migrationFailed(written.error()));
-            return;
-        }
+    const QPointer<LearningStore> self(this);
+    co_await takeTurn();
+    LearningRecordFiles::Loaded loaded = co_await core::awaitFuture(QtConcurrent::run(&m_writer, &loadFiles, m_files));
+    if (!self)
+        co_return;
+    const bool firstVersionFile = loaded.reading.version == firstVersion;
+    if (applyLoaded(std::move(loaded)) && firstVersionFile) {
+        // The drawings move out of the file into files of their own, then the list is saved in
+        // the current form. The first failure stops the upgrade and leaves the old file as it was.
+        const Result<void, QString> upgraded
+            = co_await core::awaitFuture(QtConcurrent::run(&m_writer, &upgradeFiles, m_files, m_records));
+        if (!self)
+            co_return;
+        if (!upgraded)
+            block(LearningPersistenceError::migrationFailed(upgraded.error()));
     }
-    if (Result<void, QString> saved = saveList(m_records); !saved)
-        block(LearningPersistenceError::migrationFailed(saved.error()));
+    m_loaded = true;
+    emit loadedChanged();
+    if (!m_records.isEmpty())
+        emit recordsChanged();
+    endTurn();
 }
 
-Result<void, QString> LearningStore::saveList(const QList<LernitLearningRecord> &records) const
+bool LearningStore::applyLoaded(LearningRecordFiles::Loaded loaded)
 {
-    QList<const LernitLearningRecord *> sorted;
-    sorted.reserve(records.size());
-    for (const LernitLearningRecord &r : records)
-        sorted.append(&r);
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const LernitLearningRecord *a, const LernitLearningRecord *b) { return a->lernitID < b->lernitID; });
-    QJsonArray list;
-    for (const LernitLearningRecord *r : std::as_const(sorted))
-        list.append(r->toJson());
-    return file().write(currentVersion, list);
+    if (!acceptDocument(std::move(loaded.reading)))
+        return false;
+    if (loaded.damage) {
+        quarantine(*loaded.damage);
+        return false;
+    }
+    m_records = std::move(loaded.records);
+    if (loaded.drawingFailure) {
+        // The records after this one keep what the file gave them; the store stays readable.
+        block(LearningPersistenceError::drawingReadFailed(loaded.drawingFailure->first, loaded.drawingFailure->second));
+    }
+    return true;
 }
 
 std::optional<LernitLearningRecord> LearningStore::record(qint64 lernitID) const
@@ -150,10 +204,10 @@ std::optional<catalogue::Lernit> LearningStore::savedLernit(qint64 lernitID) con
     return found->lernitSnapshot->toLernit();
 }
 
-LearningStore::MutationResult LearningStore::saveSnapshot(const catalogue::Lernit &lernit)
+QCoro::Task<LearningStore::MutationResult> LearningStore::saveSnapshot(const catalogue::Lernit &lernit)
 {
     const LernitSnapshot snapshot = LernitSnapshot::of(lernit);
-    return mutate(snapshot.id, [&snapshot](LernitLearningRecord &r, const QDateTime &) {
+    return mutate(snapshot.id, [snapshot](LernitLearningRecord &r, const QDateTime &) {
         if (snapshot.id != r.lernitID || r.lernitSnapshot == snapshot)
             return false;
         r.lernitSnapshot = snapshot;
@@ -161,30 +215,30 @@ LearningStore::MutationResult LearningStore::saveSnapshot(const catalogue::Lerni
     });
 }
 
-LearningStore::MutationResult LearningStore::saveNote(
-    qint64 lernitID, const QString &text, const std::optional<QByteArray> &drawing)
+QCoro::Task<LearningStore::MutationResult> LearningStore::saveNote(
+    qint64 lernitID, QString text, std::optional<QByteArray> drawing)
 {
-    const std::optional<QByteArray> newDrawing = drawingOrNone(drawing);
-    return mutate(lernitID, [&](LernitLearningRecord &r, const QDateTime &now) {
-        const bool noteChanged = r.typedNote != text;
-        const bool drawingChanged = r.pencilDrawingData != newDrawing;
-        if (!noteChanged && !drawingChanged)
-            return false;
-        if (noteChanged) {
-            r.typedNote = text;
-            r.noteUpdatedAt = now;
-        }
-        if (drawingChanged) {
-            r.pencilDrawingData = newDrawing;
-            r.drawingUpdatedAt = now;
-        }
-        r.updatedAt = now;
-        r.revision = nextRevision(r.revision);
-        return true;
-    });
+    return mutate(lernitID,
+        [text = std::move(text), newDrawing = drawingOrNone(drawing)](LernitLearningRecord &r, const QDateTime &now) {
+            const bool noteChanged = r.typedNote != text;
+            const bool drawingChanged = r.pencilDrawingData != newDrawing;
+            if (!noteChanged && !drawingChanged)
+                return false;
+            if (noteChanged) {
+                r.typedNote = text;
+                r.noteUpdatedAt = now;
+            }
+            if (drawingChanged) {
+                r.pencilDrawingData = newDrawing;
+                r.drawingUpdatedAt = now;
+            }
+            r.updatedAt = now;
+            r.revision = nextRevision(r.revision);
+            return true;
+        });
 }
 
-LearningStore::MutationResult LearningStore::setBookmarked(qint64 lernitID, bool bookmarked)
+QCoro::Task<LearningStore::MutationResult> LearningStore::setBookmarked(qint64 lernitID, bool bookmarked)
 {
     return mutate(lernitID, [bookmarked](LernitLearningRecord &r, const QDateTime &now) {
         if (r.isBookmarked == bookmarked)
@@ -197,7 +251,7 @@ LearningStore::MutationResult LearningStore::setBookmarked(qint64 lernitID, bool
     });
 }
 
-LearningStore::MutationResult LearningStore::markOpened(qint64 lernitID)
+QCoro::Task<LearningStore::MutationResult> LearningStore::markOpened(qint64 lernitID)
 {
     return mutate(lernitID, [](LernitLearningRecord &r, const QDateTime &now) {
         if (r.lastOpenedAt == now)
@@ -209,7 +263,7 @@ LearningStore::MutationResult LearningStore::markOpened(qint64 lernitID)
     });
 }
 
-LearningStore::MutationResult LearningStore::setStatus(qint64 lernitID, LernitLearningStatus status)
+QCoro::Task<LearningStore::MutationResult> LearningStore::setStatus(qint64 lernitID, LernitLearningStatus status)
 {
     return mutate(lernitID, [status](LernitLearningRecord &r, const QDateTime &now) {
         if (r.status == status)
@@ -222,67 +276,85 @@ LearningStore::MutationResult LearningStore::setStatus(qint64 lernitID, LernitLe
     });
 }
 
-LearningStore::MutationResult LearningStore::mutate(qint64 lernitID, const Change &change)
+QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID, Change change)
 {
-    if (std::optional<LearningPersistenceError> refused = refusal())
-        return core::fail(*refused);
+    const QPointer<LearningStore> self(this);
+    co_await takeTurn();
+    if (!self)
+        co_return core::fail(LearningPersistenceError::writesBlocked());
+    if (std::optional<LearningPersistenceError> refused = refusal()) {
+        endTurn();
+        co_return core::fail(*refused);
+    }
     const QDateTime now = this->now();
 
     const auto found = std::find_if(m_records.cbegin(), m_records.cend(),
         [lernitID](const LernitLearningRecord &r) { return r.lernitID == lernitID; });
     const bool isNew = found == m_records.cend();
     LernitLearningRecord changed = isNew ? LernitLearningRecord::make(lernitID, makeClientID(), now) : *found;
-    const std::optional<QByteArray> previousDrawing = isNew ? std::nullopt : found->pencilDrawingData;
+    LearningRecordFiles::Change job;
+    job.lernitID = lernitID;
+    job.previousDrawing = isNew ? std::nullopt : found->pencilDrawingData;
     const QUuid clientID = changed.clientID;
     const QDateTime createdAt = changed.createdAt;
-    if (!change(changed, now))
-        return {};
+    if (!change(changed, now)) {
+        endTurn();
+        co_return MutationResult();
+    }
     // A change may edit anything but which record it is.
     changed.lernitID = lernitID;
     changed.clientID = clientID;
     changed.createdAt = createdAt;
-    const bool drawingDiffers = changed.pencilDrawingData != previousDrawing;
-
-    QList<LernitLearningRecord> changedList = m_records;
+    job.drawingDiffers = changed.pencilDrawingData != job.previousDrawing;
+    job.drawing = changed.pencilDrawingData;
+    job.records = m_records;
     if (isNew)
-        changedList.append(changed);
+        job.records.append(changed);
     else
-        changedList[found - m_records.cbegin()] = changed;
+        job.records[found - m_records.cbegin()] = changed;
 
-    // The drawing goes first: a manifest that names a drawing never meets an older drawing file.
-    Result<void, QString> written
-        = drawingDiffers ? m_drawings.write(lernitID, changed.pencilDrawingData) : Result<void, QString>();
-    if (written)
-        written = saveList(changedList);
-    if (written) {
+    // The job keeps its own copy of the list; the published one changes only once it is saved.
+    QList<LernitLearningRecord> changedList = job.records;
+    const LearningRecordFiles::Saved saved
+        = co_await core::awaitFuture(QtConcurrent::run(&m_writer, &saveChange, m_files, std::move(job)));
+    if (!self)
+        co_return core::fail(LearningPersistenceError::writesBlocked());
+    if (saved.written) {
         m_records = std::move(changedList);
         emit recordsChanged();
-        return {};
+        endTurn();
+        co_return MutationResult();
     }
 
-    LearningPersistenceError error = LearningPersistenceError::writeFailed(written.error());
-    if (drawingDiffers) {
-        if (Result<void, QString> restored = m_drawings.write(lernitID, previousDrawing); !restored) {
-            error = LearningPersistenceError::rollbackFailed(restored.error());
-            block(error);
-        }
+    LearningPersistenceError error = LearningPersistenceError::writeFailed(saved.written.error());
+    if (!saved.restored) {
+        error = LearningPersistenceError::rollbackFailed(saved.restored.error());
+        block(error);
     }
     setPersistenceError(error);
-    return core::fail(error);
+    endTurn();
+    co_return core::fail(error);
 }
 
-Result<void, core::FileError> LearningStore::reset()
+QCoro::Task<Result<void, core::FileError>> LearningStore::reset()
 {
-    if (itemExists(rootDirectory())) {
-        if (Result<void, core::FileError> removed = removeItem(rootDirectory()); !removed)
-            return removed;
+    const QPointer<LearningStore> self(this);
+    co_await takeTurn();
+    if (!self)
+        co_return core::fail(core::FileError {QString(), QStringLiteral("The learning store was closed.")});
+    const Result<void, core::FileError> removed
+        = co_await core::awaitFuture(QtConcurrent::run(&m_writer, &removeFolder, m_files));
+    if (!self)
+        co_return removed;
+    if (removed) {
+        const bool hadRecords = !m_records.isEmpty();
+        m_records.clear();
+        clearPersistenceState();
+        if (hadRecords)
+            emit recordsChanged();
     }
-    const bool hadRecords = !m_records.isEmpty();
-    m_records.clear();
-    clearPersistenceState();
-    if (hadRecords)
-        emit recordsChanged();
-    return {};
+    endTurn();
+    co_return removed;
 }
 
 } // namespace learning

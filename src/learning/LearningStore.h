@@ -1,23 +1,36 @@
 #pragma once
 
 // The learner's per-Lernit records (learning.json in the learning folder, drawings in its
-// folder "drawings"). Every counted change is written at once; when a mutation returns without
-// error the change is on disk. Files of the first version are upgraded when they are loaded.
+// folder "drawings"). Every counted change is saved, then published: a mutation's task ends
+// without error only once the change is on disk, and only then do records() and recordsChanged
+// show it. Files of the first version are upgraded when they are loaded.
 //
-// Thread: GUI thread only. Construction reads the files synchronously and never fails.
-// Signals: recordsChanged after a change has been written (also after loading an old file, and
-// on reset); persistenceErrorChanged (inherited). A failed mutation leaves the records, and the
-// drawing file, as they were.
+// The file work (reading, encoding, writing) runs on the store's own serial writer thread, so a
+// change costs the GUI thread only the edit of its record. Loads, mutations and resets run one at
+// a time in call order; a mutation called while another is being saved builds on its outcome.
+// Construction starts the load and returns at once: records() is empty and isLoaded() false until
+// it has ended (then loadedChanged, and recordsChanged when records were read).
+//
+// Thread: the thread that made it (the GUI thread in the app), whose event loop must run; its
+// writer thread does the encoding and writing. Signals: recordsChanged after a change has been written (also after
+// loading, and on reset); loadedChanged once; persistenceErrorChanged (inherited). A failed
+// mutation leaves the records, and the drawing file, as they were. Destroying the store waits for
+// a write in progress; mutations still waiting end with writesBlocked.
 
 #include "LearningDrawingFiles.h"
 #include "LearningFileStore.h"
+#include "LearningRecordFiles.h"
 #include "LearningStatistics.h"
 #include "LernitLearningRecord.h"
 #include "core/FileError.h"
 #include "core/Result.h"
 
+#include <QCoroTask>
 #include <QList>
+#include <QThreadPool>
 
+#include <coroutine>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -27,6 +40,7 @@ class LearningStore : public LearningFileStore
 {
     Q_OBJECT
     Q_PROPERTY(QList<learning::LernitLearningRecord> records READ records NOTIFY recordsChanged)
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
 
 public:
     using Change = std::function<bool(LernitLearningRecord &, const QDateTime &)>;
@@ -35,10 +49,15 @@ public:
     // baseDirectory none: the application's data folder; the files live in its "VarnelLearning".
     explicit LearningStore(const std::optional<QString> &baseDirectory = std::nullopt, LearningClock now = {},
         IdentifierMaker makeClientID = {}, QObject *parent = nullptr);
+    ~LearningStore() override;
+
+    bool isLoaded() const { return m_loaded; }
+    // Ends when the load has ended (at once when it has).
+    QCoro::Task<> whenLoaded();
 
     // All records: sorted by Lernit after loading, new ones appended.
     const QList<LernitLearningRecord> &records() const { return m_records; }
-    const QString &drawingsDirectory() const { return m_drawings.directory(); }
+    const QString &drawingsDirectory() const { return m_drawingsDirectory; }
 
     std::optional<LernitLearningRecord> record(qint64 lernitID) const;
     // The Lernit rebuilt from the record's catalogue copy; none without record or copy.
@@ -50,31 +69,48 @@ public:
 
     // Stores the Lernit's catalogue copy in its record; the record's revision and dates stay as
     // they are (a new record is created with revision 0).
-    MutationResult saveSnapshot(const catalogue::Lernit &lernit);
+    QCoro::Task<MutationResult> saveSnapshot(const catalogue::Lernit &lernit);
     // Empty drawing bytes count as no drawing; the drawing file is written or deleted.
-    MutationResult saveNote(qint64 lernitID, const QString &text, const std::optional<QByteArray> &drawing);
-    MutationResult setBookmarked(qint64 lernitID, bool bookmarked);
-    MutationResult markOpened(qint64 lernitID);
-    MutationResult setStatus(qint64 lernitID, LernitLearningStatus status);
+    QCoro::Task<MutationResult> saveNote(qint64 lernitID, QString text, std::optional<QByteArray> drawing);
+    QCoro::Task<MutationResult> setBookmarked(qint64 lernitID, bool bookmarked);
+    QCoro::Task<MutationResult> markOpened(qint64 lernitID);
+    QCoro::Task<MutationResult> setStatus(qint64 lernitID, LernitLearningStatus status);
     // The general mutation: `change` edits the Lernit's record (a new one when there is none) at
     // the current date and tells whether it changed anything; nothing changed writes nothing.
-    MutationResult mutate(qint64 lernitID, const Change &change);
+    QCoro::Task<MutationResult> mutate(qint64 lernitID, Change change);
 
     // Deletes the whole learning folder (positions and bookmarks included: reset those stores
     // first) and empties the store; a failure changes nothing in memory.
-    core::Result<void, core::FileError> reset();
+    QCoro::Task<core::Result<void, core::FileError>> reset();
 
 signals:
     void recordsChanged();
+    void loadedChanged();
 
 private:
-    void load();
-    void readDrawings(QList<LernitLearningRecord> &records);
-    void upgradeFromFirstVersion();
-    core::Result<void, QString> saveList(const QList<LernitLearningRecord> &records) const;
+    struct TurnAwaiter
+    {
+        LearningStore *store;
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept { }
+    };
+    // One load, mutation or reset at a time: co_await takeTurn(), then endTurn().
+    TurnAwaiter takeTurn() { return TurnAwaiter {this}; }
+    void endTurn();
 
-    LearningDrawingFiles m_drawings;
+    QCoro::Task<> load();
+    // Takes the read records when the file was accepted and decoded; false otherwise.
+    bool applyLoaded(LearningRecordFiles::Loaded loaded);
+
+    QString m_drawingsDirectory;
+    LearningRecordFiles m_files;
     QList<LernitLearningRecord> m_records;
+    bool m_loaded = false;
+    bool m_busy = false;
+    std::deque<std::coroutine_handle<>> m_waiting;
+    // Declared last: destroyed first, it waits for the write in progress.
+    QThreadPool m_writer;
 };
 
 } // namespace learning

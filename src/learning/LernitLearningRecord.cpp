@@ -48,10 +48,8 @@ QJsonObject LernitLearningRecord::toJson() const
 
 Read<LernitLearningRecord> LernitLearningRecord::fromJson(const QJsonValue &value)
 {
-    Read<QJsonObject> object = core::json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
+    const QJsonObject &o = object;
     LernitLearningRecord r;
     LEARNING_READ_INTO(r.clientID, json::requiredUuid(o, u"clientID"))
     LEARNING_READ_INTO(r.lernitID, core::json::requiredInteger(o, u"lernitID"))

@@ -44,10 +44,8 @@ QJsonObject LernitSnapshot::toJson() const
 
 Read<LernitSnapshot> LernitSnapshot::fromJson(const QJsonValue &value)
 {
-    Read<QJsonObject> object = core::json::asObject(value);
-    if (!object)
-        return object.failure();
-    const QJsonObject &o = *object;
+    CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
+    const QJsonObject &o = object;
     LernitSnapshot s;
     LEARNING_READ_INTO(s.id, core::json::requiredInteger(o, u"id"))
     LEARNING_READ_INTO(s.title, core::json::requiredString(o, u"title"))

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -23,6 +24,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace account;
 using apptest::Session;
@@ -280,4 +284,51 @@ TEST(AccountView, AboutOpensTheWelcomeAgainAndItsDoneReturns)
 
     child<QPushButton>(&view, "account-storage-privacy-link")->click();
     EXPECT_EQ(view.navigationStack()->depth(), 2);
+}
+
+namespace {
+
+double relativeLuminance(const QColor &color)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// "Sign Out" is drawn in the error colour on the account card: readable (4.5:1) in both appearances.
+TEST(AccountView, SignOutTextIsReadableOnItsCardInLightAndDark)
+{
+    SessionFixture session(Session::SignedIn);
+    AccountView view(session.store.get());
+    view.resize(560, 980);
+    view.show();
+    settle();
+    auto *signOut = child<QPushButton>(&view, "account-sign-out-button");
+    ASSERT_NE(signOut, nullptr);
+    for (const app::ColorScheme scheme : {app::ColorScheme::Light, app::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        settle();
+        const QColor text = signOut->palette().color(QPalette::ButtonText);
+        EXPECT_EQ(text, app::VarnelTheme::color(app::NamedColor::VCoral, scheme)) << int(scheme);
+        const QColor card = app::VarnelTheme::color(app::NamedColor::VSurface, scheme);
+        EXPECT_GE(contrastRatio(text, card), 4.5)
+            << "scheme " << int(scheme) << ": " << text.name().toStdString() << " on " << card.name().toStdString();
+        // The text as drawn: the darkest (light) or lightest (dark) pixel of the button's grab.
+        const QImage image = signOut->grab().toImage();
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, contrastRatio(image.pixelColor(x, y), card));
+        }
+        EXPECT_GE(best, 4.5) << "scheme " << int(scheme);
+    }
+    applyScheme(app::ColorScheme::Light);
 }

@@ -14,8 +14,10 @@
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
 #include "support/Await.h"
+#include "support/MissingPeer.h"
 #include "support/TestCertificates.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,7 +187,7 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     const std::unique_ptr<OidcTestServer> server
         = OidcTestServer::start(scheme + QStringLiteral(":/oauth/callback"), &whyNot);
     if (!server)
-        GTEST_SKIP() << whyNot.toStdString();
+        VARNEL_MISSING_PEER(whyNot.toStdString());
     QTemporaryDir folder;
     SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
     ASSERT_TRUE(relay.listen());
@@ -379,6 +381,58 @@ TEST(SessionLifecycle, SignOutDuringAnAccountLoadIsNotUndoneByIt)
     EXPECT_FALSE(f.memory->stored.has_value());
 }
 
+// The caller's token aborts the load's requests: it ends at once, applies nothing more and leaves
+// the session as it was; the next load works.
+TEST(SessionLifecycle, ACancelledAccountLoadEndsAtOnceAndLeavesTheSessionAsItWas)
+{
+    SignedIn f;
+    const std::optional<VarnelUser> before = f.store->user();
+    const int profilesBefore = f.platform.profileRequests();
+    f.platform.setProfileDelay(std::chrono::milliseconds(2000));
+    f.platform.setEnrolledIDsBody("[3, 7, 11]");
+    const core::CancelToken cancel;
+    QElapsedTimer clock;
+    clock.start();
+    auto loading = f.store->refreshAccount(cancel);
+    EXPECT_TRUE(f.store->isRefreshingAccount());
+    QTimer::singleShot(50, f.store.get(), [cancel] { cancel.cancel(); });
+    const auto loaded = test::await(std::move(loading));
+    EXPECT_LT(clock.elapsed(), 1500);
+    ASSERT_FALSE(loaded.ok());
+    const auto *http = loaded.error().as<core::HttpError>();
+    ASSERT_NE(http, nullptr) << loaded.error().description().toStdString();
+    EXPECT_TRUE(http->isCancellation());
+    EXPECT_EQ(f.platform.profileRequests(), profilesBefore + 1);
+    EXPECT_EQ(f.store->phase(), Phase::signedIn);
+    EXPECT_EQ(f.store->user(), before);
+    EXPECT_EQ(f.store->enrolledLernitIDs(), (QSet<qint64> {3}));
+    EXPECT_FALSE(f.store->isRefreshingAccount());
+    EXPECT_TRUE(f.store->hasTokens());
+    EXPECT_TRUE(f.memory->stored.has_value());
+
+    f.platform.setProfileDelay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(test::await(f.store->refreshAccount()).ok());
+    EXPECT_EQ(f.store->phase(), Phase::signedIn);
+}
+
+// A sign-out aborts the requests of a running load instead of letting them run to their end.
+TEST(SessionLifecycle, SignOutAbortsTheRequestsOfARunningAccountLoad)
+{
+    SignedIn f;
+    f.platform.setProfileDelay(std::chrono::milliseconds(2000));
+    QElapsedTimer clock;
+    clock.start();
+    auto loading = f.store->refreshAccount();
+    QTimer::singleShot(50, f.store.get(), [&f] { f.store->signOut(); });
+    const auto loaded = test::await(std::move(loading));
+    EXPECT_LT(clock.elapsed(), 1500);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_TRUE(isKind(loaded.error(), VarnelAuthenticationError::Kind::sessionExpired));
+    EXPECT_EQ(f.store->phase(), Phase::signedOut);
+    EXPECT_FALSE(f.store->user().has_value());
+    EXPECT_FALSE(f.store->isRefreshingAccount());
+}
+
 TEST(SessionLifecycle, SignOutDuringARenewalKeepsNothingOfIt)
 {
     SignedIn f(5);
@@ -553,7 +607,7 @@ TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevo
         // Signing out revokes the refresh token at the server.
         test::await(third->signOut());
         // The token store runs its operations in order: this load waits for the removal.
-        (void)test::await(third->tokenStore()->load());
+        core::discardResult(test::await(third->tokenStore()->load()), "only waits for the removal");
     }
 
     // The revoked refresh token, put back as if another copy had survived, ends the session.
@@ -564,7 +618,7 @@ TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevo
         test::await(fourth->restoreSession());
         EXPECT_EQ(fourth->phase(), AuthenticationStore::Phase::signedOut);
         EXPECT_FALSE(fourth->errorMessage().has_value());
-        (void)test::await(fourth->tokenStore()->load());
+        core::discardResult(test::await(fourth->tokenStore()->load()), "only waits for the removal");
     }
     const auto after = test::await(item.load());
     ASSERT_TRUE(after.ok());

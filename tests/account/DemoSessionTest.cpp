@@ -110,7 +110,8 @@ public:
     std::optional<OAuthTokenSet> saved(AuthenticationStore *store = nullptr)
     {
         if (store)
-            (void)test::await(store->tokenStore()->load());
+            core::discardResult(
+                test::await(store->tokenStore()->load()), "this load only waits for the queued removal");
         KeychainTokenStore reader = item();
         auto loaded = test::await(reader.load());
         return loaded.ok() ? loaded.value() : std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "QtPrinters.h"
 #include "support/Await.h"
+#include "support/MissingPeer.h"
 
 #include <QTimeZone>
 #include <QUuid>
@@ -54,12 +55,12 @@ protected:
     void SetUp() override
     {
         if (!KeychainTokenStore::isSecretServiceReachable())
-            GTEST_SKIP() << "no Secret Service on the session bus; run under tools/with-test-session.sh";
+            VARNEL_MISSING_PEER("no Secret Service on the session bus; run under tools/with-test-session.sh");
     }
     void TearDown() override
     {
         if (KeychainTokenStore::isSecretServiceReachable())
-            (void)await(store.remove());
+            core::discardResult(await(store.remove()), "a test that failed may have left nothing to remove");
     }
 
     // A service name of its own per test, so tests never see each other's items.

@@ -4,9 +4,13 @@
 #include "account/KeychainTokenStore.h"
 #include "support/Await.h"
 
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace account;
 using test::await;
@@ -40,4 +44,30 @@ TEST(KeychainTokenStoreErrorTest, OtherFailuresNameTheirCode)
         QStringLiteral("The device\u2019s secure store refused to save the sign-in (error 4)."));
     EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(-25308).description(),
         QStringLiteral("The device\u2019s secure store refused to save the sign-in (error -25308)."));
+}
+
+namespace {
+
+template <class T> QCoro::Task<> keepOutcome(QCoro::Task<T> task, std::optional<T> &outcome)
+{
+    outcome.emplace(co_await std::move(task));
+}
+
+} // namespace
+
+TEST(KeychainUnavailableTest, OperationsOfADestroyedStoreEndWithAnError)
+{
+    auto store
+        = std::make_unique<KeychainTokenStore>(QStringLiteral("example.varnel.study.oauth"), QStringLiteral("gone"));
+    std::optional<core::Result<std::optional<OAuthTokenSet>, AccountError>> loaded;
+    std::optional<core::Result<void, AccountError>> removed;
+    QCoro::Task<> first = keepOutcome(store->load(), loaded);
+    QCoro::Task<> second = keepOutcome(store->remove(), removed); // still queued behind the load
+    store.reset();
+    for (int i = 0; i < 250 && (!loaded || !removed); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_FALSE(loaded->ok());
+    EXPECT_FALSE(removed->ok());
 }

@@ -13,6 +13,7 @@
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
 #include "support/Await.h"
+#include "support/MissingPeer.h"
 #include "support/TestCertificates.h"
 
 #include <QTemporaryDir>
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         if (!s_server)
-            GTEST_SKIP() << s_whyNot.toStdString();
+            VARNEL_MISSING_PEER(s_whyNot.toStdString());
         http.addTrustedAuthorities(test::TestCertificates::instance().authorities());
         ASSERT_TRUE(relay.listen());
         QObject::connect(
@@ -90,7 +91,7 @@ protected:
 TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
 {
     if (!KeychainTokenStore::isSecretServiceReachable())
-        GTEST_SKIP() << "no Secret Service on the session bus; run under tools/with-test-session.sh";
+        VARNEL_MISSING_PEER("no Secret Service on the session bus; run under tools/with-test-session.sh");
 
     const Attempt attempt = browse();
     ASSERT_TRUE(attempt.callback.ok()) << attempt.callback.error().description().toStdString() << " "

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -252,4 +253,34 @@ TEST(SignInCallbackRelayTest, FindsTheCallbackAmongTheArguments)
     EXPECT_EQ(
         SignInCallbackRelay::callbackArgument({u"varnel"_qs, u"https://x"_qs, u"example.varnel.studyx:/y"_qs}, scheme),
         QString());
+}
+
+// Without a browser for https, starting xdg-open would still succeed and the sign-in would wait for
+// a page nobody sees: the attempt ends at once with its own text, and nothing is launched.
+TEST(WebSessionTest, EndsWithAClearErrorWhenNoBrowserCanShowThePage)
+{
+    QTemporaryDir desktop;
+    core::WebBrowserLookupSettings lookup;
+    lookup.environment = QProcessEnvironment();
+    lookup.environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    lookup.environment.insert(QStringLiteral("HOME"), desktop.path());
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        lookup.environment.insert(QString::fromLatin1(name), desktop.filePath(QString::fromLatin1(name)));
+    lookup.programFolders = QStringList {desktop.path()};
+    VarnelWebAuthenticationSession session(std::make_unique<SystemBrowserLauncher>(lookup));
+    QSignalSpy authorizing(&session, &VarnelWebAuthenticationSession::authorizingChanged);
+
+    const Outcome outcome = test::await(session.authorize(page, scheme, BrowserSession::Shared));
+    ASSERT_FALSE(outcome.ok());
+    const auto *web = outcome.error().as<WebAuthenticationError>();
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->code, WebAuthenticationError::Code::noWebBrowser);
+    EXPECT_FALSE(outcome.error().isCanceledLogin());
+    EXPECT_EQ(outcome.error().description(),
+        QStringLiteral("No web browser on this computer can show the sign-in page. Install one, such as Firefox, and "
+                       "try again."));
+    EXPECT_FALSE(session.currentAttemptID().has_value());
+    // The spinner came and went.
+    ASSERT_EQ(authorizing.size(), 2);
+    EXPECT_FALSE(authorizing.last().at(0).toBool());
 }

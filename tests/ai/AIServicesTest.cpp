@@ -1,10 +1,72 @@
 #include "ai/client/AIServices.h"
 
+#include "ai/client/AIConversationStore.h"
+#include "ai/client/AITransport.h"
+#include "ai/client/SummaryJobRunner.h"
+#include "ai/foundation/AIConnectionStore.h"
+#include "ai/foundation/AIFileStore.h"
+#include "ai/foundation/InMemoryAICredentialVault.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using ai::AIServices;
+
+namespace {
+
+class AIServicesRootTest : public ::testing::Test
+{
+protected:
+    AIServicesRootTest()
+    {
+        AIServices::Parts parts;
+        auto vault = std::make_unique<ai::InMemoryAICredentialVault>();
+        memoryVault = vault.get();
+        parts.vault = std::move(vault);
+        parts.transport = &transport;
+        parts.supportRoot = folder.filePath(QStringLiteral("support"));
+        parts.cachesRoot = folder.filePath(QStringLiteral("caches"));
+        services = std::make_unique<AIServices>(std::move(parts));
+    }
+
+    QString cachesRoot() const { return folder.filePath(QStringLiteral("caches")); }
+    QString accountFolder(const QString &key) const { return folder.filePath(QStringLiteral("support/") + key); }
+
+    ai::AIConnection saveConnection(const QString &name, const QString &key)
+    {
+        ai::AIConnection connection;
+        connection.id = QUuid::createUuid();
+        connection.name = name;
+        connection.baseURL = QUrl(QStringLiteral("https://api.example.org/v1"));
+        connection.defaultModel = QStringLiteral("m");
+        EXPECT_TRUE(services->connections().save(connection, key, {}).ok());
+        return connection;
+    }
+
+    void writeConversationIndex(const QString &accountKey, const QString &title)
+    {
+        const ai::AIConversationIndexEntry entry {QUuid::createUuid(), title,
+            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 2, ai::ConversationScope {}};
+        const QJsonObject index {
+            {QStringLiteral("schemaVersion"), 1}, {QStringLiteral("entries"), QJsonArray {entry.toJson()}}};
+        ASSERT_TRUE(
+            ai::AIFileStore::writeFile(accountFolder(accountKey) + QStringLiteral("/conversations/index.json"), index)
+                .ok());
+    }
+
+    QTemporaryDir folder;
+    ai::AITransport transport;
+    ai::InMemoryAICredentialVault *memoryVault = nullptr;
+    std::unique_ptr<AIServices> services;
+};
+
+} // namespace
 
 TEST(AIServices, AccountKeyIsLocalForNobodyAndSixteenHexDigitsOtherwise)
 {
@@ -21,6 +83,7 @@ TEST(AIServices, SwitchesOnlyWhenTheKeyChanges)
 {
     AIServices &services = AIServices::shared();
     EXPECT_EQ(&services, &AIServices::shared());
+    EXPECT_EQ(services.connections().accountKey(), QStringLiteral("local"));
     int switches = 0;
     const auto connection = QObject::connect(&services, &AIServices::accountKeyChanged, [&] { ++switches; });
     services.setAccount(std::nullopt);
@@ -29,8 +92,236 @@ TEST(AIServices, SwitchesOnlyWhenTheKeyChanges)
     services.setAccount(QStringLiteral("learner-1"));
     services.setAccount(QStringLiteral("learner-1"));
     EXPECT_EQ(switches, 1);
+    EXPECT_EQ(services.connections().accountKey(), AIServices::accountKey(QStringLiteral("learner-1")));
     services.setAccount(QString());
     EXPECT_EQ(services.currentAccountKey(), QStringLiteral("local"));
     EXPECT_EQ(switches, 2);
     QObject::disconnect(connection);
+}
+
+TEST_F(AIServicesRootTest, TheSameAccountAgainStopsNothingAndKeepsTheCaches)
+{
+    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extraction")));
+    const core::CancelToken stream;
+    services->conversations().setStreamTask(stream);
+    const core::CancelToken run;
+    services->jobs().setJob(ai::SummaryJob {QUuid::createUuid(), ai::SummaryJob::State::running, {}});
+    services->jobs().setRunTask(run);
+
+    services->setAccount(std::nullopt);
+    EXPECT_FALSE(stream.isCancelled());
+    EXPECT_FALSE(run.isCancelled());
+    EXPECT_TRUE(services->jobs().isRunning());
+    EXPECT_TRUE(QFileInfo::exists(cachesRoot()));
+}
+
+TEST_F(AIServicesRootTest, ASwitchPausesTheRunningJobInTheOldFolderCancelsTheStreamAndEmptiesTheCaches)
+{
+    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extraction")));
+    const core::CancelToken stream;
+    services->conversations().setStreamTask(stream);
+    const core::CancelToken run;
+    const QUuid jobID = QUuid::createUuid();
+    services->jobs().setJob(ai::SummaryJob {jobID, ai::SummaryJob::State::running,
+        {ai::SummaryJob::BatchState::done, ai::SummaryJob::BatchState::running}});
+    services->jobs().setRunTask(run);
+
+    services->setAccount(QStringLiteral("learner-2"));
+    const QString key = AIServices::accountKey(QStringLiteral("learner-2"));
+    EXPECT_TRUE(stream.isCancelled());
+    EXPECT_TRUE(run.isCancelled());
+    EXPECT_FALSE(services->jobs().isRunning());
+    EXPECT_FALSE(services->jobs().job().has_value());
+    EXPECT_EQ(services->jobs().directory(), accountFolder(key));
+    EXPECT_EQ(services->conversations().directory(), accountFolder(key));
+    EXPECT_FALSE(QFileInfo::exists(cachesRoot()));
+
+    QFile saved(accountFolder(QStringLiteral("local")) + QStringLiteral("/jobs/")
+        + jobID.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("/job.json"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject job = QJsonDocument::fromJson(saved.readAll()).object();
+    EXPECT_EQ(job.value(QStringLiteral("state")).toString(), QStringLiteral("paused"));
+    EXPECT_EQ(job.value(QStringLiteral("batches")).toArray(),
+        (QJsonArray {QStringLiteral("done"), QStringLiteral("pending")}));
+}
+
+TEST_F(AIServicesRootTest, SwitchingAwayAndBackRestoresTheFirstAccountsConnectionsAndConversations)
+{
+    const ai::AIConnection local = saveConnection(QStringLiteral("Mine"), QStringLiteral("sk-local-000000"));
+    writeConversationIndex(QStringLiteral("local"), QStringLiteral("Photosynthesis"));
+    services->setAccount(std::nullopt);
+    services->setAccount(QStringLiteral("learner-3"));
+    EXPECT_TRUE(services->connections().connections().isEmpty());
+    EXPECT_TRUE(services->conversations().conversations().isEmpty());
+    saveConnection(QStringLiteral("Theirs"), QStringLiteral("sk-theirs-00000"));
+
+    services->setAccount(std::nullopt);
+    ASSERT_EQ(services->connections().connections().size(), 1);
+    EXPECT_EQ(services->connections().connections().first().id, local.id);
+    ASSERT_EQ(services->conversations().conversations().size(), 1);
+    EXPECT_EQ(services->conversations().conversations().first().title, QStringLiteral("Photosynthesis"));
+    EXPECT_EQ(services->connections().maskedSecret(local.id).has_value(), true);
+}
+
+TEST_F(AIServicesRootTest, RemovingTheAccountsDataKeepsItsConnectionsAndKeys)
+{
+    const ai::AIConnection connection = saveConnection(QStringLiteral("Mine"), QStringLiteral("sk-kept-0000000"));
+    writeConversationIndex(QStringLiteral("local"), QStringLiteral("Cells"));
+    services->setAccount(std::nullopt);
+    services->conversations().setDirectory(accountFolder(QStringLiteral("local")));
+    ASSERT_EQ(services->conversations().conversations().size(), 1);
+    ASSERT_TRUE(QDir().mkpath(accountFolder(QStringLiteral("local")) + QStringLiteral("/jobs/x")));
+
+    services->removeCurrentAccountData();
+    EXPECT_TRUE(services->conversations().conversations().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(accountFolder(QStringLiteral("local")) + QStringLiteral("/conversations")));
+    EXPECT_FALSE(QFileInfo::exists(accountFolder(QStringLiteral("local")) + QStringLiteral("/jobs")));
+    EXPECT_TRUE(QFileInfo::exists(services->connections().filePath()));
+    EXPECT_EQ(services->connections().connections().size(), 1);
+    const auto key = memoryVault->secret(connection.id, QStringLiteral("local"));
+    ASSERT_TRUE(key.ok());
+    EXPECT_EQ(*key, QStringLiteral("sk-kept-0000000"));
+}
+
+TEST_F(AIServicesRootTest, RemovingAllAIDataTakesTheConnectionsKeysAndCachesToo)
+{
+    const ai::AIConnection connection = saveConnection(QStringLiteral("Mine"), QStringLiteral("sk-gone-0000000"));
+    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extraction")));
+    const auto removed = services->removeCurrentAccountAIData();
+    ASSERT_TRUE(removed.ok()) << removed.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(services->connections().filePath()));
+    EXPECT_TRUE(services->connections().connections().isEmpty());
+    EXPECT_EQ(*memoryVault->secret(connection.id, QStringLiteral("local")), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(cachesRoot()));
+}
+
+TEST_F(AIServicesRootTest, ClearingCachesThatAreNotThereDoesNothing)
+{
+    ASSERT_FALSE(QFileInfo::exists(cachesRoot()));
+    AIServices::clearAICaches(cachesRoot());
+    services->clearAICaches();
+    EXPECT_FALSE(QFileInfo::exists(cachesRoot()));
+}
+
+TEST_F(AIServicesRootTest, TheConversationIndexFiltersByLernitAndADeletionIsSaved)
+{
+    const QUuid first = QUuid::createUuid();
+    const QUuid second = QUuid::createUuid();
+    ai::ConversationScope scope;
+    scope.lernitID = 7;
+    const QJsonObject index {{QStringLiteral("schemaVersion"), 1},
+        {QStringLiteral("entries"),
+            QJsonArray {ai::AIConversationIndexEntry {
+                            first, QStringLiteral("A"), QDateTime::fromSecsSinceEpoch(2, Qt::UTC), 1, scope}
+                            .toJson(),
+                ai::AIConversationIndexEntry {
+                    second, QStringLiteral("B"), QDateTime::fromSecsSinceEpoch(1, Qt::UTC), 1, {}}
+                    .toJson()}}};
+    const QString folderPath = accountFolder(QStringLiteral("local"));
+    ASSERT_TRUE(ai::AIFileStore::writeFile(folderPath + QStringLiteral("/conversations/index.json"), index).ok());
+    ai::AIConversationStore &store = services->conversations();
+    store.setDirectory(folderPath);
+    EXPECT_EQ(store.conversations().size(), 2);
+    ASSERT_EQ(store.conversations(7).size(), 1);
+    EXPECT_EQ(store.conversations(7).first().id, first);
+    EXPECT_TRUE(store.conversations(8).isEmpty());
+
+    store.deleteConversation(first);
+    store.setDirectory(folderPath);
+    ASSERT_EQ(store.conversations().size(), 1);
+    EXPECT_EQ(store.conversations().first().id, second);
+
+    store.newConversation(scope);
+    ASSERT_TRUE(store.currentConversation().has_value());
+    EXPECT_EQ(store.currentConversation()->title, QStringLiteral("Ask AI"));
+}
+
+TEST_F(AIServicesRootTest, ADamagedConversationIndexIsSetAsideAndNamed)
+{
+    const QString folderPath = accountFolder(QStringLiteral("local"));
+    ASSERT_TRUE(QDir().mkpath(folderPath + QStringLiteral("/conversations")));
+    QFile damaged(folderPath + QStringLiteral("/conversations/index.json"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(R"({"schemaVersion":1,"entries":[{"id":"nope"}]})");
+    damaged.close();
+    services->conversations().setDirectory(folderPath);
+    ASSERT_TRUE(services->conversations().persistenceError().has_value());
+    EXPECT_TRUE(services->conversations().persistenceError()->startsWith(
+        QStringLiteral("The list of AI conversations was damaged and set aside as index.corrupt-")));
+    EXPECT_TRUE(services->conversations().conversations().isEmpty());
+}
+
+TEST_F(AIServicesRootTest, OpeningAConversationLoadsItOrDropsItAndSetsADamagedOneAside)
+{
+    const QUuid good = QUuid::createUuid();
+    const QUuid damaged = QUuid::createUuid();
+    const QUuid missing = QUuid::createUuid();
+    const auto name = [](const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
+    QJsonArray entries;
+    for (const QUuid &id : {good, damaged, missing})
+        entries.append(ai::AIConversationIndexEntry {id, QStringLiteral("T"), QDateTime::fromSecsSinceEpoch(5, Qt::UTC),
+            1, {}}.toJson());
+    const QString conversations = accountFolder(QStringLiteral("local")) + QStringLiteral("/conversations/");
+    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + QStringLiteral("index.json"),
+        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("entries"), entries}})
+                    .ok());
+    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + name(good) + QStringLiteral(".json"),
+        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("id"), name(good)},
+            {QStringLiteral("title"), QStringLiteral("Kept")}, {QStringLiteral("createdAt"), 10.0},
+            {QStringLiteral("updatedAt"), 20.0}, {QStringLiteral("scope"), QJsonObject {}},
+            {QStringLiteral("messages"), QJsonArray {}}})
+                    .ok());
+    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + name(damaged) + QStringLiteral(".json"),
+        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("id"), 3}})
+                    .ok());
+    ai::AIConversationStore &store = services->conversations();
+    store.setDirectory(accountFolder(QStringLiteral("local")));
+    ASSERT_EQ(store.conversations().size(), 3);
+
+    store.openConversation(good);
+    ASSERT_TRUE(store.currentConversation().has_value());
+    EXPECT_EQ(store.currentConversation()->title, QStringLiteral("Kept"));
+
+    store.openConversation(missing);
+    EXPECT_EQ(store.conversations().size(), 2);
+    EXPECT_FALSE(store.persistenceError().has_value());
+
+    store.openConversation(damaged);
+    EXPECT_EQ(store.conversations().size(), 1);
+    ASSERT_TRUE(store.persistenceError().has_value());
+    const QString error = *store.persistenceError();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("This conversation was damaged and set aside as ") + name(damaged)
+        + QStringLiteral(".corrupt-")))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(".json.")));
+    EXPECT_FALSE(QFileInfo::exists(conversations + name(damaged) + QStringLiteral(".json")));
+    store.setDirectory(accountFolder(QStringLiteral("local")));
+    EXPECT_EQ(store.conversations().size(), 1);
+}
+
+// The shared services on the session's keyring: the client reads the key the store saved.
+TEST(AIServices, TheSharedClientReadsTheKeyThatTheSharedStoreSaved)
+{
+    QTemporaryDir roots;
+    AIServices &services = AIServices::shared();
+    EXPECT_FALSE(services.catalogue().presets.isEmpty());
+    services.setRoots(roots.filePath(QStringLiteral("support")), roots.filePath(QStringLiteral("caches")));
+    ai::AIConnection connection;
+    connection.id = QUuid::createUuid();
+    connection.name = QStringLiteral("Keyring");
+    connection.baseURL = QUrl(QStringLiteral("https://api.example.org/v1"));
+    connection.defaultModel = QStringLiteral("m");
+    ASSERT_TRUE(services.connections().save(connection, QStringLiteral("sk-keyring-123456"), {}).ok());
+    if (const auto reason = services.vault().memoryReason()) {
+        (void)services.removeCurrentAccountAIData();
+        if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+            FAIL() << "No keyring in this session: " << reason->toStdString();
+        GTEST_SKIP() << "No keyring in this session (run under tools/with-test-session.sh)";
+    }
+
+    const auto resolved = services.client().resolve(connection, services.currentAccountKey(), std::nullopt, {});
+    ASSERT_TRUE(resolved.ok());
+    EXPECT_EQ(resolved->secret, QStringLiteral("sk-keyring-123456"));
+    EXPECT_TRUE(services.removeCurrentAccountAIData().ok());
+    EXPECT_EQ(*services.vault().secret(connection.id, services.currentAccountKey()), std::nullopt);
 }

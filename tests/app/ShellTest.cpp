@@ -17,8 +17,10 @@
 #include "app/MotionPreference.h"
 #include "app/UserDefaults.h"
 #include "app/VarnelTheme.h"
+#include "app/shell/AccountDestinations.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootView.h"
+#include "app/views/InlineNotice.h"
 #include "app/views/NavigationStack.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
@@ -34,8 +36,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -355,4 +360,85 @@ TEST_F(ShellTest, WindowsFollowTheStoredAppearanceLiveAndKeepTheirMinimumSize)
     UserDefaults::shared().setValue(appearanceSettingKey, QStringLiteral("Dark")); // wrong case: the desktop's
     settle();
     EXPECT_EQ(window.palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Light));
+}
+
+// With no browser for web addresses, "Open <host>" and the help links tell the learner instead of
+// handing the address to xdg-open, which would start and show nothing.
+TEST_F(ShellTest, ALinkNothingCanOpenIsToldToTheLearner)
+{
+    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    QTemporaryDir desktop;
+    core::WebBrowserLookupSettings lookup;
+    lookup.environment = QProcessEnvironment();
+    lookup.environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    lookup.environment.insert(QStringLiteral("HOME"), desktop.path());
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        lookup.environment.insert(QString::fromLatin1(name), desktop.filePath(QString::fromLatin1(name)));
+    lookup.programFolders = QStringList {desktop.path()};
+    setWebBrowserLookupSettings(lookup);
+    setExternalUrlOpener(nullptr); // the desktop's opener, with the check
+
+    const auto stores = makeStores();
+    MainWindow window(*stores);
+    window.show();
+    const auto shownNotice = []() -> QDialog * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QStringLiteral("address-not-opened") && widget->isVisible())
+                return qobject_cast<QDialog *>(widget);
+        }
+        return nullptr;
+    };
+    for (const char *name : {"action-open-platform", "action-help-support"}) {
+        window.findChild<QAction *>(QLatin1String(name))->trigger();
+        QDialog *shown = nullptr;
+        for (int i = 0; i < 300 && !(shown = shownNotice()); ++i)
+            QTest::qWait(50);
+        ASSERT_NE(shown, nullptr) << name;
+        const QUrl address
+            = QLatin1String(name) == QLatin1String("action-open-platform") ? platformHomeURL() : supportPageURL();
+        auto *message = shown->findChild<InlineNotice *>(QStringLiteral("address-not-opened-message"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->message(),
+            QStringLiteral("No web browser on this computer could open \u201C") + address.toDisplayString()
+                + QStringLiteral("\u201D. Install one, such as Firefox, and try again."));
+        EXPECT_EQ(message->kind(), InlineNotice::Kind::Warning);
+        // Return presses the house "OK" button, which closes the notice.
+        auto *ok = shown->findChild<QPushButton *>(QStringLiteral("address-not-opened-ok"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isDefault());
+        for (ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+            VarnelTheme::setColorScheme(scheme);
+            QApplication::setPalette(VarnelTheme::palette(scheme));
+            settle();
+            const QString folder
+                = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
+                + QStringLiteral("/screenshots");
+            QDir().mkpath(folder);
+            EXPECT_TRUE(shown->grab().save(folder + QStringLiteral("/address-not-opened-")
+                + (scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                + QStringLiteral(".png")));
+        }
+        VarnelTheme::setColorScheme(ColorScheme::Light);
+        QApplication::setPalette(VarnelTheme::palette(ColorScheme::Light));
+        const QPointer<QDialog> guard(shown);
+        QTest::keyClick(shown, Qt::Key_Return);
+        for (int i = 0; i < 20 && guard; ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(!guard || !guard->isVisible());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    setWebBrowserLookupSettings(std::nullopt);
+}
+
+// The account sheet of the app removes the AI data through the shared AI services; the screens it
+// cannot open yet show its "not available" page.
+TEST_F(ShellTest, TheAccountSheetsDestinationsComeFromTheApp)
+{
+    const account::AccountViewDestinations destinations = accountViewDestinations();
+    EXPECT_FALSE(destinations.aiConnections);
+    EXPECT_FALSE(destinations.storageAndPrivacy);
+    ASSERT_TRUE(destinations.removeAIData);
+    ai::AIServices::shared().setAccount(std::nullopt);
+    const core::Result<void, QString> removed = destinations.removeAIData();
+    EXPECT_TRUE(removed.ok()) << removed.error().toStdString();
 }

@@ -68,6 +68,8 @@ TEST(VarnelTheme, TextStaysReadableOnItsBackgroundsInBothSchemes)
             EXPECT_GE(contrast(c(NamedColor::VInk), c(background)), 7.0) << int(scheme);
             EXPECT_GE(contrast(c(NamedColor::VInkSecondary), c(background)), 4.5) << int(scheme);
             EXPECT_GE(contrast(c(NamedColor::VAccentText), c(background)), 4.5) << int(scheme);
+            // Error text such as the account sheet's "Sign Out".
+            EXPECT_GE(contrast(c(NamedColor::VCoral), c(background)), 4.5) << int(scheme);
         }
         EXPECT_GE(contrast(c(NamedColor::VInkTertiary), c(NamedColor::VCanvas)), 3.0) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VOnBrand), c(NamedColor::VNavy)), 4.5) << int(scheme);

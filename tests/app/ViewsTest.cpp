@@ -127,7 +127,11 @@ TEST_F(CoverTest, AFileThatIsNoImageEndsOnThePlaceholderEvenWithAnAddress)
     LernitImage missing(lernitWith(4, std::nullopt), QUrl::fromLocalFile(folder.filePath(QStringLiteral("none"))), 58,
         12, 22, nullptr, &loader);
     missing.show();
-    QTest::qWait(50);
+    EXPECT_EQ(missing.content(), Content::Placeholder);
+    // The failed read is what the placeholder must still show after: wait for it, not for a time.
+    for (int i = 0; i < 100 && !missing.localLoadFailed(); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(missing.localLoadFailed());
     EXPECT_EQ(missing.content(), Content::Placeholder);
 }
 

@@ -6,6 +6,7 @@
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
+#include "support/Await.h"
 
 #include <QDir>
 #include <QProcess>
@@ -108,6 +109,7 @@ void killRepeatedly(int kills, quint32 seed, Tally &tally)
         ASSERT_FALSE(positions.persistenceError().has_value()) << positions.persistenceErrorText().toStdString();
         ASSERT_FALSE(bookmarks.persistenceError().has_value()) << bookmarks.persistenceErrorText().toStdString();
         LearningStore learning(base.path());
+        ::test::await(learning.whenLoaded());
         ASSERT_FALSE(learning.persistenceError().has_value()) << learning.persistenceErrorText().toStdString();
         const std::optional<ComponentLearningPosition> position = positions.position({std::nullopt, 1, 2});
         const qint64 positionValue = position ? qint64(*position->videoResumeSeconds) : 0;

@@ -8,6 +8,7 @@
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
+#include "support/Await.h"
 
 #include <QCoreApplication>
 
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
     LearningPositionStore positions(base, {}, {}, 0.003);
     AnchoredBookmarkStore bookmarks(base);
     LearningStore learning(base);
+    ::test::await(learning.whenLoaded());
     if (learning.persistenceError())
         failWith(*learning.persistenceError());
     if (positions.persistenceError())
@@ -122,7 +124,7 @@ int main(int argc, char **argv)
         ++note;
         say("A", 'L', note);
         const QByteArray value = QByteArray::number(note);
-        if (auto saved = learning.saveNote(1, QString::fromLatin1(value), "drawing " + value); !saved)
+        if (auto saved = ::test::await(learning.saveNote(1, QString::fromLatin1(value), "drawing " + value)); !saved)
             failWith(saved.error());
         say("S", 'L', note);
     }

@@ -182,7 +182,7 @@ TYPED_TEST(LearningFileRules, AnUnacceptedVersionBlocksEveryChangeAndLeavesTheFi
         EXPECT_EQ(filesIn(this->root()), QStringList {TypeParam::fileName()});
 
         // Only the reset ends the blocked state.
-        ASSERT_TRUE(store->reset().ok());
+        ASSERT_TRUE(TypeParam::reset(*store).ok());
         EXPECT_FALSE(store->writesAreBlocked());
         EXPECT_FALSE(store->persistenceError().has_value());
         EXPECT_FALSE(QFileInfo::exists(this->manifest()));
@@ -204,7 +204,7 @@ TYPED_TEST(LearningFileRules, AFolderInPlaceOfTheFileIsUnreadableAndBlocks)
     EXPECT_EQ(TypeParam::change(*store, 1).error(), *store->persistenceError());
     EXPECT_EQ(readFile(QDir(this->manifest()).filePath(QStringLiteral("inside"))), QByteArray("kept"));
 
-    ASSERT_TRUE(store->reset().ok());
+    ASSERT_TRUE(TypeParam::reset(*store).ok());
     EXPECT_FALSE(QFileInfo::exists(this->manifest()));
     EXPECT_TRUE(TypeParam::change(*store, 1).ok());
 }

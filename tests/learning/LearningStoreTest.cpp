@@ -3,6 +3,7 @@
 #include "learning/LearningStore.h"
 
 #include "LearningTestSupport.h"
+#include "support/Await.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,9 @@ protected:
     }
     std::unique_ptr<LearningStore> make()
     {
-        return std::make_unique<LearningStore>(m_base.path(), m_clock.clock(), sequentialIdentifiers());
+        auto store = std::make_unique<LearningStore>(m_base.path(), m_clock.clock(), sequentialIdentifiers());
+        ::test::await(store->whenLoaded());
+        return store;
     }
     QJsonArray recordsInFile() const
     {
@@ -66,7 +69,7 @@ TEST_F(LearningStoreTest, MarkingANewLernitOpenedCreatesItsRecord)
     auto store = make();
     int changes = 0;
     QObject::connect(store.get(), &LearningStore::recordsChanged, [&] { ++changes; });
-    ASSERT_TRUE(store->markOpened(1042).ok());
+    ASSERT_TRUE(::test::await(store->markOpened(1042)).ok());
     const LernitLearningRecord r = *store->record(1042);
     EXPECT_EQ(r.createdAt, m_clock.now());
     EXPECT_EQ(r.updatedAt, m_clock.now());
@@ -77,17 +80,17 @@ TEST_F(LearningStoreTest, MarkingANewLernitOpenedCreatesItsRecord)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(make()->records(), store->records());
     // Opening again at the very same instant is no change.
-    EXPECT_TRUE(store->markOpened(1042).ok());
+    EXPECT_TRUE(::test::await(store->markOpened(1042)).ok());
     EXPECT_EQ(store->record(1042)->revision, 1);
 }
 
 TEST_F(LearningStoreTest, ChangesThatChangeNothingCreateNothing)
 {
     auto store = make();
-    ASSERT_TRUE(store->setBookmarked(1, false).ok());
-    ASSERT_TRUE(store->setStatus(2, LernitLearningStatus::NotStarted).ok());
-    ASSERT_TRUE(store->saveNote(3, QString(), std::nullopt).ok());
-    ASSERT_TRUE(store->saveNote(4, QString(), QByteArray()).ok());
+    ASSERT_TRUE(::test::await(store->setBookmarked(1, false)).ok());
+    ASSERT_TRUE(::test::await(store->setStatus(2, LernitLearningStatus::NotStarted)).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(3, QString(), std::nullopt)).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(4, QString(), QByteArray())).ok());
     EXPECT_TRUE(store->records().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(root()));
 }
@@ -95,11 +98,11 @@ TEST_F(LearningStoreTest, ChangesThatChangeNothingCreateNothing)
 TEST_F(LearningStoreTest, EachMutationStampsItsOwnFieldsOnce)
 {
     auto store = make();
-    ASSERT_TRUE(store->setBookmarked(5, true).ok());
+    ASSERT_TRUE(::test::await(store->setBookmarked(5, true)).ok());
     m_clock.advance(10);
-    ASSERT_TRUE(store->setStatus(5, LernitLearningStatus::InProgress).ok());
+    ASSERT_TRUE(::test::await(store->setStatus(5, LernitLearningStatus::InProgress)).ok());
     m_clock.advance(10);
-    ASSERT_TRUE(store->saveNote(5, QStringLiteral("note"), QByteArray("ink")).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(5, QStringLiteral("note"), QByteArray("ink"))).ok());
     const LernitLearningRecord r = *store->record(5);
     EXPECT_EQ(r.revision, 3); // the note save counts once for text and drawing
     EXPECT_EQ(r.bookmarkUpdatedAt, at(1700000000));
@@ -120,7 +123,7 @@ TEST_F(LearningStoreTest, EachMutationStampsItsOwnFieldsOnce)
         record.clientID = identifier(50);
         return true;
     };
-    ASSERT_TRUE(store->mutate(5, appendToNote).ok());
+    ASSERT_TRUE(::test::await(store->mutate(5, appendToNote)).ok());
     EXPECT_EQ(store->record(5)->revision, 3);
     EXPECT_EQ(store->record(5)->typedNote, QStringLiteral("note!"));
     EXPECT_EQ(store->record(5)->clientID, identifier(1));
@@ -140,7 +143,7 @@ TEST_F(LearningStoreTest, SnapshotsAreStoredWithoutCountingAsAChange)
     fields.instructorName = QStringLiteral(" Dr. Ada ");
     fields.canonicalURL = QUrl(QStringLiteral("https://varnel.example/lernit/77"));
     fields.quizURLs = {QUrl(QStringLiteral("https://varnel.example/quiz/77"))};
-    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
+    ASSERT_TRUE(::test::await(store->saveSnapshot(catalogue::Lernit(fields))).ok());
     EXPECT_EQ(store->record(77)->revision, 0);
     EXPECT_EQ(store->record(77)->lernitSnapshot, LernitSnapshot::of(catalogue::Lernit(fields)));
 
@@ -157,16 +160,16 @@ TEST_F(LearningStoreTest, SnapshotsAreStoredWithoutCountingAsAChange)
     plain.quizURLs.clear();
     EXPECT_EQ(*saved, catalogue::Lernit(plain));
     EXPECT_FALSE(store->savedLernit(78).has_value());
-    ASSERT_TRUE(store->markOpened(79).ok());
+    ASSERT_TRUE(::test::await(store->markOpened(79)).ok());
     EXPECT_FALSE(store->savedLernit(79).has_value());
 
     writeFile(manifest(), "marker");
-    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
+    ASSERT_TRUE(::test::await(store->saveSnapshot(catalogue::Lernit(fields))).ok());
     EXPECT_EQ(readFile(manifest()), QByteArray("marker"));
 
     m_clock.advance(60);
     fields.title = QStringLiteral("New title");
-    ASSERT_TRUE(store->saveSnapshot(catalogue::Lernit(fields)).ok());
+    ASSERT_TRUE(::test::await(store->saveSnapshot(catalogue::Lernit(fields))).ok());
     EXPECT_EQ(store->record(77)->revision, 0);
     EXPECT_EQ(store->record(77)->updatedAt, at(1700000000));
     EXPECT_EQ(make()->record(77)->lernitSnapshot->title, QStringLiteral("New title"));
@@ -176,7 +179,7 @@ TEST_F(LearningStoreTest, NotesWriteAndDeleteTheDrawingFileWithTheExactBytes)
 {
     auto store = make();
     const QByteArray ink("\x00\x01\xff drawing\n\r\x00", 14);
-    ASSERT_TRUE(store->saveNote(1042, QStringLiteral("first"), ink).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(1042, QStringLiteral("first"), ink)).ok());
     EXPECT_EQ(readFile(drawing(1042)), ink);
     EXPECT_EQ(QFileInfo(drawing(1042)).permissions() & 0x0077, 0);
     EXPECT_EQ(QFileInfo(root()).permissions() & 0x0077, 0);
@@ -185,13 +188,13 @@ TEST_F(LearningStoreTest, NotesWriteAndDeleteTheDrawingFileWithTheExactBytes)
     // Changing only the text leaves the drawing file and its stamp alone.
     writeFile(drawing(1042), "marker");
     m_clock.advance(5);
-    ASSERT_TRUE(store->saveNote(1042, QStringLiteral("second"), ink).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(1042, QStringLiteral("second"), ink)).ok());
     EXPECT_EQ(readFile(drawing(1042)), QByteArray("marker"));
     EXPECT_EQ(store->record(1042)->drawingUpdatedAt, at(1700000000));
     EXPECT_EQ(store->record(1042)->noteUpdatedAt, at(1700000005));
 
     m_clock.advance(5);
-    ASSERT_TRUE(store->saveNote(1042, QStringLiteral("second"), QByteArray()).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(1042, QStringLiteral("second"), QByteArray())).ok());
     EXPECT_FALSE(QFileInfo::exists(drawing(1042)));
     EXPECT_FALSE(store->record(1042)->pencilDrawingData.has_value());
     EXPECT_EQ(store->record(1042)->drawingUpdatedAt, at(1700000010));
@@ -201,16 +204,16 @@ TEST_F(LearningStoreTest, RecentlyOpenedAndStatistics)
 {
     auto store = make();
     EXPECT_EQ(store->statistics(), LearningStatistics {});
-    ASSERT_TRUE(store->markOpened(30).ok());
-    ASSERT_TRUE(store->markOpened(20).ok());
-    ASSERT_TRUE(store->markOpened(10).ok());
-    ASSERT_TRUE(store->setStatus(10, LernitLearningStatus::InProgress).ok());
+    ASSERT_TRUE(::test::await(store->markOpened(30)).ok());
+    ASSERT_TRUE(::test::await(store->markOpened(20)).ok());
+    ASSERT_TRUE(::test::await(store->markOpened(10)).ok());
+    ASSERT_TRUE(::test::await(store->setStatus(10, LernitLearningStatus::InProgress)).ok());
     m_clock.advance(1);
-    ASSERT_TRUE(store->setBookmarked(20, true).ok()); // same opening, later update
-    ASSERT_TRUE(store->saveNote(40, QStringLiteral(" \n\t\u2028 "), std::nullopt).ok());
-    ASSERT_TRUE(store->saveNote(50, QStringLiteral("typed"), QByteArray("ink")).ok());
-    ASSERT_TRUE(store->saveNote(60, QString(), QByteArray("ink")).ok());
-    ASSERT_TRUE(store->setStatus(60, LernitLearningStatus::Completed).ok());
+    ASSERT_TRUE(::test::await(store->setBookmarked(20, true)).ok()); // same opening, later update
+    ASSERT_TRUE(::test::await(store->saveNote(40, QStringLiteral(" \n\t\u2028 "), std::nullopt)).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(50, QStringLiteral("typed"), QByteArray("ink"))).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(60, QString(), QByteArray("ink"))).ok());
+    ASSERT_TRUE(::test::await(store->setStatus(60, LernitLearningStatus::Completed)).ok());
 
     QList<qint64> order;
     for (const auto &r : store->recentlyOpened(10))
@@ -238,7 +241,7 @@ TEST_F(LearningStoreTest, TheFileIsSortedByLernitWhileMemoryKeepsTheOrderOfAddin
 {
     auto store = make();
     for (qint64 id : {30, 10, 20})
-        ASSERT_TRUE(store->setBookmarked(id, true).ok());
+        ASSERT_TRUE(::test::await(store->setBookmarked(id, true)).ok());
     QList<qint64> held, inFile, loaded;
     for (const auto &r : store->records())
         held << r.lernitID;
@@ -320,7 +323,7 @@ TEST_F(LearningStoreTest, AnUnreadableDrawingBlocksWritesButKeepsTheRecords)
     ASSERT_EQ(store->records().size(), 3);
     EXPECT_EQ(store->record(1)->pencilDrawingData, QByteArray("ink one"));
     EXPECT_FALSE(store->record(3)->pencilDrawingData.has_value()); // not looked at
-    EXPECT_EQ(store->setBookmarked(1, true).error(), *store->persistenceError());
+    EXPECT_EQ(::test::await(store->setBookmarked(1, true)).error(), *store->persistenceError());
     EXPECT_EQ(readFile(manifest()), file);
 }
 
@@ -358,14 +361,14 @@ TEST_F(LearningStoreTest, AFailedUpgradeBlocksAndLeavesTheOldFile)
 TEST_F(LearningStoreTest, AFailedSaveRestoresTheRecordsAndThePreviousDrawing)
 {
     auto store = make();
-    ASSERT_TRUE(store->saveNote(9, QStringLiteral("n"), QByteArray("old ink")).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(9, QStringLiteral("n"), QByteArray("old ink"))).ok());
     const QList<LernitLearningRecord> before = store->records();
     QFile::remove(manifest());
     ASSERT_TRUE(QDir().mkpath(manifest())); // the manifest cannot be replaced
     int changes = 0;
     QObject::connect(store.get(), &LearningStore::recordsChanged, [&] { ++changes; });
 
-    const auto failed = store->saveNote(9, QStringLiteral("n"), QByteArray("new ink"));
+    const auto failed = ::test::await(store->saveNote(9, QStringLiteral("n"), QByteArray("new ink")));
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::WriteFailed);
     EXPECT_EQ(store->persistenceError(), failed.error());
@@ -375,7 +378,7 @@ TEST_F(LearningStoreTest, AFailedSaveRestoresTheRecordsAndThePreviousDrawing)
     EXPECT_EQ(changes, 0);
 
     // A new drawing where there was none is deleted again.
-    const auto second = store->saveNote(11, QString(), QByteArray("ink"));
+    const auto second = ::test::await(store->saveNote(11, QString(), QByteArray("ink")));
     ASSERT_FALSE(second.ok());
     EXPECT_FALSE(QFileInfo::exists(drawing(11)));
     EXPECT_FALSE(store->record(11).has_value());
@@ -385,7 +388,7 @@ TEST_F(LearningStoreTest, AFailedRestoreOfTheDrawingBlocksWrites)
 {
     auto store = make();
     const QByteArray large(64 * 1024, 'x');
-    ASSERT_TRUE(store->saveNote(9, QString(), large).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(9, QString(), large)).ok());
     QFile::remove(manifest());
     ASSERT_TRUE(QDir().mkpath(manifest()));
 
@@ -396,7 +399,7 @@ TEST_F(LearningStoreTest, AFailedRestoreOfTheDrawingBlocksWrites)
     struct rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto failed = store->saveNote(9, QString(), QByteArray("tiny"));
+    const auto failed = ::test::await(store->saveNote(9, QString(), QByteArray("tiny")));
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previousHandler);
 
@@ -405,17 +408,90 @@ TEST_F(LearningStoreTest, AFailedRestoreOfTheDrawingBlocksWrites)
     EXPECT_EQ(store->persistenceError(), failed.error());
     EXPECT_TRUE(store->writesAreBlocked());
     EXPECT_EQ(store->record(9)->pencilDrawingData, large);
-    EXPECT_EQ(store->setBookmarked(9, true).error(), failed.error());
+    EXPECT_EQ(::test::await(store->setBookmarked(9, true)).error(), failed.error());
 }
 
 TEST_F(LearningStoreTest, ResetRemovesTheWholeFolder)
 {
     auto store = make();
-    ASSERT_TRUE(store->saveNote(1, QStringLiteral("n"), QByteArray("ink")).ok());
+    ASSERT_TRUE(::test::await(store->saveNote(1, QStringLiteral("n"), QByteArray("ink"))).ok());
     writeFile(QDir(root()).filePath(QStringLiteral("positions.json")), "{}");
-    ASSERT_TRUE(store->reset().ok());
+    ASSERT_TRUE(::test::await(store->reset()).ok());
     EXPECT_FALSE(QFileInfo::exists(root()));
     EXPECT_TRUE(store->records().isEmpty());
-    ASSERT_TRUE(store->markOpened(2).ok());
+    ASSERT_TRUE(::test::await(store->markOpened(2)).ok());
     EXPECT_TRUE(QFileInfo(manifest()).isFile());
+}
+
+TEST_F(LearningStoreTest, ConstructionReturnsBeforeTheFileIsReadAndPublishesTheRecordsAfterwards)
+{
+    writeFile(manifest(), learningFile(2, {recordJson(1, 1, 1), recordJson(2, 1, 1)}));
+    LearningStore store(m_base.path(), m_clock.clock(), sequentialIdentifiers());
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_TRUE(store.records().isEmpty());
+    int loaded = 0, changes = 0;
+    QObject::connect(&store, &LearningStore::loadedChanged, [&] { ++loaded; });
+    QObject::connect(&store, &LearningStore::recordsChanged, [&] { ++changes; });
+    ::test::await(store.whenLoaded());
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(store.records().size(), 2);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(LearningStoreTest, AChangeIsPublishedOnlyAfterTheWriterHasSavedIt)
+{
+    auto store = make();
+    int changes = 0;
+    QObject::connect(store.get(), &LearningStore::recordsChanged, [&] { ++changes; });
+    QCoro::Task<LearningStore::MutationResult> first = store->setBookmarked(5, true);
+    QCoro::Task<LearningStore::MutationResult> second = store->setStatus(5, LernitLearningStatus::Completed);
+    // Both calls returned without touching the published records or the file.
+    EXPECT_TRUE(store->records().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(manifest()));
+    EXPECT_EQ(changes, 0);
+
+    ASSERT_TRUE(::test::await(std::move(first)).ok());
+    ASSERT_TRUE(::test::await(std::move(second)).ok());
+    // The second change built on the first, in call order, each one saved then published.
+    EXPECT_EQ(changes, 2);
+    const LernitLearningRecord r = *store->record(5);
+    EXPECT_TRUE(r.isBookmarked);
+    EXPECT_EQ(r.status, LernitLearningStatus::Completed);
+    EXPECT_EQ(r.revision, 2);
+    EXPECT_EQ(make()->records(), store->records());
+}
+
+TEST_F(LearningStoreTest, AChangeQueuedBehindAFailedOneDoesNotCarryIt)
+{
+    auto store = make();
+    ASSERT_TRUE(::test::await(store->setBookmarked(1, true)).ok());
+    QFile::remove(manifest());
+    ASSERT_TRUE(QDir().mkpath(manifest())); // the next save fails
+    QCoro::Task<LearningStore::MutationResult> failing = store->setBookmarked(2, true);
+    QCoro::Task<LearningStore::MutationResult> queued = store->setStatus(1, LernitLearningStatus::InProgress);
+    EXPECT_FALSE(::test::await(std::move(failing)).ok());
+    ASSERT_TRUE(QDir(manifest()).removeRecursively()); // the queued one can be saved
+    ASSERT_TRUE(::test::await(std::move(queued)).ok());
+    EXPECT_FALSE(store->record(2).has_value());
+    EXPECT_EQ(make()->records(), store->records());
+    EXPECT_EQ(store->records().size(), 1);
+}
+
+TEST_F(LearningStoreTest, ChangesWaitingWhenTheStoreIsDestroyedEndWithAnError)
+{
+    auto store = make();
+    QCoro::Task<LearningStore::MutationResult> saving = store->setBookmarked(1, true);
+    QCoro::Task<LearningStore::MutationResult> waiting = store->setBookmarked(2, true);
+    store.reset(); // waits for the save in progress
+    const auto notSaved = ::test::await(std::move(waiting));
+    ASSERT_FALSE(notSaved.ok());
+    EXPECT_EQ(notSaved.error().kind(), LearningPersistenceError::Kind::WritesBlocked);
+    // The save in progress reached the disk, but nobody is left to publish it.
+    const auto unpublished = ::test::await(std::move(saving));
+    ASSERT_FALSE(unpublished.ok());
+    EXPECT_EQ(unpublished.error().kind(), LearningPersistenceError::Kind::WritesBlocked);
+    const auto reloaded = make();
+    EXPECT_TRUE(reloaded->record(1).has_value());
+    EXPECT_FALSE(reloaded->record(2).has_value());
 }

@@ -7,6 +7,7 @@
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
+#include "support/Await.h"
 
 #include <memory>
 
@@ -32,6 +33,7 @@ struct BookmarkStoreTraits
             return added.failure();
         return {};
     }
+    static core::Result<void, core::FileError> reset(Store &store) { return store.reset(); }
     static qsizetype count(const Store &store) { return store.bookmarks().size(); }
 };
 
@@ -54,6 +56,7 @@ struct PositionStoreTraits
             return recorded.failure();
         return {};
     }
+    static core::Result<void, core::FileError> reset(Store &store) { return store.reset(); }
     static qsizetype count(const Store &store) { return store.positions().size(); }
 };
 
@@ -66,12 +69,15 @@ struct LearningStoreTraits
     static qint64 writtenVersion() { return 2; }
     static std::unique_ptr<Store> make(const QString &base, const ManualClock &clock)
     {
-        return std::make_unique<Store>(base, clock.clock(), sequentialIdentifiers());
+        auto store = std::make_unique<Store>(base, clock.clock(), sequentialIdentifiers());
+        ::test::await(store->whenLoaded());
+        return store;
     }
     static core::Result<void, LearningPersistenceError> change(Store &store, int n)
     {
-        return store.setBookmarked(100 + n, true);
+        return ::test::await(store.setBookmarked(100 + n, true));
     }
+    static core::Result<void, core::FileError> reset(Store &store) { return ::test::await(store.reset()); }
     static qsizetype count(const Store &store) { return store.records().size(); }
 };
 

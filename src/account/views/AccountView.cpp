@@ -411,7 +411,9 @@ QWidget *AccountView::makeAccountCard()
         if (!store)
             return;
         // A failure shows through the store's fields, not here.
-        [](AuthenticationStore *s) -> QCoro::Task<> { (void)co_await s->refreshAccount(); }(store);
+        [](AuthenticationStore *s) -> QCoro::Task<> {
+            core::discardResult(co_await s->refreshAccount(), "the store shows the failure");
+        }(store);
     });
     content->addWidget(m_refresh);
     m_signOut

@@ -78,6 +78,8 @@ public:
     // Reads to the end.
     QCoro::Task<Collected> collect();
     void cancel() const;
+    // Cancels the run like cancel(); what a store keeps as the answer's stream task.
+    core::CancelToken cancelToken() const { return m_buffer->cancelToken(); }
 
 private:
     std::shared_ptr<AIEventBuffer> m_buffer;

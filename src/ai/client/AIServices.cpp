@@ -1,7 +1,12 @@
 #include "AIServices.h"
 
+#include "AIConversationStore.h"
+#include "AIFolderRemoval.h"
+#include "AITransport.h"
+#include "SummaryJobRunner.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
+#include "ai/foundation/KeychainAICredentialVault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,67 +15,45 @@
 
 namespace ai {
 
-namespace {
-
-// Deletes a folder and everything in it; a folder that is not there counts as deleted. Never
-// follows a link out of the folder (QDir::removeRecursively removes links, not their targets).
-bool removeFolder(const QString &path)
+AIServices::AIServices(Parts parts, QObject *parent)
+    : QObject(parent), m_vault(std::move(parts.vault)), m_catalogue(std::move(parts.catalogue)),
+      m_accountKey(AIFileStore::accountKey(std::nullopt)), m_supportRoot(std::move(parts.supportRoot)),
+      m_cachesRoot(std::move(parts.cachesRoot))
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    if (info.isSymLink() || !info.isDir())
-        return QFile::remove(path);
-    return QDir(path).removeRecursively();
-}
-
-} // namespace
-
-AIServices::AIServices(QObject *parent)
-    : QObject(parent), m_accountKey(AIFileStore::accountKey(std::nullopt)), m_supportRoot(AIFileStore::supportRoot()),
-      m_cachesRoot(AIFileStore::cachesRoot())
-{ }
-
-void AIServices::setRoots(QString supportRoot, QString cachesRoot)
-{
-    m_supportRoot = std::move(supportRoot);
-    m_cachesRoot = std::move(cachesRoot);
-}
-
-QString AIServices::currentAccountDirectory() const
-{
-    return AIFileStore::accountDirectory(m_supportRoot, m_accountKey);
-}
-
-core::Result<void, QString> AIServices::removeCurrentAccountAIData()
-{
-    const QDir account(currentAccountDirectory());
-    QStringList failed;
-    for (const QString &folder : {QStringLiteral("conversations"), QStringLiteral("jobs")}) {
-        if (!removeFolder(account.filePath(folder)))
-            failed.append(folder);
+    AITransport *transport = parts.transport;
+    if (!transport) {
+        m_ownedTransport = std::make_unique<AITransport>();
+        transport = m_ownedTransport.get();
     }
-    if (m_connections) {
-        const auto removed = m_connections->removeAll();
-        if (!removed.ok())
-            return core::fail(tr("Your AI connections could not be removed: %1").arg(removed.error().message));
-    } else {
-        const QString file = account.filePath(QStringLiteral("connections.json"));
-        if (QFileInfo(file).exists() && !QFile::remove(file))
-            return core::fail(tr("Your AI connections could not be removed: the file could not be deleted."));
-    }
-    if (!removeFolder(m_cachesRoot))
-        failed.append(QStringLiteral("caches"));
-    if (!failed.isEmpty())
-        return core::fail(tr("Some AI data could not be removed from this device (%1).").arg(failed.join(u", ")));
-    return {};
+    const QString folder = currentAccountDirectory();
+    m_client = std::make_unique<AIClient>(*m_vault, *transport, m_catalogue, std::move(parts.sleep), 2);
+    // The store reads the account's connections as it is made.
+    m_connections = new AIConnectionStore(
+        *m_vault, m_catalogue, m_accountKey, folder, &QDateTime::currentDateTimeUtc, &QUuid::createUuid, this);
+    m_conversations = new AIConversationStore(*m_client, m_connections, folder, &QDateTime::currentDateTimeUtc, this);
+    m_jobs = new SummaryJobRunner(*m_client, m_connections, folder, this);
+    AIFileStore::ensureDirectory(m_supportRoot);
+}
+
+AIServices::~AIServices()
+{
+    // The stores and the runner hold copies of the client, which borrows the vault and transport.
+    delete m_jobs;
+    delete m_conversations;
+    delete m_connections;
 }
 
 AIServices &AIServices::shared()
 {
     static QPointer<AIServices> instance;
-    if (!instance)
-        instance = new AIServices(QCoreApplication::instance());
+    if (!instance) {
+        Parts parts;
+        parts.vault = std::make_unique<KeychainAICredentialVault>();
+        parts.catalogue = AIProviderCatalogue::loadBundled();
+        parts.supportRoot = AIFileStore::supportRoot();
+        parts.cachesRoot = AIFileStore::cachesRoot();
+        instance = new AIServices(std::move(parts), QCoreApplication::instance());
+    }
     return *instance;
 }
 
@@ -79,13 +62,72 @@ QString AIServices::accountKey(const std::optional<QString> &identifier)
     return AIFileStore::accountKey(identifier);
 }
 
+QString AIServices::currentAccountDirectory() const
+{
+    return AIFileStore::accountDirectory(m_supportRoot, m_accountKey);
+}
+
 void AIServices::setAccount(const std::optional<QString> &identifier)
 {
     const QString key = accountKey(identifier);
     if (key == m_accountKey)
         return;
+    m_jobs->pause();
+    m_conversations->cancelStreamTask();
+    clearAICaches();
     m_accountKey = key;
     Q_EMIT accountKeyChanged(key);
+    pointStoresAt(currentAccountDirectory());
+}
+
+void AIServices::pointStoresAt(const QString &folder)
+{
+    m_connections->switchAccount(m_accountKey, folder);
+    m_conversations->setDirectory(folder);
+    m_jobs->pause();
+    m_jobs->setDirectory(folder);
+    m_jobs->setJob(std::nullopt);
+}
+
+void AIServices::setRoots(QString supportRoot, QString cachesRoot)
+{
+    m_supportRoot = std::move(supportRoot);
+    m_cachesRoot = std::move(cachesRoot);
+    pointStoresAt(currentAccountDirectory());
+}
+
+void AIServices::removeCurrentAccountData()
+{
+    m_jobs->pause();
+    m_conversations->removeAll();
+    (void)removeAIFolder(QDir(currentAccountDirectory()).filePath(QStringLiteral("jobs")));
+}
+
+void AIServices::clearAICaches(const QString &cachesRoot)
+{
+    (void)removeAIFolder(cachesRoot);
+}
+
+core::Result<void, QString> AIServices::removeCurrentAccountAIData()
+{
+    removeCurrentAccountData();
+    const auto removed = m_connections->removeAll();
+    if (!removed.ok())
+        return core::fail(tr("Your AI connections could not be removed: %1").arg(removed.error().message));
+    clearAICaches();
+
+    // The removals above ignore their own failures; what is still on disk is reported here.
+    const QDir account(currentAccountDirectory());
+    QStringList left;
+    for (const QString &folder : {QStringLiteral("conversations"), QStringLiteral("jobs")}) {
+        if (QFileInfo::exists(account.filePath(folder)))
+            left.append(folder);
+    }
+    if (QFileInfo::exists(m_cachesRoot))
+        left.append(QStringLiteral("caches"));
+    if (!left.isEmpty())
+        return core::fail(tr("Some AI data could not be removed from this device (%1).").arg(left.join(u", ")));
+    return {};
 }
 
 } // namespace ai

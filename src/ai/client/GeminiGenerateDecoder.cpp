@@ -3,6 +3,7 @@
 #include "ProviderAdapterSupport.h"
 #include "ProviderErrorMapping.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace ai {
@@ -49,10 +50,16 @@ core::Result<QList<AIStreamEvent>, AIError> GeminiGenerateDecoder::decode(
             return events;
         }
     }
-    const auto candidates = chunk.value(QLatin1String("candidates"));
-    if (!candidates.isArray() || !candidates.toArray().first().isObject())
+    std::optional<QJsonObject> firstCandidate;
+    for (const QJsonValue &value : chunk.value(QLatin1String("candidates")).toArray()) {
+        if (value.isObject()) {
+            firstCandidate = value.toObject();
+            break;
+        }
+    }
+    if (!firstCandidate)
         return events;
-    const QJsonObject candidate = candidates.toArray().first().toObject();
+    const QJsonObject &candidate = *firstCandidate;
     const QJsonObject content = Support::jsonDictionary(candidate, QStringLiteral("content")).value_or(QJsonObject());
     const QJsonValue parts = content.value(QLatin1String("parts"));
     for (const QJsonValue &value : parts.toArray()) {

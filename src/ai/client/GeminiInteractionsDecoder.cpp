@@ -28,6 +28,16 @@ std::optional<QString> geminiDeltaText(const QJsonObject &delta)
     return std::nullopt;
 }
 
+QStringView geminiTrimmedKeepingLineBreaks(QStringView text)
+{
+    const auto trimmable = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r'; };
+    while (!text.isEmpty() && trimmable(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && trimmable(text.back()))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 GeminiInteractionsDecoder::GeminiInteractionsDecoder(QString provider, QString model, QStringList secrets)
@@ -56,7 +66,7 @@ core::Result<QList<AIStreamEvent>, AIError> GeminiInteractionsDecoder::decode(
     const std::optional<QString> &eventName, const QString &data)
 {
     QList<AIStreamEvent> events;
-    if (data.trimmed() == QLatin1String("[DONE]") || eventName == QStringLiteral("done")) {
+    if (geminiTrimmedKeepingLineBreaks(data) == u"[DONE]" || eventName == QStringLiteral("done")) {
         m_isDone = true;
         return events;
     }

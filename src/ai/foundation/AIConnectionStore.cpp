@@ -154,7 +154,7 @@ AIConnectionStore::StoreResult<> AIConnectionStore::save(
             notice = stored.error().errorDescription();
             if (AIConnection *saved = find(copy.id); saved && saved->hasStoredSecret) {
                 saved->hasStoredSecret = false;
-                (void)persist(); // bookkeeping: the flag stays right in memory either way
+                core::discardResult(persist(), "bookkeeping: the flag stays right in memory either way");
             }
         }
     }
@@ -209,7 +209,7 @@ void AIConnectionStore::record(const QUuid &id, const Change &change)
     const Snapshot before = snapshot();
     change(*c);
     c->updatedAt = m_now();
-    (void)persist(); // bookkeeping: a failed write keeps the change in memory
+    core::discardResult(persist(), "bookkeeping: a failed write keeps the change in memory");
     publishFrom(before);
 }
 

@@ -47,7 +47,8 @@ void AIFileStore::ensureDirectory(const QString &directory)
         return;
     const QString tag = QDir(directory).filePath(QStringLiteral("CACHEDIR.TAG"));
     if (!QFileInfo::exists(tag))
-        (void)core::writeFileAtomically(tag, QByteArray(kCacheDirTag));
+        core::discardResult(core::writeFileAtomically(tag, QByteArray(kCacheDirTag)),
+            "the tag only tells backup tools to skip the cache");
 }
 
 AIFileLoadResult<QJsonObject> AIFileStore::loadHeader(

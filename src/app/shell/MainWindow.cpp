@@ -1,11 +1,13 @@
 #include "MainWindow.h"
 
+#include "AddressNotOpenedNotice.h"
 #include "RootView.h"
 #include "app/AIAccountScopeSync.h"
 #include "app/AppLinks.h"
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
 #include "app/ExternalUrlOpener.h"
+#include "core/DetachedTasks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +35,11 @@ MainWindow::MainWindow(AppStores &stores, QWidget *parent)
     setCentralWidget(m_root);
     resize(1180, 780);
     buildMenus();
+    // A link that nothing could open is told over whichever window is in front by then.
+    setExternalUrlFailureReporter([](const QUrl &url) {
+        QWidget *front = QApplication::activeWindow();
+        AddressNotOpenedNotice::present(url, front);
+    });
 }
 
 void MainWindow::buildMenus()
@@ -51,7 +58,7 @@ void MainWindow::buildMenus()
     refresh->setShortcutContext(Qt::ApplicationShortcut);
     connect(refresh, &QAction::triggered, this, [this] {
         // Not tied to the window: the refresh goes on if the window closes.
-        refreshEverything(&m_stores.catalog(), &m_stores.courses(), &m_stores.featured());
+        core::startDetached(refreshEverything(&m_stores.catalog(), &m_stores.courses(), &m_stores.featured()));
     });
     catalogue->addSeparator();
     QAction *site = catalogue->addAction(menuText(tr("Open %1").arg(platformHostName())));
@@ -76,7 +83,7 @@ void MainWindow::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     // Each appearance runs the start-up task; only the first restore of a launch does any work.
-    runStartupTask(&m_stores.authentication());
+    core::startDetached(runStartupTask(&m_stores.authentication()));
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "RootView.h"
 
+#include "AccountDestinations.h"
 #include "account/views/AccountView.h"
 #include "app/AppStores.h"
 #include "app/MotionPreference.h"
@@ -351,7 +352,7 @@ screens::BrowsingPages RootView::browsingPages()
         sheet->setModal(true);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *account = new account::AccountView(&stores->authentication());
+        auto *account = new account::AccountView(&stores->authentication(), accountViewDestinations());
         layout->addWidget(account);
         connect(account, &account::AccountView::doneRequested, sheet, &QDialog::close);
         sheet->resize(720, 640);

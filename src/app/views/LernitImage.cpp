@@ -5,6 +5,7 @@
 #include "app/MotionPreference.h"
 #include "app/SymbolTable.h"
 #include "app/VarnelTheme.h"
+#include "core/DetachedTasks.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -125,39 +126,32 @@ void LernitImage::startLocalRead()
     }
     // Only a file on this machine is read; any other address counts as an unreadable file.
     const QString path = m_localURL->isLocalFile() ? m_localURL->toLocalFile() : QString();
-    readLocal(QPointer<LernitImage>(this), path, m_localGeneration);
+    if (path.isEmpty()) {
+        localRead(m_localGeneration, QImage());
+        return;
+    }
+    core::startDetached(this, CoverImageLoader::loadFile(path),
+        [generation = m_localGeneration](
+            LernitImage *self, const QImage &image) { self->localRead(generation, image); });
     contentMayHaveChanged();
 }
 
-QCoro::Task<> LernitImage::readLocal(QPointer<LernitImage> self, QString path, quint64 generation)
+void LernitImage::localRead(quint64 generation, const QImage &image)
 {
-    // Kept out of a conditional expression: GCC 12 mishandles temporaries of a co_await inside ?:.
-    QImage image;
-    if (!path.isEmpty())
-        image = co_await CoverImageLoader::loadFile(path);
-    if (!self || self->m_localGeneration != generation)
-        co_return;
-    self->m_localImage = image;
-    self->m_localLoadFailed = image.isNull();
-    self->contentMayHaveChanged();
+    if (m_localGeneration != generation)
+        return;
+    m_localImage = image;
+    m_localLoadFailed = image.isNull();
+    contentMayHaveChanged();
 }
 
-QCoro::Task<> LernitImage::fetchRemote(
-    QPointer<LernitImage> self, CoverImageLoader *loader, QUrl url, core::CancelToken cancel, quint64 generation)
+void LernitImage::remoteFetched(quint64 generation, const QImage &image)
 {
-    // Decoded at the size of the box in device pixels: a grid of covers stays small.
-    QSize box;
-    if (self) {
-        const qreal ratio = self->devicePixelRatioF();
-        const qreal width = self->width() > 0 ? self->width() : self->m_height / 0.76;
-        box = QSize(qCeil(width * ratio), qCeil(self->m_height * ratio));
-    }
-    const QImage image = co_await loader->loadRemote(url, box, Qt::KeepAspectRatio, cancel);
-    if (!self || self->m_remoteGeneration != generation || cancel.isCancelled())
-        co_return;
-    self->m_remoteImage = image;
-    self->m_remotePhase = image.isNull() ? RemotePhase::Failed : RemotePhase::Loaded;
-    self->contentMayHaveChanged();
+    if (m_remoteGeneration != generation || m_remoteCancel.isCancelled())
+        return;
+    m_remoteImage = image;
+    m_remotePhase = image.isNull() ? RemotePhase::Failed : RemotePhase::Loaded;
+    contentMayHaveChanged();
 }
 
 void LernitImage::cancelWork()
@@ -179,8 +173,14 @@ void LernitImage::contentMayHaveChanged()
             m_remotePhase = RemotePhase::Failed;
         } else {
             m_remotePhase = RemotePhase::Loading;
-            m_remoteCancel = core::CancelToken();
-            fetchRemote(QPointer<LernitImage>(this), m_loader, url, m_remoteCancel, ++m_remoteGeneration);
+            m_remoteCancel = core::DetachedTasks::instance().quitToken().child();
+            // Decoded at the size of the box in device pixels: a grid of covers stays small.
+            const qreal ratio = devicePixelRatioF();
+            const qreal width = this->width() > 0 ? this->width() : m_height / 0.76;
+            const QSize box(qCeil(width * ratio), qCeil(m_height * ratio));
+            core::startDetached(this, m_loader->loadRemote(url, box, Qt::KeepAspectRatio, m_remoteCancel),
+                [generation = ++m_remoteGeneration](
+                    LernitImage *self, const QImage &image) { self->remoteFetched(generation, image); });
         }
     }
     const Content now = content();

@@ -73,9 +73,8 @@ private:
         Failed,
     };
 
-    static QCoro::Task<> readLocal(QPointer<LernitImage> self, QString path, quint64 generation);
-    static QCoro::Task<> fetchRemote(
-        QPointer<LernitImage> self, CoverImageLoader *loader, QUrl url, core::CancelToken cancel, quint64 generation);
+    void localRead(quint64 generation, const QImage &image);
+    void remoteFetched(quint64 generation, const QImage &image);
 
     void startLocalRead();
     void cancelWork();

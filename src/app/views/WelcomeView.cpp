@@ -11,6 +11,7 @@
 #include "app/MotionPreference.h"
 #include "app/VarnelTheme.h"
 #include "app/WelcomeCopy.h"
+#include "core/DetachedTasks.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -361,7 +362,7 @@ void WelcomeView::startSignIn()
     m_signInProblem.reset();
     updateProblem();
     updateSignInButton();
-    runSignIn(QPointer<WelcomeView>(this), m_store, m_onFinish);
+    core::startDetached(runSignIn(QPointer<WelcomeView>(this), m_store, m_onFinish));
 }
 
 QCoro::Task<> WelcomeView::runSignIn(

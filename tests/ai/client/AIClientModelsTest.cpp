@@ -158,3 +158,34 @@ TEST(AIClientTestRequest, TurnsThinkingOffWhereTheDialectHasASwitch)
     connection.dialect.thinkingToggle = QStringLiteral("enableThinkingFlag");
     EXPECT_EQ(AIClient::testRequest(connection).parameters.thinkingEnabled, false);
 }
+
+TEST_F(AIClientModelsTest, ResolvesTheProviderNameFromThePresetAndTheHeadersFromTheVault)
+{
+    const ai::AIProviderCatalogue &catalogue = ai::AIProviderCatalogue::loadBundled();
+    ASSERT_TRUE(catalogue.preset(QStringLiteral("openai")).has_value());
+    const AIClient withCatalogue(vault, transport, catalogue, aitest::recordingSleep(&waits));
+    connection.presetID = QStringLiteral("openai");
+    connection.extraHeaderNames = {QStringLiteral("X-Org"), QStringLiteral("X-Unset")};
+    (void)vault.setHeaderValue(QStringLiteral("org-stored-value"), QStringLiteral("X-Org"), connection.id, accountKey);
+
+    const auto resolved = withCatalogue.resolve(connection, accountKey, std::nullopt, {});
+    ASSERT_TRUE(resolved.ok());
+    EXPECT_EQ(resolved->providerName, catalogue.preset(QStringLiteral("openai"))->displayName);
+    EXPECT_EQ(resolved->secret, QStringLiteral("sk-models-key-0001"));
+    EXPECT_EQ(resolved->headerValues,
+        (QMap<QString, QString> {{QStringLiteral("X-Org"), QStringLiteral("org-stored-value")}}));
+
+    const auto overridden = withCatalogue.resolve(
+        connection, accountKey, QStringLiteral("sk-typed"), {{QStringLiteral("X-Org"), QStringLiteral("typed-org")}});
+    ASSERT_TRUE(overridden.ok());
+    EXPECT_EQ(overridden->secret, QStringLiteral("sk-typed"));
+    EXPECT_EQ(overridden->headerValues.value(QStringLiteral("X-Org")), QStringLiteral("typed-org"));
+
+    connection.presetID = QStringLiteral("no-such-preset");
+    EXPECT_EQ(withCatalogue.resolve(connection, accountKey, std::nullopt, {})->providerName, connection.name);
+
+    connection.baseURL = QUrl(QStringLiteral("http://api.example.org/v1"));
+    const auto insecure = withCatalogue.resolve(connection, accountKey, std::nullopt, {});
+    ASSERT_FALSE(insecure.ok());
+    EXPECT_EQ(insecure.error().errorCase(), AIError::Case::insecureEndpoint);
+}

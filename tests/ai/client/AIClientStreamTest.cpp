@@ -2,6 +2,7 @@
 #include "ai/client/AIClientRun.h"
 #include "support/Await.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -336,4 +337,101 @@ TEST(AIClientRetryRules, RetryOnlyWhatCertainlyFailedOrWasRefusedAsOverload)
     EXPECT_EQ(Run::afterAnswerBegan(AIError::network(QStringLiteral("x"), true)),
         AIError::network(QStringLiteral("x"), false));
     EXPECT_EQ(Run::afterAnswerBegan(AIError::contextTooLong()), AIError::contextTooLong());
+}
+
+TEST_F(AIClientStreamTest, ANonStreamingRequestReadsAnEventStreamAnswerAsAWholeBody)
+{
+    auto request = aitest::question();
+    request.parameters.streaming = false;
+    provider.script({aitest::eventStream(aitest::chatStream({"never", "streamed"}))});
+    const auto collected = run(request);
+    ASSERT_TRUE(collected.error.has_value());
+    EXPECT_EQ(collected.error->errorCase(), AIError::Case::malformedResponse);
+    EXPECT_TRUE(collected.events.isEmpty());
+}
+
+TEST_F(AIClientStreamTest, AWholeBodyOverEightMillionBytesIsRefused)
+{
+    auto request = aitest::question();
+    request.parameters.streaming = false;
+    provider.script({server.hugeBody(AIClient::maxJSONBodyBytes + 1, test::HttpsTestServer::Framing::Chunked)});
+    const auto collected = run(request);
+    ASSERT_TRUE(collected.error.has_value());
+    EXPECT_EQ(*collected.error, AIError::malformedResponse(QStringLiteral("Response too large")));
+    EXPECT_EQ(provider.count(), 1u);
+}
+
+TEST_F(AIClientStreamTest, TheAdaptedRequestIsStillRetriedWithinTheSameLimit)
+{
+    provider.script({server.rateLimited(""), aitest::rejectedParameter("temperature"), server.rateLimited(""),
+        server.rateLimited("")});
+    const auto collected = run();
+    ASSERT_TRUE(collected.error.has_value());
+    EXPECT_EQ(collected.error->errorCase(), AIError::Case::rateLimited);
+    EXPECT_EQ(provider.count(), 4u);
+    EXPECT_EQ(waits, (QList<double> {2.0, 6.0}));
+    ASSERT_EQ(collected.events.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<AIStreamEvent::Adaptation>(collected.events.first().value));
+}
+
+namespace {
+
+struct ProtocolCase
+{
+    ai::AIWireProtocol protocol;
+    ai::AIAuthStyle authStyle;
+    const char *fixture;
+    const char *path; // where the adapter sends the answer request
+    const char *credentialHeader;
+};
+
+QByteArray fixtureBytes(const char *name)
+{
+    QFile file(QStringLiteral(VARNEL_AI_FIXTURES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Every wire protocol goes through the same pipeline: the adapter of the connection's protocol
+// builds the request and its decoder reads the provider's documented stream to the end.
+TEST_F(AIClientStreamTest, EveryWireProtocolStreamsItsDocumentedAnswerThroughThePipeline)
+{
+    const ProtocolCase cases[] = {
+        {ai::AIWireProtocol::openAIChat, ai::AIAuthStyle::bearer, "chat-completions-stream.txt", "/v1/chat/completions",
+            "Authorization"},
+        {ai::AIWireProtocol::openAIResponses, ai::AIAuthStyle::bearer, "responses-stream.txt", "/v1/responses",
+            "Authorization"},
+        {ai::AIWireProtocol::anthropicMessages, ai::AIAuthStyle::xAPIKey, "anthropic-messages-stream.txt",
+            "/v1/messages", "x-api-key"},
+        {ai::AIWireProtocol::gemini, ai::AIAuthStyle::xGoogAPIKey, "gemini-interactions-stream.txt", "/v1/interactions",
+            "x-goog-api-key"},
+    };
+    for (const ProtocolCase &protocolCase : cases) {
+        SCOPED_TRACE(protocolCase.fixture);
+        const QByteArray body = fixtureBytes(protocolCase.fixture);
+        ASSERT_FALSE(body.isEmpty());
+        std::string credential;
+        // A route of its own for each protocol (the fixture's provider holds the chat route).
+        const std::string prefix = "/" + std::to_string(int(protocolCase.protocol));
+        server.server().Post(test::HttpsTestServer::literal(prefix + protocolCase.path),
+            [&credential, &protocolCase, body](const httplib::Request &request, httplib::Response &response) {
+                credential = request.get_header_value(protocolCase.credentialHeader);
+                response.set_content(body.toStdString(), "text/event-stream");
+            });
+        connection.wireProtocol = protocolCase.protocol;
+        connection.authStyle = protocolCase.authStyle;
+        const bool withVersion = protocolCase.protocol != ai::AIWireProtocol::anthropicMessages;
+        connection.baseURL
+            = server.url(QString::fromStdString(prefix) + (withVersion ? QStringLiteral("/v1") : QString()));
+        const auto collected = run();
+        ASSERT_FALSE(collected.error.has_value()) << collected.error->kind().toStdString() << " "
+                                                  << " " << collected.error->detail().value_or(QString()).toStdString();
+        EXPECT_FALSE(text(collected.events).isEmpty());
+        ASSERT_FALSE(collected.events.isEmpty());
+        EXPECT_TRUE(std::holds_alternative<AIStreamEvent::Finished>(collected.events.last().value)
+            || std::holds_alternative<AIStreamEvent::Usage>(collected.events.last().value));
+        const bool bearer = protocolCase.authStyle == ai::AIAuthStyle::bearer;
+        EXPECT_EQ(credential, (bearer ? "Bearer " : "") + storedKey.toStdString());
+    }
 }

@@ -214,7 +214,7 @@ TEST(GeminiInteractionsDecoder, RoutesStepDeltasByStepType)
             {nullptr, R"({"event_type":"step.delta","index":3,"delta":{"type":"text","text":""}})"},
             {nullptr,
                 R"({"event_type":"interaction.completed","interaction":{"status":"completed","usage":{"total_input_tokens":4,"total_output_tokens":6,"total_thought_tokens":2,"total_cached_tokens":1}}})"},
-            {"done", "[DONE]"}});
+            {nullptr, "[DONE]\n"}});
     ASSERT_EQ(events.size(), 7);
     EXPECT_EQ(
         events[0], (AIStreamEvent {AIStreamEvent::Started {QStringLiteral("gemini-x-001"), QStringLiteral("i1")}}));
@@ -228,6 +228,14 @@ TEST(GeminiInteractionsDecoder, RoutesStepDeltasByStepType)
     EXPECT_EQ(usage.cachedInputTokens, 1);
     EXPECT_EQ(events[6], finished(AIFinishReason::stop()));
     EXPECT_TRUE(decoder.isDone());
+    for (const auto &[name, data] : {std::pair {"done", "{}"}, std::pair {"", " [DONE]\t"}}) {
+        GeminiInteractionsDecoder ended(QStringLiteral("Gemini"), QStringLiteral("g"));
+        EXPECT_TRUE(ended.decode(QString::fromUtf8(name), QString::fromUtf8(data))->isEmpty());
+        EXPECT_TRUE(ended.isDone()) << name;
+    }
+    GeminiInteractionsDecoder notEnded(QStringLiteral("Gemini"), QStringLiteral("g"));
+    EXPECT_TRUE(notEnded.decode(std::nullopt, QStringLiteral("[DONE]\n"))->isEmpty());
+    EXPECT_FALSE(notEnded.isDone()) << "only white space other than line breaks is trimmed";
 
     const struct
     {
@@ -256,15 +264,17 @@ TEST(GeminiGenerateDecoder, ReadsChunksThoughtsBlocksAndFinishReasons)
              R"({"responseId":"r1","modelVersion":"gemini-x","candidates":[{"content":{"parts":[{"text":"Plan.","thought":true},{"text":"Hel"}]}}]})"},
             {nullptr, R"({"candidates":[{"content":{"parts":[{"text":""},{"inline_data":{}},{"text":"lo"}]}}]})"},
             {nullptr, R"({"usageMetadata":{"promptTokenCount":9}})"},
+            {nullptr, R"({"candidates":[7,{"content":{"parts":[{"text":"!"}]}}]})"},
             {nullptr,
                 R"({"candidates":[{"finishReason":"STOP","content":{"parts":[]}}],"usageMetadata":{"promptTokenCount":3,"candidatesTokenCount":2,"thoughtsTokenCount":5}})"}});
-    ASSERT_EQ(events.size(), 6);
+    ASSERT_EQ(events.size(), 7);
     EXPECT_EQ(events[0], (AIStreamEvent {AIStreamEvent::Started {QStringLiteral("gemini-x"), QStringLiteral("r1")}}));
     EXPECT_EQ(events[1], reasoning("Plan."));
     EXPECT_EQ(events[2], text("Hel"));
     EXPECT_EQ(events[3], text("lo"));
-    EXPECT_EQ(std::get<AIStreamEvent::Usage>(events[4].value).usage.reasoningTokens, 5);
-    EXPECT_EQ(events[5], finished(AIFinishReason::stop()));
+    EXPECT_EQ(events[4], text("!")) << "the first object among the candidates";
+    EXPECT_EQ(std::get<AIStreamEvent::Usage>(events[5].value).usage.reasoningTokens, 5);
+    EXPECT_EQ(events[6], finished(AIFinishReason::stop()));
     EXPECT_TRUE(decoder.isDone());
 
     GeminiGenerateDecoder blocked(QStringLiteral("Gemini"), QStringLiteral("g"));

@@ -4,6 +4,7 @@
 #include "ai/foundation/KeychainAICredentialVault.h"
 
 #include "ai/foundation/AIConnectionStore.h"
+#include "support/MissingPeer.h"
 
 #undef signals
 #include <QFile>
@@ -34,17 +35,15 @@ protected:
         const QUuid probe = QUuid::createUuid();
         const auto stored = vault->setSecret(QStringLiteral("probe"), probe, account);
         if (!stored.ok()) {
-            const QString reason = stored.error().errorDescription();
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "No usable keyring under CI: " << reason.toStdString();
-            GTEST_SKIP() << "No usable keyring (run under tools/with-test-session.sh): " << reason.toStdString();
+            VARNEL_MISSING_PEER("no usable keyring (run under tools/with-test-session.sh): "
+                + stored.error().errorDescription().toStdString());
         }
         ASSERT_TRUE(vault->setSecret(std::nullopt, probe, account).ok());
     }
     void TearDown() override
     {
         if (vault)
-            (void)vault->removeAll(std::nullopt);
+            core::discardResult(vault->removeAll(std::nullopt), "a test that failed may have left nothing to remove");
     }
 
     QString service;

@@ -1,0 +1,99 @@
+#!/bin/sh
+# The demo in one command: builds the app and the demo platform, starts on 127.0.0.1 the OpenID
+# Connect server of tools/oidc (the sign-in service) and the demo platform (catalogue and learner
+# API, accepting only the tokens that server issued and still holds active), then the app against
+# both. The app trusts the demo's certificate authority for this run only (--trust-authority);
+# nothing changes system-wide. Both servers stop when the app quits.
+#
+# Usage: scripts/demo.sh [app arguments]
+# Environment (optional): VARNEL_DEMO_PORT (default 8443), VARNEL_DEMO_SIGNIN_PORT (default 8444),
+# VARNEL_DEMO_BUILD (build folder, default build-app).
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+platform_port=${VARNEL_DEMO_PORT:-8443}
+signin_port=${VARNEL_DEMO_SIGNIN_PORT:-8444}
+build=${VARNEL_DEMO_BUILD:-build-app}
+
+scripts/install-deps.sh demo
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_BUILD_TESTS=OFF \
+        -DVARNEL_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target varnel demo-platform
+(cd tools/oidc && { [ -d node_modules/oidc-provider ] || npm ci --no-audit --no-fund --loglevel=error; })
+
+# The sign-in redirect address of this build; the sign-in service accepts exactly that one.
+scheme=$(sed -n 's/^VARNEL_URL_SCHEME:STRING=//p' "$build/CMakeCache.txt")
+scheme=${scheme:-example.varnel.study}
+app_id=$(sed -n 's/^VARNEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+app_id=${app_id:-example.varnel.study}
+
+# The demo's authority and server certificate (kept between runs while valid).
+certs="${XDG_CACHE_HOME:-$HOME/.cache}/varnel-demo-platform"
+sh tools/make-test-ca.sh "$certs"
+
+# This run's secret between the platform and the sign-in service, in a private folder that goes
+# with the run.
+run=$(mktemp -d "${TMPDIR:-/tmp}/varnel-demo.XXXXXX")
+chmod 700 "$run"
+oidc_pid=""
+platform_pid=""
+cleanup() {
+    [ -n "$platform_pid" ] && kill "$platform_pid" 2>/dev/null || true
+    [ -n "$oidc_pid" ] && kill "$oidc_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$run"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+(umask 077 && od -An -tx1 -N32 /dev/urandom | tr -d ' \n' >"$run/secret")
+
+# Waits until the log holds the line, or the process has ended.
+wait_for() { # <log> <pattern> <pid> <what>
+    i=0
+    while ! grep -q "$2" "$1" 2>/dev/null; do
+        if ! kill -0 "$3" 2>/dev/null || [ $i -ge 300 ]; then
+            echo "demo: $4 did not start:" >&2
+            cat "$1" >&2
+            exit 1
+        fi
+        i=$((i + 1))
+        sleep 0.1
+    done
+}
+
+# The sign-in service stops when its standard input closes: it reads from a pipe this script holds
+# open, so it also ends if the script is killed.
+mkfifo "$run/signin-input"
+(cd tools/oidc && exec node server.mjs --cert "$certs/server.pem" --key "$certs/server.key" \
+    --redirect-uri "$scheme:/oauth/callback" --port "$signin_port" \
+    --introspection-secret-file "$run/secret") <"$run/signin-input" >"$run/signin.log" 2>&1 &
+oidc_pid=$!
+exec 7>"$run/signin-input"
+wait_for "$run/signin.log" '^listening ' "$oidc_pid" "the sign-in service (tools/oidc)"
+
+"$build/tools/demo-platform" --port "$platform_port" --cert-dir "$certs" \
+    --signin-host "127.0.0.1:$signin_port" --introspection-secret-file "$run/secret" >"$run/platform.log" 2>&1 &
+platform_pid=$!
+wait_for "$run/platform.log" '^Varnel demo platform on ' "$platform_pid" "the demo platform"
+
+# The browser hands the sign-in back through the app's own address scheme.
+tools/install-desktop-entry.sh "$root/$build/src/app/varnel" --app-id "$app_id" --scheme "$scheme" || true
+
+cat <<MESSAGE
+Varnel demo
+  platform:        https://127.0.0.1:$platform_port (catalogue and learner API)
+  sign-in service: https://127.0.0.1:$signin_port
+  Sign in from the account button with the demo learner "learner" and the password
+  "correct horse battery staple". Your browser does not know the demo's authority: it warns about
+  https://127.0.0.1:$signin_port once; accept the risk for that address (it is this computer).
+  Quitting the app stops both servers.
+MESSAGE
+
+status=0
+VARNEL_PLATFORM_HOST="127.0.0.1:$platform_port" VARNEL_SIGNIN_HOST="127.0.0.1:$signin_port" \
+    "$build/src/app/varnel" --trust-authority "$certs/ca.pem" "$@" || status=$?
+exit $status
