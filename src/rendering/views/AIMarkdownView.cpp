@@ -41,15 +41,15 @@ QWidget *AIMarkdownView::blockView(const AIMarkdown::Block &block, const MathTex
 {
     using Kind = AIMarkdown::Block::Kind;
     const auto inlineText
-        = [&](const QString &text, app::TextStyle style, std::optional<QFont::Weight> weight, app::NamedColor color) {
+        = [&](const QString &text, ui::TextStyle style, std::optional<QFont::Weight> weight, ui::NamedColor color) {
               auto *view = new InlineText(text, style, weight, color);
               view->setLinkOpener(opener);
               return view;
           };
     switch (block.kind) {
     case Kind::Heading: {
-        auto *view = inlineText(block.text, block.level <= 2 ? app::TextStyle::Headline : app::TextStyle::Subheadline,
-            QFont::DemiBold, app::NamedColor::VInk);
+        auto *view = inlineText(block.text, block.level <= 2 ? ui::TextStyle::Headline : ui::TextStyle::Subheadline,
+            QFont::DemiBold, ui::NamedColor::VInk);
         view->setObjectName(QStringLiteral("answer-heading"));
         view->setProperty("accessibilityHeading", true);
         view->setAccessibleDescription(tr("Heading"));
@@ -58,21 +58,21 @@ QWidget *AIMarkdownView::blockView(const AIMarkdown::Block &block, const MathTex
     case Kind::Paragraph:
         if (block.text.startsWith(generalKnowledgePrefix())) {
             return new GeneralKnowledgeRow(
-                inlineText(block.text, app::TextStyle::Body, std::nullopt, app::NamedColor::VInkSecondary));
+                inlineText(block.text, ui::TextStyle::Body, std::nullopt, ui::NamedColor::VInkSecondary));
         } else {
-            auto *view = inlineText(block.text, app::TextStyle::Body, std::nullopt, app::NamedColor::VInk);
+            auto *view = inlineText(block.text, ui::TextStyle::Body, std::nullopt, ui::NamedColor::VInk);
             view->setObjectName(QStringLiteral("answer-paragraph"));
             return view;
         }
     case Kind::Bullet:
-        return new BulletRow(block.marker, block.level,
-            inlineText(block.text, app::TextStyle::Body, std::nullopt, app::NamedColor::VInk));
+        return new BulletRow(
+            block.marker, block.level, inlineText(block.text, ui::TextStyle::Body, std::nullopt, ui::NamedColor::VInk));
     case Kind::Code:
         return new CodeBlockView(block.language, block.text);
     case Kind::Math:
         return new MathBlockView(block.text);
     case Kind::Quote:
-        return new QuoteRow(inlineText(block.text, app::TextStyle::Body, std::nullopt, app::NamedColor::VInkSecondary));
+        return new QuoteRow(inlineText(block.text, ui::TextStyle::Body, std::nullopt, ui::NamedColor::VInkSecondary));
     case Kind::Table:
         return new AnswerTableView(block.rows, opener);
     }

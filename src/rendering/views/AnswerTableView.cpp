@@ -1,10 +1,10 @@
 #include "rendering/views/AnswerTableView.h"
 
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
 #include "rendering/views/DividerLine.h"
 #include "rendering/views/HorizontalScroller.h"
 #include "rendering/views/InlineText.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -29,8 +29,8 @@ AnswerTableView::AnswerTableView(
     for (int r = 0; r < rows.size(); ++r) {
         QList<InlineText *> cells;
         for (int c = 0; c < rows[r].size(); ++c) {
-            auto *cell = new InlineText(rows[r][c], app::TextStyle::Callout,
-                r == 0 ? std::optional<QFont::Weight>(QFont::DemiBold) : std::nullopt, app::NamedColor::VInk);
+            auto *cell = new InlineText(rows[r][c], ui::TextStyle::Callout,
+                r == 0 ? std::optional<QFont::Weight>(QFont::DemiBold) : std::nullopt, ui::NamedColor::VInk);
             cell->setWrapping(MathTextView::Wrapping::NaturalWidth);
             cell->setLinkOpener(opener);
             layout->addWidget(cell, gridRow, c, Qt::AlignLeft | Qt::AlignTop);
@@ -61,7 +61,7 @@ void AnswerTableView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(
-        app::RoundedSurface::outline(QRectF(rect()), 10), app::VarnelTheme::color(app::NamedColor::VSurfaceMuted));
+        ui::RoundedSurface::outline(QRectF(rect()), 10), ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
 }
 
 } // namespace rendering

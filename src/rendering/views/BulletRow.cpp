@@ -1,7 +1,7 @@
 #include "rendering/views/BulletRow.h"
 
-#include "app/VarnelTheme.h"
 #include "rendering/views/InlineText.h"
+#include "ui/VarnelTheme.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -21,7 +21,7 @@ BulletRow::BulletRow(const QString &marker, int indent, InlineText *text, QWidge
     setObjectName(QStringLiteral("answer-bullet"));
     m_marker->setTextFormat(Qt::PlainText);
     m_marker->setObjectName(QStringLiteral("answer-bullet-marker"));
-    m_marker->setFont(app::VarnelTheme::font(17, QFont::DemiBold, app::FontDesign::Rounded));
+    m_marker->setFont(ui::VarnelTheme::font(17, QFont::DemiBold, ui::FontDesign::Rounded));
     m_text->setParent(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     applyColors();
@@ -72,7 +72,7 @@ void BulletRow::resizeEvent(QResizeEvent *event)
 void BulletRow::applyColors()
 {
     QPalette palette = m_marker->palette();
-    palette.setColor(QPalette::WindowText, app::VarnelTheme::color(app::NamedColor::VAccentText));
+    palette.setColor(QPalette::WindowText, ui::VarnelTheme::color(ui::NamedColor::VAccentText));
     m_marker->setPalette(palette);
 }
 

@@ -1,11 +1,11 @@
 #include "rendering/views/CodeBlockView.h"
 
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
 #include "rendering/views/CopyButton.h"
 #include "rendering/views/DividerLine.h"
 #include "rendering/views/HorizontalScroller.h"
 #include "rendering/views/MathTextView.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -29,7 +29,7 @@ CodeBlockView::CodeBlockView(const QString &language, const QString &code, QWidg
     m_language = new QLabel(language.isEmpty() ? tr("Code") : language);
     m_language->setTextFormat(Qt::PlainText);
     m_language->setObjectName(QStringLiteral("answer-code-language"));
-    m_language->setFont(app::VarnelTheme::font(13, QFont::DemiBold, app::FontDesign::Monospaced));
+    m_language->setFont(ui::VarnelTheme::font(13, QFont::DemiBold, ui::FontDesign::Monospaced));
     header->addWidget(m_language, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_copy = new CopyButton(tr("Copy"), 13);
@@ -63,12 +63,12 @@ QString CodeBlockView::languageLabel() const
 void CodeBlockView::applyColors()
 {
     QPalette palette = m_language->palette();
-    palette.setColor(QPalette::WindowText, app::VarnelTheme::color(app::NamedColor::VInkSecondary));
+    palette.setColor(QPalette::WindowText, ui::VarnelTheme::color(ui::NamedColor::VInkSecondary));
     m_language->setPalette(palette);
-    const QFont font = app::VarnelTheme::font(app::TextStyle::Callout, app::FontDesign::Monospaced);
+    const QFont font = ui::VarnelTheme::font(ui::TextStyle::Callout, ui::FontDesign::Monospaced);
     QTextCharFormat format;
     format.setFont(font);
-    format.setForeground(app::VarnelTheme::color(app::NamedColor::VInk));
+    format.setForeground(ui::VarnelTheme::color(ui::NamedColor::VInk));
     RichText text;
     text.append(m_code, format);
     m_view->setRichText(text, font);
@@ -85,10 +85,10 @@ void CodeBlockView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = app::RoundedSurface::outline(QRectF(rect()), 10);
-    painter.fillPath(shape, app::VarnelTheme::color(app::NamedColor::VSurfaceMuted));
-    painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VDivider), 1));
-    painter.drawPath(app::RoundedSurface::outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10));
+    const QPainterPath shape = ui::RoundedSurface::outline(QRectF(rect()), 10);
+    painter.fillPath(shape, ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
+    painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VDivider), 1));
+    painter.drawPath(ui::RoundedSurface::outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10));
 }
 
 } // namespace rendering

@@ -1,8 +1,8 @@
 #include "rendering/views/CopyButton.h"
 
-#include "app/SymbolTable.h"
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/SymbolTable.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -24,7 +24,7 @@ QString copiedLabel()
 CopyButton::CopyButton(const QString &label, int points, QWidget *parent) : QAbstractButton(parent), m_points(points)
 {
     setText(label);
-    setFont(app::VarnelTheme::font(points, QFont::DemiBold, app::FontDesign::Rounded));
+    setFont(ui::VarnelTheme::font(points, QFont::DemiBold, ui::FontDesign::Rounded));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -58,12 +58,12 @@ void CopyButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = app::VarnelTheme::color(app::NamedColor::VAccentText);
+    const QColor color = ui::VarnelTheme::color(ui::NamedColor::VAccentText);
     if (hasFocus()) {
-        painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VAccent), 1.5));
-        painter.drawPath(app::RoundedSurface::outline(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
+        painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 1.5));
+        painter.drawPath(ui::RoundedSurface::outline(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
     }
-    const QImage icon = app::symbolImage(symbol(), m_points, color, devicePixelRatioF());
+    const QImage icon = ui::symbolImage(symbol(), m_points, color, devicePixelRatioF());
     const int iconTop = (height() - m_points) / 2;
     painter.drawImage(QRect(kCopyPadding, iconTop, m_points, m_points), icon);
     painter.setPen(isDown() ? color.darker(130) : color);

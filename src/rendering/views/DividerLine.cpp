@@ -1,6 +1,6 @@
 #include "rendering/views/DividerLine.h"
 
-#include "app/VarnelTheme.h"
+#include "ui/VarnelTheme.h"
 
 #include <QPainter>
 
@@ -14,7 +14,7 @@ DividerLine::DividerLine(QWidget *parent) : QWidget(parent)
 
 void DividerLine::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), app::VarnelTheme::color(app::NamedColor::VDivider));
+    QPainter(this).fillRect(rect(), ui::VarnelTheme::color(ui::NamedColor::VDivider));
 }
 
 } // namespace rendering

@@ -1,8 +1,8 @@
 #include "rendering/views/FormulaPalette.h"
 
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
 #include "rendering/views/PaletteButton.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -23,7 +23,7 @@ public:
         setText(label);
         setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
-        setFont(app::VarnelTheme::font(13, QFont::DemiBold, app::FontDesign::Default));
+        setFont(ui::VarnelTheme::font(13, QFont::DemiBold, ui::FontDesign::Default));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -40,15 +40,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
         if (isChecked()) {
-            painter.fillPath(app::RoundedSurface::outline(box, 7), app::VarnelTheme::color(app::NamedColor::VSurface));
-            painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VControlBorder), 1));
-            painter.drawPath(app::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), 7));
+            painter.fillPath(ui::RoundedSurface::outline(box, 7), ui::VarnelTheme::color(ui::NamedColor::VSurface));
+            painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VControlBorder), 1));
+            painter.drawPath(ui::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), 7));
         }
         if (hasFocus()) {
-            painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VAccent), 2));
-            painter.drawPath(app::RoundedSurface::outline(box, 7));
+            painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2));
+            painter.drawPath(ui::RoundedSurface::outline(box, 7));
         }
-        painter.setPen(app::VarnelTheme::color(isChecked() ? app::NamedColor::VInk : app::NamedColor::VInkSecondary));
+        painter.setPen(ui::VarnelTheme::color(isChecked() ? ui::NamedColor::VInk : ui::NamedColor::VInkSecondary));
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -75,7 +75,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(
-            app::RoundedSurface::outline(QRectF(rect()), 9), app::VarnelTheme::color(app::NamedColor::VSurfaceMuted));
+            ui::RoundedSurface::outline(QRectF(rect()), 9), ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
     }
 };
 
@@ -121,8 +121,8 @@ FormulaPalette::FormulaPalette(QWidget *parent)
     scroller->setFixedHeight(44);
     column->addWidget(scroller);
 
-    PaletteButton::Look delimiterLook {app::NamedColor::VAccentSoft, std::nullopt, app::NamedColor::VAccentText,
-        app::VarnelTheme::font(15, QFont::DemiBold, app::FontDesign::Rounded), 12, QSize(48, 40)};
+    PaletteButton::Look delimiterLook {ui::NamedColor::VAccentSoft, std::nullopt, ui::NamedColor::VAccentText,
+        ui::VarnelTheme::font(15, QFont::DemiBold, ui::FontDesign::Rounded), 12, QSize(48, 40)};
     m_delimiters = new PaletteButton(FormulaPaletteItems::delimiterLabel(), delimiterLook);
     m_delimiters->setObjectName(QStringLiteral("formula-insert-dollars"));
     m_delimiters->setAccessibleName(FormulaPaletteItems::delimiterAccessibleName());
@@ -151,9 +151,8 @@ void FormulaPalette::fillRow()
     for (QAbstractButton *old : std::as_const(m_items))
         delete old;
     m_items.clear();
-    const PaletteButton::Look itemLook {app::NamedColor::VSurface, app::NamedColor::VControlBorder,
-        app::NamedColor::VInk, app::VarnelTheme::font(app::TextStyle::Body, app::FontDesign::Rounded), 10,
-        QSize(44, 40)};
+    const PaletteButton::Look itemLook {ui::NamedColor::VSurface, ui::NamedColor::VControlBorder, ui::NamedColor::VInk,
+        ui::VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Rounded), 10, QSize(44, 40)};
     int index = 1;
     for (const FormulaPaletteItem &item : FormulaPaletteItems::items(m_group)) {
         auto *button = new PaletteButton(item.label, itemLook);

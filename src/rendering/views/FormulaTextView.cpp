@@ -1,7 +1,7 @@
 #include "rendering/views/FormulaTextView.h"
 
-#include "app/VarnelTheme.h"
 #include "rendering/FormulaObject.h"
+#include "ui/VarnelTheme.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -46,7 +46,7 @@ FormulaTextView::FormulaTextView(const QString &source, QWidget *parent) : QText
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setFont(app::VarnelTheme::font(app::TextStyle::Body, app::FontDesign::Default));
+    setFont(ui::VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Default));
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
     FormulaObject::install(document());
@@ -60,22 +60,22 @@ FormulaTextView::FormulaTextView(const QString &source, QWidget *parent) : QText
 
 MathRichText::Style FormulaTextView::style() const
 {
-    return {font(), app::VarnelTheme::color(app::NamedColor::VInk),
-        app::VarnelTheme::color(app::NamedColor::VAccentText), devicePixelRatioF()};
+    return {font(), ui::VarnelTheme::color(ui::NamedColor::VInk), ui::VarnelTheme::color(ui::NamedColor::VAccentText),
+        devicePixelRatioF()};
 }
 
 QTextCharFormat FormulaTextView::typingFormat() const
 {
     QTextCharFormat format;
     format.setFont(font());
-    format.setForeground(app::VarnelTheme::color(app::NamedColor::VInk));
+    format.setForeground(ui::VarnelTheme::color(ui::NamedColor::VInk));
     return format;
 }
 
 void FormulaTextView::apply(const QString &source, qsizetype caret)
 {
     m_applying = true;
-    m_builtFor = app::VarnelTheme::colorScheme();
+    m_builtFor = ui::VarnelTheme::colorScheme();
     const MathRichText::Rendered rendered
         = MathRichText::attributedText(source, MathRichText::Selection {caret, 0}, style());
     document()->clear();
@@ -209,7 +209,7 @@ QMimeData *FormulaTextView::createMimeDataFromSelection() const
 void FormulaTextView::changeEvent(QEvent *event)
 {
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) && !m_applying
-        && (app::VarnelTheme::colorScheme() != m_builtFor || event->type() == QEvent::FontChange))
+        && (ui::VarnelTheme::colorScheme() != m_builtFor || event->type() == QEvent::FontChange))
         apply(m_source, caretSourceOffset());
     QTextEdit::changeEvent(event);
 }

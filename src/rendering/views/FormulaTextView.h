@@ -17,8 +17,8 @@
 //
 // Thread: GUI thread.
 
-#include "app/ColorScheme.h"
 #include "rendering/MathRichText.h"
+#include "ui/ColorScheme.h"
 
 #include <QPointer>
 #include <QTextEdit>
@@ -86,7 +86,7 @@ private:
     bool m_applying = false;
     QList<State> m_undo;
     QList<State> m_redo;
-    app::ColorScheme m_builtFor = app::ColorScheme::Light;
+    ui::ColorScheme m_builtFor = ui::ColorScheme::Light;
 };
 
 } // namespace rendering

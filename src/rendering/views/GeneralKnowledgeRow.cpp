@@ -1,7 +1,7 @@
 #include "rendering/views/GeneralKnowledgeRow.h"
 
-#include "app/views/SymbolView.h"
 #include "rendering/views/InlineText.h"
+#include "ui/views/SymbolView.h"
 
 namespace rendering {
 
@@ -13,7 +13,7 @@ constexpr int kGlobeTextLeft = kGlobePoints + kGlobeSpacing;
 
 GeneralKnowledgeRow::GeneralKnowledgeRow(InlineText *text, QWidget *parent)
     : QWidget(parent),
-      m_globe(new app::SymbolView(QStringLiteral("globe"), kGlobePoints, app::NamedColor::VInkTertiary, this)),
+      m_globe(new ui::SymbolView(QStringLiteral("globe"), kGlobePoints, ui::NamedColor::VInkTertiary, this)),
       m_text(text)
 {
     setObjectName(QStringLiteral("answer-general-knowledge"));

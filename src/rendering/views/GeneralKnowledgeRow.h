@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-namespace app {
+namespace ui {
 class SymbolView;
 }
 
@@ -32,7 +32,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    app::SymbolView *m_globe;
+    ui::SymbolView *m_globe;
     InlineText *m_text;
 };
 

@@ -10,8 +10,8 @@
 
 namespace rendering {
 
-InlineText::InlineText(const QString &text, app::TextStyle style, std::optional<QFont::Weight> weight,
-    app::NamedColor color, QWidget *parent)
+InlineText::InlineText(const QString &text, ui::TextStyle style, std::optional<QFont::Weight> weight,
+    ui::NamedColor color, QWidget *parent)
     : MathTextView(parent), m_text(text), m_style(style), m_weight(weight), m_color(color)
 {
     m_readable = citations::readableCitations(text);
@@ -22,12 +22,12 @@ InlineText::InlineText(const QString &text, app::TextStyle style, std::optional<
 
 void InlineText::rebuild()
 {
-    m_builtFor = app::VarnelTheme::colorScheme();
-    m_font = app::VarnelTheme::font(m_style, app::FontDesign::Default, m_weight);
-    const QColor color = app::VarnelTheme::color(m_color);
+    m_builtFor = ui::VarnelTheme::colorScheme();
+    m_font = ui::VarnelTheme::font(m_style, ui::FontDesign::Default, m_weight);
+    const QColor color = ui::VarnelTheme::color(m_color);
     if (m_drawsFormulas) {
         const AIMath::Style style {m_font, color,
-            m_builtFor == app::ColorScheme::Dark ? AIMath::Appearance::Dark : AIMath::Appearance::Light,
+            m_builtFor == ui::ColorScheme::Dark ? AIMath::Appearance::Dark : AIMath::Appearance::Light,
             qApp ? qApp->devicePixelRatio() : 1.0};
         setRichText(AIMath::cachedInline(m_readable, style), m_font);
     } else {
@@ -37,7 +37,7 @@ void InlineText::rebuild()
 
 void InlineText::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange && app::VarnelTheme::colorScheme() != m_builtFor)
+    if (event->type() == QEvent::PaletteChange && ui::VarnelTheme::colorScheme() != m_builtFor)
         rebuild();
     MathTextView::changeEvent(event);
 }

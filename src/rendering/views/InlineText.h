@@ -7,9 +7,9 @@
 //
 // Thread: GUI thread.
 
-#include "app/NamedColor.h"
-#include "app/VarnelTheme.h"
 #include "rendering/views/MathTextView.h"
+#include "ui/NamedColor.h"
+#include "ui/VarnelTheme.h"
 
 #include <optional>
 
@@ -19,7 +19,7 @@ class InlineText : public MathTextView
 {
     Q_OBJECT
 public:
-    InlineText(const QString &text, app::TextStyle style, std::optional<QFont::Weight> weight, app::NamedColor color,
+    InlineText(const QString &text, ui::TextStyle style, std::optional<QFont::Weight> weight, ui::NamedColor color,
         QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
@@ -28,7 +28,7 @@ public:
     // Whether the formulas of the text are typeset (the text holds at least one).
     bool drawsFormulas() const { return m_drawsFormulas; }
     QFont font() const { return m_font; }
-    app::NamedColor color() const { return m_color; }
+    ui::NamedColor color() const { return m_color; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -38,12 +38,12 @@ private:
 
     QString m_text;
     QString m_readable;
-    app::TextStyle m_style;
+    ui::TextStyle m_style;
     std::optional<QFont::Weight> m_weight;
-    app::NamedColor m_color;
+    ui::NamedColor m_color;
     QFont m_font;
     bool m_drawsFormulas = false;
-    app::ColorScheme m_builtFor = app::ColorScheme::Light;
+    ui::ColorScheme m_builtFor = ui::ColorScheme::Light;
 };
 
 } // namespace rendering

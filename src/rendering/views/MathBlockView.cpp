@@ -1,12 +1,12 @@
 #include "rendering/views/MathBlockView.h"
 
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
 #include "rendering/AIMarkdown.h"
 #include "rendering/AIMath.h"
 #include "rendering/AIMathRenderer.h"
 #include "rendering/views/CopyButton.h"
 #include "rendering/views/HorizontalScroller.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -49,17 +49,17 @@ MathBlockView::MathBlockView(const QString &latex, QWidget *parent) : QWidget(pa
 
 void MathBlockView::render()
 {
-    m_builtFor = app::VarnelTheme::colorScheme();
-    const QColor ink = app::VarnelTheme::color(app::NamedColor::VInk);
+    m_builtFor = ui::VarnelTheme::colorScheme();
+    const QColor ink = ui::VarnelTheme::color(ui::NamedColor::VInk);
     if (m_typeset) {
-        QFont font = app::VarnelTheme::font(app::TextStyle::Body, app::FontDesign::Default);
+        QFont font = ui::VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Default);
         font.setPixelSize(qRound(font.pixelSize() * 1.1));
         const AIMath::Style style {font, ink,
-            m_builtFor == app::ColorScheme::Dark ? AIMath::Appearance::Dark : AIMath::Appearance::Light,
+            m_builtFor == ui::ColorScheme::Dark ? AIMath::Appearance::Dark : AIMath::Appearance::Light,
             qApp ? qApp->devicePixelRatio() : 1.0};
         m_formula->setRichText(AIMath::cachedDisplay(AIMath::wrappedDisplay(m_latex), style), font);
     } else {
-        const QFont font = app::VarnelTheme::font(app::TextStyle::Callout, app::FontDesign::Monospaced);
+        const QFont font = ui::VarnelTheme::font(ui::TextStyle::Callout, ui::FontDesign::Monospaced);
         QTextCharFormat format;
         format.setFont(font);
         format.setForeground(ink);
@@ -71,7 +71,7 @@ void MathBlockView::render()
 
 void MathBlockView::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange && app::VarnelTheme::colorScheme() != m_builtFor && m_formula)
+    if (event->type() == QEvent::PaletteChange && ui::VarnelTheme::colorScheme() != m_builtFor && m_formula)
         render();
     QWidget::changeEvent(event);
 }
@@ -80,9 +80,9 @@ void MathBlockView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = app::VarnelTheme::color(app::NamedColor::VSurfaceMuted);
+    QColor fill = ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted);
     fill.setAlphaF(fill.alphaF() * 0.6f);
-    painter.fillPath(app::RoundedSurface::outline(QRectF(rect()), 10), fill);
+    painter.fillPath(ui::RoundedSurface::outline(QRectF(rect()), 10), fill);
 }
 
 } // namespace rendering

@@ -8,8 +8,8 @@
 //
 // Thread: GUI thread.
 
-#include "app/ColorScheme.h"
 #include "rendering/views/MathTextView.h"
+#include "ui/ColorScheme.h"
 
 #include <QWidget>
 
@@ -43,7 +43,7 @@ private:
     MathTextView *m_formula = nullptr;
     HorizontalScroller *m_scroller = nullptr;
     CopyButton *m_copy = nullptr;
-    app::ColorScheme m_builtFor = app::ColorScheme::Light;
+    ui::ColorScheme m_builtFor = ui::ColorScheme::Light;
 };
 
 } // namespace rendering

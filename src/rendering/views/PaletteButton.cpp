@@ -1,7 +1,7 @@
 #include "rendering/views/PaletteButton.h"
 
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -30,19 +30,19 @@ void PaletteButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor fill = app::VarnelTheme::color(m_look.fill);
+    QColor fill = ui::VarnelTheme::color(m_look.fill);
     if (isDown())
         fill = fill.darker(110);
-    painter.fillPath(app::RoundedSurface::outline(box, 10), fill);
+    painter.fillPath(ui::RoundedSurface::outline(box, 10), fill);
     if (m_look.border) {
-        painter.setPen(QPen(app::VarnelTheme::color(*m_look.border), 1));
-        painter.drawPath(app::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), 10));
+        painter.setPen(QPen(ui::VarnelTheme::color(*m_look.border), 1));
+        painter.drawPath(ui::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), 10));
     }
     if (hasFocus()) {
-        painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VAccent), 2));
-        painter.drawPath(app::RoundedSurface::outline(box, 10));
+        painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2));
+        painter.drawPath(ui::RoundedSurface::outline(box, 10));
     }
-    painter.setPen(app::VarnelTheme::color(m_look.text));
+    painter.setPen(ui::VarnelTheme::color(m_look.text));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

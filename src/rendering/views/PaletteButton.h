@@ -6,7 +6,7 @@
 //
 // Thread: GUI thread.
 
-#include "app/NamedColor.h"
+#include "ui/NamedColor.h"
 
 #include <QAbstractButton>
 
@@ -20,9 +20,9 @@ class PaletteButton : public QAbstractButton
 public:
     struct Look
     {
-        app::NamedColor fill;
-        std::optional<app::NamedColor> border;
-        app::NamedColor text;
+        ui::NamedColor fill;
+        std::optional<ui::NamedColor> border;
+        ui::NamedColor text;
         QFont font;
         int padding = 10;
         QSize minimum;

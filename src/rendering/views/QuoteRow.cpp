@@ -1,7 +1,7 @@
 #include "rendering/views/QuoteRow.h"
 
-#include "app/VarnelTheme.h"
 #include "rendering/views/InlineText.h"
+#include "ui/VarnelTheme.h"
 
 #include <QPainter>
 
@@ -43,8 +43,7 @@ void QuoteRow::resizeEvent(QResizeEvent *event)
 
 void QuoteRow::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(
-        QRect(0, 0, kQuoteBar, m_text->height()), app::VarnelTheme::color(app::NamedColor::VDivider));
+    QPainter(this).fillRect(QRect(0, 0, kQuoteBar, m_text->height()), ui::VarnelTheme::color(ui::NamedColor::VDivider));
 }
 
 } // namespace rendering

@@ -59,8 +59,8 @@ const QString kAnswer
 class AnswerView : public ::testing::Test
 {
 protected:
-    void SetUp() override { applyScheme(app::ColorScheme::Light); }
-    void TearDown() override { applyScheme(app::ColorScheme::Light); }
+    void SetUp() override { applyScheme(ui::ColorScheme::Light); }
+    void TearDown() override { applyScheme(ui::ColorScheme::Light); }
 };
 
 template <typename T> T *blockOf(AIMarkdownView &view, int index)
@@ -105,7 +105,7 @@ TEST_F(AnswerView, HeadingsParagraphsAndCitations)
     auto *paragraph = blockOf<InlineText>(view, 1);
     EXPECT_EQ(paragraph->font().pixelSize(), 17);
     EXPECT_EQ(paragraph->font().weight(), QFont::Normal);
-    EXPECT_EQ(paragraph->color(), app::NamedColor::VInk);
+    EXPECT_EQ(paragraph->color(), ui::NamedColor::VInk);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(paragraph)->role(), QAccessible::StaticText);
     EXPECT_TRUE(paragraph->drawsFormulas());
     EXPECT_TRUE(paragraph->readableText().contains(QStringLiteral("(p. 3; pp. 5\u20137)")));
@@ -119,7 +119,7 @@ TEST_F(AnswerView, GeneralKnowledgeParagraph)
     auto *row = blockOf<GeneralKnowledgeRow>(view, 0);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->accessibleName(), QStringLiteral("General knowledge: Beyond the slides: ridge regression."));
-    EXPECT_EQ(row->textView()->color(), app::NamedColor::VInkSecondary);
+    EXPECT_EQ(row->textView()->color(), ui::NamedColor::VInkSecondary);
 }
 
 TEST_F(AnswerView, BulletsMarkersIndentAndBaseline)
@@ -134,7 +134,7 @@ TEST_F(AnswerView, BulletsMarkersIndentAndBaseline)
     EXPECT_EQ(numbered->markerLabel()->text(), QStringLiteral("3."));
     EXPECT_EQ(plain->markerLabel()->text(), QStringLiteral("\u2022"));
     EXPECT_EQ(plain->markerLabel()->palette().color(QPalette::WindowText),
-        app::VarnelTheme::color(app::NamedColor::VAccentText));
+        ui::VarnelTheme::color(ui::NamedColor::VAccentText));
     EXPECT_EQ(deep->leadingInset(), 48);
     EXPECT_EQ(deep->markerLabel()->x(), 48);
     // The marker's baseline sits on the first baseline of the text holding a fraction.
@@ -251,7 +251,7 @@ TEST_F(AnswerView, StreamingKeepsTheViewsOfUnchangedBlocks)
 TEST_F(AnswerView, SelectedFormulaCopiesAsSource)
 {
     auto *text
-        = new InlineText(QStringLiteral("so $x^2$ here"), app::TextStyle::Body, std::nullopt, app::NamedColor::VInk);
+        = new InlineText(QStringLiteral("so $x^2$ here"), ui::TextStyle::Body, std::nullopt, ui::NamedColor::VInk);
     text->selectAll();
     EXPECT_EQ(text->selectedText(), QStringLiteral("so $x^2$ here"));
     delete text;
@@ -271,12 +271,12 @@ TEST_F(AnswerView, HostileAnswerRenders)
 
 TEST_F(AnswerView, AnswerSheetScreenshots)
 {
-    for (const app::ColorScheme scheme : {app::ColorScheme::Light, app::ColorScheme::Dark}) {
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
         applyScheme(scheme);
         QWidget sheet;
         sheet.setAutoFillBackground(true);
         QPalette palette = sheet.palette();
-        palette.setColor(QPalette::Window, app::VarnelTheme::color(app::NamedColor::VSurface));
+        palette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VSurface));
         sheet.setPalette(palette);
         auto *layout = new QVBoxLayout(&sheet);
         layout->setContentsMargins(20, 20, 20, 20);
@@ -292,7 +292,7 @@ TEST_F(AnswerView, AnswerSheetScreenshots)
         const QImage image = saveScreenshot(&sheet, QStringLiteral("answer-sheet"), scheme);
         EXPECT_GT(image.height(), 400);
         // The page shows the scheme's surface colour at its corner.
-        EXPECT_EQ(image.pixelColor(5, 5).rgb(), app::VarnelTheme::color(app::NamedColor::VSurface, scheme).rgb());
+        EXPECT_EQ(image.pixelColor(5, 5).rgb(), ui::VarnelTheme::color(ui::NamedColor::VSurface, scheme).rgb());
     }
 }
 

@@ -36,8 +36,8 @@ void placeCaret(FormulaTextView &view, int display, int anchor = -1)
 class FormulaEditor : public ::testing::Test
 {
 protected:
-    void SetUp() override { applyScheme(app::ColorScheme::Light); }
-    void TearDown() override { applyScheme(app::ColorScheme::Light); }
+    void SetUp() override { applyScheme(ui::ColorScheme::Light); }
+    void TearDown() override { applyScheme(ui::ColorScheme::Light); }
 };
 
 TEST_F(FormulaEditor, OpensWithTheLastFormulaAsSourceBecauseTheCaretIsAtTheEnd)
@@ -264,12 +264,12 @@ TEST_F(FormulaEditor, EditorScreenshots)
         "Bias of the estimator: $E[\\hat{\\beta}] - \\beta$ is zero when the model holds.\n"
         "The variance is $\\frac{\\sigma^2}{n}$ and the interval $\\bar{x} \\pm 1.96 \\frac{s}{\\sqrt{n}}$.\n"
         "Display: $$\\sum_{i=1}^{n} x_i^2$$ and the caret sits at $\\alpha$");
-    for (const app::ColorScheme scheme : {app::ColorScheme::Light, app::ColorScheme::Dark}) {
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
         applyScheme(scheme);
         QWidget editor;
         editor.setAutoFillBackground(true);
         QPalette palette = editor.palette();
-        palette.setColor(QPalette::Window, app::VarnelTheme::color(app::NamedColor::VSurface));
+        palette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VSurface));
         editor.setPalette(palette);
         auto *layout = new QVBoxLayout(&editor);
         layout->setContentsMargins(12, 12, 12, 12);
@@ -280,15 +280,15 @@ TEST_F(FormulaEditor, EditorScreenshots)
         formulaPalette->setGroup(FormulaPaletteGroup::Greek);
         layout->addWidget(formulaPalette);
         auto *preview = new AttributedTextView;
-        const QFont body = app::VarnelTheme::font(app::TextStyle::Body, app::FontDesign::Default);
+        const QFont body = ui::VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Default);
         preview->setAttributed(
-            MathTypesetter::attributedText(note, body, app::VarnelTheme::color(app::NamedColor::VInk)), body);
+            MathTypesetter::attributedText(note, body, ui::VarnelTheme::color(ui::NamedColor::VInk)), body);
         layout->addWidget(preview);
         editor.resize(720, 470);
         editor.show();
         QApplication::processEvents();
         const QImage image = saveScreenshot(&editor, QStringLiteral("formula-editor"), scheme);
-        EXPECT_EQ(image.pixelColor(3, 3).rgb(), app::VarnelTheme::color(app::NamedColor::VSurface, scheme).rgb());
+        EXPECT_EQ(image.pixelColor(3, 3).rgb(), ui::VarnelTheme::color(ui::NamedColor::VSurface, scheme).rgb());
         EXPECT_TRUE(MathTypesetter::containsFormula(note));
     }
 }

@@ -2,7 +2,7 @@
 
 // Shared helpers of the answer and note widget tests: the colour scheme, screenshots.
 
-#include "app/VarnelTheme.h"
+#include "ui/VarnelTheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,15 +13,15 @@
 
 namespace viewtest {
 
-inline void applyScheme(app::ColorScheme scheme)
+inline void applyScheme(ui::ColorScheme scheme)
 {
-    app::VarnelTheme::setColorScheme(scheme);
-    QApplication::setPalette(app::VarnelTheme::palette(scheme));
+    ui::VarnelTheme::setColorScheme(scheme);
+    QApplication::setPalette(ui::VarnelTheme::palette(scheme));
 }
 
-inline QString schemeName(app::ColorScheme scheme)
+inline QString schemeName(ui::ColorScheme scheme)
 {
-    return scheme == app::ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+    return scheme == ui::ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
 inline QString screenshotFolder()
@@ -33,7 +33,7 @@ inline QString screenshotFolder()
     return folder;
 }
 
-inline QImage saveScreenshot(QWidget *widget, const QString &name, app::ColorScheme scheme)
+inline QImage saveScreenshot(QWidget *widget, const QString &name, ui::ColorScheme scheme)
 {
     QApplication::processEvents();
     const QImage image = widget->grab().toImage();
