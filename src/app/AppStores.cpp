@@ -1,6 +1,6 @@
 #include "AppStores.h"
 
-#include "AppRouter.h"
+#include "ui/AppRouter.h"
 #include "account/AuthenticatedAPIClient.h"
 #include "account/AuthenticationStore.h"
 #include "account/KeychainTokenStore.h"
@@ -116,7 +116,7 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     }
     m_anchoredBookmarks = std::make_unique<learning::AnchoredBookmarkStore>(locations.dataDirectory, clock, makeID);
     m_buildOrder << QStringLiteral("AnchoredBookmarkStore");
-    m_router = std::make_unique<AppRouter>();
+    m_router = std::make_unique<ui::AppRouter>();
     m_buildOrder << QStringLiteral("AppRouter");
 }
 

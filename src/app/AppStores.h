@@ -36,10 +36,11 @@ namespace account {
 class AuthenticationStore;
 class VarnelWebAuthenticationSession;
 } // namespace account
+namespace ui {
+class AppRouter;
+}
 
 namespace app {
-
-class AppRouter;
 
 class AppStores
 {
@@ -68,7 +69,7 @@ public:
     account::AuthenticationStore &authentication() const { return *m_authentication; }
     learning::LearningPositionStore &positions() const { return *m_positions; }
     learning::AnchoredBookmarkStore &anchoredBookmarks() const { return *m_anchoredBookmarks; }
-    AppRouter &router() const { return *m_router; }
+    ui::AppRouter &router() const { return *m_router; }
 
     // The web session inside the session store, for the sign-in callback hand-over.
     account::VarnelWebAuthenticationSession &webAuthenticationSession() const { return *m_webSession; }
@@ -92,7 +93,7 @@ private:
     std::unique_ptr<account::AuthenticationStore> m_authentication;
     std::unique_ptr<learning::LearningPositionStore> m_positions;
     std::unique_ptr<learning::AnchoredBookmarkStore> m_anchoredBookmarks;
-    std::unique_ptr<AppRouter> m_router;
+    std::unique_ptr<ui::AppRouter> m_router;
     account::VarnelWebAuthenticationSession *m_webSession = nullptr;
     QStringList m_buildOrder;
 };

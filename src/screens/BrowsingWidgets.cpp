@@ -1,8 +1,8 @@
 #include "BrowsingWidgets.h"
 
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
-#include "app/views/SymbolView.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
+#include "ui/views/SymbolView.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -10,9 +10,9 @@
 
 namespace screens {
 
-app::ClampedText *makeText(const QString &text, const QFont &font, app::NamedColor color, int lines, QWidget *parent)
+ui::ClampedText *makeText(const QString &text, const QFont &font, ui::NamedColor color, int lines, QWidget *parent)
 {
-    auto *label = new app::ClampedText(text, parent);
+    auto *label = new ui::ClampedText(text, parent);
     label->setFont(font);
     label->setColor(color);
     label->setMaximumLines(lines);
@@ -20,14 +20,14 @@ app::ClampedText *makeText(const QString &text, const QFont &font, app::NamedCol
 }
 
 SymbolLabel::SymbolLabel(
-    const QString &symbol, const QString &text, const QFont &font, app::NamedColor color, QWidget *parent)
+    const QString &symbol, const QString &text, const QFont &font, ui::NamedColor color, QWidget *parent)
     : QWidget(parent), m_symbol(symbol), m_color(color)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     const int points = QFontMetrics(font).height() - 2;
-    auto *icon = new app::SymbolView(symbol, points, color, this);
+    auto *icon = new ui::SymbolView(symbol, points, color, this);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     m_text = makeText(text, font, color, 1, this);
     m_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -41,7 +41,7 @@ QString SymbolLabel::text() const
     return m_text->text();
 }
 
-LinearProgressBar::LinearProgressBar(qint64 value, qint64 total, app::NamedColor tint, QWidget *parent)
+LinearProgressBar::LinearProgressBar(qint64 value, qint64 total, ui::NamedColor tint, QWidget *parent)
     : QWidget(parent), m_value(value), m_total(total), m_tint(tint)
 {
     setFixedHeight(6);
@@ -61,12 +61,12 @@ void LinearProgressBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(rect());
     const qreal radius = track.height() / 2;
-    painter.fillPath(app::RoundedSurface::outline(track, radius), app::VarnelTheme::color(app::NamedColor::VDivider));
+    painter.fillPath(ui::RoundedSurface::outline(track, radius), ui::VarnelTheme::color(ui::NamedColor::VDivider));
     const qreal filled = track.width() * fraction();
     if (filled > 0) {
         painter.fillPath(
-            app::RoundedSurface::outline(QRectF(0, 0, std::max(filled, track.height()), track.height()), radius),
-            app::VarnelTheme::color(m_tint));
+            ui::RoundedSurface::outline(QRectF(0, 0, std::max(filled, track.height()), track.height()), radius),
+            ui::VarnelTheme::color(m_tint));
     }
 }
 

@@ -4,8 +4,8 @@
 // a system symbol beside a text, and a linear progress bar.
 // Thread: GUI thread.
 
-#include "app/NamedColor.h"
-#include "app/views/ClampedText.h"
+#include "ui/NamedColor.h"
+#include "ui/views/ClampedText.h"
 
 #include <QFont>
 #include <QString>
@@ -14,24 +14,24 @@
 namespace screens {
 
 // A plain text (never markup) in a font and theme colour; `lines` 0 means as many as needed.
-app::ClampedText *makeText(const QString &text, const QFont &font, app::NamedColor color, int lines, QWidget *parent);
+ui::ClampedText *makeText(const QString &text, const QFont &font, ui::NamedColor color, int lines, QWidget *parent);
 
 // A system symbol beside a text, both in one colour, read as the text alone.
 class SymbolLabel : public QWidget
 {
     Q_OBJECT
 public:
-    SymbolLabel(const QString &symbol, const QString &text, const QFont &font, app::NamedColor color,
+    SymbolLabel(const QString &symbol, const QString &text, const QFont &font, ui::NamedColor color,
         QWidget *parent = nullptr);
 
     QString text() const;
     QString symbol() const { return m_symbol; }
-    app::NamedColor color() const { return m_color; }
+    ui::NamedColor color() const { return m_color; }
 
 private:
     QString m_symbol;
-    app::NamedColor m_color;
-    app::ClampedText *m_text;
+    ui::NamedColor m_color;
+    ui::ClampedText *m_text;
 };
 
 // A thin rounded bar showing `value` out of `total` in a tint over a muted track.
@@ -39,10 +39,10 @@ class LinearProgressBar : public QWidget
 {
     Q_OBJECT
 public:
-    LinearProgressBar(qint64 value, qint64 total, app::NamedColor tint, QWidget *parent = nullptr);
+    LinearProgressBar(qint64 value, qint64 total, ui::NamedColor tint, QWidget *parent = nullptr);
 
     double fraction() const;
-    app::NamedColor tint() const { return m_tint; }
+    ui::NamedColor tint() const { return m_tint; }
 
     QSize sizeHint() const override { return {120, 6}; }
 
@@ -52,7 +52,7 @@ protected:
 private:
     qint64 m_value;
     qint64 m_total;
-    app::NamedColor m_tint;
+    ui::NamedColor m_tint;
 };
 
 } // namespace screens

@@ -1,7 +1,7 @@
 #include "CardButton.h"
 
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QChildEvent>
 #include <QFocusEvent>
@@ -11,7 +11,7 @@
 
 namespace screens {
 
-CardButton::CardButton(app::NamedColor fill, qreal radius, app::NamedColor border, QWidget *parent)
+CardButton::CardButton(ui::NamedColor fill, qreal radius, ui::NamedColor border, QWidget *parent)
     : QAbstractButton(parent), m_fill(fill), m_radius(radius), m_border(border)
 {
     setCursor(Qt::PointingHandCursor);
@@ -46,14 +46,14 @@ void CardButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    painter.fillPath(app::RoundedSurface::outline(box, m_radius), app::VarnelTheme::color(m_fill));
-    painter.setPen(QPen(app::VarnelTheme::color(m_border), 1.0));
-    painter.drawPath(app::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5));
+    painter.fillPath(ui::RoundedSurface::outline(box, m_radius), ui::VarnelTheme::color(m_fill));
+    painter.setPen(QPen(ui::VarnelTheme::color(m_border), 1.0));
+    painter.drawPath(ui::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5));
     if (isDown())
-        painter.fillPath(app::RoundedSurface::outline(box, m_radius), QColor(0, 0, 0, 20));
+        painter.fillPath(ui::RoundedSurface::outline(box, m_radius), QColor(0, 0, 0, 20));
     if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VAccent), 2.0));
-        painter.drawPath(app::RoundedSurface::outline(box.adjusted(1, 1, -1, -1), m_radius - 1));
+        painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2.0));
+        painter.drawPath(ui::RoundedSurface::outline(box.adjusted(1, 1, -1, -1), m_radius - 1));
     }
 }
 

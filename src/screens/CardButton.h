@@ -7,7 +7,7 @@
 // clicks anywhere on it reach the card.
 // Thread: GUI thread.
 
-#include "app/NamedColor.h"
+#include "ui/NamedColor.h"
 
 #include <QAbstractButton>
 
@@ -17,7 +17,7 @@ class CardButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    CardButton(app::NamedColor fill, qreal radius, app::NamedColor border, QWidget *parent = nullptr);
+    CardButton(ui::NamedColor fill, qreal radius, ui::NamedColor border, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,9 +31,9 @@ protected:
     void childEvent(QChildEvent *event) override;
 
 private:
-    app::NamedColor m_fill;
+    ui::NamedColor m_fill;
     qreal m_radius;
-    app::NamedColor m_border;
+    ui::NamedColor m_border;
     bool m_keyboardFocus = false;
 };
 

@@ -3,19 +3,19 @@
 #include "BrowsingWidgets.h"
 #include "QuizLinkButton.h"
 #include "VerificationCodeLabel.h"
-#include "app/VarnelTheme.h"
+#include "ui/VarnelTheme.h"
 
 #include <QBoxLayout>
 #include <QLocale>
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope scope, std::optional<QUrl> quizURL,
     OpenQuiz onOpenQuiz, QWidget *parent)
-    : app::RoundedSurface(certificate.passed ? NamedColor::VSuccessSoft : NamedColor::VSurface, 18, parent)
+    : ui::RoundedSurface(certificate.passed ? NamedColor::VSuccessSoft : NamedColor::VSurface, 18, parent)
 {
     setObjectName(QStringLiteral("certificate-card"));
     setBorder(NamedColor::VControlBorder);
@@ -69,7 +69,7 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
     if (certificate.obtainedAt) {
         const QString obtained = obtainedText(*certificate.obtainedAt);
         auto *date
-            = makeText(obtained, VarnelTheme::font(app::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
+            = makeText(obtained, VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
         date->setObjectName(QStringLiteral("certificate-obtained"));
         stack->addWidget(date);
         m_texts << obtained;
@@ -90,7 +90,7 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
     // 5. Where the result is recorded.
     const QString recorded = recordedText(scope.kind);
     auto *recordedLabel
-        = makeText(recorded, VarnelTheme::font(app::TextStyle::Caption), NamedColor::VInkTertiary, 0, this);
+        = makeText(recorded, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkTertiary, 0, this);
     recordedLabel->setObjectName(QStringLiteral("certificate-recorded"));
     stack->addWidget(recordedLabel);
     m_texts << recorded;

@@ -8,7 +8,7 @@
 // Read by assistive technologies as one element made of its texts.
 // Thread: GUI thread.
 
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 #include "catalogue/LernitCertificate.h"
 
 #include <QUrl>
@@ -18,7 +18,7 @@
 
 namespace screens {
 
-class CertificateCard : public app::RoundedSurface
+class CertificateCard : public ui::RoundedSurface
 {
     Q_OBJECT
 public:

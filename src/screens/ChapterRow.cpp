@@ -3,17 +3,17 @@
 #include "BrowsingTexts.h"
 #include "BrowsingWidgets.h"
 #include "account/AuthenticationStore.h"
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
-#include "app/views/SymbolView.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
+#include "ui/views/SymbolView.h"
 #include "catalogue/HtmlText.h"
 
 #include <QBoxLayout>
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 ChapterRow::ChapterRow(
     account::AuthenticationStore &store, const catalogue::LinkedLernit &chapter, int number, QWidget *parent)
@@ -26,7 +26,7 @@ ChapterRow::ChapterRow(
     row->setSpacing(12);
 
     QFont numberFont = VarnelTheme::font(15, QFont::Bold);
-    auto *circle = new app::RoundedSurface(NamedColor::VAccentSoft, 13, this);
+    auto *circle = new ui::RoundedSurface(NamedColor::VAccentSoft, 13, this);
     circle->setFixedSize(26, 26);
     auto *circleLayout = new QHBoxLayout(circle);
     circleLayout->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +45,7 @@ ChapterRow::ChapterRow(
     auto *factsRow = new QHBoxLayout(m_facts);
     factsRow->setContentsMargins(0, 0, 0, 0);
     factsRow->setSpacing(10);
-    const QFont caption = VarnelTheme::font(app::TextStyle::Caption);
+    const QFont caption = VarnelTheme::font(ui::TextStyle::Caption);
     if (chapter.durationMinutes && *chapter.durationMinutes > 0)
         m_fixedFacts << tr("%1 min").arg(*chapter.durationMinutes);
     if (chapter.componentCount)
@@ -60,7 +60,7 @@ ChapterRow::ChapterRow(
     column->addWidget(m_facts);
     row->addLayout(column, 1);
     row->addWidget(
-        new app::SymbolView(QStringLiteral("chevron.right"), 13, NamedColor::VInkTertiary, this), 0, Qt::AlignVCenter);
+        new ui::SymbolView(QStringLiteral("chevron.right"), 13, NamedColor::VInkTertiary, this), 0, Qt::AlignVCenter);
 
     connect(&m_store, &account::AuthenticationStore::enrolmentsChanged, this, &ChapterRow::followStore);
     connect(&m_store, &account::AuthenticationStore::phaseChanged, this, &ChapterRow::followStore);
@@ -89,7 +89,7 @@ void ChapterRow::followStore()
             const bool passed = badge == StandingBadge::Passed;
             m_status = new SymbolLabel(
                 passed ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("person.crop.circle.badge.checkmark"),
-                passed ? tr("Passed") : tr("Enrolled"), VarnelTheme::font(app::TextStyle::Caption),
+                passed ? tr("Passed") : tr("Enrolled"), VarnelTheme::font(ui::TextStyle::Caption),
                 passed ? NamedColor::VSuccess : NamedColor::VAccentText, m_facts);
             m_status->setObjectName(QStringLiteral("course-chapter-status"));
             m_status->setAttribute(Qt::WA_TransparentForMouseEvents);

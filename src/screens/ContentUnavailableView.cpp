@@ -1,17 +1,17 @@
 #include "ContentUnavailableView.h"
 
 #include "BrowsingWidgets.h"
-#include "app/VarnelTheme.h"
-#include "app/views/SymbolView.h"
-#include "app/views/VarnelButtonStyle.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/SymbolView.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 ContentUnavailableView::ContentUnavailableView(
     const QString &symbol, NamedColor symbolColor, const QString &title, QWidget *parent)
@@ -22,15 +22,15 @@ ContentUnavailableView::ContentUnavailableView(
     column->setContentsMargins(16, 24, 16, 24);
     column->setSpacing(10);
     column->addStretch(1);
-    auto *icon = new app::SymbolView(symbol, 44, symbolColor, this);
+    auto *icon = new ui::SymbolView(symbol, 44, symbolColor, this);
     icon->setObjectName(QStringLiteral("unavailable-symbol"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     m_title = makeText(title, VarnelTheme::font(22, QFont::Bold), NamedColor::VInk, 0, this);
     m_title->setObjectName(QStringLiteral("unavailable-title"));
     m_title->setAlignment(Qt::AlignHCenter);
-    m_title->setRole(app::ClampedText::Role::Heading);
+    m_title->setRole(ui::ClampedText::Role::Heading);
     column->addWidget(m_title);
-    m_description = makeText({}, VarnelTheme::font(app::TextStyle::Body), NamedColor::VInkSecondary, 0, this);
+    m_description = makeText({}, VarnelTheme::font(ui::TextStyle::Body), NamedColor::VInkSecondary, 0, this);
     m_description->setObjectName(QStringLiteral("unavailable-description"));
     m_description->setAlignment(Qt::AlignHCenter);
     m_description->hide();
@@ -65,7 +65,7 @@ QPushButton *ContentUnavailableView::addAction(const QString &text, const QStrin
 {
     auto *button = new QPushButton(text, this);
     button->setObjectName(identifier);
-    button->setStyle(app::VarnelPrimaryButtonStyle::shared());
+    button->setStyle(ui::VarnelPrimaryButtonStyle::shared());
     button->setMaximumWidth(260);
     button->setMinimumWidth(200);
     auto *column = static_cast<QVBoxLayout *>(layout());

@@ -5,13 +5,13 @@
 // that could not be loaded and for a search without results.
 // Thread: GUI thread.
 
-#include "app/NamedColor.h"
+#include "ui/NamedColor.h"
 
 #include <QWidget>
 
 class QPushButton;
 
-namespace app {
+namespace ui {
 class ClampedText;
 }
 
@@ -22,7 +22,7 @@ class ContentUnavailableView : public QWidget
     Q_OBJECT
 public:
     ContentUnavailableView(
-        const QString &symbol, app::NamedColor symbolColor, const QString &title, QWidget *parent = nullptr);
+        const QString &symbol, ui::NamedColor symbolColor, const QString &title, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
     QString title() const;
@@ -33,8 +33,8 @@ public:
     QPushButton *addAction(const QString &text, const QString &identifier);
 
 private:
-    app::ClampedText *m_title;
-    app::ClampedText *m_description;
+    ui::ClampedText *m_title;
+    ui::ClampedText *m_description;
 };
 
 // "No Results for “<text>”" with the text as typed, and the usual hint.

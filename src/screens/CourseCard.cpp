@@ -4,15 +4,15 @@
 #include "BrowsingWidgets.h"
 #include "CourseCover.h"
 #include "account/AuthenticationStore.h"
-#include "app/VarnelTheme.h"
+#include "ui/VarnelTheme.h"
 
 #include <QBoxLayout>
 #include <QLayout>
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 CourseCard::CourseCard(account::AuthenticationStore &store, const catalogue::VarnelCourse &course, QWidget *parent)
     : CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_store(store), m_course(course)
@@ -46,7 +46,7 @@ CourseCard::CourseCard(account::AuthenticationStore &store, const catalogue::Var
     }
     if (!course.displaySummary().isEmpty()) {
         stack->addWidget(makeText(
-            course.displaySummary(), VarnelTheme::font(app::TextStyle::Footnote), NamedColor::VInkSecondary, 2, this));
+            course.displaySummary(), VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 2, this));
         m_texts << course.displaySummary();
     }
     const QString count = lernitCountText(lernitCount(course));

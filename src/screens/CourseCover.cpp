@@ -1,9 +1,9 @@
 #include "CourseCover.h"
 
-#include "app/CoverImageLoader.h"
-#include "app/SymbolTable.h"
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/CoverImageLoader.h"
+#include "ui/SymbolTable.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QPainter>
 
@@ -27,7 +27,7 @@ void CourseCover::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_imageURL || !m_image.isNull() || m_fetching || m_failed)
         return;
-    if (!app::CoverImageLoader::isFetchable(*m_imageURL)) {
+    if (!ui::CoverImageLoader::isFetchable(*m_imageURL)) {
         m_failed = true;
         return;
     }
@@ -52,7 +52,7 @@ QCoro::Task<> CourseCover::fetch(QPointer<CourseCover> self, QUrl url, core::Can
     }
     // Decoded to cover the box in device pixels (it is shown cropped to it).
     const QImage image
-        = co_await app::CoverImageLoader::shared().loadRemote(url, box, Qt::KeepAspectRatioByExpanding, cancel);
+        = co_await ui::CoverImageLoader::shared().loadRemote(url, box, Qt::KeepAspectRatioByExpanding, cancel);
     if (!self || cancel.isCancelled())
         co_return;
     self->m_fetching = false;
@@ -69,7 +69,7 @@ void CourseCover::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(rect());
-    painter.setClipPath(app::RoundedSurface::outline(box, 12));
+    painter.setClipPath(ui::RoundedSurface::outline(box, 12));
     if (!m_image.isNull()) {
         // Aspect fill: the image covers the box and is cut at the sides that overflow.
         const QSizeF scaled = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
@@ -78,10 +78,10 @@ void CourseCover::paintEvent(QPaintEvent *)
         painter.drawImage(target, m_image);
         return;
     }
-    painter.fillRect(box, app::VarnelTheme::brandGradient());
+    painter.fillRect(box, ui::VarnelTheme::brandGradient());
     const int glyph = 36;
-    const QImage symbol = app::symbolImage(QStringLiteral("books.vertical.fill"), glyph,
-        app::VarnelTheme::color(app::NamedColor::VOnBrand), devicePixelRatioF());
+    const QImage symbol = ui::symbolImage(QStringLiteral("books.vertical.fill"), glyph,
+        ui::VarnelTheme::color(ui::NamedColor::VOnBrand), devicePixelRatioF());
     painter.drawImage(QPointF(box.center().x() - glyph / 2.0, box.center().y() - glyph / 2.0), symbol);
 }
 

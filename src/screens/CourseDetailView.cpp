@@ -10,10 +10,10 @@
 #include "SymbolButton.h"
 #include "TextLinkButton.h"
 #include "account/AuthenticationStore.h"
-#include "app/ExternalUrlOpener.h"
-#include "app/VarnelTheme.h"
-#include "app/views/NavigationStack.h"
-#include "app/views/ShareSheet.h"
+#include "ui/ExternalUrlOpener.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/NavigationStack.h"
+#include "ui/views/ShareSheet.h"
 #include "catalogue/CatalogStore.h"
 #include "core/Graphemes.h"
 
@@ -26,12 +26,12 @@
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalogue::CatalogStore &catalog,
     account::AuthenticationStore &authentication, BrowsingPages pages, QWidget *parent)
-    : app::RoundedSurface(NamedColor::VCanvas, 0, parent), m_course(course), m_catalog(catalog),
+    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_course(course), m_catalog(catalog),
       m_authentication(authentication), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("course-detail"));
@@ -49,7 +49,7 @@ CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalo
         m_bar->addTrailing(shareButton);
     }
     layout->addWidget(m_bar);
-    auto *line = new app::RoundedSurface(NamedColor::VDivider, 0, this);
+    auto *line = new ui::RoundedSurface(NamedColor::VDivider, 0, this);
     line->setFixedHeight(1);
     layout->addWidget(line);
 
@@ -66,16 +66,16 @@ CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalo
     auto *statusLayout = new QVBoxLayout(m_statusSlot);
     statusLayout->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_statusSlot);
-    m_refused = makeText({}, VarnelTheme::font(app::TextStyle::Footnote), NamedColor::VWarningText, 0, column);
+    m_refused = makeText({}, VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VWarningText, 0, column);
     m_refused->setObjectName(QStringLiteral("course-link-refused"));
     m_refused->hide();
     m_stack->addWidget(m_refused);
 
-    auto *divider = new app::RoundedSurface(NamedColor::VDivider, 0, column);
+    auto *divider = new ui::RoundedSurface(NamedColor::VDivider, 0, column);
     divider->setFixedHeight(1);
     m_stack->addWidget(divider);
     auto *chapters = makeText(tr("Chapters"), VarnelTheme::font(20, QFont::Bold), NamedColor::VInk, 0, column);
-    chapters->setRole(app::ClampedText::Role::Heading);
+    chapters->setRole(ui::ClampedText::Role::Heading);
     m_stack->addWidget(chapters);
     int number = 1;
     for (const catalogue::LinkedLernit &chapter : m_course.linkedLernits()) {
@@ -104,7 +104,7 @@ void CourseDetailView::addHeading()
     m_stack->addWidget(makeText(tr("COURSE"), kicker, NamedColor::VAccentText, 1, column));
     auto *title = makeText(m_course.displayTitle(), VarnelTheme::font(24, QFont::Bold), NamedColor::VInk, 0, column);
     title->setObjectName(QStringLiteral("course-detail-title"));
-    title->setRole(app::ClampedText::Role::Heading);
+    title->setRole(ui::ClampedText::Role::Heading);
     m_stack->addWidget(title);
     if (m_course.hasInstructorName()) {
         auto *instructor = makeText(m_course.instructorDisplayName(), VarnelTheme::font(15, QFont::DemiBold),
@@ -131,7 +131,7 @@ void CourseDetailView::addDescription()
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(8);
     m_description = makeText(
-        text, VarnelTheme::font(app::TextStyle::Callout), NamedColor::VInkSecondary, collapsedDescriptionLines, block);
+        text, VarnelTheme::font(ui::TextStyle::Callout), NamedColor::VInkSecondary, collapsedDescriptionLines, block);
     m_description->setObjectName(QStringLiteral("course-description"));
     m_description->setLineSpacing(2);
     blockLayout->addWidget(m_description);
@@ -224,7 +224,7 @@ catalogue::Lernit CourseDetailView::lernitForChapter(
 
 void CourseDetailView::openChapter(const catalogue::LinkedLernit &chapter)
 {
-    app::NavigationStack *stack = app::NavigationStack::of(this);
+    ui::NavigationStack *stack = ui::NavigationStack::of(this);
     if (!stack || !m_pages.lernitPage)
         return;
     const LernitPageRequest request {lernitForChapter(m_catalog.lernits(), chapter), tr("Back to Course"),
@@ -240,7 +240,7 @@ bool CourseDetailView::openWebPage(const QUrl &url)
         && !url.host().isEmpty();
     if (web) {
         m_refused->hide();
-        app::openExternalUrl(url);
+        ui::openExternalUrl(url);
         return true;
     }
     // Never handed to the desktop: another scheme could start any program.
@@ -254,7 +254,7 @@ void CourseDetailView::share()
     const std::optional<QUrl> url = m_course.webURL();
     if (!url)
         return;
-    auto *sheet = new app::ShareSheet(QVariantList {*url}, {}, window());
+    auto *sheet = new ui::ShareSheet(QVariantList {*url}, {}, window());
     sheet->setWindowTitle(m_course.displayTitle());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
@@ -262,7 +262,7 @@ void CourseDetailView::share()
 
 void CourseDetailView::showEvent(QShowEvent *event)
 {
-    app::RoundedSurface::showEvent(event);
+    ui::RoundedSurface::showEvent(event);
     if (!event->spontaneous())
         m_catalog.refresh(catalogue::Force::No, m_lifetime);
 }

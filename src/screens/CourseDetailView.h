@@ -20,7 +20,7 @@
 
 #include "BrowsingPages.h"
 #include "CourseStanding.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 #include "catalogue/Lernit.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/CancelToken.h"
@@ -35,7 +35,7 @@ class AuthenticationStore;
 namespace catalogue {
 class CatalogStore;
 }
-namespace app {
+namespace ui {
 class ClampedText;
 }
 
@@ -46,7 +46,7 @@ class PageBar;
 class ScreenScrollArea;
 class TextLinkButton;
 
-class CourseDetailView : public app::RoundedSurface
+class CourseDetailView : public ui::RoundedSurface
 {
     Q_OBJECT
 public:
@@ -91,10 +91,10 @@ private:
     PageBar *m_bar = nullptr;
     ScreenScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_stack = nullptr;
-    app::ClampedText *m_description = nullptr;
+    ui::ClampedText *m_description = nullptr;
     TextLinkButton *m_toggle = nullptr;
     QWidget *m_statusSlot = nullptr;
-    app::ClampedText *m_refused = nullptr;
+    ui::ClampedText *m_refused = nullptr;
     QList<ChapterRow *> m_rows;
 };
 

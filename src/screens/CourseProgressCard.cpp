@@ -3,18 +3,18 @@
 #include "BrowsingWidgets.h"
 #include "CertificateCard.h"
 #include "QuizLinkButton.h"
-#include "app/VarnelTheme.h"
+#include "ui/VarnelTheme.h"
 
 #include <QBoxLayout>
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 CourseProgressCard::CourseProgressCard(
     qint64 passed, qint64 total, std::optional<QUrl> quizURL, OpenQuiz onOpenQuiz, QWidget *parent)
-    : app::RoundedSurface(NamedColor::VSurface, 18, parent)
+    : ui::RoundedSurface(NamedColor::VSurface, 18, parent)
 {
     setObjectName(QStringLiteral("course-progress"));
     setBorder(NamedColor::VControlBorder);
@@ -26,7 +26,7 @@ CourseProgressCard::CourseProgressCard(
 
     stack->addWidget(new SymbolLabel(QStringLiteral("chart.bar.doc.horizontal"), tr("Course progress"),
         VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, this));
-    QFont sentenceFont = VarnelTheme::font(app::TextStyle::Subheadline);
+    QFont sentenceFont = VarnelTheme::font(ui::TextStyle::Subheadline);
     auto *sentence
         = makeText(CertificateCard::chapterSentence(passed, total), sentenceFont, NamedColor::VInkSecondary, 0, this);
     sentence->setObjectName(QStringLiteral("course-progress-sentence"));
@@ -35,7 +35,7 @@ CourseProgressCard::CourseProgressCard(
     bar->setObjectName(QStringLiteral("course-progress-bar"));
     stack->addWidget(bar);
     stack->addWidget(makeText(tr("The Course certificate is awarded once every chapter is passed."),
-        VarnelTheme::font(app::TextStyle::Caption), NamedColor::VInkTertiary, 0, this));
+        VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkTertiary, 0, this));
     if (quizURL && onOpenQuiz) {
         stack->addWidget(new QuizLinkButton(
             CertificateCard::quizButtonTitle(CertificateCard::Scope::Kind::Course),

@@ -7,7 +7,7 @@
 // passed.", identifier "course-progress".
 // Thread: GUI thread.
 
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QUrl>
 
@@ -16,7 +16,7 @@
 
 namespace screens {
 
-class CourseProgressCard : public app::RoundedSurface
+class CourseProgressCard : public ui::RoundedSurface
 {
     Q_OBJECT
 public:

@@ -1,16 +1,16 @@
 #include "CoursesLinkCard.h"
 
 #include "BrowsingWidgets.h"
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
-#include "app/views/SymbolView.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
+#include "ui/views/SymbolView.h"
 
 #include <QBoxLayout>
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 CoursesLinkCard::CoursesLinkCard(QWidget *parent)
     : CardButton(NamedColor::VSurface, 14, NamedColor::VControlBorder, parent)
@@ -22,21 +22,21 @@ CoursesLinkCard::CoursesLinkCard(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    auto *tile = new app::RoundedSurface(NamedColor::VAccentSoft, 8, this);
+    auto *tile = new ui::RoundedSurface(NamedColor::VAccentSoft, 8, this);
     tile->setFixedSize(34, 34);
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new app::SymbolView(QStringLiteral("books.vertical.fill"), 17, NamedColor::VAccentText, tile),
+    tileLayout->addWidget(new ui::SymbolView(QStringLiteral("books.vertical.fill"), 17, NamedColor::VAccentText, tile),
         0, Qt::AlignCenter);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(makeText(title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, 1, this));
     column->addWidget(
-        makeText(subtitle, VarnelTheme::font(app::TextStyle::Caption), NamedColor::VInkSecondary, 1, this));
+        makeText(subtitle, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, this));
     row->addLayout(column, 1);
     row->addWidget(
-        new app::SymbolView(QStringLiteral("chevron.right"), 12, NamedColor::VInkTertiary, this), 0, Qt::AlignVCenter);
+        new ui::SymbolView(QStringLiteral("chevron.right"), 12, NamedColor::VInkTertiary, this), 0, Qt::AlignVCenter);
 }
 
 } // namespace screens

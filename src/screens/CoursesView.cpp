@@ -13,12 +13,12 @@
 #include "TextLinkButton.h"
 #include "VirtualCardGrid.h"
 #include "account/AuthenticationStore.h"
-#include "app/DynamicTypeSize.h"
-#include "app/VarnelTheme.h"
-#include "app/views/InlineNotice.h"
-#include "app/views/LoadingCardsView.h"
-#include "app/views/NavigationStack.h"
-#include "app/views/VarnelLogo.h"
+#include "ui/DynamicTypeSize.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/LoadingCardsView.h"
+#include "ui/views/NavigationStack.h"
+#include "ui/views/VarnelLogo.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "core/SearchFold.h"
@@ -29,8 +29,8 @@
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 namespace {
 
@@ -50,7 +50,7 @@ catalogue::VarnelCourse tallestCourse()
 
 CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStore &catalog,
     account::AuthenticationStore &authentication, BrowsingPages pages, QWidget *parent)
-    : app::RoundedSurface(NamedColor::VCanvas, 0, parent), m_courses(courses), m_catalog(catalog),
+    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_courses(courses), m_catalog(catalog),
       m_authentication(authentication), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("courses-view"));
@@ -61,7 +61,7 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
     m_bar->hide();
     layout->addWidget(m_bar);
     layout->addWidget(makeHeader());
-    auto *line = new app::RoundedSurface(NamedColor::VDivider, 0, this);
+    auto *line = new ui::RoundedSurface(NamedColor::VDivider, 0, this);
     line->setFixedHeight(1);
     layout->addWidget(line);
 
@@ -74,13 +74,13 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
     stack->addSpacing(12);
 
     auto *heading = new QHBoxLayout;
-    QFont countFont = VarnelTheme::font(20, QFont::Bold, app::FontDesign::Default);
+    QFont countFont = VarnelTheme::font(20, QFont::Bold, ui::FontDesign::Default);
     m_countTitle = makeText({}, countFont, NamedColor::VInk, 1, column);
-    m_countTitle->setRole(app::ClampedText::Role::Heading);
+    m_countTitle->setRole(ui::ClampedText::Role::Heading);
     m_countTitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     heading->addWidget(m_countTitle, 0, Qt::AlignBottom);
     heading->addStretch(1);
-    auto *caption = makeText(tr("Courses organise Lernits into chapters"), VarnelTheme::font(app::TextStyle::Caption),
+    auto *caption = makeText(tr("Courses organise Lernits into chapters"), VarnelTheme::font(ui::TextStyle::Caption),
         NamedColor::VInkSecondary, 1, column);
     caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     heading->addWidget(caption, 0, Qt::AlignBottom);
@@ -90,7 +90,7 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
     auto *noticeLayout = new QVBoxLayout(m_noticeSlot);
     noticeLayout->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(m_noticeSlot);
-    m_loading = new app::LoadingCardsView(column);
+    m_loading = new ui::LoadingCardsView(column);
     stack->addWidget(m_loading);
     m_unavailable = new ContentUnavailableView(
         QStringLiteral("wifi.exclamationmark"), NamedColor::VAccent, tr("Couldn’t load Courses"), column);
@@ -126,11 +126,11 @@ CoursesView::~CoursesView()
 
 QWidget *CoursesView::makeHeader()
 {
-    m_header = new app::RoundedSurface(NamedColor::VSurface, 0, this);
+    m_header = new ui::RoundedSurface(NamedColor::VSurface, 0, this);
     m_header->setObjectName(QStringLiteral("courses-header"));
     m_headerLayout = new QHBoxLayout(m_header);
     m_headerLayout->setSpacing(12);
-    m_headerLayout->addWidget(new app::VarnelLogo(app::VarnelLogo::Form::Full, m_header));
+    m_headerLayout->addWidget(new ui::VarnelLogo(ui::VarnelLogo::Form::Full, m_header));
     SearchField::Style style;
     style.prompt = tr("Search courses");
     style.fieldIdentifier = QStringLiteral("courses-search-field");
@@ -154,7 +154,7 @@ QWidget *CoursesView::makeHeader()
 
 void CoursesView::applyLayout()
 {
-    const bool wide = width() >= kCoursesWideWidth && !app::isAccessibilitySize(app::currentDynamicTypeSize());
+    const bool wide = width() >= kCoursesWideWidth && !ui::isAccessibilitySize(ui::currentDynamicTypeSize());
     if (wide == m_wide && m_layoutApplied)
         return;
     m_wide = wide;
@@ -203,16 +203,16 @@ QString CoursesView::countTitle() const
 void CoursesView::updateNotice()
 {
     const std::optional<catalogue::CatalogNotice> &notice = m_courses.notice();
-    auto *current = m_noticeSlot->findChild<app::InlineNotice *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *current = m_noticeSlot->findChild<ui::InlineNotice *>(QString(), Qt::FindDirectChildrenOnly);
     if (current
         && (!notice || current->message() != notice->message
-            || current->kind() != app::InlineNotice::kindOf(notice->kind))) {
+            || current->kind() != ui::InlineNotice::kindOf(notice->kind))) {
         current->hide();
         current->deleteLater();
         current = nullptr;
     }
     if (notice && !current) {
-        auto *banner = new app::InlineNotice(*notice, m_noticeSlot);
+        auto *banner = new ui::InlineNotice(*notice, m_noticeSlot);
         banner->setObjectName(QStringLiteral("courses-notice"));
         m_noticeSlot->layout()->addWidget(banner);
     }
@@ -245,7 +245,7 @@ void CoursesView::updateContent()
 
 void CoursesView::openCourse(const catalogue::VarnelCourse &course)
 {
-    if (app::NavigationStack *stack = app::NavigationStack::of(this))
+    if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
         stack->push(new CourseDetailView(course, m_catalog, m_authentication, m_pages));
 }
 
@@ -268,8 +268,8 @@ QCoro::Task<> CoursesView::appear(QPointer<CoursesView> self, core::CancelToken 
 
 void CoursesView::showEvent(QShowEvent *event)
 {
-    app::RoundedSurface::showEvent(event);
-    app::NavigationStack *stack = app::NavigationStack::of(this);
+    ui::RoundedSurface::showEvent(event);
+    ui::NavigationStack *stack = ui::NavigationStack::of(this);
     m_bar->setVisible(stack && stack->root() != this);
     applyLayout();
     if (!event->spontaneous())
@@ -278,7 +278,7 @@ void CoursesView::showEvent(QShowEvent *event)
 
 void CoursesView::resizeEvent(QResizeEvent *event)
 {
-    app::RoundedSurface::resizeEvent(event);
+    ui::RoundedSurface::resizeEvent(event);
     applyLayout();
 }
 

@@ -19,7 +19,7 @@
 // Thread: GUI thread. The stores are not owned and must outlive the screen.
 
 #include "BrowsingPages.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/CancelToken.h"
 
@@ -37,10 +37,10 @@ namespace catalogue {
 class CatalogStore;
 class CourseStore;
 } // namespace catalogue
-namespace app {
+namespace ui {
 class ClampedText;
 class LoadingCardsView;
-} // namespace app
+} // namespace ui
 
 namespace screens {
 
@@ -52,7 +52,7 @@ class SearchField;
 class TextLinkButton;
 class VirtualCardGrid;
 
-class CoursesView : public app::RoundedSurface
+class CoursesView : public ui::RoundedSurface
 {
     Q_OBJECT
 public:
@@ -110,9 +110,9 @@ private:
     TextLinkButton *m_refresh = nullptr;
     AccountButton *m_account = nullptr;
     ScreenScrollArea *m_scroll = nullptr;
-    app::ClampedText *m_countTitle = nullptr;
+    ui::ClampedText *m_countTitle = nullptr;
     QWidget *m_noticeSlot = nullptr;
-    app::LoadingCardsView *m_loading = nullptr;
+    ui::LoadingCardsView *m_loading = nullptr;
     ContentUnavailableView *m_unavailable = nullptr;
     ContentUnavailableView *m_noResults = nullptr;
     VirtualCardGrid *m_grid = nullptr;

@@ -15,14 +15,14 @@
 #include "TextLinkButton.h"
 #include "VirtualCardGrid.h"
 #include "account/AuthenticationStore.h"
-#include "app/DynamicTypeSize.h"
-#include "app/VarnelTheme.h"
-#include "app/views/BuiltByCredit.h"
-#include "app/views/InlineNotice.h"
-#include "app/views/LernitCard.h"
-#include "app/views/LoadingCardsView.h"
-#include "app/views/NavigationStack.h"
-#include "app/views/VarnelLogo.h"
+#include "ui/DynamicTypeSize.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/BuiltByCredit.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/LernitCard.h"
+#include "ui/views/LoadingCardsView.h"
+#include "ui/views/NavigationStack.h"
+#include "ui/views/VarnelLogo.h"
 #include "catalogue/CatalogStore.h"
 #include "learning/OfflineLibrary.h"
 
@@ -35,8 +35,8 @@
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 namespace {
 
@@ -65,7 +65,7 @@ catalogue::Lernit tallestCardLernit(bool instructor, bool summary)
 DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseStore &courses,
     learning::OfflineLibrary &offline, account::AuthenticationStore &authentication, BrowsingPages pages,
     QWidget *parent)
-    : app::RoundedSurface(NamedColor::VCanvas, 0, parent), m_catalog(catalog), m_courses(courses), m_offline(offline),
+    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_catalog(catalog), m_courses(courses), m_offline(offline),
       m_authentication(authentication), m_pages(std::move(pages)),
       m_now([] { return QDateTime::currentDateTimeUtc(); }), m_search(new SearchDebouncer(this))
 {
@@ -75,7 +75,7 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    auto *line = new app::RoundedSurface(NamedColor::VDivider, 0, this);
+    auto *line = new ui::RoundedSurface(NamedColor::VDivider, 0, this);
     line->setFixedHeight(1);
     layout->addWidget(line);
 
@@ -95,7 +95,7 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     noticeLayout->setContentsMargins(0, 0, 0, 2);
     stack->addWidget(m_noticeSlot);
 
-    m_loading = new app::LoadingCardsView(column);
+    m_loading = new ui::LoadingCardsView(column);
     stack->addWidget(m_loading);
     m_grid = new VirtualCardGrid(kMinimumColumn, kMaximumColumn, column);
     m_grid->setObjectName(QStringLiteral("catalog-grid"));
@@ -149,7 +149,7 @@ DiscoverView::~DiscoverView()
 
 QWidget *DiscoverView::makeHeader()
 {
-    m_header = new app::RoundedSurface(NamedColor::VSurface, 0, this);
+    m_header = new ui::RoundedSurface(NamedColor::VSurface, 0, this);
     m_header->setObjectName(QStringLiteral("catalog-header"));
     m_headerLayout = new QVBoxLayout(m_header);
     if (m_pages.toggleSidebar) {
@@ -160,8 +160,8 @@ QWidget *DiscoverView::makeHeader()
         m_sidebarToggle->setAccessibleName(tr("Show or hide sidebar"));
         connect(m_sidebarToggle, &QAbstractButton::clicked, this, [this] { m_pages.toggleSidebar(); });
     }
-    m_logoCompact = new app::VarnelLogo(app::VarnelLogo::Form::Compact, m_header);
-    m_logoFull = new app::VarnelLogo(app::VarnelLogo::Form::Full, m_header);
+    m_logoCompact = new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, m_header);
+    m_logoFull = new ui::VarnelLogo(ui::VarnelLogo::Form::Full, m_header);
     SearchField::Style style;
     style.prompt = tr("Search all Lernits");
     style.fieldIdentifier = QStringLiteral("catalog-search-field");
@@ -176,7 +176,7 @@ QWidget *DiscoverView::makeHeader()
     m_refresh->setToolTip(tr("Refresh the catalogue (F5)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &DiscoverView::refreshNow);
     m_account = new AccountButton(m_authentication, m_pages, 40, m_header);
-    m_credit = new app::BuiltByCredit(app::BuiltByCredit::Form::Compact, m_header);
+    m_credit = new ui::BuiltByCredit(ui::BuiltByCredit::Form::Compact, m_header);
     return m_header;
 }
 
@@ -188,7 +188,7 @@ QWidget *DiscoverView::makeCountRow(QWidget *parent)
     m_countRow->setSpacing(12);
     QFont titleFont = VarnelTheme::font(20, QFont::Bold);
     m_countTitle = makeText({}, titleFont, NamedColor::VInk, 1, row);
-    m_countTitle->setRole(app::ClampedText::Role::Heading);
+    m_countTitle->setRole(ui::ClampedText::Role::Heading);
     m_countTitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_status = makeText({}, VarnelTheme::font(13, QFont::Medium), NamedColor::VInkSecondary, 1, row);
     m_status->setObjectName(QStringLiteral("catalog-status"));
@@ -200,7 +200,7 @@ QWidget *DiscoverView::makeCountRow(QWidget *parent)
 
 void DiscoverView::applyLayout()
 {
-    const bool wide = width() >= kExploreWideWidth && !app::isAccessibilitySize(app::currentDynamicTypeSize());
+    const bool wide = width() >= kExploreWideWidth && !ui::isAccessibilitySize(ui::currentDynamicTypeSize());
     if (wide == m_wide && m_layoutApplied)
         return;
     m_wide = wide;
@@ -252,7 +252,7 @@ void DiscoverView::applyLayout()
     m_grid->setSpacing(wide ? 20 : 12);
     // The count row stacks at the accessibility sizes.
     m_countRow->setDirection(
-        app::isAccessibilitySize(app::currentDynamicTypeSize()) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        ui::isAccessibilitySize(ui::currentDynamicTypeSize()) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void DiscoverView::takeLernits()
@@ -296,16 +296,16 @@ QWidget *DiscoverView::makeCard(qsizetype index, QWidget *parent)
     std::optional<QUrl> cover;
     if (m_offline.coverIDs().contains(lernit.id()))
         cover = m_offline.coverURL(lernit.id());
-    const app::SavedOnDevice saved = m_offline.isSaved(lernit.id()) ? app::SavedOnDevice::Yes : app::SavedOnDevice::No;
-    auto *card = new app::LernitCard(lernit, cover, saved, parent);
+    const ui::SavedOnDevice saved = m_offline.isSaved(lernit.id()) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
+    auto *card = new ui::LernitCard(lernit, cover, saved, parent);
     connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
     return card;
 }
 
 int DiscoverView::cardRowHeight(int columnWidth) const
 {
-    const app::LernitCard prototype(
-        tallestCardLernit(m_anyInstructor, m_anySummary), std::nullopt, app::SavedOnDevice::No);
+    const ui::LernitCard prototype(
+        tallestCardLernit(m_anyInstructor, m_anySummary), std::nullopt, ui::SavedOnDevice::No);
     return prototype.heightForWidth(columnWidth);
 }
 
@@ -351,23 +351,23 @@ void DiscoverView::updateStatus()
     const std::optional<QString> line = statusLine();
     m_status->setText(line.value_or(QString()));
     m_status->setVisible(line.has_value());
-    m_status->setMaximumLines(app::isAccessibilitySize(app::currentDynamicTypeSize()) ? 0 : 1);
+    m_status->setMaximumLines(ui::isAccessibilitySize(ui::currentDynamicTypeSize()) ? 0 : 1);
 }
 
 void DiscoverView::updateNotice()
 {
     const std::optional<catalogue::CatalogNotice> &notice = m_catalog.notice();
     const bool show = notice && !m_lernits.isEmpty();
-    auto *current = m_noticeSlot->findChild<app::InlineNotice *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *current = m_noticeSlot->findChild<ui::InlineNotice *>(QString(), Qt::FindDirectChildrenOnly);
     if (current
         && (!show || current->message() != notice->message
-            || current->kind() != app::InlineNotice::kindOf(notice->kind))) {
+            || current->kind() != ui::InlineNotice::kindOf(notice->kind))) {
         current->hide();
         current->deleteLater();
         current = nullptr;
     }
     if (show && !current) {
-        auto *banner = new app::InlineNotice(*notice, m_noticeSlot);
+        auto *banner = new ui::InlineNotice(*notice, m_noticeSlot);
         banner->setObjectName(QStringLiteral("catalog-notice"));
         m_noticeSlot->layout()->addWidget(banner);
     }
@@ -407,7 +407,7 @@ void DiscoverView::clearSearch()
 
 void DiscoverView::openLernit(const catalogue::Lernit &lernit)
 {
-    app::NavigationStack *stack = app::NavigationStack::of(this);
+    ui::NavigationStack *stack = ui::NavigationStack::of(this);
     if (!stack || !m_pages.lernitPage)
         return;
     if (QWidget *page = m_pages.lernitPage(LernitPageRequest {lernit, tr("Back to Lernits"), std::nullopt}))
@@ -416,7 +416,7 @@ void DiscoverView::openLernit(const catalogue::Lernit &lernit)
 
 void DiscoverView::openCourses()
 {
-    if (app::NavigationStack *stack = app::NavigationStack::of(this))
+    if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
         stack->push(new CoursesView(m_courses, m_catalog, m_authentication, m_pages));
 }
 
@@ -428,7 +428,7 @@ void DiscoverView::refreshNow()
 
 void DiscoverView::showEvent(QShowEvent *event)
 {
-    app::RoundedSurface::showEvent(event);
+    ui::RoundedSurface::showEvent(event);
     applyLayout();
     updateStatus();
     // The screen never puts the keyboard into the search field by itself.
@@ -443,7 +443,7 @@ void DiscoverView::showEvent(QShowEvent *event)
 
 void DiscoverView::resizeEvent(QResizeEvent *event)
 {
-    app::RoundedSurface::resizeEvent(event);
+    ui::RoundedSurface::resizeEvent(event);
     applyLayout();
 }
 

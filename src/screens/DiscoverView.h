@@ -25,7 +25,7 @@
 // Thread: GUI thread. The stores are not owned and must outlive the screen.
 
 #include "BrowsingPages.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 #include "catalogue/Lernit.h"
 #include "core/CancelToken.h"
 
@@ -49,12 +49,12 @@ class CourseStore;
 namespace learning {
 class OfflineLibrary;
 }
-namespace app {
+namespace ui {
 class BuiltByCredit;
 class ClampedText;
 class LoadingCardsView;
 class VarnelLogo;
-} // namespace app
+} // namespace ui
 
 namespace screens {
 
@@ -69,7 +69,7 @@ class SymbolButton;
 class TextLinkButton;
 class VirtualCardGrid;
 
-class DiscoverView : public app::RoundedSurface
+class DiscoverView : public ui::RoundedSurface
 {
     Q_OBJECT
 public:
@@ -143,20 +143,20 @@ private:
     QWidget *m_header = nullptr;
     QVBoxLayout *m_headerLayout = nullptr;
     SymbolButton *m_sidebarToggle = nullptr;
-    app::VarnelLogo *m_logoCompact = nullptr;
-    app::VarnelLogo *m_logoFull = nullptr;
+    ui::VarnelLogo *m_logoCompact = nullptr;
+    ui::VarnelLogo *m_logoFull = nullptr;
     SearchField *m_searchField = nullptr;
     TextLinkButton *m_refresh = nullptr;
     AccountButton *m_account = nullptr;
-    app::BuiltByCredit *m_credit = nullptr;
+    ui::BuiltByCredit *m_credit = nullptr;
 
     ScreenScrollArea *m_scroll = nullptr;
     CoursesLinkCard *m_coursesLink = nullptr;
     QBoxLayout *m_countRow = nullptr;
-    app::ClampedText *m_countTitle = nullptr;
-    app::ClampedText *m_status = nullptr;
+    ui::ClampedText *m_countTitle = nullptr;
+    ui::ClampedText *m_status = nullptr;
     QWidget *m_noticeSlot = nullptr;
-    app::LoadingCardsView *m_loading = nullptr;
+    ui::LoadingCardsView *m_loading = nullptr;
     VirtualCardGrid *m_grid = nullptr;
     NoResultsPanel *m_noResults = nullptr;
     ContentUnavailableView *m_unavailable = nullptr;

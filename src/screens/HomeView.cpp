@@ -2,8 +2,8 @@
 
 namespace screens {
 
-HomeView::HomeView(app::AppStores &, QWidget *parent)
-    : app::ScreenPlaceholder(tr("Home"),
+HomeView::HomeView(QWidget *parent)
+    : ui::ScreenPlaceholder(tr("Home"),
         tr("Continue learning, recently opened Lernits, your enrolments and featured picks will appear here."), parent)
 {
     setObjectName(QStringLiteral("home-view"));

@@ -4,19 +4,16 @@
 // learning, recently opened, enrolled Lernits, featured picks) come later.
 // Thread: GUI thread. The stores are not owned.
 
-#include "app/views/ScreenPlaceholder.h"
+#include "ui/views/ScreenPlaceholder.h"
 
-namespace app {
-class AppStores;
-}
 
 namespace screens {
 
-class HomeView : public app::ScreenPlaceholder
+class HomeView : public ui::ScreenPlaceholder
 {
     Q_OBJECT
 public:
-    explicit HomeView(app::AppStores &stores, QWidget *parent = nullptr);
+    explicit HomeView(QWidget *parent = nullptr);
 };
 
 } // namespace screens

@@ -6,25 +6,21 @@
 // Identifiers of the links: "learning-open-library-" followed by the sub-section in lower case.
 // Thread: GUI thread. The stores are not owned.
 
-#include "app/AppRouter.h"
-#include "app/views/ScreenPlaceholder.h"
-
-namespace app {
-class AppStores;
-}
+#include "ui/AppRouter.h"
+#include "ui/views/ScreenPlaceholder.h"
 
 namespace screens {
 
-class LearningDashboardView : public app::ScreenPlaceholder
+class LearningDashboardView : public ui::ScreenPlaceholder
 {
     Q_OBJECT
 public:
-    explicit LearningDashboardView(app::AppStores &stores, QWidget *parent = nullptr);
+    explicit LearningDashboardView(ui::AppRouter &router, QWidget *parent = nullptr);
 
-    void openLibrarySection(app::AppRouter::LibrarySection section);
+    void openLibrarySection(ui::AppRouter::LibrarySection section);
 
 private:
-    app::AppRouter &m_router;
+    ui::AppRouter &m_router;
 };
 
 } // namespace screens

@@ -1,7 +1,6 @@
 #include "LibraryView.h"
 
-#include "app/AppStores.h"
-#include "app/views/VarnelButtonStyle.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -9,37 +8,37 @@
 
 namespace screens {
 
-LibraryView::LibraryView(app::AppStores &stores, QWidget *parent)
-    : app::ScreenPlaceholder(
+LibraryView::LibraryView(ui::AppRouter &router, QWidget *parent)
+    : ui::ScreenPlaceholder(
         tr("Library"), tr("Your bookmarks, saved details, downloaded files and notes will appear here."), parent),
-      m_router(&stores.router()), m_buttons(new QButtonGroup(this))
+      m_router(&router), m_buttons(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("library-view"));
     auto *picker = new QHBoxLayout;
     picker->setSpacing(12);
-    for (const app::AppRouter::LibrarySection section : app::AppRouter::allLibrarySections) {
-        const QString raw = app::AppRouter::rawValue(section);
+    for (const ui::AppRouter::LibrarySection section : ui::AppRouter::allLibrarySections) {
+        const QString raw = ui::AppRouter::rawValue(section);
         auto *button = new QPushButton(raw, this);
         button->setObjectName(QStringLiteral("library-section-") + raw.toLower());
         button->setCheckable(true);
-        button->setStyle(app::VarnelSecondaryButtonStyle::shared());
+        button->setStyle(ui::VarnelSecondaryButtonStyle::shared());
         m_buttons->addButton(button, int(section));
         picker->addWidget(button);
     }
     setSelectedSection(m_selected);
     connect(m_buttons, &QButtonGroup::idClicked, this,
-        [this](int id) { setSelectedSection(app::AppRouter::LibrarySection(id)); });
+        [this](int id) { setSelectedSection(ui::AppRouter::LibrarySection(id)); });
     content()->addLayout(picker);
-    connect(m_router, &app::AppRouter::pendingLibrarySectionChanged, this, &LibraryView::takePendingSection);
+    connect(m_router, &ui::AppRouter::pendingLibrarySectionChanged, this, &LibraryView::takePendingSection);
 }
 
-void LibraryView::setSelectedSection(app::AppRouter::LibrarySection section)
+void LibraryView::setSelectedSection(ui::AppRouter::LibrarySection section)
 {
     m_buttons->button(int(section))->setChecked(true);
     for (QAbstractButton *button : m_buttons->buttons())
         button->setStyle(m_buttons->id(button) == int(section)
-                ? static_cast<QStyle *>(app::VarnelPrimaryButtonStyle::shared())
-                : static_cast<QStyle *>(app::VarnelSecondaryButtonStyle::shared()));
+                ? static_cast<QStyle *>(ui::VarnelPrimaryButtonStyle::shared())
+                : static_cast<QStyle *>(ui::VarnelSecondaryButtonStyle::shared()));
     if (section == m_selected)
         return;
     m_selected = section;
@@ -48,7 +47,7 @@ void LibraryView::setSelectedSection(app::AppRouter::LibrarySection section)
 
 void LibraryView::showEvent(QShowEvent *event)
 {
-    app::ScreenPlaceholder::showEvent(event);
+    ui::ScreenPlaceholder::showEvent(event);
     takePendingSection();
 }
 

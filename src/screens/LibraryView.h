@@ -7,30 +7,26 @@
 // Identifiers of the picker's buttons: "library-section-" followed by the sub-section in lower case.
 // Thread: GUI thread. The stores are not owned.
 
-#include "app/AppRouter.h"
-#include "app/views/ScreenPlaceholder.h"
+#include "ui/AppRouter.h"
+#include "ui/views/ScreenPlaceholder.h"
 
 #include <QPointer>
 
 class QButtonGroup;
 
-namespace app {
-class AppStores;
-}
-
 namespace screens {
 
-class LibraryView : public app::ScreenPlaceholder
+class LibraryView : public ui::ScreenPlaceholder
 {
     Q_OBJECT
 public:
-    explicit LibraryView(app::AppStores &stores, QWidget *parent = nullptr);
+    explicit LibraryView(ui::AppRouter &router, QWidget *parent = nullptr);
 
-    app::AppRouter::LibrarySection selectedSection() const { return m_selected; }
-    void setSelectedSection(app::AppRouter::LibrarySection section);
+    ui::AppRouter::LibrarySection selectedSection() const { return m_selected; }
+    void setSelectedSection(ui::AppRouter::LibrarySection section);
 
 Q_SIGNALS:
-    void selectedSectionChanged(app::AppRouter::LibrarySection section);
+    void selectedSectionChanged(ui::AppRouter::LibrarySection section);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -38,8 +34,8 @@ protected:
 private:
     void takePendingSection();
 
-    QPointer<app::AppRouter> m_router;
-    app::AppRouter::LibrarySection m_selected = app::AppRouter::LibrarySection::Bookmarks;
+    QPointer<ui::AppRouter> m_router;
+    ui::AppRouter::LibrarySection m_selected = ui::AppRouter::LibrarySection::Bookmarks;
     QButtonGroup *m_buttons;
 };
 

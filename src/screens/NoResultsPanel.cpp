@@ -2,19 +2,19 @@
 
 #include "BrowsingTexts.h"
 #include "BrowsingWidgets.h"
-#include "app/VarnelTheme.h"
-#include "app/views/SymbolView.h"
-#include "app/views/VarnelButtonStyle.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/SymbolView.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
-NoResultsPanel::NoResultsPanel(QWidget *parent) : app::RoundedSurface(NamedColor::VSurface, 18, parent)
+NoResultsPanel::NoResultsPanel(QWidget *parent) : ui::RoundedSurface(NamedColor::VSurface, 18, parent)
 {
     setObjectName(QStringLiteral("catalog-no-results"));
     setBorder(NamedColor::VDivider);
@@ -22,14 +22,14 @@ NoResultsPanel::NoResultsPanel(QWidget *parent) : app::RoundedSurface(NamedColor
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 44, 16, 44);
     column->setSpacing(12);
-    auto *icon = new app::SymbolView(QStringLiteral("magnifyingglass"), 30, NamedColor::VAccent, this);
+    auto *icon = new ui::SymbolView(QStringLiteral("magnifyingglass"), 30, NamedColor::VAccent, this);
     icon->setFrame(QSize(66, 66), NamedColor::VAccentSoft);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     m_title = makeText({}, VarnelTheme::font(17, QFont::Bold), NamedColor::VInk, 0, this);
     m_title->setObjectName(QStringLiteral("catalog-no-results-title"));
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title);
-    auto *body = makeText(hint(), VarnelTheme::font(app::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
+    auto *body = makeText(hint(), VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
     body->setAlignment(Qt::AlignHCenter);
     body->setMaximumWidth(320);
     // Centred by stretches, not by a layout alignment: an aligned item would be given its one-line
@@ -42,7 +42,7 @@ NoResultsPanel::NoResultsPanel(QWidget *parent) : app::RoundedSurface(NamedColor
     column->addSpacing(4);
     m_clear = new QPushButton(tr("Clear search"), this);
     m_clear->setObjectName(QStringLiteral("catalog-no-results-clear-button"));
-    m_clear->setStyle(app::VarnelSecondaryButtonStyle::shared());
+    m_clear->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     m_clear->setMaximumWidth(220);
     m_clear->setMinimumWidth(180);
     column->addWidget(m_clear, 0, Qt::AlignHCenter);

@@ -5,17 +5,17 @@
 // search" button. Identifier "catalog-no-results".
 // Thread: GUI thread.
 
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 
 class QPushButton;
 
-namespace app {
+namespace ui {
 class ClampedText;
 }
 
 namespace screens {
 
-class NoResultsPanel : public app::RoundedSurface
+class NoResultsPanel : public ui::RoundedSurface
 {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ public:
     static QString hint();
 
 private:
-    app::ClampedText *m_title;
+    ui::ClampedText *m_title;
     QPushButton *m_clear;
 };
 

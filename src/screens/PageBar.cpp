@@ -2,18 +2,18 @@
 
 #include "BrowsingWidgets.h"
 #include "TextLinkButton.h"
-#include "app/VarnelTheme.h"
-#include "app/views/NavigationStack.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/NavigationStack.h"
 
 #include <QBoxLayout>
 #include <QShortcut>
 
 namespace screens {
 
-using app::NamedColor;
+using ui::NamedColor;
 
 PageBar::PageBar(const QString &title, const QString &backLabel, const QString &identifierPrefix, QWidget *parent)
-    : app::RoundedSurface(NamedColor::VSurface, 0, parent)
+    : ui::RoundedSurface(NamedColor::VSurface, 0, parent)
 {
     setObjectName(identifierPrefix + QStringLiteral("-bar"));
     setFixedHeight(52);
@@ -21,13 +21,13 @@ PageBar::PageBar(const QString &title, const QString &backLabel, const QString &
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
     m_back = new TextLinkButton(
-        QStringLiteral("‹ ") + backLabel, app::VarnelTheme::font(17, QFont::Medium), NamedColor::VAccentText, this);
+        QStringLiteral("‹ ") + backLabel, ui::VarnelTheme::font(17, QFont::Medium), NamedColor::VAccentText, this);
     m_back->setObjectName(identifierPrefix + QStringLiteral("-back-button"));
     m_back->setAccessibleName(backLabel);
     connect(m_back, &QAbstractButton::clicked, this, &PageBar::goBack);
     row->addWidget(m_back, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    auto *heading = makeText(title, app::VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, 1, this);
-    heading->setRole(app::ClampedText::Role::Heading);
+    auto *heading = makeText(title, ui::VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, 1, this);
+    heading->setRole(ui::ClampedText::Role::Heading);
     heading->setAlignment(Qt::AlignHCenter);
     heading->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     heading->setFixedWidth(heading->sizeHint().width() + 4);
@@ -53,7 +53,7 @@ void PageBar::addTrailing(QWidget *widget)
 
 void PageBar::goBack()
 {
-    if (app::NavigationStack *stack = app::NavigationStack::of(this))
+    if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
         stack->pop();
 }
 

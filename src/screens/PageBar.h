@@ -6,7 +6,7 @@
 // "<prefix>-back-button".
 // Thread: GUI thread.
 
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 
 class QHBoxLayout;
 
@@ -14,7 +14,7 @@ namespace screens {
 
 class TextLinkButton;
 
-class PageBar : public app::RoundedSurface
+class PageBar : public ui::RoundedSurface
 {
     Q_OBJECT
 public:

@@ -3,18 +3,18 @@
 #include "BrowsingWidgets.h"
 #include "CertificateCard.h"
 #include "QuizLinkButton.h"
-#include "app/AppLinks.h"
-#include "app/VarnelTheme.h"
+#include "ui/AppLinks.h"
+#include "ui/VarnelTheme.h"
 
 #include <QBoxLayout>
 
 namespace screens {
 
-using app::NamedColor;
-using app::VarnelTheme;
+using ui::NamedColor;
+using ui::VarnelTheme;
 
 QuizAvailableCard::QuizAvailableCard(Level level, std::function<void()> onOpen, QWidget *parent)
-    : app::RoundedSurface(NamedColor::VSurface, 18, parent)
+    : ui::RoundedSurface(NamedColor::VSurface, 18, parent)
 {
     setObjectName(QStringLiteral("quiz-available"));
     setBorder(NamedColor::VControlBorder);
@@ -24,7 +24,7 @@ QuizAvailableCard::QuizAvailableCard(Level level, std::function<void()> onOpen, 
     stack->setSpacing(8);
     stack->addWidget(new SymbolLabel(QStringLiteral("checklist"), heading(level.kind),
         VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, this));
-    auto *text = makeText(explanation(level, app::platformHostName()), VarnelTheme::font(app::TextStyle::Footnote),
+    auto *text = makeText(explanation(level, ui::platformHostName()), VarnelTheme::font(ui::TextStyle::Footnote),
         NamedColor::VInkSecondary, 0, this);
     text->setObjectName(QStringLiteral("quiz-available-explanation"));
     stack->addWidget(text);

@@ -6,13 +6,13 @@
 // stays reachable), identifier "quiz-available".
 // Thread: GUI thread.
 
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <functional>
 
 namespace screens {
 
-class QuizAvailableCard : public app::RoundedSurface
+class QuizAvailableCard : public ui::RoundedSurface
 {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "QuizLinkButton.h"
 
-#include "app/views/VarnelButtonStyle.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 namespace screens {
 
@@ -8,8 +8,8 @@ QuizLinkButton::QuizLinkButton(const QString &title, std::function<void()> actio
     : QPushButton(title, parent)
 {
     setObjectName(QStringLiteral("open-quiz-button"));
-    setProperty(app::VarnelButtonStyle::symbolProperty, QStringLiteral("safari"));
-    setStyle(app::VarnelSecondaryButtonStyle::shared());
+    setProperty(ui::VarnelButtonStyle::symbolProperty, QStringLiteral("safari"));
+    setStyle(ui::VarnelSecondaryButtonStyle::shared());
     setAccessibleName(title);
     connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)

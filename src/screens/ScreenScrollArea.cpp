@@ -1,6 +1,6 @@
 #include "ScreenScrollArea.h"
 
-#include "app/VarnelTheme.h"
+#include "ui/VarnelTheme.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -59,7 +59,7 @@ void ScreenScrollArea::applyColors()
 {
     // A slim rounded thumb on no track, in the tertiary ink: the desktop's own bar would show
     // through in another look.
-    const QString thumb = app::VarnelTheme::color(app::NamedColor::VInkTertiary).name(QColor::HexRgb);
+    const QString thumb = ui::VarnelTheme::color(ui::NamedColor::VInkTertiary).name(QColor::HexRgb);
     verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }"
         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0px 1px; }"

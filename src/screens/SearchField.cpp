@@ -1,8 +1,8 @@
 #include "SearchField.h"
 
 #include "SymbolButton.h"
-#include "app/VarnelTheme.h"
-#include "app/views/SymbolView.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/SymbolView.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -11,12 +11,12 @@
 
 namespace screens {
 
-using app::NamedColor;
+using ui::NamedColor;
 
 SearchField::SearchField(const Style &style, QWidget *parent)
-    : app::RoundedSurface(NamedColor::VSurfaceMuted, 14, parent), m_edit(new QLineEdit(this)),
+    : ui::RoundedSurface(NamedColor::VSurfaceMuted, 14, parent), m_edit(new QLineEdit(this)),
       m_clear(new SymbolButton(QStringLiteral("xmark.circle.fill"), 17, NamedColor::VInkTertiary, QSize(44, 44), this)),
-      m_magnifier(new app::SymbolView(QStringLiteral("magnifyingglass"), 17, NamedColor::VInkSecondary, this))
+      m_magnifier(new ui::SymbolView(QStringLiteral("magnifyingglass"), 17, NamedColor::VInkSecondary, this))
 {
     setBorder(NamedColor::VControlBorder);
     setMinimumHeight(style.minimumHeight);
@@ -81,7 +81,7 @@ void SearchField::updateClear()
 
 void SearchField::changeEvent(QEvent *event)
 {
-    app::RoundedSurface::changeEvent(event);
+    ui::RoundedSurface::changeEvent(event);
     if (event->type() == QEvent::ApplicationPaletteChange)
         applyColors();
 }
@@ -95,16 +95,16 @@ bool SearchField::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return app::RoundedSurface::eventFilter(watched, event);
+    return ui::RoundedSurface::eventFilter(watched, event);
 }
 
 void SearchField::applyColors()
 {
     QPalette colors = m_edit->palette();
-    colors.setColor(QPalette::Text, app::VarnelTheme::color(NamedColor::VInk));
-    colors.setColor(QPalette::PlaceholderText, app::VarnelTheme::color(NamedColor::VInkSecondary));
-    colors.setColor(QPalette::Highlight, app::VarnelTheme::color(NamedColor::VAccent));
-    colors.setColor(QPalette::HighlightedText, app::VarnelTheme::color(NamedColor::VOnBrand));
+    colors.setColor(QPalette::Text, ui::VarnelTheme::color(NamedColor::VInk));
+    colors.setColor(QPalette::PlaceholderText, ui::VarnelTheme::color(NamedColor::VInkSecondary));
+    colors.setColor(QPalette::Highlight, ui::VarnelTheme::color(NamedColor::VAccent));
+    colors.setColor(QPalette::HighlightedText, ui::VarnelTheme::color(NamedColor::VOnBrand));
     colors.setColor(QPalette::Base, Qt::transparent);
     m_edit->setPalette(colors);
 }

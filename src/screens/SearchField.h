@@ -6,14 +6,14 @@
 // clears it.
 // Thread: GUI thread.
 
-#include "app/views/RoundedSurface.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QFont>
 #include <QString>
 
 class QLineEdit;
 
-namespace app {
+namespace ui {
 class SymbolView;
 }
 
@@ -21,7 +21,7 @@ namespace screens {
 
 class SymbolButton;
 
-class SearchField : public app::RoundedSurface
+class SearchField : public ui::RoundedSurface
 {
     Q_OBJECT
 public:
@@ -60,7 +60,7 @@ private:
 
     QLineEdit *m_edit;
     SymbolButton *m_clear;
-    app::SymbolView *m_magnifier;
+    ui::SymbolView *m_magnifier;
     bool m_active = false;
 };
 

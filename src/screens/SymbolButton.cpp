@@ -1,8 +1,8 @@
 #include "SymbolButton.h"
 
-#include "app/SymbolTable.h"
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/SymbolTable.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -10,7 +10,7 @@
 
 namespace screens {
 
-SymbolButton::SymbolButton(const QString &symbol, int points, app::NamedColor color, QSize frame, QWidget *parent)
+SymbolButton::SymbolButton(const QString &symbol, int points, ui::NamedColor color, QSize frame, QWidget *parent)
     : QAbstractButton(parent), m_symbol(symbol), m_points(points), m_color(color), m_frame(frame)
 {
     setFixedSize(frame);
@@ -26,7 +26,7 @@ void SymbolButton::setSymbol(const QString &symbol)
     update();
 }
 
-void SymbolButton::setPlate(app::NamedColor fill, qreal radius)
+void SymbolButton::setPlate(ui::NamedColor fill, qreal radius)
 {
     m_plate = fill;
     m_plateRadius = radius;
@@ -39,16 +39,16 @@ void SymbolButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
     if (m_plate)
-        painter.fillPath(app::RoundedSurface::outline(box, m_plateRadius), app::VarnelTheme::color(*m_plate));
+        painter.fillPath(ui::RoundedSurface::outline(box, m_plateRadius), ui::VarnelTheme::color(*m_plate));
     painter.setOpacity(isDown() ? 0.6 : 1.0);
-    const QImage image = app::symbolImage(m_symbol, m_points, app::VarnelTheme::color(m_color), devicePixelRatioF());
+    const QImage image = ui::symbolImage(m_symbol, m_points, ui::VarnelTheme::color(m_color), devicePixelRatioF());
     if (!image.isNull())
         painter.drawImage(QPointF((width() - m_points) / 2.0, (height() - m_points) / 2.0), image);
     painter.setOpacity(1.0);
     if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VAccent), 2.0));
+        painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2.0));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(app::RoundedSurface::outline(box.adjusted(1, 1, -1, -1), std::max<qreal>(m_plateRadius, 10)));
+        painter.drawPath(ui::RoundedSurface::outline(box.adjusted(1, 1, -1, -1), std::max<qreal>(m_plateRadius, 10)));
     }
 }
 

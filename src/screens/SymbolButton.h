@@ -6,7 +6,7 @@
 // the accent colour; Return and Space press it.
 // Thread: GUI thread.
 
-#include "app/NamedColor.h"
+#include "ui/NamedColor.h"
 
 #include <QAbstractButton>
 
@@ -18,12 +18,12 @@ class SymbolButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    SymbolButton(const QString &symbol, int points, app::NamedColor color, QSize frame, QWidget *parent = nullptr);
+    SymbolButton(const QString &symbol, int points, ui::NamedColor color, QSize frame, QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
     // A rounded rectangle behind the symbol.
-    void setPlate(app::NamedColor fill, qreal radius);
+    void setPlate(ui::NamedColor fill, qreal radius);
 
     QSize sizeHint() const override { return m_frame; }
 
@@ -35,9 +35,9 @@ protected:
 private:
     QString m_symbol;
     int m_points;
-    app::NamedColor m_color;
+    ui::NamedColor m_color;
     QSize m_frame;
-    std::optional<app::NamedColor> m_plate;
+    std::optional<ui::NamedColor> m_plate;
     qreal m_plateRadius = 0;
     bool m_keyboardFocus = false;
 };

@@ -1,7 +1,7 @@
 #include "TextLinkButton.h"
 
-#include "app/VarnelTheme.h"
-#include "app/views/RoundedSurface.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -10,7 +10,7 @@
 
 namespace screens {
 
-TextLinkButton::TextLinkButton(const QString &text, const QFont &font, app::NamedColor color, QWidget *parent)
+TextLinkButton::TextLinkButton(const QString &text, const QFont &font, ui::NamedColor color, QWidget *parent)
     : QAbstractButton(parent), m_color(color)
 {
     setText(text);
@@ -33,12 +33,12 @@ void TextLinkButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isDown() ? 0.6 : 1.0);
     painter.setFont(font());
-    painter.setPen(app::VarnelTheme::color(m_color));
+    painter.setPen(ui::VarnelTheme::color(m_color));
     painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
     if (hasFocus() && m_keyboardFocus) {
         painter.setOpacity(1.0);
-        painter.setPen(QPen(app::VarnelTheme::color(app::NamedColor::VAccent), 2.0));
-        painter.drawPath(app::RoundedSurface::outline(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
+        painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2.0));
+        painter.drawPath(ui::RoundedSurface::outline(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
     }
 }
 

@@ -5,7 +5,7 @@
 // "Read full description", "Show less" and "Refresh".
 // Thread: GUI thread.
 
-#include "app/NamedColor.h"
+#include "ui/NamedColor.h"
 
 #include <QAbstractButton>
 
@@ -15,7 +15,7 @@ class TextLinkButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    TextLinkButton(const QString &text, const QFont &font, app::NamedColor color, QWidget *parent = nullptr);
+    TextLinkButton(const QString &text, const QFont &font, ui::NamedColor color, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -26,7 +26,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    app::NamedColor m_color;
+    ui::NamedColor m_color;
     bool m_keyboardFocus = false;
 };
 

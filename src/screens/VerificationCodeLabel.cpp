@@ -1,6 +1,6 @@
 #include "VerificationCodeLabel.h"
 
-#include "app/VarnelTheme.h"
+#include "ui/VarnelTheme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,7 +16,7 @@ VerificationCodeLabel::VerificationCodeLabel(const QString &code, QWidget *paren
     setObjectName(QStringLiteral("certificate-verification-code"));
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFont(app::VarnelTheme::font(app::TextStyle::Caption2, app::FontDesign::Monospaced));
+    setFont(ui::VarnelTheme::font(ui::TextStyle::Caption2, ui::FontDesign::Monospaced));
     setWordWrap(false);
     setAccessibleName(code);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -89,13 +89,13 @@ void VerificationCodeLabel::changeEvent(QEvent *event)
 void VerificationCodeLabel::applyColors()
 {
     QPalette colors = palette();
-    const QColor ink = app::VarnelTheme::color(app::NamedColor::VInkTertiary);
+    const QColor ink = ui::VarnelTheme::color(ui::NamedColor::VInkTertiary);
     if (colors.color(QPalette::WindowText) == ink)
         return;
     colors.setColor(QPalette::WindowText, ink);
     colors.setColor(QPalette::Text, ink);
-    colors.setColor(QPalette::Highlight, app::VarnelTheme::color(app::NamedColor::VAccentSoft));
-    colors.setColor(QPalette::HighlightedText, app::VarnelTheme::color(app::NamedColor::VInk));
+    colors.setColor(QPalette::Highlight, ui::VarnelTheme::color(ui::NamedColor::VAccentSoft));
+    colors.setColor(QPalette::HighlightedText, ui::VarnelTheme::color(ui::NamedColor::VInk));
     setPalette(colors);
 }
 

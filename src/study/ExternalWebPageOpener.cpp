@@ -1,6 +1,6 @@
 #include "ExternalWebPageOpener.h"
 
-#include "app/ExternalUrlOpener.h"
+#include "ui/ExternalUrlOpener.h"
 
 namespace study {
 
@@ -15,7 +15,7 @@ void ExternalWebPageOpener::setDestination(std::optional<WebPageDestination> des
         return;
     const QUrl url = m_destination->url;
     m_destination.reset();
-    app::openExternalUrl(url);
+    ui::openExternalUrl(url);
 }
 
 } // namespace study

@@ -7,24 +7,21 @@
 // Thread: GUI thread. The stores are not owned.
 
 #include "LernitCourseContext.h"
-#include "app/views/ScreenPlaceholder.h"
+#include "ui/views/ScreenPlaceholder.h"
 #include "catalogue/Lernit.h"
 
 #include <optional>
 
-namespace app {
-class AppStores;
-}
 
 namespace study {
 
 class ExternalWebPageOpener;
 
-class LernitDetailView : public app::ScreenPlaceholder
+class LernitDetailView : public ui::ScreenPlaceholder
 {
     Q_OBJECT
 public:
-    LernitDetailView(app::AppStores &stores, const catalogue::Lernit &lernit, const QString &backButtonLabel,
+    LernitDetailView(const catalogue::Lernit &lernit, const QString &backButtonLabel,
         std::optional<LernitCourseContext> courseContext = std::nullopt,
         std::optional<qint64> resumeComponentID = std::nullopt, QWidget *parent = nullptr);
 

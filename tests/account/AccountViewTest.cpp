@@ -6,12 +6,12 @@
 #include "account/views/AccountView.h"
 
 #include "ai/client/AIServices.h"
-#include "app/AppearanceSetting.h"
+#include "ui/AppearanceSetting.h"
 #include "app/SessionFixture.h"
-#include "app/VarnelTheme.h"
-#include "app/views/ClampedText.h"
-#include "app/views/NavigationStack.h"
-#include "app/views/WelcomeView.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/NavigationStack.h"
+#include "ui/views/WelcomeView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,10 +44,10 @@ QString outputFolder()
     return folder;
 }
 
-void applyScheme(app::ColorScheme scheme)
+void applyScheme(ui::ColorScheme scheme)
 {
-    app::VarnelTheme::setColorScheme(scheme);
-    QApplication::setPalette(app::VarnelTheme::palette(scheme));
+    ui::VarnelTheme::setColorScheme(scheme);
+    QApplication::setPalette(ui::VarnelTheme::palette(scheme));
 }
 
 void settle()
@@ -58,16 +58,16 @@ void settle()
 
 void shoot(QWidget *view, const QString &name)
 {
-    for (const app::ColorScheme scheme : {app::ColorScheme::Light, app::ColorScheme::Dark}) {
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
         applyScheme(scheme);
         view->resize(560, 980);
         view->show();
         settle();
         const QString path = outputFolder() + QStringLiteral("/account-") + name
-            + (scheme == app::ColorScheme::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+            + (scheme == ui::ColorScheme::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
         EXPECT_TRUE(view->grab().toImage().save(path)) << path.toStdString();
     }
-    applyScheme(app::ColorScheme::Light);
+    applyScheme(ui::ColorScheme::Light);
 }
 
 template <class T> T *child(QWidget *view, const char *name)
@@ -157,10 +157,10 @@ TEST(AccountView, SignedInCardWithCountNotSavedPanelAndAlert)
     view.show();
     settle();
     EXPECT_EQ(currentBlock(view), QStringLiteral("account-card"));
-    EXPECT_EQ(child<app::ClampedText>(&view, "account-name")->text(), QStringLiteral("Dav Direreru"));
+    EXPECT_EQ(child<ui::ClampedText>(&view, "account-name")->text(), QStringLiteral("Dav Direreru"));
     EXPECT_EQ(child<QLabel>(&view, "account-avatar")->text(), QStringLiteral("DD"));
     EXPECT_EQ(child<QLabel>(&view, "account-email")->text(), QStringLiteral("dav@varnel.example"));
-    EXPECT_EQ(child<app::ClampedText>(&view, "account-enrolment-count")->text(), QStringLiteral("0 enrolled Lernits"));
+    EXPECT_EQ(child<ui::ClampedText>(&view, "account-enrolment-count")->text(), QStringLiteral("0 enrolled Lernits"));
     EXPECT_FALSE(shown(&view, "session-not-saved"));
     shoot(&view, QStringLiteral("signed-in"));
 
@@ -170,7 +170,7 @@ TEST(AccountView, SignedInCardWithCountNotSavedPanelAndAlert)
         ids.insert(id);
     twelve.applyEnrolledIDs(ids);
     session.store->applyEnrolments(twelve);
-    EXPECT_EQ(child<app::ClampedText>(&view, "account-enrolment-count")->text(), QStringLiteral("12 enrolled Lernits"));
+    EXPECT_EQ(child<ui::ClampedText>(&view, "account-enrolment-count")->text(), QStringLiteral("12 enrolled Lernits"));
 
     session.store->setErrorMessage(QStringLiteral("Varnel returned an invalid response."));
     settle();
@@ -236,7 +236,7 @@ TEST(AccountView, SignOutRemovingAIDataRemovesTheAccountsDataAndShowsAFailure)
     failing.signOutRemovingAIData();
     settle();
     EXPECT_TRUE(shown(&failing, "ai-data-removal-problem"));
-    EXPECT_EQ(child<app::ClampedText>(&failing, "ai-data-removal-message")->text(),
+    EXPECT_EQ(child<ui::ClampedText>(&failing, "ai-data-removal-message")->text(),
         QStringLiteral("Your AI connections could not be removed."));
     EXPECT_EQ(second.store->phase(), Phase::signedOut);
     shoot(&failing, QStringLiteral("ai-removal-failed"));
@@ -245,25 +245,25 @@ TEST(AccountView, SignOutRemovingAIDataRemovesTheAccountsDataAndShowsAFailure)
 
 TEST(AccountView, AppearancePickerStoresTheRawValue)
 {
-    QSettings().remove(app::appearanceSettingKey);
+    QSettings().remove(ui::appearanceSettingKey);
     SessionFixture session(Session::SignedOut);
     AccountView view(session.store.get());
     view.show();
     settle();
     EXPECT_TRUE(child<QPushButton>(&view, "appearance-system")->isChecked());
     child<QPushButton>(&view, "appearance-dark")->click();
-    EXPECT_EQ(app::storedAppearanceText(), QStringLiteral("dark"));
+    EXPECT_EQ(ui::storedAppearanceText(), QStringLiteral("dark"));
     EXPECT_TRUE(child<QPushButton>(&view, "appearance-dark")->isChecked());
     EXPECT_FALSE(child<QPushButton>(&view, "appearance-system")->isChecked());
     child<QPushButton>(&view, "appearance-light")->click();
-    EXPECT_EQ(app::storedAppearanceText(), QStringLiteral("light"));
+    EXPECT_EQ(ui::storedAppearanceText(), QStringLiteral("light"));
     // The picker follows a change of scheme.
-    applyScheme(app::ColorScheme::Dark);
+    applyScheme(ui::ColorScheme::Dark);
     settle();
-    const QString darkSurface = app::VarnelTheme::color(app::NamedColor::VSurface, app::ColorScheme::Dark).name();
+    const QString darkSurface = ui::VarnelTheme::color(ui::NamedColor::VSurface, ui::ColorScheme::Dark).name();
     EXPECT_TRUE(child<QPushButton>(&view, "appearance-light")->styleSheet().contains(darkSurface));
-    applyScheme(app::ColorScheme::Light);
-    QSettings().remove(app::appearanceSettingKey);
+    applyScheme(ui::ColorScheme::Light);
+    QSettings().remove(ui::appearanceSettingKey);
 }
 
 TEST(AccountView, AboutOpensTheWelcomeAgainAndItsDoneReturns)
@@ -274,9 +274,9 @@ TEST(AccountView, AboutOpensTheWelcomeAgainAndItsDoneReturns)
     settle();
     child<QPushButton>(&view, "account-about-link")->click();
     EXPECT_EQ(view.navigationStack()->depth(), 2);
-    auto *welcome = qobject_cast<app::WelcomeView *>(view.navigationStack()->top());
+    auto *welcome = qobject_cast<ui::WelcomeView *>(view.navigationStack()->top());
     ASSERT_NE(welcome, nullptr);
-    EXPECT_EQ(welcome->mode(), app::WelcomeView::Mode::Revisit);
+    EXPECT_EQ(welcome->mode(), ui::WelcomeView::Mode::Revisit);
     auto *done = welcome->findChild<QPushButton *>(QStringLiteral("welcome-done-button"));
     ASSERT_NE(done, nullptr);
     done->click();
@@ -313,12 +313,12 @@ TEST(AccountView, SignOutTextIsReadableOnItsCardInLightAndDark)
     settle();
     auto *signOut = child<QPushButton>(&view, "account-sign-out-button");
     ASSERT_NE(signOut, nullptr);
-    for (const app::ColorScheme scheme : {app::ColorScheme::Light, app::ColorScheme::Dark}) {
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
         applyScheme(scheme);
         settle();
         const QColor text = signOut->palette().color(QPalette::ButtonText);
-        EXPECT_EQ(text, app::VarnelTheme::color(app::NamedColor::VCoral, scheme)) << int(scheme);
-        const QColor card = app::VarnelTheme::color(app::NamedColor::VSurface, scheme);
+        EXPECT_EQ(text, ui::VarnelTheme::color(ui::NamedColor::VCoral, scheme)) << int(scheme);
+        const QColor card = ui::VarnelTheme::color(ui::NamedColor::VSurface, scheme);
         EXPECT_GE(contrastRatio(text, card), 4.5)
             << "scheme " << int(scheme) << ": " << text.name().toStdString() << " on " << card.name().toStdString();
         // The text as drawn: the darkest (light) or lightest (dark) pixel of the button's grab.
@@ -330,5 +330,5 @@ TEST(AccountView, SignOutTextIsReadableOnItsCardInLightAndDark)
         }
         EXPECT_GE(best, 4.5) << "scheme " << int(scheme);
     }
-    applyScheme(app::ColorScheme::Light);
+    applyScheme(ui::ColorScheme::Light);
 }

@@ -1,8 +1,8 @@
-#include "app/AppearanceController.h"
-#include "app/AppearanceSetting.h"
-#include "app/DesktopColorScheme.h"
-#include "app/UserDefaults.h"
-#include "app/VarnelTheme.h"
+#include "ui/AppearanceController.h"
+#include "ui/AppearanceSetting.h"
+#include "ui/DesktopColorScheme.h"
+#include "ui/UserDefaults.h"
+#include "ui/VarnelTheme.h"
 
 #include <QDBusVariant>
 #include <QDir>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace app;
+using namespace ui;
 
 namespace {
 

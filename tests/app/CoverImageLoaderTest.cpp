@@ -1,4 +1,4 @@
-#include "app/CoverImageLoader.h"
+#include "ui/CoverImageLoader.h"
 
 #include "core/HttpClient.h"
 #include "support/Await.h"
@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-using namespace app;
+using namespace ui;
 
 namespace {
 

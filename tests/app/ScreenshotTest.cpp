@@ -3,19 +3,19 @@
 // each rendering has the scheme's canvas or surface colour where expected.
 
 #include "SessionFixture.h"
-#include "app/MotionPreference.h"
-#include "app/VarnelTheme.h"
-#include "app/views/AboutVarnelView.h"
-#include "app/views/BuiltByCredit.h"
-#include "app/views/InlineNotice.h"
-#include "app/views/LernitCard.h"
-#include "app/views/LernitImage.h"
-#include "app/views/LoadingCardsView.h"
-#include "app/views/RoundedSurface.h"
-#include "app/views/ShareSheet.h"
-#include "app/views/VarnelButtonStyle.h"
-#include "app/views/VarnelLogo.h"
-#include "app/views/WelcomeView.h"
+#include "ui/MotionPreference.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/AboutVarnelView.h"
+#include "ui/views/BuiltByCredit.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/LernitCard.h"
+#include "ui/views/LernitImage.h"
+#include "ui/views/LoadingCardsView.h"
+#include "ui/views/RoundedSurface.h"
+#include "ui/views/ShareSheet.h"
+#include "ui/views/VarnelButtonStyle.h"
+#include "ui/views/VarnelLogo.h"
+#include "ui/views/WelcomeView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -27,7 +27,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace app;
+using namespace ui;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // hang, a link, FIFO or folder in the file's place is moved aside (a link's target untouched), a
 // full disk keeps the previous file.
 
-#include "app/UserDefaults.h"
+#include "ui/UserDefaults.h"
 #include "core/AtomicFile.h"
 #include "support/SmallFileSystem.h"
 
@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-using namespace app;
+using namespace ui;
 
 namespace {
 

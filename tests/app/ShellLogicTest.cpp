@@ -1,8 +1,8 @@
-#include "app/AppLinks.h"
-#include "app/AppRouter.h"
-#include "app/FlowGeometry.h"
-#include "app/LernitCardText.h"
-#include "app/WelcomeCopy.h"
+#include "ui/AppLinks.h"
+#include "ui/AppRouter.h"
+#include "ui/FlowGeometry.h"
+#include "ui/LernitCardText.h"
+#include "ui/WelcomeCopy.h"
 
 #include <QSignalSpy>
 
@@ -10,7 +10,7 @@
 
 #include <limits>
 
-using namespace app;
+using namespace ui;
 
 namespace {
 

@@ -6,22 +6,22 @@
 #include "account/AuthenticationStore.h"
 #include "account/views/AccountView.h"
 #include "ai/client/AIServices.h"
-#include "app/AppLinks.h"
-#include "app/AppRouter.h"
+#include "ui/AppLinks.h"
+#include "ui/AppRouter.h"
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
-#include "app/AppearanceController.h"
-#include "app/AppearanceSetting.h"
-#include "app/DesktopColorScheme.h"
-#include "app/ExternalUrlOpener.h"
-#include "app/MotionPreference.h"
-#include "app/UserDefaults.h"
-#include "app/VarnelTheme.h"
+#include "ui/AppearanceController.h"
+#include "ui/AppearanceSetting.h"
+#include "ui/DesktopColorScheme.h"
+#include "ui/ExternalUrlOpener.h"
+#include "ui/MotionPreference.h"
+#include "ui/UserDefaults.h"
+#include "ui/VarnelTheme.h"
 #include "app/shell/AccountDestinations.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootView.h"
-#include "app/views/InlineNotice.h"
-#include "app/views/NavigationStack.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/NavigationStack.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedStore.h"
@@ -50,6 +50,7 @@
 #include <gtest/gtest.h>
 
 using namespace app;
+using namespace ui;
 using Tab = AppRouter::Tab;
 using LibrarySection = AppRouter::LibrarySection;
 

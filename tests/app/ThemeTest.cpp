@@ -1,7 +1,7 @@
-#include "app/NamedColor.h"
-#include "app/RenderedAssetImage.h"
-#include "app/SymbolTable.h"
-#include "app/VarnelTheme.h"
+#include "ui/NamedColor.h"
+#include "ui/RenderedAssetImage.h"
+#include "ui/SymbolTable.h"
+#include "ui/VarnelTheme.h"
 
 #include <QFile>
 
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-using namespace app;
+using namespace ui;
 
 namespace {
 

@@ -3,21 +3,21 @@
 // button looks, the credit, the logo, the welcome screen's modes and phases, the share dialog.
 
 #include "SessionFixture.h"
-#include "app/AppLinks.h"
-#include "app/ExternalUrlOpener.h"
-#include "app/MotionPreference.h"
-#include "app/VarnelTheme.h"
-#include "app/views/BuiltByCredit.h"
-#include "app/views/ClampedText.h"
-#include "app/views/FlowLayout.h"
-#include "app/views/InlineNotice.h"
-#include "app/views/LernitCard.h"
-#include "app/views/LernitImage.h"
-#include "app/views/LoadingCardsView.h"
-#include "app/views/ShareSheet.h"
-#include "app/views/VarnelButtonStyle.h"
-#include "app/views/VarnelLogo.h"
-#include "app/views/WelcomeView.h"
+#include "ui/AppLinks.h"
+#include "ui/ExternalUrlOpener.h"
+#include "ui/MotionPreference.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/BuiltByCredit.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/FlowLayout.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/LernitCard.h"
+#include "ui/views/LernitImage.h"
+#include "ui/views/LoadingCardsView.h"
+#include "ui/views/ShareSheet.h"
+#include "ui/views/VarnelButtonStyle.h"
+#include "ui/views/VarnelLogo.h"
+#include "ui/views/WelcomeView.h"
 #include "core/HttpClient.h"
 #include "support/HttpsTestServer.h"
 
@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace app;
+using namespace ui;
 using Content = LernitImage::Content;
 
 namespace {

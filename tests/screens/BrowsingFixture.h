@@ -5,9 +5,9 @@
 // store, an empty offline library and a signed-out session store. Covers are fetched from the same
 // server (the shared cover loader trusts its authority).
 
-#include "app/CoverImageLoader.h"
+#include "ui/CoverImageLoader.h"
 #include "app/SessionFixture.h"
-#include "app/views/NavigationStack.h"
+#include "ui/views/NavigationStack.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CatalogueServer.h"
 #include "catalogue/CourseStore.h"
@@ -53,7 +53,7 @@ protected:
             catalogue::LernitCache(catalogue::LernitCache::defaultFreshnessInterval, folder.path()));
         courses = std::make_unique<catalogue::CourseStore>(test::clientFor(server));
         offline = std::make_unique<learning::OfflineLibrary>(&http, folder.path() + QStringLiteral("/offline"));
-        app::CoverImageLoader::shared().client().addTrustedAuthorities(server.authorities());
+        ui::CoverImageLoader::shared().client().addTrustedAuthorities(server.authorities());
     }
 
     screens::BrowsingPages pages()
@@ -70,9 +70,9 @@ protected:
     }
 
     // A stack with the screen at its root in a window of the size.
-    app::NavigationStack *inWindow(QWidget *screen, QSize size)
+    ui::NavigationStack *inWindow(QWidget *screen, QSize size)
     {
-        window = std::make_unique<app::NavigationStack>(screen);
+        window = std::make_unique<ui::NavigationStack>(screen);
         window->resize(size);
         window->show();
         QApplication::processEvents();
@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<catalogue::CourseStore> courses;
     std::unique_ptr<learning::OfflineLibrary> offline;
     std::shared_ptr<OpenedPages> opened = std::make_shared<OpenedPages>();
-    std::unique_ptr<app::NavigationStack> window;
+    std::unique_ptr<ui::NavigationStack> window;
 };
 
 } // namespace browsingtest

@@ -3,7 +3,7 @@
 // look at. Checks only that each rendering shows the scheme's canvas colour where expected.
 
 #include "BrowsingFixture.h"
-#include "app/VarnelTheme.h"
+#include "ui/VarnelTheme.h"
 #include "screens/CertificateCard.h"
 #include "screens/CourseDetailView.h"
 #include "screens/CourseProgressCard.h"
@@ -30,18 +30,18 @@ QString outputFolder()
     return folder;
 }
 
-void applyScheme(app::ColorScheme scheme)
+void applyScheme(ui::ColorScheme scheme)
 {
-    app::VarnelTheme::setColorScheme(scheme);
-    QApplication::setPalette(app::VarnelTheme::palette(scheme));
+    ui::VarnelTheme::setColorScheme(scheme);
+    QApplication::setPalette(ui::VarnelTheme::palette(scheme));
 }
 
-QString schemeName(app::ColorScheme scheme)
+QString schemeName(ui::ColorScheme scheme)
 {
-    return scheme == app::ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+    return scheme == ui::ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
-constexpr std::array schemes {app::ColorScheme::Light, app::ColorScheme::Dark};
+constexpr std::array schemes {ui::ColorScheme::Light, ui::ColorScheme::Dark};
 
 struct Size
 {
@@ -53,10 +53,10 @@ constexpr std::array sizes {Size {"wide", QSize(1280, 860)}, Size {"narrow", QSi
 class ScreenshotTest : public BrowsingFixture
 {
 protected:
-    void TearDown() override { applyScheme(app::ColorScheme::Light); }
+    void TearDown() override { applyScheme(ui::ColorScheme::Light); }
 
     // Lets covers arrive (the demo server answers at once) and layouts settle, then writes the PNG.
-    QImage shoot(QWidget *widget, const QString &name, app::ColorScheme scheme)
+    QImage shoot(QWidget *widget, const QString &name, ui::ColorScheme scheme)
     {
         QTest::qWait(1200);
         settle(10);
@@ -67,9 +67,9 @@ protected:
         return image;
     }
 
-    static void expectCanvasAt(const QImage &image, QPoint point, app::ColorScheme scheme)
+    static void expectCanvasAt(const QImage &image, QPoint point, ui::ColorScheme scheme)
     {
-        const QColor canvas = app::VarnelTheme::color(app::NamedColor::VCanvas, scheme);
+        const QColor canvas = ui::VarnelTheme::color(ui::NamedColor::VCanvas, scheme);
         const QColor seen = image.pixelColor(point);
         EXPECT_LE(std::abs(seen.red() - canvas.red()) + std::abs(seen.green() - canvas.green())
                 + std::abs(seen.blue() - canvas.blue()),
@@ -151,7 +151,7 @@ TEST_F(ScreenshotTest, CourseDetailWithItsCards)
         }
 
         // The standing cards as the Course page shows them, on the canvas.
-        auto *canvas = new app::RoundedSurface(app::NamedColor::VCanvas, 0);
+        auto *canvas = new ui::RoundedSurface(ui::NamedColor::VCanvas, 0);
         auto *column = new QVBoxLayout(canvas);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(18);

@@ -3,10 +3,10 @@
 
 #include "BrowsingFixture.h"
 #include "account/AccountEnrolments.h"
-#include "app/AppLinks.h"
-#include "app/ExternalUrlOpener.h"
-#include "app/views/InlineNotice.h"
-#include "app/views/LernitCard.h"
+#include "ui/AppLinks.h"
+#include "ui/ExternalUrlOpener.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/LernitCard.h"
 #include "screens/BrowsingTexts.h"
 #include "screens/BrowsingWidgets.h"
 #include "screens/CertificateCard.h"
@@ -72,7 +72,7 @@ TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
     waitForCatalogue();
 
     EXPECT_EQ(view->contentState(), DiscoverView::ContentState::Results);
-    auto *count = find<app::ClampedText>(view, QStringLiteral("catalog-count"));
+    auto *count = find<ui::ClampedText>(view, QStringLiteral("catalog-count"));
     ASSERT_TRUE(count);
     EXPECT_EQ(count->text(), QStringLiteral("640 Lernits"));
     EXPECT_EQ(count->accessibleName(), QStringLiteral("640 Lernits shown"));
@@ -85,7 +85,7 @@ TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
     EXPECT_LT(grid->materializedCount(), 60); // only the cards in view and a margin exist
     // The first card is the store's first Lernit, and choosing it pushes its page.
     const qint64 firstID = catalog->lernits().first().id();
-    auto *card = find<app::LernitCard>(view, QStringLiteral("lernit-card-") + QString::number(firstID));
+    auto *card = find<ui::LernitCard>(view, QStringLiteral("lernit-card-") + QString::number(firstID));
     ASSERT_TRUE(card);
     card->click();
     ASSERT_EQ(opened->requests.size(), 1);
@@ -101,7 +101,7 @@ TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
     bar->setValue(bar->maximum());
     settle();
     const qint64 lastID = catalog->lernits().last().id();
-    EXPECT_TRUE(find<app::LernitCard>(view, QStringLiteral("lernit-card-") + QString::number(lastID)));
+    EXPECT_TRUE(find<ui::LernitCard>(view, QStringLiteral("lernit-card-") + QString::number(lastID)));
     QTest::qWait(10);
     settle();
     EXPECT_FALSE(grid->cardAt(0));
@@ -140,7 +140,7 @@ TEST_F(ExploreTest, SearchSettlesAfterThePauseAndClearingIsImmediate)
         last = at;
     }
     EXPECT_EQ(
-        find<app::ClampedText>(view, QStringLiteral("catalog-count"))->text(), exploreCountTitle(640, shown.size()));
+        find<ui::ClampedText>(view, QStringLiteral("catalog-count"))->text(), exploreCountTitle(640, shown.size()));
     EXPECT_EQ(view->statusLine(), QStringLiteral("of 640 matching “%1”").arg(word));
 
     // No match: the panel quotes the search trimmed; "Clear search" brings everything back at once.
@@ -183,8 +183,8 @@ TEST_F(ExploreTest, AFailedFirstLoadShowsTheNoticeAndTryAgainRecovers)
     ASSERT_TRUE(visibleIn(unavailable));
     EXPECT_EQ(unavailable->title(), QStringLiteral("Couldn’t load Lernits"));
     EXPECT_EQ(unavailable->description(), catalog->notice()->message);
-    EXPECT_FALSE(visibleIn(find<app::InlineNotice>(view, QStringLiteral("catalog-notice")))); // not with no Lernits
-    EXPECT_EQ(find<app::ClampedText>(view, QStringLiteral("catalog-count-loading"))->text(), QStringLiteral("Lernits"));
+    EXPECT_FALSE(visibleIn(find<ui::InlineNotice>(view, QStringLiteral("catalog-notice")))); // not with no Lernits
+    EXPECT_EQ(find<ui::ClampedText>(view, QStringLiteral("catalog-count-loading"))->text(), QStringLiteral("Lernits"));
     EXPECT_EQ(view->statusLine(), QStringLiteral("Browse the Varnel catalogue"));
 
     auto *retry = find<QPushButton>(view, QStringLiteral("catalog-retry-button"));
@@ -217,7 +217,7 @@ TEST_F(ExploreTest, PlaceholdersWhileTheFirstLoadRuns)
     settle();
     EXPECT_EQ(view->contentState(), DiscoverView::ContentState::Loading);
     EXPECT_TRUE(visibleIn(find<QWidget>(view, QStringLiteral("loading-cards"))));
-    EXPECT_EQ(find<app::ClampedText>(view, QStringLiteral("catalog-count-loading"))->text(), QStringLiteral("Lernits"));
+    EXPECT_EQ(find<ui::ClampedText>(view, QStringLiteral("catalog-count-loading"))->text(), QStringLiteral("Lernits"));
     EXPECT_EQ(view->statusLine(), QStringLiteral("Loading catalogue…"));
 }
 
@@ -286,7 +286,7 @@ TEST_F(CoursesTest, ListsCoursesFiltersAtOnceAndOpensACourse)
     EXPECT_EQ(view->contentState(), CoursesView::ContentState::Results);
     const qsizetype all = courses->courses().size();
     EXPECT_EQ(
-        find<app::ClampedText>(view, QStringLiteral("courses-count"))->text(), QStringLiteral("%1 Courses").arg(all));
+        find<ui::ClampedText>(view, QStringLiteral("courses-count"))->text(), QStringLiteral("%1 Courses").arg(all));
     EXPECT_FALSE(visibleIn(find<QWidget>(view, QStringLiteral("courses-back-button")))); // the root has no back link
 
     const catalogue::VarnelCourse first = courses->courses().first();
@@ -306,7 +306,7 @@ TEST_F(CoursesTest, ListsCoursesFiltersAtOnceAndOpensACourse)
     field->clear();
     QTest::keyClicks(field, QStringLiteral("zzqx "));
     EXPECT_EQ(view->contentState(), CoursesView::ContentState::NoResults);
-    EXPECT_EQ(find<app::ClampedText>(view, QStringLiteral("courses-count"))->text(), QStringLiteral("0 Courses"));
+    EXPECT_EQ(find<ui::ClampedText>(view, QStringLiteral("courses-count"))->text(), QStringLiteral("0 Courses"));
     auto *none = find<ContentUnavailableView>(view, QStringLiteral("courses-no-results"));
     EXPECT_EQ(none->title(), QStringLiteral("No Results for “zzqx ”")); // as typed, untrimmed
     find<QAbstractButton>(view, QStringLiteral("search-clear-button"))->click();
@@ -333,8 +333,8 @@ TEST_F(CoursesTest, NoCoursesShowsCouldNotLoadUnderTheNotice)
     EXPECT_EQ(view->contentState(), CoursesView::ContentState::Unavailable);
     EXPECT_EQ(find<ContentUnavailableView>(view, QStringLiteral("courses-unavailable"))->title(),
         QStringLiteral("Couldn’t load Courses"));
-    EXPECT_TRUE(visibleIn(find<app::InlineNotice>(view, QStringLiteral("courses-notice"))));
-    EXPECT_EQ(find<app::ClampedText>(view, QStringLiteral("courses-count-loading"))->text(), QStringLiteral("Courses"));
+    EXPECT_TRUE(visibleIn(find<ui::InlineNotice>(view, QStringLiteral("courses-notice"))));
+    EXPECT_EQ(find<ui::ClampedText>(view, QStringLiteral("courses-count-loading"))->text(), QStringLiteral("Courses"));
 }
 
 TEST(CourseCardCount, LernitCountIsTheLargerOfStatedAndChapters)
@@ -382,7 +382,7 @@ TEST_F(CourseDetailTest, DescriptionToggleFrom421Characters)
         auto *view = new CourseDetailView(course(text), *catalog, *session.store, pages());
         std::unique_ptr<QWidget> holder(view);
         auto *toggle = find<QAbstractButton>(view, QStringLiteral("course-description-toggle"));
-        auto *description = find<app::ClampedText>(view, QStringLiteral("course-description"));
+        auto *description = find<ui::ClampedText>(view, QStringLiteral("course-description"));
         ASSERT_TRUE(description);
         EXPECT_EQ(description->maximumLines(), 7);
         if (length == 420) {
@@ -448,7 +448,7 @@ TEST_F(CourseDetailTest, QuizLinksOpenOnlyWebAddressesAndShareNeedsAnAddress)
 {
     makeStores();
     QList<QUrl> openedUrls;
-    const app::ExternalUrlOpener previous = app::setExternalUrlOpener([&](const QUrl &url) { openedUrls << url; });
+    const ui::ExternalUrlOpener previous = ui::setExternalUrlOpener([&](const QUrl &url) { openedUrls << url; });
     auto *view = new CourseDetailView(course({}), *catalog, *session.store, pages());
     std::unique_ptr<QWidget> holder(view);
     holder->show();
@@ -458,10 +458,10 @@ TEST_F(CourseDetailTest, QuizLinksOpenOnlyWebAddressesAndShareNeedsAnAddress)
     EXPECT_FALSE(view->openWebPage(QUrl(QStringLiteral("file:///etc/passwd"))));
     EXPECT_FALSE(view->openWebPage(QUrl(QStringLiteral("javascript:alert(1)"))));
     EXPECT_EQ(openedUrls, (QList<QUrl> {quiz, quiz}));
-    auto *refused = find<app::ClampedText>(view, QStringLiteral("course-link-refused"));
+    auto *refused = find<ui::ClampedText>(view, QStringLiteral("course-link-refused"));
     ASSERT_TRUE(visibleIn(refused));
     EXPECT_TRUE(refused->text().contains(QStringLiteral("javascript:alert(1)")));
-    app::setExternalUrlOpener(previous);
+    ui::setExternalUrlOpener(previous);
 
     EXPECT_TRUE(find<QWidget>(view, QStringLiteral("course-share-button")));
     EXPECT_EQ(
@@ -486,7 +486,7 @@ TEST(BrowsingCards, CertificateCardShowsItsPartsInOrder)
     EXPECT_EQ(texts[3], QStringLiteral("Verification code"));
     EXPECT_EQ(texts[4], QStringLiteral("9f2c1e"));
     EXPECT_EQ(texts[5], QStringLiteral("This Lernit's own quiz. Recorded by Varnel, not by this device."));
-    EXPECT_EQ(lernitCard.fill(), app::NamedColor::VSuccessSoft);
+    EXPECT_EQ(lernitCard.fill(), ui::NamedColor::VSuccessSoft);
     EXPECT_FALSE(lernitCard.findChild<QPushButton *>(QStringLiteral("open-quiz-button")));
 
     catalogue::LernitCertificate attempted;
@@ -498,10 +498,10 @@ TEST(BrowsingCards, CertificateCardShowsItsPartsInOrder)
     EXPECT_EQ(courseCard.shownTexts().first(), QStringLiteral("Course in progress"));
     EXPECT_EQ(courseCard.shownTexts().at(1), QStringLiteral("-3%"));
     EXPECT_EQ(courseCard.shownTexts().at(2), QStringLiteral("3 of 5 chapter quizzes passed"));
-    EXPECT_EQ(courseCard.fill(), app::NamedColor::VSurface);
+    EXPECT_EQ(courseCard.fill(), ui::NamedColor::VSurface);
     auto *bar = courseCard.findChild<LinearProgressBar *>(QStringLiteral("certificate-chapter-bar"));
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->tint(), app::NamedColor::VAccentText);
+    EXPECT_EQ(bar->tint(), ui::NamedColor::VAccentText);
     auto *button = courseCard.findChild<QPushButton *>(QStringLiteral("open-quiz-button"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), QStringLiteral("Open the next chapter quiz on Varnel"));
@@ -509,7 +509,7 @@ TEST(BrowsingCards, CertificateCardShowsItsPartsInOrder)
     EXPECT_EQ(asked, quiz);
 
     CertificateCard complete(passed, CertificateCard::Scope::course(5, 5), std::nullopt, {});
-    EXPECT_EQ(complete.findChild<LinearProgressBar *>()->tint(), app::NamedColor::VSuccess);
+    EXPECT_EQ(complete.findChild<LinearProgressBar *>()->tint(), ui::NamedColor::VSuccess);
     CertificateCard noChapters(attempted, CertificateCard::Scope::course(0, 0), quiz, {});
     EXPECT_FALSE(noChapters.findChild<LinearProgressBar *>());
     EXPECT_FALSE(noChapters.findChild<QPushButton *>()); // no action, no button
@@ -523,7 +523,7 @@ TEST(BrowsingCards, ProgressAndQuizCards)
         5, 5, QUrl(QStringLiteral("https://varnel.example/q")), [&](const QUrl &u) { asked = u; });
     EXPECT_EQ(progress.objectName(), QStringLiteral("course-progress"));
     EXPECT_EQ(progress.accessibleName(), QStringLiteral("Course progress. 5 of 5 chapter quizzes passed."));
-    EXPECT_EQ(progress.findChild<LinearProgressBar *>()->tint(), app::NamedColor::VAccentText); // also when complete
+    EXPECT_EQ(progress.findChild<LinearProgressBar *>()->tint(), ui::NamedColor::VAccentText); // also when complete
     auto *button = progress.findChild<QPushButton *>(QStringLiteral("open-quiz-button"));
     ASSERT_TRUE(button);
     button->click();
@@ -600,7 +600,7 @@ TEST_F(StandingTest, CoursePageAndCardsFollowTheSessionStore)
 {
     makeStores();
     QList<QUrl> openedUrls;
-    const app::ExternalUrlOpener previous = app::setExternalUrlOpener([&](const QUrl &url) { openedUrls << url; });
+    const ui::ExternalUrlOpener previous = ui::setExternalUrlOpener([&](const QUrl &url) { openedUrls << url; });
     const catalogue::VarnelCourse course = fiveChapterCourse();
     auto *view = new CourseDetailView(course, *catalog, *session.store, pages());
     inWindow(view, {900, 1000});
@@ -613,8 +613,8 @@ TEST_F(StandingTest, CoursePageAndCardsFollowTheSessionStore)
     EXPECT_EQ(view->status().kind, CourseStatus::Kind::QuizInvitation);
     auto *invitation = find<QuizAvailableCard>(view, QStringLiteral("course-quiz"));
     ASSERT_TRUE(invitation);
-    EXPECT_EQ(invitation->findChild<app::ClampedText *>(QStringLiteral("quiz-available-explanation"))->text(),
-        QuizAvailableCard::explanation(QuizAvailableCard::Level::course(5), app::platformHostName()));
+    EXPECT_EQ(invitation->findChild<ui::ClampedText *>(QStringLiteral("quiz-available-explanation"))->text(),
+        QuizAvailableCard::explanation(QuizAvailableCard::Level::course(5), ui::platformHostName()));
     EXPECT_EQ(card.badgeText(), QStringLiteral("Enrolled"));
 
     // Two chapters passed: the progress card, whose link is the first quiz not yet passed.
@@ -642,5 +642,5 @@ TEST_F(StandingTest, CoursePageAndCardsFollowTheSessionStore)
     EXPECT_EQ(certificate->shownTexts().first(), QStringLiteral("Course completed"));
     EXPECT_FALSE(certificate->findChild<QPushButton *>(QStringLiteral("open-quiz-button")));
     EXPECT_EQ(card.badgeText(), QStringLiteral("Completed"));
-    app::setExternalUrlOpener(previous);
+    ui::setExternalUrlOpener(previous);
 }

@@ -1,16 +1,16 @@
 #include "AccountView.h"
 
 #include "account/SignInSettings.h"
-#include "app/AppearanceSetting.h"
-#include "app/VarnelTheme.h"
-#include "app/views/ActivityIndicator.h"
-#include "app/views/ClampedText.h"
-#include "app/views/NavigationStack.h"
-#include "app/views/RoundedSurface.h"
-#include "app/views/SymbolView.h"
-#include "app/views/VarnelButtonStyle.h"
-#include "app/views/VarnelLogo.h"
-#include "app/views/WelcomeView.h"
+#include "ui/AppearanceSetting.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/ActivityIndicator.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/NavigationStack.h"
+#include "ui/views/RoundedSurface.h"
+#include "ui/views/SymbolView.h"
+#include "ui/views/VarnelButtonStyle.h"
+#include "ui/views/VarnelLogo.h"
+#include "ui/views/WelcomeView.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -23,13 +23,13 @@
 
 namespace account {
 
-using app::ClampedText;
-using app::FontDesign;
-using app::NamedColor;
-using app::RoundedSurface;
-using app::SymbolView;
-using app::TextStyle;
-using app::VarnelTheme;
+using ui::ClampedText;
+using ui::FontDesign;
+using ui::NamedColor;
+using ui::RoundedSurface;
+using ui::SymbolView;
+using ui::TextStyle;
+using ui::VarnelTheme;
 
 namespace accountview {
 
@@ -89,12 +89,12 @@ QWidget *symbolTitle(const QString &symbol, const QString &title, const QFont &f
 }
 
 QPushButton *styledButton(
-    const QString &title, const QString &symbol, app::VarnelButtonStyle *style, const QString &name, QWidget *parent)
+    const QString &title, const QString &symbol, ui::VarnelButtonStyle *style, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
     button->setObjectName(name);
     button->setAccessibleName(title);
-    button->setProperty(app::VarnelButtonStyle::symbolProperty, symbol);
+    button->setProperty(ui::VarnelButtonStyle::symbolProperty, symbol);
     button->setStyle(style);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -135,7 +135,7 @@ AccountView::AccountView(AuthenticationStore *store, AccountViewDestinations des
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(18);
 
-    auto *logo = new app::VarnelLogo(app::VarnelLogo::Form::Full, column);
+    auto *logo = new ui::VarnelLogo(ui::VarnelLogo::Form::Full, column);
     stack->addSpacing(8);
     stack->addWidget(logo, 0, Qt::AlignHCenter);
 
@@ -182,7 +182,7 @@ AccountView::AccountView(AuthenticationStore *store, AccountViewDestinations des
     rootLayout->addWidget(makeTopBar());
     rootLayout->addWidget(scroll, 1);
 
-    m_stack = new app::NavigationStack(root, this);
+    m_stack = new ui::NavigationStack(root, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
@@ -253,7 +253,7 @@ QWidget *AccountView::makeProgress(const QString &label, const QString &name, bo
     page->setMinimumHeight(220);
     auto *layout = new QVBoxLayout(page);
     layout->addStretch(1);
-    auto *spinner = new app::ActivityIndicator(NamedColor::VAccentText, 28, page);
+    auto *spinner = new ui::ActivityIndicator(NamedColor::VAccentText, 28, page);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     auto *caption = text(label, theme(TextStyle::Callout), NamedColor::VInkSecondary, page);
     caption->setAlignment(Qt::AlignHCenter);
@@ -324,14 +324,14 @@ QWidget *AccountView::makeSignInCard()
     content->addWidget(m_problemPanel);
 
     auto *signIn = styledButton(tr("Sign in with Varnel"), QStringLiteral("lock.shield.fill"),
-        app::VarnelPrimaryButtonStyle::shared(), QStringLiteral("varnel-sign-in-button"), surface);
+        ui::VarnelPrimaryButtonStyle::shared(), QStringLiteral("varnel-sign-in-button"), surface);
     connect(signIn, &QPushButton::clicked, this, [store = QPointer(m_store)] {
         if (store)
             store->signIn(AccountChoice::Current);
     });
     content->addWidget(signIn);
     auto *different = styledButton(tr("Use a different account"), QStringLiteral("person.2.badge.gearshape"),
-        app::VarnelSecondaryButtonStyle::shared(), QStringLiteral("varnel-different-account-button"), surface);
+        ui::VarnelSecondaryButtonStyle::shared(), QStringLiteral("varnel-different-account-button"), surface);
     connect(different, &QPushButton::clicked, this, [store = QPointer(m_store)] {
         if (store)
             store->signIn(AccountChoice::Different);
@@ -406,7 +406,7 @@ QWidget *AccountView::makeAccountCard()
     content->addWidget(enrolmentRow);
 
     m_refresh = styledButton(tr("Refresh enrolments"), QStringLiteral("arrow.clockwise"),
-        app::VarnelSecondaryButtonStyle::shared(), QStringLiteral("account-refresh-button"), surface);
+        ui::VarnelSecondaryButtonStyle::shared(), QStringLiteral("account-refresh-button"), surface);
     connect(m_refresh, &QPushButton::clicked, this, [store = QPointer(m_store)] {
         if (!store)
             return;
@@ -441,11 +441,11 @@ QWidget *AccountView::makeConfirmation()
                                "conversations are kept for this account unless you remove them."),
         theme(TextStyle::Footnote), NamedColor::VInkSecondary, panel));
     auto *signOut = styledButton(tr("Sign Out"), QStringLiteral("rectangle.portrait.and.arrow.right"),
-        app::VarnelPrimaryButtonStyle::shared(), QStringLiteral("sign-out-confirm-button"), panel);
+        ui::VarnelPrimaryButtonStyle::shared(), QStringLiteral("sign-out-confirm-button"), panel);
     connect(signOut, &QPushButton::clicked, this, &AccountView::signOut);
     content->addWidget(signOut);
     auto *removing = styledButton(tr("Sign Out and Remove AI Data"), QStringLiteral("trash"),
-        app::VarnelSecondaryButtonStyle::shared(), QStringLiteral("sign-out-remove-ai-data-button"), panel);
+        ui::VarnelSecondaryButtonStyle::shared(), QStringLiteral("sign-out-remove-ai-data-button"), panel);
     connect(removing, &QPushButton::clicked, this, &AccountView::signOutRemovingAIData);
     content->addWidget(removing);
     auto *cancel
@@ -499,10 +499,10 @@ QWidget *AccountView::makeAppearanceCard()
     segments->setSpacing(2);
     m_appearance = new QButtonGroup(this);
     m_appearance->setExclusive(false); // a stored value other than the three selects nothing
-    for (const app::AppearanceSetting setting : app::allAppearanceSettings) {
-        auto *segment = new QPushButton(app::displayTitle(setting), picker);
-        segment->setObjectName(QStringLiteral("appearance-") + app::rawValue(setting));
-        segment->setAccessibleName(app::displayTitle(setting));
+    for (const ui::AppearanceSetting setting : ui::allAppearanceSettings) {
+        auto *segment = new QPushButton(ui::displayTitle(setting), picker);
+        segment->setObjectName(QStringLiteral("appearance-") + ui::rawValue(setting));
+        segment->setAccessibleName(ui::displayTitle(setting));
         segment->setCheckable(true);
         segment->setFlat(true);
         segment->setCursor(Qt::PointingHandCursor);
@@ -512,7 +512,7 @@ QWidget *AccountView::makeAppearanceCard()
         m_appearance->addButton(segment, int(setting));
     }
     connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
-        app::storeAppearance(app::AppearanceSetting(id));
+        ui::storeAppearance(ui::AppearanceSetting(id));
         updateAppearancePicker();
     });
     content->addWidget(picker);
@@ -575,7 +575,7 @@ void AccountView::openDestination(const std::function<QWidget *()> &make, const 
 void AccountView::openWelcome()
 {
     const QPointer<AccountView> self(this);
-    auto *welcome = new app::WelcomeView(m_store, app::WelcomeView::Mode::Revisit, [self] {
+    auto *welcome = new ui::WelcomeView(m_store, ui::WelcomeView::Mode::Revisit, [self] {
         if (self)
             self->m_stack->pop();
     });
@@ -626,7 +626,7 @@ void AccountView::update()
 
 void AccountView::updateAppearancePicker()
 {
-    const std::optional<app::AppearanceSetting> current = app::appearanceSettingFromRaw(app::storedAppearanceText());
+    const std::optional<ui::AppearanceSetting> current = ui::appearanceSettingFromRaw(ui::storedAppearanceText());
     for (QAbstractButton *segment : m_appearance->buttons())
         segment->setChecked(current && m_appearance->id(segment) == int(*current));
     applyTint();

@@ -16,7 +16,7 @@
 // runs once per launch anyway.
 
 #include "account/AuthenticationStore.h"
-#include "app/NamedColor.h"
+#include "ui/NamedColor.h"
 #include "core/Result.h"
 
 #include <QWidget>
@@ -28,11 +28,11 @@ class QPushButton;
 class QStackedWidget;
 class QButtonGroup;
 
-namespace app {
+namespace ui {
 class ClampedText;
 class NavigationStack;
 class RoundedSurface;
-} // namespace app
+} // namespace ui
 
 namespace account {
 
@@ -58,7 +58,7 @@ public:
     // visible to this app."
     static QString securityNote(const QString &signInHost);
 
-    app::NavigationStack *navigationStack() const { return m_stack; }
+    ui::NavigationStack *navigationStack() const { return m_stack; }
     bool isSignOutConfirmationShown() const;
 
     // The actions of the sheet's buttons, for keyboard shortcuts and tests.
@@ -90,32 +90,32 @@ private:
 
     AuthenticationStore *m_store;
     AccountViewDestinations m_destinations;
-    app::NavigationStack *m_stack = nullptr;
+    ui::NavigationStack *m_stack = nullptr;
     QStackedWidget *m_block = nullptr;
     QWidget *m_restoring = nullptr;
     QWidget *m_signingIn = nullptr;
     QWidget *m_signInCard = nullptr;
     QWidget *m_accountCard = nullptr;
-    app::RoundedSurface *m_problemPanel = nullptr;
-    app::RoundedSurface *m_signedInProblem = nullptr;
-    app::RoundedSurface *m_notSaved = nullptr;
-    app::RoundedSurface *m_aiRemovalProblem = nullptr;
-    app::ClampedText *m_aiRemovalText = nullptr;
-    QLabel *selectable(const QFont &font, app::NamedColor color, const QString &name);
+    ui::RoundedSurface *m_problemPanel = nullptr;
+    ui::RoundedSurface *m_signedInProblem = nullptr;
+    ui::RoundedSurface *m_notSaved = nullptr;
+    ui::RoundedSurface *m_aiRemovalProblem = nullptr;
+    ui::ClampedText *m_aiRemovalText = nullptr;
+    QLabel *selectable(const QFont &font, ui::NamedColor color, const QString &name);
     QLabel *m_problemLabel = nullptr;
     QLabel *m_signedInProblemLabel = nullptr;
     QLabel *m_notSavedLabel = nullptr;
     QLabel *m_avatar = nullptr;
-    app::ClampedText *m_name = nullptr;
+    ui::ClampedText *m_name = nullptr;
     QLabel *m_email = nullptr;
-    app::ClampedText *m_enrolment = nullptr;
+    ui::ClampedText *m_enrolment = nullptr;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_signOut = nullptr;
     QWidget *m_confirmation = nullptr;
     QButtonGroup *m_appearance = nullptr;
     QList<QPushButton *> m_tinted;
     QPushButton *m_destructive = nullptr;
-    QList<std::pair<QWidget *, app::NamedColor>> m_coloured;
+    QList<std::pair<QWidget *, ui::NamedColor>> m_coloured;
 };
 
 } // namespace account

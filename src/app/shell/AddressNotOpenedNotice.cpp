@@ -1,8 +1,8 @@
 #include "AddressNotOpenedNotice.h"
 
-#include "app/ExternalUrlOpener.h"
-#include "app/views/InlineNotice.h"
-#include "app/views/VarnelButtonStyle.h"
+#include "ui/ExternalUrlOpener.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -21,7 +21,7 @@ AddressNotOpenedNotice::AddressNotOpenedNotice(const QUrl &url, QWidget *parent)
     layout->setSpacing(14);
 
     setFixedWidth(width);
-    auto *notice = new InlineNotice(InlineNotice::Kind::Warning, addressNotOpenedText(url), this);
+    auto *notice = new ui::InlineNotice(ui::InlineNotice::Kind::Warning, ui::addressNotOpenedText(url), this);
     notice->setObjectName(QStringLiteral("address-not-opened-message"));
     // A dialog does not ask its layout for the height at its width: the whole message is reserved.
     notice->setMinimumHeight(notice->heightForWidth(width - 2 * margin));
@@ -29,7 +29,7 @@ AddressNotOpenedNotice::AddressNotOpenedNotice(const QUrl &url, QWidget *parent)
 
     auto *ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("address-not-opened-ok"));
-    ok->setStyle(VarnelPrimaryButtonStyle::shared());
+    ok->setStyle(ui::VarnelPrimaryButtonStyle::shared());
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok);

@@ -3,10 +3,10 @@
 #include "AddressNotOpenedNotice.h"
 #include "RootView.h"
 #include "app/AIAccountScopeSync.h"
-#include "app/AppLinks.h"
+#include "ui/AppLinks.h"
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
-#include "app/ExternalUrlOpener.h"
+#include "ui/ExternalUrlOpener.h"
 #include "core/DetachedTasks.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@ MainWindow::MainWindow(AppStores &stores, QWidget *parent)
     resize(1180, 780);
     buildMenus();
     // A link that nothing could open is told over whichever window is in front by then.
-    setExternalUrlFailureReporter([](const QUrl &url) {
+    ui::setExternalUrlFailureReporter([](const QUrl &url) {
         QWidget *front = QApplication::activeWindow();
         AddressNotOpenedNotice::present(url, front);
     });
@@ -61,20 +61,20 @@ void MainWindow::buildMenus()
         core::startDetached(refreshEverything(&m_stores.catalog(), &m_stores.courses(), &m_stores.featured()));
     });
     catalogue->addSeparator();
-    QAction *site = catalogue->addAction(menuText(tr("Open %1").arg(platformHostName())));
+    QAction *site = catalogue->addAction(menuText(tr("Open %1").arg(ui::platformHostName())));
     site->setObjectName(QStringLiteral("action-open-platform"));
-    connect(site, &QAction::triggered, this, [] { openExternalUrl(platformHomeURL()); });
+    connect(site, &QAction::triggered, this, [] { ui::openExternalUrl(ui::platformHomeURL()); });
 
     QMenu *help = menuBar()->addMenu(tr("Help"));
     help->setObjectName(QStringLiteral("menu-help"));
     const auto link = [help](const QString &text, const QString &name, const QUrl &url) {
         QAction *action = help->addAction(menuText(text));
         action->setObjectName(name);
-        QObject::connect(action, &QAction::triggered, help, [url] { openExternalUrl(url); });
+        QObject::connect(action, &QAction::triggered, help, [url] { ui::openExternalUrl(url); });
     };
-    link(tr("Varnel Help & Support"), QStringLiteral("action-help-support"), supportPageURL());
-    link(tr("Privacy Policy"), QStringLiteral("action-privacy-policy"), privacyPageURL());
-    link(tr("Built by %1").arg(makerName()), QStringLiteral("action-built-by"), makerURL());
+    link(tr("Varnel Help & Support"), QStringLiteral("action-help-support"), ui::supportPageURL());
+    link(tr("Privacy Policy"), QStringLiteral("action-privacy-policy"), ui::privacyPageURL());
+    link(tr("Built by %1").arg(ui::makerName()), QStringLiteral("action-built-by"), ui::makerURL());
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -3,16 +3,16 @@
 #include "AccountDestinations.h"
 #include "account/views/AccountView.h"
 #include "app/AppStores.h"
-#include "app/MotionPreference.h"
-#include "app/SymbolTable.h"
-#include "app/UserDefaults.h"
-#include "app/VarnelTheme.h"
-#include "app/WelcomeRules.h"
-#include "app/views/ClampedText.h"
-#include "app/views/NavigationStack.h"
-#include "app/views/RoundedSurface.h"
-#include "app/views/VarnelLogo.h"
-#include "app/views/WelcomeView.h"
+#include "ui/MotionPreference.h"
+#include "ui/SymbolTable.h"
+#include "ui/UserDefaults.h"
+#include "ui/VarnelTheme.h"
+#include "ui/WelcomeRules.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/NavigationStack.h"
+#include "ui/views/RoundedSurface.h"
+#include "ui/views/VarnelLogo.h"
+#include "ui/views/WelcomeView.h"
 #include "screens/BrowsingPages.h"
 #include "screens/CoursesView.h"
 #include "screens/DiscoverView.h"
@@ -56,17 +56,17 @@ public:
         const QRectF row = QRectF(option.rect).adjusted(8, 2, -8, -2);
         const bool selected = option.state & QStyle::State_Selected;
         if (selected)
-            painter->fillPath(RoundedSurface::outline(row, 10), VarnelTheme::color(NamedColor::VAccent));
+            painter->fillPath(ui::RoundedSurface::outline(row, 10), ui::VarnelTheme::color(ui::NamedColor::VAccent));
         else if (option.state & QStyle::State_MouseOver)
-            painter->fillPath(RoundedSurface::outline(row, 10), VarnelTheme::color(NamedColor::VSurfaceMuted));
+            painter->fillPath(ui::RoundedSurface::outline(row, 10), ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
         const auto section = RootView::Section(index.data(Qt::UserRole).toInt());
-        const NamedColor ink = selected ? NamedColor::VOnBrand : NamedColor::VInk;
-        const QImage icon = symbolImage(RootView::symbolName(section), kRowIcon,
-            VarnelTheme::color(selected ? NamedColor::VOnBrand : NamedColor::VAccentText),
+        const ui::NamedColor ink = selected ? ui::NamedColor::VOnBrand : ui::NamedColor::VInk;
+        const QImage icon = ui::symbolImage(RootView::symbolName(section), kRowIcon,
+            ui::VarnelTheme::color(selected ? ui::NamedColor::VOnBrand : ui::NamedColor::VAccentText),
             painter->device()->devicePixelRatioF());
         painter->drawImage(QPointF(row.left() + 12, row.center().y() - kRowIcon / 2.0), icon);
         painter->setFont(option.font);
-        painter->setPen(VarnelTheme::color(ink));
+        painter->setPen(ui::VarnelTheme::color(ink));
         painter->drawText(row.adjusted(12 + kRowIcon + 12, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
             index.data(Qt::DisplayRole).toString());
         painter->restore();
@@ -123,21 +123,21 @@ QString RootView::symbolName(Section section)
     return QStringLiteral("house.fill");
 }
 
-AppRouter::Tab RootView::tab(Section section)
+ui::AppRouter::Tab RootView::tab(Section section)
 {
     switch (section) {
     case Section::Learn:
-        return AppRouter::Tab::Learning;
+        return ui::AppRouter::Tab::Learning;
     case Section::Explore:
-        return AppRouter::Tab::Explore;
+        return ui::AppRouter::Tab::Explore;
     case Section::Courses:
-        return AppRouter::Tab::Courses;
+        return ui::AppRouter::Tab::Courses;
     case Section::Library:
-        return AppRouter::Tab::Library;
+        return ui::AppRouter::Tab::Library;
     case Section::Home:
         break;
     }
-    return AppRouter::Tab::Home;
+    return ui::AppRouter::Tab::Home;
 }
 
 RootView::RootView(AppStores &stores, QWidget *parent)
@@ -147,11 +147,11 @@ RootView::RootView(AppStores &stores, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
-    connect(&UserDefaults::shared(), &UserDefaults::changed, this, [this](const QString &key) {
+    connect(&ui::UserDefaults::shared(), &ui::UserDefaults::changed, this, [this](const QString &key) {
         if (key == hasSeenWelcomeKey)
             updateGate();
     });
-    connect(&m_stores.router(), &AppRouter::tabChanged, this, [this](AppRouter::Tab tab) {
+    connect(&m_stores.router(), &ui::AppRouter::tabChanged, this, [this](ui::AppRouter::Tab tab) {
         if (m_main)
             showTab(tab);
     });
@@ -167,11 +167,11 @@ bool RootView::isShowingWelcome() const
 
 void RootView::updateGate()
 {
-    const bool showMain = m_dismissedWelcomeThisLaunch || UserDefaults::shared().boolValue(hasSeenWelcomeKey, false);
+    const bool showMain = m_dismissedWelcomeThisLaunch || ui::UserDefaults::shared().boolValue(hasSeenWelcomeKey, false);
     if (!showMain) {
         if (!m_welcome) {
             const QPointer<RootView> self(this);
-            m_welcome = new WelcomeView(&m_stores.authentication(), WelcomeMode::Launch, [self] {
+            m_welcome = new ui::WelcomeView(&m_stores.authentication(), ui::WelcomeMode::Launch, [self] {
                 if (self)
                     self->finishWelcome();
             });
@@ -191,7 +191,7 @@ void RootView::updateGate()
         m_pages->removeWidget(m_welcome);
         m_welcome->deleteLater();
         m_welcome = nullptr;
-        if (!reduceMotion()) {
+        if (!ui::reduceMotion()) {
             auto *effect = new QGraphicsOpacityEffect(m_main);
             effect->setOpacity(0);
             m_main->setGraphicsEffect(effect);
@@ -212,7 +212,7 @@ void RootView::updateGate()
 void RootView::finishWelcome()
 {
     m_dismissedWelcomeThisLaunch = true;
-    UserDefaults::shared().setValue(hasSeenWelcomeKey, true);
+    ui::UserDefaults::shared().setValue(hasSeenWelcomeKey, true);
     updateGate();
 }
 
@@ -236,7 +236,7 @@ QWidget *RootView::makeMain()
 
 QWidget *RootView::makeSidebar()
 {
-    auto *column = new RoundedSurface(NamedColor::VSurface, 0);
+    auto *column = new ui::RoundedSurface(ui::NamedColor::VSurface, 0);
     m_sidebarColumn = column;
     column->setMinimumWidth(kSidebarMinimum);
     column->setMaximumWidth(kSidebarMaximum);
@@ -244,15 +244,15 @@ QWidget *RootView::makeSidebar()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new RoundedSurface(NamedColor::VSurface, 0, column);
+    auto *header = new ui::RoundedSurface(ui::NamedColor::VSurface, 0, column);
     header->setObjectName(QStringLiteral("sidebar-header"));
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(18, 12, 18, 12);
     headerLayout->setSpacing(10);
-    headerLayout->addWidget(new VarnelLogo(VarnelLogo::Form::Full, header), 0, Qt::AlignLeft);
-    auto *caption = new ClampedText(tr("Lernit companion"), header);
-    caption->setFont(VarnelTheme::font(13, QFont::Medium));
-    caption->setColor(NamedColor::VInkSecondary);
+    headerLayout->addWidget(new ui::VarnelLogo(ui::VarnelLogo::Form::Full, header), 0, Qt::AlignLeft);
+    auto *caption = new ui::ClampedText(tr("Lernit companion"), header);
+    caption->setFont(ui::VarnelTheme::font(13, QFont::Medium));
+    caption->setColor(ui::NamedColor::VInkSecondary);
     headerLayout->addWidget(caption);
     layout->addWidget(header);
 
@@ -261,7 +261,7 @@ QWidget *RootView::makeSidebar()
     m_sidebar->setAccessibleName(QStringLiteral("Varnel"));
     m_sidebar->setFrameShape(QFrame::NoFrame);
     m_sidebar->setIconSize(QSize(kRowIcon, kRowIcon));
-    m_sidebar->setFont(VarnelTheme::font(17, QFont::Medium));
+    m_sidebar->setFont(ui::VarnelTheme::font(17, QFont::Medium));
     m_sidebar->setItemDelegate(new SidebarRowDelegate(m_sidebar));
     m_sidebar->setMouseTracking(true);
     m_sidebar->viewport()->setAutoFillBackground(false);
@@ -315,34 +315,34 @@ void RootView::syncSidebar()
     }
 }
 
-QWidget *RootView::makeScreen(AppRouter::Tab tab)
+QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
 {
     switch (tab) {
-    case AppRouter::Tab::Learning:
-        return new screens::LearningDashboardView(m_stores);
-    case AppRouter::Tab::Explore:
+    case ui::AppRouter::Tab::Learning:
+        return new screens::LearningDashboardView(m_stores.router());
+    case ui::AppRouter::Tab::Explore:
         return new screens::DiscoverView(m_stores.catalog(), m_stores.courses(), m_stores.offlineLibrary(),
             m_stores.authentication(), browsingPages());
-    case AppRouter::Tab::Courses:
+    case ui::AppRouter::Tab::Courses:
         return new screens::CoursesView(
             m_stores.courses(), m_stores.catalog(), m_stores.authentication(), browsingPages());
-    case AppRouter::Tab::Library:
-        return new screens::LibraryView(m_stores);
-    case AppRouter::Tab::Home:
+    case ui::AppRouter::Tab::Library:
+        return new screens::LibraryView(m_stores.router());
+    case ui::AppRouter::Tab::Home:
         break;
     }
-    return new screens::HomeView(m_stores);
+    return new screens::HomeView();
 }
 
 screens::BrowsingPages RootView::browsingPages()
 {
     screens::BrowsingPages pages;
     AppStores *stores = &m_stores;
-    pages.lernitPage = [stores](const screens::LernitPageRequest &request) -> QWidget * {
+    pages.lernitPage = [](const screens::LernitPageRequest &request) -> QWidget * {
         std::optional<study::LernitCourseContext> context;
         if (request.course)
             context = study::LernitCourseContext {request.course->id, request.course->title};
-        return new study::LernitDetailView(*stores, request.lernit, request.backButtonLabel, context);
+        return new study::LernitDetailView(request.lernit, request.backButtonLabel, context);
     };
     pages.presentAccount = [stores](QWidget *presenter) {
         auto *sheet = new QDialog(presenter);
@@ -366,10 +366,10 @@ screens::BrowsingPages RootView::browsingPages()
     return pages;
 }
 
-void RootView::showTab(AppRouter::Tab tab)
+void RootView::showTab(ui::AppRouter::Tab tab)
 {
     // A fresh stack for every section: whatever was pushed in the old one is dropped.
-    auto *stack = new NavigationStack(makeScreen(tab), m_detail);
+    auto *stack = new ui::NavigationStack(makeScreen(tab), m_detail);
     if (m_stack) {
         delete m_detail->layout()->replaceWidget(m_stack, stack);
         m_stack->hide();

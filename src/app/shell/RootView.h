@@ -10,7 +10,7 @@
 // Identifiers: "root-welcome", "root-main", "sidebar", "sidebar-header", "navigation-stack".
 // Thread: GUI thread. The stores are not owned and must outlive the view.
 
-#include "app/AppRouter.h"
+#include "ui/AppRouter.h"
 
 #include <QWidget>
 
@@ -24,10 +24,13 @@ namespace screens {
 struct BrowsingPages;
 }
 
+namespace ui {
+class NavigationStack;
+}
+
 namespace app {
 
 class AppStores;
-class NavigationStack;
 
 class RootView : public QWidget
 {
@@ -47,7 +50,7 @@ public:
     static QString rawValue(Section section);
     static std::optional<Section> sectionFromRaw(const QString &raw);
     static QString symbolName(Section section);
-    static AppRouter::Tab tab(Section section);
+    static ui::AppRouter::Tab tab(Section section);
 
     static inline const QString hasSeenWelcomeKey = QStringLiteral("varnelHasSeenWelcome");
 
@@ -61,11 +64,11 @@ public:
     void setSelection(std::optional<Section> section);
 
     QListWidget *sidebar() const { return m_sidebar; }
-    NavigationStack *navigationStack() const { return m_stack; }
+    ui::NavigationStack *navigationStack() const { return m_stack; }
 
 Q_SIGNALS:
     // After the detail column started a new stack.
-    void navigationStackChanged(app::NavigationStack *stack);
+    void navigationStackChanged(ui::NavigationStack *stack);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -76,8 +79,8 @@ private:
     void finishWelcome();
     QWidget *makeMain();
     QWidget *makeSidebar();
-    QWidget *makeScreen(AppRouter::Tab tab);
-    void showTab(AppRouter::Tab tab);
+    QWidget *makeScreen(ui::AppRouter::Tab tab);
+    void showTab(ui::AppRouter::Tab tab);
     void syncSidebar();
     // What the browsing screens open above themselves: the Lernit page, the sidebar toggle.
     screens::BrowsingPages browsingPages();
@@ -90,7 +93,7 @@ private:
     QListWidget *m_sidebar = nullptr;
     QWidget *m_sidebarColumn = nullptr;
     QWidget *m_detail = nullptr;
-    NavigationStack *m_stack = nullptr;
+    ui::NavigationStack *m_stack = nullptr;
 };
 
 // Gives every app window (one holding a RootView) the minimum size 960 x 640. Others are left.

@@ -2,14 +2,14 @@
 
 #include "MainWindow.h"
 #include "app/AppStores.h"
-#include "app/AppearanceController.h"
-#include "app/DesktopColorScheme.h"
+#include "ui/AppearanceController.h"
+#include "ui/DesktopColorScheme.h"
 
 namespace app {
 
 VarnelLernitsApp::VarnelLernitsApp(QObject *parent)
-    : QObject(parent), m_desktop(new DesktopColorScheme(DesktopColorScheme::PortalAccess::Query, this)),
-      m_appearance(new AppearanceController(m_desktop, this))
+    : QObject(parent), m_desktop(new ui::DesktopColorScheme(ui::DesktopColorScheme::PortalAccess::Query, this)),
+      m_appearance(new ui::AppearanceController(m_desktop, this))
 { }
 
 VarnelLernitsApp::~VarnelLernitsApp()

@@ -13,11 +13,14 @@
 
 #include <memory>
 
+namespace ui {
+class AppearanceController;
+class DesktopColorScheme;
+}
+
 namespace app {
 
 class AppStores;
-class AppearanceController;
-class DesktopColorScheme;
 class MainWindow;
 
 class VarnelLernitsApp : public QObject
@@ -34,8 +37,8 @@ public:
     void showWindow();
 
 private:
-    DesktopColorScheme *m_desktop;
-    AppearanceController *m_appearance;
+    ui::DesktopColorScheme *m_desktop;
+    ui::AppearanceController *m_appearance;
     std::unique_ptr<AppStores> m_stores;
     QList<QPointer<MainWindow>> m_windows;
 };

@@ -1,0 +1,35 @@
+#include "AppearanceController.h"
+
+#include "AppearanceSetting.h"
+#include "DesktopColorScheme.h"
+#include "UserDefaults.h"
+#include "VarnelTheme.h"
+
+#include <QGuiApplication>
+
+namespace ui {
+
+AppearanceController::AppearanceController(DesktopColorScheme *desktop, QObject *parent)
+    : QObject(parent), m_desktop(desktop)
+{
+    connect(&UserDefaults::shared(), &UserDefaults::changed, this, [this](const QString &key) {
+        if (key == appearanceSettingKey)
+            apply();
+    });
+    connect(m_desktop, &DesktopColorScheme::schemeChanged, this, &AppearanceController::apply);
+    apply();
+}
+
+void AppearanceController::apply()
+{
+    const ColorScheme next = preferredColorScheme(storedAppearanceText()).value_or(m_desktop->scheme());
+    if (m_applied && next == m_scheme && VarnelTheme::colorScheme() == next)
+        return;
+    m_applied = true;
+    m_scheme = next;
+    VarnelTheme::setColorScheme(next);
+    QGuiApplication::setPalette(VarnelTheme::palette(next));
+    Q_EMIT schemeChanged(next);
+}
+
+} // namespace ui

@@ -1,0 +1,39 @@
+#pragma once
+
+// AppearanceController: applies the stored appearance ("varnelAppearance") to the whole
+// application, live. "light" and "dark" fix the scheme; "system" and every other text follow the
+// desktop (DesktopColorScheme). Applying sets the theme's colour scheme and the application
+// palette, so every window and widget repaints in the new colours at once.
+//
+// Thread: GUI thread. Ownership: a QObject; the desktop source is not owned and must outlive it.
+// Signals: schemeChanged after a new scheme was applied.
+
+#include "ColorScheme.h"
+
+#include <QObject>
+
+namespace ui {
+
+class DesktopColorScheme;
+
+class AppearanceController : public QObject
+{
+    Q_OBJECT
+public:
+    // Applies the current appearance at once and then follows the stored setting and the desktop.
+    explicit AppearanceController(DesktopColorScheme *desktop, QObject *parent = nullptr);
+
+    ColorScheme scheme() const { return m_scheme; }
+
+Q_SIGNALS:
+    void schemeChanged(ui::ColorScheme scheme);
+
+private:
+    void apply();
+
+    DesktopColorScheme *m_desktop;
+    ColorScheme m_scheme = ColorScheme::Light;
+    bool m_applied = false;
+};
+
+} // namespace ui

@@ -1,0 +1,130 @@
+#include "SymbolTable.h"
+
+#include "AppResources.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+// System symbol name -> Bootstrap Icons file (resources/icons/bootstrap). The look differs from
+// the original symbols; the meaning of each is kept.
+constexpr std::pair<const char *, const char *> kSymbols[] = {
+    {"arrow.down.circle.fill", "arrow-down-circle-fill"},
+    {"arrow.right.circle.fill", "arrow-right-circle-fill"},
+    {"arrow.up.right.square", "box-arrow-up-right"},
+    {"books.vertical.fill", "bookshelf"},
+    {"chart.bar.doc.horizontal", "file-earmark-bar-graph"},
+    {"chart.xyaxis.line", "graph-up"},
+    {"checklist", "list-check"},
+    {"checkmark.seal.fill", "patch-check-fill"},
+    {"chevron.left", "chevron-left"},
+    {"chevron.left.forwardslash.chevron.right", "code-slash"},
+    {"chevron.right", "chevron-right"},
+    {"circle.lefthalf.filled", "circle-half"},
+    {"doc.fill", "file-earmark-fill"},
+    {"doc.richtext.fill", "file-earmark-richtext-fill"},
+    {"exclamationmark.triangle.fill", "exclamation-triangle-fill"},
+    {"graduationcap.fill", "mortarboard-fill"},
+    {"house.fill", "house-fill"},
+    {"info.circle.fill", "info-circle-fill"},
+    // Study data stays on this computer: the device is a laptop here.
+    {"iphone.and.arrow.forward", "laptop"},
+    {"link", "link-45deg"},
+    {"list.number", "list-ol"},
+    {"lock.fill", "lock-fill"},
+    {"magnifyingglass", "search"},
+    {"moon", "moon"},
+    {"pencil.and.scribble", "vector-pen"},
+    {"person.crop.circle", "person-circle"},
+    {"person.crop.circle.badge.checkmark", "person-check-fill"},
+    {"person.crop.circle.fill", "person-fill"},
+    {"play.rectangle.fill", "play-btn-fill"},
+    {"rectangle.on.rectangle.angled", "window-stack"},
+    {"safari", "compass"},
+    {"sidebar.left", "layout-sidebar"},
+    {"square.and.arrow.down", "download"},
+    {"square.and.arrow.up", "box-arrow-up"},
+    {"square.grid.2x2", "grid"},
+    {"sun.max", "sun"},
+    {"tray.full.fill", "inbox-fill"},
+    {"wifi.exclamationmark", "wifi-off"},
+    {"xmark.circle.fill", "x-circle-fill"},
+    {"sparkles", "stars"},
+    {"internaldrive.fill", "device-hdd-fill"},
+    {"lock.shield.fill", "shield-lock-fill"},
+    {"person.2.badge.gearshape", "person-gear"},
+    {"checkmark.shield", "shield-check"},
+    {"arrow.clockwise", "arrow-clockwise"},
+    {"trash", "trash"},
+    {"rectangle.portrait.and.arrow.right", "box-arrow-right"},
+};
+
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> paths = [] {
+        QHash<QString, QString> result;
+        for (const auto &[symbol, file] : kSymbols)
+            result.insert(QLatin1String(symbol),
+                QStringLiteral(":/icons/bootstrap/") + QLatin1String(file) + QStringLiteral(".svg"));
+        return result;
+    }();
+    return paths;
+}
+
+} // namespace
+
+QString symbolResourcePath(const QString &symbolName)
+{
+    return table().value(symbolName);
+}
+
+QStringList knownSymbolNames()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
+QImage symbolImage(const QString &symbolName, int points, const QColor &color, qreal devicePixelRatio)
+{
+    const QString path = symbolResourcePath(symbolName);
+    if (path.isEmpty() || points <= 0)
+        return {};
+    const QString key = symbolName + QLatin1Char('|') + QString::number(points) + QLatin1Char('|')
+        + QString::number(color.rgba(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
+    static QHash<QString, QImage> cache;
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+
+    ensureAppResources();
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return {};
+    const int side = qMax(1, qRound(points * devicePixelRatio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSizeF size = renderer.defaultSize();
+        size.scale(side, side, Qt::KeepAspectRatio);
+        const QRectF target((side - size.width()) / 2, (side - size.height()) / 2, size.width(), size.height());
+        renderer.render(&painter, target);
+        // The icons are drawn in one colour; tint every drawn pixel.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
+    if (cache.size() > 512)
+        cache.clear();
+    cache.insert(key, image);
+    return image;
+}
+
+} // namespace ui

@@ -1,0 +1,58 @@
+#pragma once
+
+// LernitCard: one Lernit in the catalogue grids and lists: cover, title, instructor, summary and,
+// when its details are saved on the device, a "Saved" badge over the cover. At the standard text
+// sizes the 76-point cover sits beside the text; at the accessibility sizes a 164-point cover
+// spans the card above it. The card has no action of its own: the screen connects clicked().
+// For assistive technologies it is one button with the label of LernitCardText, the hint "Opens
+// Lernit details" and the identifier (objectName) "lernit-card-<id>".
+//
+// Thread: GUI thread.
+
+#include "ui/CoverImageLoader.h"
+#include "ui/DynamicTypeSize.h"
+#include "ui/LernitCardText.h"
+#include "catalogue/Lernit.h"
+
+#include <QAbstractButton>
+#include <QUrl>
+
+#include <optional>
+
+namespace ui {
+
+class ClampedText;
+class LernitImage;
+
+class LernitCard : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    LernitCard(const catalogue::Lernit &lernit, std::optional<QUrl> localImageURL, SavedOnDevice saved,
+        QWidget *parent = nullptr);
+    LernitCard(const catalogue::Lernit &lernit, std::optional<QUrl> localImageURL, SavedOnDevice saved,
+        DynamicTypeSize textSize, QWidget *parent = nullptr, CoverImageLoader *loader = nullptr);
+
+    static constexpr qreal thumbnailWidth = 76;
+
+    const catalogue::Lernit &lernit() const { return m_lernit; }
+    LernitImage *cover() const { return m_cover; }
+    bool isLarge() const { return m_large; }
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    catalogue::Lernit m_lernit;
+    bool m_large;
+    LernitImage *m_cover;
+    bool m_keyboardFocus = false;
+};
+
+} // namespace ui
