@@ -63,6 +63,9 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"arrow.clockwise", "arrow-clockwise"},
     {"trash", "trash"},
     {"rectangle.portrait.and.arrow.right", "box-arrow-right"},
+    {"globe", "globe"},
+    {"doc.on.doc", "copy"},
+    {"checkmark", "check-lg"},
 };
 
 const QHash<QString, QString> &table()
