@@ -340,7 +340,8 @@ TEST_F(HttpClientTest, StreamEndsWithTheErrorsOfTheTransfer)
             });
     });
     HttpRequest request = get(QStringLiteral("/stall-after-one"));
-    request.timeout = 300ms;
+    // Long enough for a handshake on a loaded machine, short against the server's 10 s pause.
+    request.timeout = 2s;
     auto opened = test::await(client.open(request));
     ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
     const std::shared_ptr<HttpStream> stream = *opened;
@@ -375,7 +376,8 @@ TEST_F(HttpClientTest, DestroyingTheClientEndsItsRequests)
 
 TEST_F(HttpClientTest, ServerCountsRequestsInFlight)
 {
-    server.get("/slow", server.slowBody({"x"}, 100ms));
+    // Slow enough that the three requests overlap even when their handshakes queue on a busy machine.
+    server.get("/slow", server.slowBody({"x"}, 800ms));
     server.get("/dropped", server.droppedBody("partial", 100));
     auto one = client.send(get(QStringLiteral("/slow")));
     auto two = client.send(get(QStringLiteral("/slow")));
