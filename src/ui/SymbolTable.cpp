@@ -63,6 +63,10 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"arrow.clockwise", "arrow-clockwise"},
     {"trash", "trash"},
     {"rectangle.portrait.and.arrow.right", "box-arrow-right"},
+    {"play.fill", "play-fill"},
+    {"play.circle.fill", "play-circle-fill"},
+    {"person.crop.circle.badge.questionmark", "person-exclamation"},
+    {"books.vertical", "bookshelf"},
 };
 
 const QHash<QString, QString> &table()

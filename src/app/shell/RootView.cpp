@@ -3,6 +3,13 @@
 #include "AccountDestinations.h"
 #include "account/views/AccountView.h"
 #include "app/AppStores.h"
+#include "screens/BrowsingPages.h"
+#include "screens/CoursesView.h"
+#include "screens/DiscoverView.h"
+#include "screens/HomeView.h"
+#include "screens/LearningDashboardView.h"
+#include "screens/LibraryView.h"
+#include "study/LernitDetailView.h"
 #include "ui/MotionPreference.h"
 #include "ui/SymbolTable.h"
 #include "ui/UserDefaults.h"
@@ -13,17 +20,10 @@
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelLogo.h"
 #include "ui/views/WelcomeView.h"
-#include "screens/BrowsingPages.h"
-#include "screens/CoursesView.h"
-#include "screens/DiscoverView.h"
-#include "screens/HomeView.h"
-#include "screens/LearningDashboardView.h"
-#include "screens/LibraryView.h"
-#include "study/LernitDetailView.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QListWidget>
@@ -58,7 +58,8 @@ public:
         if (selected)
             painter->fillPath(ui::RoundedSurface::outline(row, 10), ui::VarnelTheme::color(ui::NamedColor::VAccent));
         else if (option.state & QStyle::State_MouseOver)
-            painter->fillPath(ui::RoundedSurface::outline(row, 10), ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
+            painter->fillPath(
+                ui::RoundedSurface::outline(row, 10), ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
         const auto section = RootView::Section(index.data(Qt::UserRole).toInt());
         const ui::NamedColor ink = selected ? ui::NamedColor::VOnBrand : ui::NamedColor::VInk;
         const QImage icon = ui::symbolImage(RootView::symbolName(section), kRowIcon,
@@ -167,7 +168,8 @@ bool RootView::isShowingWelcome() const
 
 void RootView::updateGate()
 {
-    const bool showMain = m_dismissedWelcomeThisLaunch || ui::UserDefaults::shared().boolValue(hasSeenWelcomeKey, false);
+    const bool showMain
+        = m_dismissedWelcomeThisLaunch || ui::UserDefaults::shared().boolValue(hasSeenWelcomeKey, false);
     if (!showMain) {
         if (!m_welcome) {
             const QPointer<RootView> self(this);
@@ -331,7 +333,9 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
     case ui::AppRouter::Tab::Home:
         break;
     }
-    return new screens::HomeView();
+    return new screens::HomeView({m_stores.catalog(), m_stores.courses(), m_stores.featured(), m_stores.learning(),
+                                     m_stores.positions(), m_stores.componentDownloads(), m_stores.authentication()},
+        browsingPages());
 }
 
 screens::BrowsingPages RootView::browsingPages()
@@ -342,7 +346,7 @@ screens::BrowsingPages RootView::browsingPages()
         std::optional<study::LernitCourseContext> context;
         if (request.course)
             context = study::LernitCourseContext {request.course->id, request.course->title};
-        return new study::LernitDetailView(request.lernit, request.backButtonLabel, context);
+        return new study::LernitDetailView(request.lernit, request.backButtonLabel, context, request.resumeComponentID);
     };
     pages.presentAccount = [stores](QWidget *presenter) {
         auto *sheet = new QDialog(presenter);
