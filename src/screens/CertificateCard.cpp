@@ -68,7 +68,8 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
     // 3. Date obtained.
     if (certificate.obtainedAt) {
         const QString obtained = obtainedText(*certificate.obtainedAt);
-        auto *date = makeText(obtained, VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
+        auto *date
+            = makeText(obtained, VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
         date->setObjectName(QStringLiteral("certificate-obtained"));
         stack->addWidget(date);
         m_texts << obtained;

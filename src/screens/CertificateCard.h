@@ -8,8 +8,8 @@
 // Read by assistive technologies as one element made of its texts.
 // Thread: GUI thread.
 
-#include "catalogue/LernitCertificate.h"
 #include "ui/views/RoundedSurface.h"
+#include "catalogue/LernitCertificate.h"
 
 #include <QUrl>
 

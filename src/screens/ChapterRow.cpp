@@ -3,10 +3,10 @@
 #include "BrowsingTexts.h"
 #include "BrowsingWidgets.h"
 #include "account/AuthenticationStore.h"
-#include "catalogue/HtmlText.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/SymbolView.h"
+#include "catalogue/HtmlText.h"
 
 #include <QBoxLayout>
 

@@ -10,12 +10,12 @@
 #include "SymbolButton.h"
 #include "TextLinkButton.h"
 #include "account/AuthenticationStore.h"
-#include "catalogue/CatalogStore.h"
-#include "core/Graphemes.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/ShareSheet.h"
+#include "catalogue/CatalogStore.h"
+#include "core/Graphemes.h"
 
 #include <QAction>
 #include <QApplication>

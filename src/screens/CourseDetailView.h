@@ -20,10 +20,10 @@
 
 #include "BrowsingPages.h"
 #include "CourseStanding.h"
+#include "ui/views/RoundedSurface.h"
 #include "catalogue/Lernit.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/CancelToken.h"
-#include "ui/views/RoundedSurface.h"
 
 #include <QUrl>
 

@@ -13,15 +13,15 @@
 #include "TextLinkButton.h"
 #include "VirtualCardGrid.h"
 #include "account/AuthenticationStore.h"
-#include "catalogue/CatalogStore.h"
-#include "catalogue/CourseStore.h"
-#include "core/SearchFold.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/InlineNotice.h"
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/VarnelLogo.h"
+#include "catalogue/CatalogStore.h"
+#include "catalogue/CourseStore.h"
+#include "core/SearchFold.h"
 
 #include <QBoxLayout>
 #include <QShortcut>

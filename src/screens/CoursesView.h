@@ -19,9 +19,9 @@
 // Thread: GUI thread. The stores are not owned and must outlive the screen.
 
 #include "BrowsingPages.h"
+#include "ui/views/RoundedSurface.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/CancelToken.h"
-#include "ui/views/RoundedSurface.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -15,8 +15,6 @@
 #include "TextLinkButton.h"
 #include "VirtualCardGrid.h"
 #include "account/AuthenticationStore.h"
-#include "catalogue/CatalogStore.h"
-#include "learning/OfflineLibrary.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/BuiltByCredit.h"
@@ -25,6 +23,8 @@
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/VarnelLogo.h"
+#include "catalogue/CatalogStore.h"
+#include "learning/OfflineLibrary.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>

@@ -25,9 +25,9 @@
 // Thread: GUI thread. The stores are not owned and must outlive the screen.
 
 #include "BrowsingPages.h"
+#include "ui/views/RoundedSurface.h"
 #include "catalogue/Lernit.h"
 #include "core/CancelToken.h"
-#include "ui/views/RoundedSurface.h"
 
 #include <QDateTime>
 #include <QList>
