@@ -7,7 +7,8 @@
 #
 # ID and SCHEME default to the build's defaults (VARNEL_APP_ID, VARNEL_URL_SCHEME); pass them when
 # the build set others. Writes $XDG_DATA_HOME/applications/<ID>.desktop (default
-# ~/.local/share/applications) and registers it with `xdg-mime default`, or, where xdg-utils is not
+# ~/.local/share/applications) and its icon as $XDG_DATA_HOME/icons/hicolor/scalable/apps/<ID>.svg,
+# and registers the entry with `xdg-mime default`, or, where xdg-utils is not
 # installed, in $XDG_CONFIG_HOME/mimeapps.list directly.
 set -euo pipefail
 
@@ -64,11 +65,17 @@ trap 'rm -f "$tmp"' EXIT
 while IFS= read -r line || [[ -n "$line" ]]; do
     line="${line//@EXEC@/$exec_value}"
     line="${line//@URL_SCHEME@/$scheme}"
+    line="${line//@ICON@/$app_id}"
     printf '%s\n' "$line"
 done <"$template" >"$tmp"
 chmod 644 "$tmp"
 mv -f "$tmp" "$applications/$entry_name"
 trap - EXIT
+
+# The icon, by the same name as the entry, where desktops look for an application's icon.
+icons="${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor/scalable/apps"
+mkdir -p "$icons"
+install -m 644 "$(dirname "$(realpath "$0")")/../resources/images/VarnelMark.svg" "$icons/$app_id.svg"
 
 if command -v xdg-mime >/dev/null 2>&1; then
     xdg-mime default "$entry_name" "x-scheme-handler/$scheme"

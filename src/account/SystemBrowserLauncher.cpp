@@ -1,6 +1,7 @@
 #include "SystemBrowserLauncher.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -37,9 +38,11 @@ SystemBrowserLauncher::SystemBrowserLauncher(core::WebBrowserLookupSettings look
 
 QCoro::Task<bool> SystemBrowserLauncher::canOpenWebPages()
 {
-    // The settings are copied into the lookup before it first suspends; nothing of this object
-    // is used afterwards.
+    // The settings are copied into the lookup and the result's place is held by the coroutine
+    // before it first suspends; nothing of this object is used afterwards.
+    const std::shared_ptr<QString> found = m_browser;
     const std::optional<QString> browser = co_await core::findWebBrowser(m_lookup);
+    *found = browser.value_or(QString());
     co_return browser.has_value();
 }
 
@@ -57,23 +60,16 @@ std::optional<SystemBrowserLauncher::PrivateWindowCommand> SystemBrowserLauncher
     return std::nullopt;
 }
 
-QString SystemBrowserLauncher::defaultBrowserEntry()
-{
-    const QString xdgSettings = QStandardPaths::findExecutable(QStringLiteral("xdg-settings"));
-    if (xdgSettings.isEmpty())
-        return {};
-    QProcess process;
-    process.start(xdgSettings, {QStringLiteral("get"), QStringLiteral("default-web-browser")});
-    if (!process.waitForFinished(2000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 bool SystemBrowserLauncher::open(const QUrl &url, BrowserSession session)
 {
     if (session == BrowserSession::Ephemeral) {
-        if (const std::optional<PrivateWindowCommand> command = privateWindowCommand(defaultBrowserEntry())) {
-            const QString program = QStandardPaths::findExecutable(command->program);
+        // "firefox-esr.desktop" or "/usr/bin/firefox": the name tells the browser. A program found
+        // by the check is started itself; a desktop entry's browser is looked up by name.
+        const QFileInfo found(*m_browser);
+        if (const std::optional<PrivateWindowCommand> command = privateWindowCommand(found.fileName())) {
+            const bool isProgram = found.isFile() && found.isExecutable() && found.suffix() != QLatin1String("desktop");
+            const QString program
+                = isProgram ? found.absoluteFilePath() : QStandardPaths::findExecutable(command->program);
             if (!program.isEmpty()
                 && QProcess::startDetached(
                     program, command->optionsBeforeUrl + QStringList {url.toString(QUrl::FullyEncoded)}))

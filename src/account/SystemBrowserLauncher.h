@@ -3,9 +3,9 @@
 // SystemBrowserLauncher: the desktop's web browser. Before a page is opened it checks that a
 // browser handles https at all (core::findWebBrowser): xdg-open starts fine when nothing does, and
 // the sign-in would wait for a page nobody sees. A shared session goes through
-// QDesktopServices (xdg-open); an ephemeral one starts the default browser with its private-window
-// option when the browser is one we know (Firefox, Chromium and its relatives), and otherwise also
-// uses QDesktopServices and relies on the page's forced login.
+// QDesktopServices (xdg-open); an ephemeral one starts the browser that check found with its
+// private-window option when it is one we know (Firefox, Chromium and its relatives), and otherwise
+// also uses QDesktopServices and relies on the page's forced login.
 //
 // Thread: GUI thread. The URL travels as one argument of the browser process, never through a shell.
 
@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace account {
@@ -38,9 +39,10 @@ public:
     static std::optional<PrivateWindowCommand> privateWindowCommand(const QString &desktopEntry);
 
 private:
-    static QString defaultBrowserEntry();
-
     core::WebBrowserLookupSettings m_lookup;
+    // The browser the last check found (its desktop entry or program); shared with the check's
+    // coroutine, which may finish after this object is gone.
+    std::shared_ptr<QString> m_browser = std::make_shared<QString>();
 };
 
 } // namespace account

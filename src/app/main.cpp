@@ -6,6 +6,7 @@
 #include "app/shell/VarnelLernitsApp.h"
 #include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
+#include "ui/views/VarnelAppStyle.h"
 
 #include <QApplication>
 #include <QLocalSocket>
@@ -30,7 +31,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setDesktopFileName(account::applicationIdentifier());
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new ui::VarnelAppStyle);
 
     // A local platform's own authority (the demo command's), trusted by this run only.
     const auto authorities = app::trustedAuthoritiesFromArguments(QApplication::arguments());

@@ -188,4 +188,9 @@ void clearCache()
     cache().clear();
 }
 
+void setCacheLimit(qsizetype bytes)
+{
+    cache().setMaxCost(bytes);
+}
+
 } // namespace rendering::AIMath

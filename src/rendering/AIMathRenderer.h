@@ -54,5 +54,7 @@ Measure measure(const RichText &text, const QFont &font, std::optional<qreal> wi
 // The cache's state, for tests and benchmarks.
 qsizetype cacheBytes();
 void clearCache();
+// Sets the cache's bound in bytes (kCacheBytes unless changed); entries past it are evicted.
+void setCacheLimit(qsizetype bytes);
 
 } // namespace rendering::AIMath

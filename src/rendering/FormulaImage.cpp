@@ -2,7 +2,9 @@
 
 #include "rendering/MathTypesetter.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 
 #include <atomic>
 #include <cmath>
@@ -12,6 +14,34 @@ namespace rendering {
 namespace {
 
 std::atomic<qint64> formulaImageTypesetCount {0};
+
+// How far the ink of the text runs reaches past the laid-out box, as margins to add: an italic
+// letter's overhang on the sides in full, a little above and below (a mark the shaper lifts far
+// above the line is not allowed to stretch the line).
+QMarginsF inkOverhang(const MathTypesetter::Typeset &laidOut)
+{
+    QRectF ink(QPointF(0, 0), laidOut.size);
+    for (const MathTypesetter::Typeset::Placed &item : laidOut.placed) {
+        if (item.run.isImage())
+            continue;
+        const QPointF origin(item.x, laidOut.baseline - item.run.baselineOffset - item.ascent);
+        for (const QGlyphRun &glyphs : item.glyphs) {
+            const QRawFont font = glyphs.rawFont();
+            const QList<quint32> indexes = glyphs.glyphIndexes();
+            const QList<QPointF> positions = glyphs.positions();
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+                const QRectF box = font.boundingRect(indexes[i]);
+                if (!box.isEmpty())
+                    ink |= box.translated(origin + positions[i]);
+            }
+        }
+    }
+    constexpr qreal kMaxVertical = 2;
+    return QMarginsF(std::ceil(std::max<qreal>(0, -ink.left())),
+        std::ceil(std::clamp<qreal>(-ink.top(), 0, kMaxVertical)),
+        std::ceil(std::max<qreal>(0, ink.right() - laidOut.size.width())),
+        std::ceil(std::clamp<qreal>(ink.bottom() - laidOut.size.height(), 0, kMaxVertical)));
+}
 
 } // namespace
 
@@ -30,14 +60,15 @@ std::optional<FormulaImage> FormulaImage::draw(const QString &latex, const QFont
     const MathString typeset = MathTypesetter::typeset(parser);
     const MathTypesetter::Typeset laidOut = MathTypesetter::measure(typeset);
     FormulaImage result;
-    result.size = laidOut.size;
-    result.baseline = laidOut.baseline;
     if (laidOut.size.isEmpty())
         return result;
-    const qreal width = std::ceil(laidOut.size.width() * pixelRatio);
-    const qreal height = std::ceil(laidOut.size.height() * pixelRatio);
+    const QMarginsF overhang = inkOverhang(laidOut);
+    result.size = laidOut.size.grownBy(overhang);
+    result.baseline = laidOut.baseline + overhang.top();
+    const qreal width = std::ceil(result.size.width() * pixelRatio);
+    const qreal height = std::ceil(result.size.height() * pixelRatio);
     const qreal used = budget ? *budget : 0;
-    if (laidOut.size.width() > MathTypesetter::kMaxImageSide || laidOut.size.height() > MathTypesetter::kMaxImageSide
+    if (result.size.width() > MathTypesetter::kMaxImageSide || result.size.height() > MathTypesetter::kMaxImageSide
         || width * height > MathTypesetter::kMaxImagePixels || used + width * height > maxTextPixels)
         return std::nullopt;
     QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
@@ -48,7 +79,7 @@ std::optional<FormulaImage> FormulaImage::draw(const QString &latex, const QFont
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        laidOut.draw(painter, QPointF(0, 0));
+        laidOut.draw(painter, QPointF(overhang.left(), overhang.top()));
     }
     if (budget)
         *budget += width * height;

@@ -149,10 +149,21 @@ void walkDocument(const QTextDocument &document, Formula formula, Plain plain)
                 continue;
             const QTextCharFormat format = fragment.charFormat();
             const QString text = fragment.text();
+            // Text typed next to a formula may carry its format over; only object characters are
+            // formulas.
             if (FormulaObject::isFormula(format)) {
                 const QString source = FormulaObject::source(format);
-                for (qsizetype i = 0; i < text.size(); ++i)
+                qsizetype plainFrom = 0;
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    if (text[i] != QChar::ObjectReplacementCharacter)
+                        continue;
+                    if (i > plainFrom)
+                        plain(QStringView(text).mid(plainFrom, i - plainFrom));
                     formula(source);
+                    plainFrom = i + 1;
+                }
+                if (plainFrom < text.size())
+                    plain(QStringView(text).mid(plainFrom));
             } else {
                 plain(QStringView(text));
             }

@@ -1,10 +1,10 @@
 #pragma once
 
-// LearningDashboardView: the Learning section. This version is the section's plain page with links
-// to the Library's sub-sections; study progress and the continue-studying lists come later.
+// LearningDashboardView: the Learning section: a plain page with links to the Library's
+// sub-sections.
 // Opening a sub-section sets the router's pending Library section and then its tab, in that order.
 // Identifiers of the links: "learning-open-library-" followed by the sub-section in lower case.
-// Thread: GUI thread. The stores are not owned.
+// Thread: GUI thread. The router is not owned.
 
 #include "ui/AppRouter.h"
 #include "ui/views/ScreenPlaceholder.h"

@@ -3,9 +3,9 @@
 // LibraryView: the Library section with its four sub-sections (bookmarks, details, files, notes);
 // the selected one starts as bookmarks. When the view appears, and whenever the router's pending
 // Library section changes, a pending sub-section becomes the selected one and the pending one is
-// set back to none. This version shows the sub-section picker; the lists come later.
+// set back to none. It shows the sub-section picker.
 // Identifiers of the picker's buttons: "library-section-" followed by the sub-section in lower case.
-// Thread: GUI thread. The stores are not owned.
+// Thread: GUI thread. The router is not owned.
 
 #include "ui/AppRouter.h"
 #include "ui/views/ScreenPlaceholder.h"

@@ -1,10 +1,9 @@
 #pragma once
 
 // LernitDetailView: the page of one Lernit, pushed onto the navigation stack of the screen that
-// opens it. This version shows the Lernit's title, instructor and description, a back button with
-// the caller's label and a link to its page on the platform's web site; the components, saving and
-// studying come later.
-// Thread: GUI thread. The stores are not owned.
+// opens it. It shows the Lernit's title, instructor and description, a back button with the
+// caller's label and a link to its page on the platform's web site.
+// Thread: GUI thread.
 
 #include "LernitCourseContext.h"
 #include "ui/views/ScreenPlaceholder.h"

@@ -67,6 +67,9 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"play.circle.fill", "play-circle-fill"},
     {"person.crop.circle.badge.questionmark", "person-exclamation"},
     {"books.vertical", "bookshelf"},
+    {"globe", "globe"},
+    {"doc.on.doc", "copy"},
+    {"checkmark", "check-lg"},
 };
 
 const QHash<QString, QString> &table()

@@ -11,6 +11,7 @@
 #include "ScriptedBrowser.h"
 #include "account/KeychainTokenStore.h"
 #include "account/SignInCallbackRelay.h"
+#include "account/SystemBrowserLauncher.h"
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
 #include "support/Await.h"
@@ -18,6 +19,7 @@
 #include "support/TestCertificates.h"
 
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -179,6 +181,30 @@ TEST(AuthenticationStore, AFailedSignInSetsTheMessageAndTheNextAttemptClearsIt)
     test::await(f.store->signIn(AccountChoice::Current));
     EXPECT_EQ(messages.count(), 2); // cleared when the attempt started, set again when it failed
     EXPECT_TRUE(f.store->errorMessage().has_value());
+}
+
+// With no browser for https on this desktop the sign-in does not wait for a page nobody sees: it
+// ends signed out with the text that says why, and a second attempt says it again.
+TEST(AuthenticationStore, ASignInWithoutABrowserEndsWithItsOwnText)
+{
+    QTemporaryDir desktop;
+    core::WebBrowserLookupSettings lookup;
+    lookup.environment = QProcessEnvironment();
+    lookup.environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    lookup.environment.insert(QStringLiteral("HOME"), desktop.path());
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        lookup.environment.insert(QString::fromLatin1(name), desktop.filePath(QString::fromLatin1(name)));
+    lookup.programFolders = QStringList {desktop.path()};
+    Fixture f(std::make_unique<SystemBrowserLauncher>(lookup));
+    test::await(f.store->restoreSession());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        test::await(f.store->signIn(AccountChoice::Current));
+        EXPECT_EQ(f.store->phase(), AuthenticationStore::Phase::signedOut);
+        EXPECT_EQ(f.store->errorMessage(),
+            std::optional<QString>(QStringLiteral("No web browser on this computer can show the sign-in page. Install "
+                                                  "one, such as Firefox, and try again.")));
+        EXPECT_FALSE(f.memory->stored.has_value());
+    }
 }
 
 TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)

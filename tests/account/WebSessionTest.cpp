@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,38 @@ TEST(WebSessionTest, EndsWithAClearErrorWhenNoBrowserCanShowThePage)
     // The spinner came and went.
     ASSERT_EQ(authorizing.size(), 2);
     EXPECT_FALSE(authorizing.last().at(0).toBool());
+}
+
+// "Use a different account" opens a private window of the browser the check found, with the
+// address as one argument of its own.
+TEST(WebSessionTest, ADifferentAccountOpensAPrivateWindowOfTheBrowserFound)
+{
+    QTemporaryDir desktop;
+    const QString record = desktop.filePath(QStringLiteral("arguments"));
+    QFile firefox(desktop.filePath(QStringLiteral("firefox")));
+    ASSERT_TRUE(firefox.open(QIODevice::WriteOnly));
+    firefox.write(
+        QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n").arg(record).toUtf8());
+    firefox.close();
+    firefox.setPermissions(firefox.permissions() | QFile::ExeOwner);
+    core::WebBrowserLookupSettings lookup;
+    lookup.environment = QProcessEnvironment();
+    lookup.environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    lookup.environment.insert(QStringLiteral("HOME"), desktop.path());
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        lookup.environment.insert(QString::fromLatin1(name), desktop.filePath(QString::fromLatin1(name)));
+    lookup.programFolders = QStringList {desktop.path()};
+    VarnelWebAuthenticationSession session(std::make_unique<SystemBrowserLauncher>(lookup));
+
+    auto attempt = session.authorize(page, scheme, BrowserSession::Ephemeral);
+    for (int i = 0; i < 200 && !QFile::exists(record); ++i)
+        QTest::qWait(50);
+    QFile arguments(record);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(arguments.readAll()),
+        QStringLiteral("--private-window\n") + page.toString(QUrl::FullyEncoded) + QStringLiteral("\n"));
+    session.cancel();
+    const Outcome outcome = test::await(std::move(attempt));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error().isCanceledLogin());
 }

@@ -6,22 +6,12 @@
 #include "account/AuthenticationStore.h"
 #include "account/views/AccountView.h"
 #include "ai/client/AIServices.h"
-#include "ui/AppLinks.h"
-#include "ui/AppRouter.h"
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
-#include "ui/AppearanceController.h"
-#include "ui/AppearanceSetting.h"
-#include "ui/DesktopColorScheme.h"
-#include "ui/ExternalUrlOpener.h"
-#include "ui/MotionPreference.h"
-#include "ui/UserDefaults.h"
-#include "ui/VarnelTheme.h"
 #include "app/shell/AccountDestinations.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootView.h"
-#include "ui/views/InlineNotice.h"
-#include "ui/views/NavigationStack.h"
+#include "app/shell/VarnelLernitsApp.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedStore.h"
@@ -31,6 +21,17 @@
 #include "screens/HomeView.h"
 #include "screens/LibraryView.h"
 #include "support/Await.h"
+#include "ui/AppLinks.h"
+#include "ui/AppRouter.h"
+#include "ui/AppearanceController.h"
+#include "ui/AppearanceSetting.h"
+#include "ui/DesktopColorScheme.h"
+#include "ui/ExternalUrlOpener.h"
+#include "ui/MotionPreference.h"
+#include "ui/UserDefaults.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/NavigationStack.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,12 +43,15 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace app;
 using namespace ui;
@@ -214,8 +218,8 @@ TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
     // Another screen switching the router's tab moves the sidebar too.
     stores->router().setTab(Tab::Learning);
     settle();
-    EXPECT_TRUE(row(root, RootView::Section::Learn)->isSelected());
-    EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("Learning")), RootView::Section::Learn);
+    EXPECT_TRUE(row(root, RootView::Section::Learning)->isSelected());
+    EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("Learning")), RootView::Section::Learning);
     EXPECT_EQ(RootView::sectionFromRaw(QStringLiteral("learning")), std::nullopt);
     // The list screens' account button presents the account sheet.
     click(root, RootView::Section::Courses);
@@ -247,7 +251,7 @@ TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
     EXPECT_EQ(library->selectedSection(), LibrarySection::Bookmarks);
     library->setSelectedSection(LibrarySection::Files);
 
-    click(root, RootView::Section::Learn);
+    click(root, RootView::Section::Learning);
     auto *notes = root.findChild<QPushButton *>(QStringLiteral("learning-open-library-notes"));
     ASSERT_NE(notes, nullptr);
     QTest::mouseClick(notes, Qt::LeftButton);
@@ -266,21 +270,99 @@ TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
     EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
 }
 
+TEST_F(ShellTest, TheSelectedSidebarRowReadsAtFourAndAHalfToOneInBothSchemes)
+{
+    const auto luminance = [](QRgb pixel) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(qRed(pixel) / 255.0) + 0.7152 * channel(qGreen(pixel) / 255.0)
+            + 0.0722 * channel(qBlue(pixel) / 255.0);
+    };
+    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    RootView root(*stores);
+    root.resize(1100, 760);
+    root.show();
+    settle();
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        VarnelTheme::setColorScheme(scheme);
+        click(root, RootView::Section::Explore);
+        settle();
+        QListWidgetItem *selected = row(root, RootView::Section::Explore);
+        ASSERT_TRUE(selected->isSelected());
+        const QRect rect = root.sidebar()->visualItemRect(selected);
+        const QImage image = root.sidebar()->viewport()->grab(rect).toImage();
+        // The row's fill is the colour at its middle left edge (inside the rounding); the title's
+        // strongest pixel against it is what the learner reads.
+        const QRgb fill = image.pixel(12, image.height() / 2);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 44; x < image.width() - 12; ++x) {
+                const double a = luminance(image.pixel(x, y));
+                const double b = luminance(fill);
+                best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        }
+        EXPECT_GE(best, 4.5) << (scheme == ColorScheme::Dark ? "dark" : "light");
+    }
+    VarnelTheme::setColorScheme(ColorScheme::Light);
+}
+
+TEST_F(ShellTest, TheAppHasAnIcon)
+{
+    VarnelLernitsApp app;
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    EXPECT_FALSE(QGuiApplication::windowIcon().pixmap(64, 64).isNull());
+}
+
 TEST_F(ShellTest, MenusHoldExactlyTheirItemsInOrder)
 {
     UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     MainWindow window(*stores);
+    // Every menu and item has a mnemonic of its own (Alt+letter opens the menu, the letter picks
+    // the item); an ampersand of outside text is shown, not read as one.
+    const auto mnemonic = [](const QString &text) {
+        QChar letter;
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            EXPECT_TRUE(letter.isNull()) << text.toStdString();
+            letter = text[i + 1].toLower();
+        }
+        return letter;
+    };
+    const auto plain = [](QString text) {
+        return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+            .remove(QLatin1Char('&'))
+            .replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    };
+    const auto expectOwnMnemonics = [&mnemonic](const QList<QAction *> &actions) {
+        QSet<QChar> seen;
+        for (QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QChar letter = mnemonic(action->text());
+            EXPECT_FALSE(letter.isNull()) << action->text().toStdString();
+            EXPECT_FALSE(seen.contains(letter)) << action->text().toStdString();
+            seen.insert(letter);
+        }
+    };
     QStringList menus;
     for (QAction *action : window.menuBar()->actions())
-        menus << action->text();
-    EXPECT_EQ(menus, (QStringList {QStringLiteral("&File"), QStringLiteral("Catalogue"), QStringLiteral("Help")}));
+        menus << plain(action->text());
+    EXPECT_EQ(menus, (QStringList {QStringLiteral("File"), QStringLiteral("Catalogue"), QStringLiteral("Help")}));
+    expectOwnMnemonics(window.menuBar()->actions());
+    for (const char *name : {"menu-file", "menu-catalogue", "menu-help"})
+        expectOwnMnemonics(window.menuBar()->findChild<QMenu *>(QLatin1String(name))->actions());
 
-    const auto items = [&window](const QString &name) {
+    const auto items = [&window, &plain](const QString &name) {
         QStringList texts;
         for (QAction *action : window.menuBar()->findChild<QMenu *>(name)->actions())
-            texts << (action->isSeparator() ? QStringLiteral("---")
-                                            : action->text().replace(QStringLiteral("&&"), QStringLiteral("&")));
+            texts << (action->isSeparator() ? QStringLiteral("---") : plain(action->text()));
         return texts;
     };
     EXPECT_EQ(items(QStringLiteral("menu-catalogue")),

@@ -3,6 +3,8 @@
 // button looks, the credit, the logo, the welcome screen's modes and phases, the share dialog.
 
 #include "SessionFixture.h"
+#include "core/HttpClient.h"
+#include "support/HttpsTestServer.h"
 #include "ui/AppLinks.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/MotionPreference.h"
@@ -14,22 +16,26 @@
 #include "ui/views/LernitCard.h"
 #include "ui/views/LernitImage.h"
 #include "ui/views/LoadingCardsView.h"
+#include "ui/views/ReturnActivatesButtons.h"
 #include "ui/views/ShareSheet.h"
+#include "ui/views/VarnelAppStyle.h"
 #include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/VarnelLogo.h"
 #include "ui/views/WelcomeView.h"
-#include "core/HttpClient.h"
-#include "support/HttpsTestServer.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -486,4 +492,82 @@ TEST(ShareSheet, ReportsEachWayOfFinishingOnce)
 
     ShareSheet silent({note}); // no onFinish: finishing has no further effect
     silent.reject();
+}
+
+TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt)
+{
+    ReturnActivatesButtons::install();
+    ReturnActivatesButtons::install(); // a second call adds no second filter
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *push = new QPushButton(QStringLiteral("Try Again"), &window);
+    auto *check = new QCheckBox(QStringLiteral("Remember"), &window);
+    layout->addWidget(push);
+    layout->addWidget(check);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {Qt::Key_Return, Qt::ControlModifier, 0},
+        {Qt::Key_Escape, Qt::NoModifier, 0},
+    };
+    for (const auto &c : cases) {
+        push->setFocus();
+        QSignalSpy clicked(push, &QPushButton::clicked);
+        QTest::keyClick(push, c.key, c.modifiers);
+        QTest::qWait(200); // animateClick releases after a moment
+        EXPECT_EQ(clicked.size(), c.clicks) << int(c.key) << " " << int(c.modifiers);
+    }
+
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Return);
+    QTest::qWait(200);
+    EXPECT_FALSE(check->isChecked());
+
+    // In a dialog the auto-default button answers Return by itself: exactly one click.
+    QDialog dialog;
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto *dialogLayout = new QHBoxLayout(&dialog);
+    dialogLayout->addWidget(cancel);
+    dialogLayout->addWidget(ok);
+    int okClicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&okClicks] { ++okClicks; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
+    QTest::qWait(200);
+    EXPECT_EQ(okClicks, 1);
+}
+
+TEST(AppStyle, ScrollBarsAreSlimWithAThumbInTheThemesInk)
+{
+    VarnelAppStyle style;
+    for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        VarnelTheme::setColorScheme(scheme);
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(&style);
+        bar.setRange(0, 100);
+        bar.setPageStep(100);
+        bar.setValue(50); // the thumb (half the groove) sits across the middle
+        bar.resize(bar.sizeHint().width(), 300);
+        EXPECT_EQ(bar.width(), VarnelAppStyle::scrollBarExtent);
+        const QImage image = bar.grab().toImage();
+        EXPECT_EQ(
+            QColor(image.pixel(image.width() / 2, image.height() / 2)), VarnelTheme::color(NamedColor::VInkTertiary))
+            << int(scheme);
+        EXPECT_EQ(QColor(image.pixel(0, image.height() / 2)), VarnelTheme::color(NamedColor::VSurface)) << int(scheme);
+    }
+    VarnelTheme::setColorScheme(ColorScheme::Light);
 }

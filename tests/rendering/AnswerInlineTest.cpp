@@ -144,6 +144,32 @@ TEST(AnswerInline, CacheTypesetsEachFormulaOncePerAppearance)
     EXPECT_LE(AIMath::cacheBytes(), AIMath::kCacheBytes);
 }
 
+TEST(AnswerInline, CacheStaysWithinItsBound)
+{
+    AIMath::clearCache();
+    AIMath::setCacheLimit(256 * 1024);
+    for (int i = 0; i < 300; ++i)
+        AIMath::cachedInline(QStringLiteral("entry %1 with $\\frac{a_{%1}}{b}$").arg(i), style());
+    EXPECT_GT(AIMath::cacheBytes(), 0);
+    EXPECT_LE(AIMath::cacheBytes(), 256 * 1024);
+    AIMath::setCacheLimit(AIMath::kCacheBytes);
+    AIMath::clearCache();
+}
+
+// A text's formulas share one budget of image pixels; past it a formula gives none (its source
+// shows instead).
+TEST(AnswerInline, FormulaImagesShareTheTextsPixelBudget)
+{
+    const auto budget = std::make_shared<qreal>(0);
+    const auto first = FormulaImage::draw(QStringLiteral("x^2"), bodyFont(), Qt::black,
+        MathTypesetter::MathStyle::Inline, 1, budget, 4000);
+    ASSERT_TRUE(first);
+    EXPECT_GT(*budget, 0);
+    const auto second = FormulaImage::draw(QStringLiteral("\\frac{a+b+c+d}{e+f+g+h}"), bodyFont(), Qt::black,
+        MathTypesetter::MathStyle::Inline, 1, budget, 4000);
+    EXPECT_FALSE(second);
+}
+
 TEST(AnswerInline, MeasureWrapsAtAWidth)
 {
     const RichText rich = AIMath::renderInline(

@@ -1,8 +1,7 @@
 #pragma once
 
-// SummaryJobRunner: runs deck summaries as resumable jobs; this version holds what the AI
-// services root relies on: the published job, phase text and running flag, the account folder
-// its job files go to, and pause().
+// SummaryJobRunner: runs deck summaries as resumable jobs. It publishes the job, its phase text
+// and running flag, keeps the account folder its job files go to, and pauses a running job.
 //
 // Thread: GUI thread. Ownership: the connection store is borrowed and must outlive the runner.
 // Signals: jobChanged, phaseTextChanged, isRunningChanged, each only on a real change.

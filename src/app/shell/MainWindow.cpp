@@ -3,11 +3,11 @@
 #include "AddressNotOpenedNotice.h"
 #include "RootView.h"
 #include "app/AIAccountScopeSync.h"
-#include "ui/AppLinks.h"
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
-#include "ui/ExternalUrlOpener.h"
 #include "core/DetachedTasks.h"
+#include "ui/AppLinks.h"
+#include "ui/ExternalUrlOpener.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +19,7 @@ namespace app {
 namespace {
 
 // Menu texts mark mnemonics with "&"; a literal one is doubled.
+// Outside text in a menu item: its ampersands are shown, never read as a mnemonic.
 QString menuText(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -46,13 +47,13 @@ void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("menu-file"));
-    QAction *quit = file->addAction(tr("Quit"), qApp, &QApplication::closeAllWindows);
+    QAction *quit = file->addAction(tr("&Quit"), qApp, &QApplication::closeAllWindows);
     quit->setObjectName(QStringLiteral("action-quit"));
     quit->setShortcut(QKeySequence::Quit);
 
-    QMenu *catalogue = menuBar()->addMenu(tr("Catalogue"));
+    QMenu *catalogue = menuBar()->addMenu(tr("&Catalogue"));
     catalogue->setObjectName(QStringLiteral("menu-catalogue"));
-    QAction *refresh = catalogue->addAction(tr("Refresh Catalogue"));
+    QAction *refresh = catalogue->addAction(tr("&Refresh Catalogue"));
     refresh->setObjectName(QStringLiteral("action-refresh-catalogue"));
     refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     refresh->setShortcutContext(Qt::ApplicationShortcut);
@@ -61,20 +62,20 @@ void MainWindow::buildMenus()
         core::startDetached(refreshEverything(&m_stores.catalog(), &m_stores.courses(), &m_stores.featured()));
     });
     catalogue->addSeparator();
-    QAction *site = catalogue->addAction(menuText(tr("Open %1").arg(ui::platformHostName())));
+    QAction *site = catalogue->addAction(tr("&Open %1").arg(menuText(ui::platformHostName())));
     site->setObjectName(QStringLiteral("action-open-platform"));
     connect(site, &QAction::triggered, this, [] { ui::openExternalUrl(ui::platformHomeURL()); });
 
-    QMenu *help = menuBar()->addMenu(tr("Help"));
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("menu-help"));
     const auto link = [help](const QString &text, const QString &name, const QUrl &url) {
-        QAction *action = help->addAction(menuText(text));
+        QAction *action = help->addAction(text);
         action->setObjectName(name);
         QObject::connect(action, &QAction::triggered, help, [url] { ui::openExternalUrl(url); });
     };
-    link(tr("Varnel Help & Support"), QStringLiteral("action-help-support"), ui::supportPageURL());
-    link(tr("Privacy Policy"), QStringLiteral("action-privacy-policy"), ui::privacyPageURL());
-    link(tr("Built by %1").arg(ui::makerName()), QStringLiteral("action-built-by"), ui::makerURL());
+    link(tr("Varnel &Help && Support"), QStringLiteral("action-help-support"), ui::supportPageURL());
+    link(tr("&Privacy Policy"), QStringLiteral("action-privacy-policy"), ui::privacyPageURL());
+    link(tr("&Built by %1").arg(menuText(ui::makerName())), QStringLiteral("action-built-by"), ui::makerURL());
 }
 
 void MainWindow::showEvent(QShowEvent *event)

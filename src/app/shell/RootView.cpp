@@ -55,16 +55,18 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF row = QRectF(option.rect).adjusted(8, 2, -8, -2);
         const bool selected = option.state & QStyle::State_Selected;
+        // The selected row is tinted rather than filled with the accent: white on the accent reads
+        // at about 3:1, the accent's text colour on its soft tint at 4.5:1 or more in both schemes.
         if (selected)
-            painter->fillPath(ui::RoundedSurface::outline(row, 10), ui::VarnelTheme::color(ui::NamedColor::VAccent));
+            painter->fillPath(
+                ui::RoundedSurface::outline(row, 10), ui::VarnelTheme::color(ui::NamedColor::VAccentSoft));
         else if (option.state & QStyle::State_MouseOver)
             painter->fillPath(
                 ui::RoundedSurface::outline(row, 10), ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
         const auto section = RootView::Section(index.data(Qt::UserRole).toInt());
-        const ui::NamedColor ink = selected ? ui::NamedColor::VOnBrand : ui::NamedColor::VInk;
+        const ui::NamedColor ink = selected ? ui::NamedColor::VAccentText : ui::NamedColor::VInk;
         const QImage icon = ui::symbolImage(RootView::symbolName(section), kRowIcon,
-            ui::VarnelTheme::color(selected ? ui::NamedColor::VOnBrand : ui::NamedColor::VAccentText),
-            painter->device()->devicePixelRatioF());
+            ui::VarnelTheme::color(ui::NamedColor::VAccentText), painter->device()->devicePixelRatioF());
         painter->drawImage(QPointF(row.left() + 12, row.center().y() - kRowIcon / 2.0), icon);
         painter->setFont(option.font);
         painter->setPen(ui::VarnelTheme::color(ink));
@@ -84,7 +86,7 @@ public:
 QString RootView::rawValue(Section section)
 {
     switch (section) {
-    case Section::Learn:
+    case Section::Learning:
         return QStringLiteral("Learning");
     case Section::Explore:
         return QStringLiteral("Explore");
@@ -110,7 +112,7 @@ std::optional<RootView::Section> RootView::sectionFromRaw(const QString &raw)
 QString RootView::symbolName(Section section)
 {
     switch (section) {
-    case Section::Learn:
+    case Section::Learning:
         return QStringLiteral("graduationcap.fill");
     case Section::Explore:
         return QStringLiteral("square.grid.2x2");
@@ -122,23 +124,6 @@ QString RootView::symbolName(Section section)
         break;
     }
     return QStringLiteral("house.fill");
-}
-
-ui::AppRouter::Tab RootView::tab(Section section)
-{
-    switch (section) {
-    case Section::Learn:
-        return ui::AppRouter::Tab::Learning;
-    case Section::Explore:
-        return ui::AppRouter::Tab::Explore;
-    case Section::Courses:
-        return ui::AppRouter::Tab::Courses;
-    case Section::Library:
-        return ui::AppRouter::Tab::Library;
-    case Section::Home:
-        break;
-    }
-    return ui::AppRouter::Tab::Home;
 }
 
 RootView::RootView(AppStores &stores, QWidget *parent)
@@ -289,7 +274,7 @@ QWidget *RootView::makeSidebar()
 std::optional<RootView::Section> RootView::selection() const
 {
     for (const Section section : allSections) {
-        if (tab(section) == m_stores.router().tab())
+        if (section == m_stores.router().tab())
             return section;
     }
     return std::nullopt;
@@ -299,7 +284,7 @@ void RootView::setSelection(std::optional<Section> section)
 {
     if (!section)
         return;
-    m_stores.router().setTab(tab(*section));
+    m_stores.router().setTab(*section);
     syncSidebar();
 }
 

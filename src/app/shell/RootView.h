@@ -36,21 +36,14 @@ class RootView : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Section {
-        Home,
-        Learn,
-        Explore,
-        Courses,
-        Library,
-    };
-    static constexpr std::array allSections {
-        Section::Home, Section::Learn, Section::Explore, Section::Courses, Section::Library};
+    // The sidebar's rows are the router's tabs, in the router's order.
+    using Section = ui::AppRouter::Tab;
+    static constexpr std::array allSections = ui::AppRouter::allTabs;
 
     // The row title: "Home", "Learning", "Explore", "Courses", "Library".
     static QString rawValue(Section section);
     static std::optional<Section> sectionFromRaw(const QString &raw);
     static QString symbolName(Section section);
-    static ui::AppRouter::Tab tab(Section section);
 
     static inline const QString hasSeenWelcomeKey = QStringLiteral("varnelHasSeenWelcome");
 

@@ -2,15 +2,24 @@
 
 #include "MainWindow.h"
 #include "app/AppStores.h"
+#include "ui/AppResources.h"
 #include "ui/AppearanceController.h"
 #include "ui/DesktopColorScheme.h"
+#include "ui/views/ReturnActivatesButtons.h"
+
+#include <QGuiApplication>
+#include <QIcon>
 
 namespace app {
 
 VarnelLernitsApp::VarnelLernitsApp(QObject *parent)
     : QObject(parent), m_desktop(new ui::DesktopColorScheme(ui::DesktopColorScheme::PortalAccess::Query, this)),
       m_appearance(new ui::AppearanceController(m_desktop, this))
-{ }
+{
+    ui::ensureAppResources();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/VarnelMark.svg")));
+    ui::ReturnActivatesButtons::install();
+}
 
 VarnelLernitsApp::~VarnelLernitsApp()
 {

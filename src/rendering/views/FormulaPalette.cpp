@@ -1,0 +1,178 @@
+#include "rendering/views/FormulaPalette.h"
+
+#include "rendering/views/PaletteButton.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/RoundedSurface.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace rendering {
+
+namespace {
+
+// One segment of the group picker: the selected one on the surface colour, the others plain.
+class PaletteSegment : public QAbstractButton
+{
+public:
+    explicit PaletteSegment(const QString &label, QWidget *parent = nullptr) : QAbstractButton(parent)
+    {
+        setText(label);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setFont(ui::VarnelTheme::font(13, QFont::DemiBold, ui::FontDesign::Default));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 20, 30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (isChecked()) {
+            painter.fillPath(ui::RoundedSurface::outline(box, 7), ui::VarnelTheme::color(ui::NamedColor::VSurface));
+            painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VControlBorder), 1));
+            painter.drawPath(ui::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), 7));
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2));
+            painter.drawPath(ui::RoundedSurface::outline(box, 7));
+        }
+        painter.setPen(ui::VarnelTheme::color(isChecked() ? ui::NamedColor::VInk : ui::NamedColor::VInkSecondary));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+};
+
+// The picker's track: a muted rounded background behind the segments.
+class SegmentTrack : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(
+            ui::RoundedSurface::outline(QRectF(rect()), 9), ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
+    }
+};
+
+} // namespace
+
+FormulaPalette::FormulaPalette(QWidget *parent)
+    : QWidget(parent), m_segments(new QButtonGroup(this)), m_row(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("formula-palette"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(8);
+
+    auto *track = new SegmentTrack;
+    track->setObjectName(QStringLiteral("formula-palette-group"));
+    track->setAccessibleName(FormulaPaletteItems::groupPickerTitle());
+    auto *segments = new QHBoxLayout(track);
+    segments->setContentsMargins(2, 2, 2, 2);
+    segments->setSpacing(0);
+    m_segments->setExclusive(true);
+    for (FormulaPaletteGroup group : FormulaPaletteItems::groups()) {
+        auto *segment = new PaletteSegment(FormulaPaletteItems::rawValue(group));
+        segment->setObjectName(
+            QStringLiteral("formula-palette-group-") + FormulaPaletteItems::rawValue(group).toLower());
+        segments->addWidget(segment);
+        m_segments->addButton(segment, int(group));
+    }
+    column->addWidget(track, 0, Qt::AlignHCenter);
+
+    auto *rowWidget = new QWidget;
+    m_row->setContentsMargins(2, 0, 2, 0);
+    m_row->setSpacing(8);
+    rowWidget->setLayout(m_row);
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("formula-palette-row"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(rowWidget);
+    rowWidget->setAutoFillBackground(false);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setFixedHeight(44);
+    column->addWidget(scroller);
+
+    PaletteButton::Look delimiterLook {ui::NamedColor::VAccentSoft, std::nullopt, ui::NamedColor::VAccentText,
+        ui::VarnelTheme::font(15, QFont::DemiBold, ui::FontDesign::Rounded), 12, QSize(48, 40)};
+    m_delimiters = new PaletteButton(FormulaPaletteItems::delimiterLabel(), delimiterLook);
+    m_delimiters->setObjectName(QStringLiteral("formula-insert-dollars"));
+    m_delimiters->setAccessibleName(FormulaPaletteItems::delimiterAccessibleName());
+    connect(m_delimiters, &QAbstractButton::clicked, this,
+        [this] { emit insertRequested(FormulaPaletteItems::delimiterSnippet()); });
+    m_row->addWidget(m_delimiters, 0, Qt::AlignVCenter);
+    m_row->addStretch(1);
+
+    connect(m_segments, &QButtonGroup::idClicked, this, [this](int id) { setGroup(FormulaPaletteGroup(id)); });
+    m_segments->button(int(m_group))->setChecked(true);
+    fillRow();
+}
+
+void FormulaPalette::setGroup(FormulaPaletteGroup group)
+{
+    if (QAbstractButton *button = m_segments->button(int(group)))
+        button->setChecked(true);
+    if (group == m_group && !m_items.isEmpty())
+        return;
+    m_group = group;
+    fillRow();
+}
+
+void FormulaPalette::fillRow()
+{
+    for (QAbstractButton *old : std::as_const(m_items))
+        delete old;
+    m_items.clear();
+    const PaletteButton::Look itemLook {ui::NamedColor::VSurface, ui::NamedColor::VControlBorder, ui::NamedColor::VInk,
+        ui::VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Rounded), 10, QSize(44, 40)};
+    int index = 1;
+    for (const FormulaPaletteItem &item : FormulaPaletteItems::items(m_group)) {
+        auto *button = new PaletteButton(item.label, itemLook);
+        button->setObjectName(QStringLiteral("formula-palette-item"));
+        button->setAccessibleName(item.accessibleName());
+        const QString snippet = item.snippet;
+        connect(button, &QAbstractButton::clicked, this, [this, snippet] { emit insertRequested(snippet); });
+        m_row->insertWidget(index++, button, 0, Qt::AlignVCenter);
+        m_items.append(button);
+    }
+}
+
+QList<QAbstractButton *> FormulaPalette::rowButtons() const
+{
+    return QList<QAbstractButton *> {m_delimiters} + m_items;
+}
+
+QAbstractButton *FormulaPalette::segment(FormulaPaletteGroup group) const
+{
+    return m_segments->button(int(group));
+}
+
+} // namespace rendering

@@ -1,0 +1,46 @@
+#pragma once
+
+// FormulaPalette: the strip of snippet buttons shown with the note editor: a segmented picker of
+// the five groups ("Symbol group") and a sideways-scrolling row with the "$…$" delimiter button
+// first and one button per item of the chosen group. Pressing a button emits insertRequested with
+// the snippet as listed (its "|" caret mark included; "$|$" for the delimiters). The palette knows
+// nothing about the text view; every new palette starts at the Structure group.
+//
+// Thread: GUI thread.
+
+#include "rendering/FormulaPaletteItems.h"
+
+#include <QWidget>
+
+class QAbstractButton;
+class QButtonGroup;
+class QHBoxLayout;
+
+namespace rendering {
+
+class FormulaPalette : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormulaPalette(QWidget *parent = nullptr);
+
+    FormulaPaletteGroup group() const { return m_group; }
+    void setGroup(FormulaPaletteGroup group);
+    // The delimiter button, then the item buttons of the group, in order.
+    QList<QAbstractButton *> rowButtons() const;
+    QAbstractButton *segment(FormulaPaletteGroup group) const;
+
+signals:
+    void insertRequested(const QString &snippet);
+
+private:
+    void fillRow();
+
+    FormulaPaletteGroup m_group = FormulaPaletteGroup::Structure;
+    QButtonGroup *m_segments;
+    QHBoxLayout *m_row;
+    QAbstractButton *m_delimiters;
+    QList<QAbstractButton *> m_items;
+};
+
+} // namespace rendering

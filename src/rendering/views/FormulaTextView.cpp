@@ -1,0 +1,241 @@
+#include "rendering/views/FormulaTextView.h"
+
+#include "rendering/FormulaObject.h"
+#include "ui/VarnelTheme.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+namespace rendering {
+
+namespace {
+
+constexpr qsizetype kMaxUndoSteps = 500;
+
+void setInsets(QTextDocument *document)
+{
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setTopMargin(12);
+    frame.setBottomMargin(12);
+    frame.setLeftMargin(10);
+    frame.setRightMargin(10);
+    document->rootFrame()->setFrameFormat(frame);
+}
+
+// The document's characters as QTextDocument keeps them (block breaks as line feeds).
+QString documentCharacters(const QTextDocument &document)
+{
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+} // namespace
+
+FormulaTextView::FormulaTextView(const QString &source, QWidget *parent) : QTextEdit(parent), m_source(source)
+{
+    setObjectName(QStringLiteral("formula-text-view"));
+    setAccessibleName(tr("Note text"));
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setFont(ui::VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Default));
+    document()->setUndoRedoEnabled(false);
+    document()->setDocumentMargin(0);
+    FormulaObject::install(document());
+    setInsets(document());
+    connect(this, &QTextEdit::textChanged, this, &FormulaTextView::documentChanged);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &FormulaTextView::caretMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &FormulaTextView::caretMoved);
+    // The caret starts at the end, so a note ending with a formula shows that one as source.
+    apply(m_source, m_source.size());
+}
+
+MathRichText::Style FormulaTextView::style() const
+{
+    return {font(), ui::VarnelTheme::color(ui::NamedColor::VInk), ui::VarnelTheme::color(ui::NamedColor::VAccentText),
+        devicePixelRatioF()};
+}
+
+QTextCharFormat FormulaTextView::typingFormat() const
+{
+    QTextCharFormat format;
+    format.setFont(font());
+    format.setForeground(ui::VarnelTheme::color(ui::NamedColor::VInk));
+    return format;
+}
+
+void FormulaTextView::apply(const QString &source, qsizetype caret)
+{
+    m_applying = true;
+    m_builtFor = ui::VarnelTheme::colorScheme();
+    const MathRichText::Rendered rendered
+        = MathRichText::attributedText(source, MathRichText::Selection {caret, 0}, style());
+    document()->clear();
+    setInsets(document());
+    QTextCursor cursor(document());
+    rendered.text.writeTo(cursor);
+    const qsizetype display = MathRichText::displayOffset(caret, rendered.text.length(), rendered.segments);
+    QTextCursor place(document());
+    place.setPosition(int(std::clamp<qsizetype>(display, 0, document()->characterCount() - 1)));
+    setTextCursor(place);
+    // Characters typed next to a formula must never take over its object or its source.
+    setCurrentCharFormat(typingFormat());
+    m_applying = false;
+}
+
+qsizetype FormulaTextView::caretSourceOffset() const
+{
+    return MathRichText::sourceOffset(textCursor().selectionStart(), MathRichText::displayedSegments(*document()));
+}
+
+QString FormulaTextView::displayedText() const
+{
+    return documentCharacters(*document());
+}
+
+void FormulaTextView::documentChanged()
+{
+    if (m_applying)
+        return;
+    const QString source = MathRichText::sourceText(*document());
+    const qsizetype caret = caretSourceOffset();
+    if (source != m_source) {
+        m_undo.append({m_source, std::min(caret, m_source.size())});
+        if (m_undo.size() > kMaxUndoSteps)
+            m_undo.removeFirst();
+        m_redo.clear();
+        m_source = source;
+        emit sourceChanged(m_source);
+    }
+    apply(source, caret);
+}
+
+void FormulaTextView::caretMoved()
+{
+    if (m_applying)
+        return;
+    const QString source = MathRichText::sourceText(*document());
+    const qsizetype caret = caretSourceOffset();
+    const MathRichText::Rendered candidate
+        = MathRichText::attributedText(source, MathRichText::Selection {caret, 0}, style());
+    // The same characters: no formula changes between image and source; the learner's caret or
+    // selection stays as it is.
+    if (!document()->isEmpty() && candidate.text.plainText() == documentCharacters(*document()))
+        return;
+    apply(source, caret);
+}
+
+void FormulaTextView::setSource(const QString &source)
+{
+    if (MathRichText::sourceText(*document()) == source && m_source == source)
+        return;
+    m_source = source;
+    m_undo.clear();
+    m_redo.clear();
+    apply(source, source.size());
+}
+
+void FormulaTextView::restore(QList<State> &from, QList<State> &to)
+{
+    if (from.isEmpty())
+        return;
+    to.append({m_source, caretSourceOffset()});
+    const State state = from.takeLast();
+    m_source = state.source;
+    emit sourceChanged(m_source);
+    apply(state.source, state.caret);
+}
+
+void FormulaTextView::undo()
+{
+    restore(m_undo, m_redo);
+}
+
+void FormulaTextView::redo()
+{
+    restore(m_redo, m_undo);
+}
+
+void FormulaTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo)) {
+        redo();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+bool FormulaTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && source->hasText();
+}
+
+void FormulaTextView::insertFromMimeData(const QMimeData *source)
+{
+    // Only the plain text of what is pasted or dropped; rich text and images bring nothing else.
+    if (source && source->hasText())
+        insertPlainText(source->text());
+}
+
+QMimeData *FormulaTextView::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    const QList<MathRichText::Segment> segments = MathRichText::displayedSegments(*document());
+    const qsizetype from = MathRichText::sourceOffset(cursor.selectionStart(), segments);
+    qsizetype to = MathRichText::sourceOffset(cursor.selectionEnd(), segments);
+    // A selection ending inside a rendered formula takes the whole formula.
+    for (const MathRichText::Segment &segment : segments) {
+        if (segment.isFormula && cursor.selectionEnd() > segment.displayLocation
+            && cursor.selectionEnd() < segment.displayEnd())
+            to = segment.sourceEnd();
+    }
+    auto *data = new QMimeData;
+    data->setText(MathRichText::sourceText(*document()).mid(from, std::max<qsizetype>(0, to - from)));
+    return data;
+}
+
+void FormulaTextView::changeEvent(QEvent *event)
+{
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) && !m_applying
+        && (ui::VarnelTheme::colorScheme() != m_builtFor || event->type() == QEvent::FontChange))
+        apply(m_source, caretSourceOffset());
+    QTextEdit::changeEvent(event);
+}
+
+void FormulaTextView::insertSnippet(const QString &snippet)
+{
+    const qsizetype mark = snippet.indexOf(u'|');
+    const qsizetype caretInSnippet = mark < 0 ? snippet.size() : mark;
+    const QString text = QString(snippet).remove(u'|');
+    QTextCursor cursor = textCursor();
+    const int location = cursor.selectionStart();
+    m_applying = true;
+    cursor.insertText(text, typingFormat());
+    QTextCursor place(document());
+    place.setPosition(int(std::clamp<qsizetype>(location + caretInSnippet, 0, document()->characterCount() - 1)));
+    setTextCursor(place);
+    m_applying = false;
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    documentChanged();
+}
+
+void FormulaTextView::Inserter::insert(const QString &snippet) const
+{
+    if (FormulaTextView *view = m_view.data())
+        view->insertSnippet(snippet);
+}
+
+} // namespace rendering

@@ -1,0 +1,296 @@
+// The note editor's formula widgets: the live formula text view on QTextEdit (caret rule, typing,
+// outside changes, the inserter, undo across re-renders, paste, exact round trip), the formula
+// palette, and screenshots of the editor with its palette and preview in light and dark.
+
+#include "ViewTestSupport.h"
+#include "rendering/NoteFormulaScan.h"
+#include "rendering/NotePreview.h"
+#include "rendering/views/AttributedTextView.h"
+#include "rendering/views/FormulaPalette.h"
+#include "rendering/views/FormulaTextView.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+using namespace rendering;
+using namespace viewtest;
+
+namespace {
+
+const QString obj(QChar::ObjectReplacementCharacter);
+
+void placeCaret(FormulaTextView &view, int display, int anchor = -1)
+{
+    QTextCursor cursor(view.document());
+    cursor.setPosition(anchor < 0 ? display : anchor);
+    if (anchor >= 0)
+        cursor.setPosition(display, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+}
+
+class FormulaEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override { applyScheme(ui::ColorScheme::Light); }
+    void TearDown() override { applyScheme(ui::ColorScheme::Light); }
+};
+
+TEST_F(FormulaEditor, OpensWithTheLastFormulaAsSourceBecauseTheCaretIsAtTheEnd)
+{
+    FormulaTextView view(QStringLiteral("a $x$ b $y$"));
+    EXPECT_EQ(view.displayedText(), QStringLiteral("a ") + obj + QStringLiteral(" b $y$"));
+    EXPECT_EQ(view.caretSourceOffset(), 11);
+    EXPECT_EQ(view.source(), QStringLiteral("a $x$ b $y$"));
+}
+
+TEST_F(FormulaEditor, TypedFormulaStaysSourceUntilTheCaretLeaves)
+{
+    FormulaTextView view;
+    view.show();
+    QSignalSpy changes(&view, &FormulaTextView::sourceChanged);
+    QTest::keyClicks(&view, QStringLiteral("$x"));
+    QTest::keyClick(&view, Qt::Key_Dollar, Qt::ShiftModifier, 0);
+    EXPECT_EQ(view.source(), QStringLiteral("$x$"));
+    EXPECT_EQ(view.displayedText(), QStringLiteral("$x$"));
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(view.source(), QStringLiteral("$x$ "));
+    EXPECT_EQ(view.displayedText(), obj + QStringLiteral(" "));
+    EXPECT_EQ(changes.size(), 4);
+    EXPECT_EQ(changes.last().first().toString(), QStringLiteral("$x$ "));
+}
+
+TEST_F(FormulaEditor, CaretIntoAndOutOfAFormula)
+{
+    FormulaTextView view(QStringLiteral("a $x^2$ b"));
+    view.show();
+    placeCaret(view, 0);
+    EXPECT_EQ(view.displayedText(), QStringLiteral("a ") + obj + QStringLiteral(" b"));
+    // Right before the image: the formula shows as source, the caret at the same place.
+    placeCaret(view, 2);
+    EXPECT_EQ(view.displayedText(), QStringLiteral("a $x^2$ b"));
+    EXPECT_EQ(view.caretSourceOffset(), 2);
+    // Arrow keys move through the source; the formula stays source.
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.caretSourceOffset(), 4);
+    EXPECT_EQ(view.displayedText(), QStringLiteral("a $x^2$ b"));
+    placeCaret(view, 7);
+    EXPECT_EQ(view.displayedText(), QStringLiteral("a $x^2$ b"));
+    // One step past the closing "$" renders it again.
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.caretSourceOffset(), 8);
+    EXPECT_EQ(view.displayedText(), QStringLiteral("a ") + obj + QStringLiteral(" b"));
+    // Right after the image it is source again.
+    placeCaret(view, 3);
+    EXPECT_EQ(view.displayedText(), QStringLiteral("a $x^2$ b"));
+    EXPECT_EQ(view.caretSourceOffset(), 7);
+}
+
+TEST_F(FormulaEditor, DeletingTheImageRemovesTheWholeFormula)
+{
+    FormulaTextView view(QStringLiteral("a $x$ b"));
+    placeCaret(view, 0);
+    QTextCursor cursor(view.document());
+    cursor.setPosition(2);
+    cursor.deleteChar();
+    EXPECT_EQ(view.source(), QStringLiteral("a  b"));
+}
+
+TEST_F(FormulaEditor, SelectionsStayUnlessTheyStartAtAFormula)
+{
+    FormulaTextView view(QStringLiteral("abc def $x$"));
+    placeCaret(view, 0);
+    placeCaret(view, 3, 0);
+    EXPECT_TRUE(view.textCursor().hasSelection());
+    EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("abc"));
+    // Starting right before the rendered formula: a caret there, the formula as source.
+    placeCaret(view, 9, 8);
+    EXPECT_FALSE(view.textCursor().hasSelection());
+    EXPECT_EQ(view.displayedText(), QStringLiteral("abc def $x$"));
+    EXPECT_EQ(view.caretSourceOffset(), 8);
+}
+
+TEST_F(FormulaEditor, OutsideChangesReRenderWithTheCaretAtTheEnd)
+{
+    FormulaTextView view(QStringLiteral("one"));
+    QSignalSpy changes(&view, &FormulaTextView::sourceChanged);
+    view.setSource(QStringLiteral("$z$ two"));
+    EXPECT_EQ(view.caretSourceOffset(), 7);
+    EXPECT_EQ(view.displayedText(), obj + QStringLiteral(" two"));
+    placeCaret(view, 2);
+    view.setSource(QStringLiteral("$z$ two"));
+    EXPECT_EQ(view.textCursor().position(), 2);
+    EXPECT_EQ(changes.size(), 0);
+}
+
+TEST_F(FormulaEditor, InserterPlacesTheCaretAndReplacesSelections)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QWidget;
+    other->setFocusPolicy(Qt::StrongFocus);
+    auto *view = new FormulaTextView(QStringLiteral("a  b"));
+    layout->addWidget(other);
+    layout->addWidget(view);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    placeCaret(*view, 2);
+    const FormulaTextView::Inserter inserter = view->inserter();
+    inserter.insert(QStringLiteral("\\frac{|}{}"));
+    EXPECT_EQ(view->source(), QStringLiteral("a \\frac{}{} b"));
+    EXPECT_EQ(view->caretSourceOffset(), 8);
+    EXPECT_TRUE(view->hasFocus());
+    inserter.insert(QStringLiteral("\\alpha"));
+    EXPECT_EQ(view->source(), QStringLiteral("a \\frac{\\alpha}{} b"));
+    EXPECT_EQ(view->caretSourceOffset(), 14);
+    view->setSource(QStringLiteral("x"));
+    inserter.insert(QStringLiteral("$|$"));
+    EXPECT_EQ(view->source(), QStringLiteral("x$$"));
+    EXPECT_EQ(view->caretSourceOffset(), 2);
+    view->setSource(QStringLiteral("keep REPLACE keep"));
+    placeCaret(*view, 12, 5);
+    inserter.insert(QStringLiteral("\\beta|x|y"));
+    EXPECT_EQ(view->source(), QStringLiteral("keep \\betaxy keep"));
+    EXPECT_EQ(view->caretSourceOffset(), 10);
+    delete view;
+    EXPECT_FALSE(inserter.isAttached());
+    inserter.insert(QStringLiteral("ignored")); // the view has gone: nothing happens
+}
+
+TEST_F(FormulaEditor, UndoWorksAcrossReRenders)
+{
+    FormulaTextView view;
+    view.show();
+    QTest::keyClicks(&view, QStringLiteral("a"));
+    QTest::keyClick(&view, Qt::Key_Dollar, Qt::ShiftModifier, 0);
+    QTest::keyClicks(&view, QStringLiteral("x"));
+    QTest::keyClick(&view, Qt::Key_Dollar, Qt::ShiftModifier, 0);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(view.source(), QStringLiteral("a$x$ "));
+    QTest::keySequence(&view, QKeySequence::Undo);
+    EXPECT_EQ(view.source(), QStringLiteral("a$x$"));
+    QTest::keySequence(&view, QKeySequence::Undo);
+    EXPECT_EQ(view.source(), QStringLiteral("a$x"));
+    QTest::keySequence(&view, QKeySequence::Redo);
+    EXPECT_EQ(view.source(), QStringLiteral("a$x$"));
+    QTest::keyClicks(&view, QStringLiteral("b"));
+    EXPECT_EQ(view.source(), QStringLiteral("a$x$b"));
+    QTest::keySequence(&view, QKeySequence::Redo); // a new edit drops the redo steps
+    EXPECT_EQ(view.source(), QStringLiteral("a$x$b"));
+}
+
+TEST_F(FormulaEditor, PasteInsertsPlainTextOnly)
+{
+    FormulaTextView view(QStringLiteral("x"));
+    view.show();
+    QMimeData rich;
+    rich.setHtml(QStringLiteral("<b>bold</b> <img src=\"a.png\">"));
+    rich.setText(QStringLiteral("bold $y$"));
+    view.insertFromMimeData(&rich);
+    EXPECT_EQ(view.source(), QStringLiteral("xbold $y$"));
+    QMimeData image;
+    image.setImageData(QImage(4, 4, QImage::Format_ARGB32));
+    EXPECT_FALSE(view.canInsertFromMimeData(&image));
+}
+
+// Characters QTextDocument or toPlainText would rewrite come back exactly, also after typing.
+TEST_F(FormulaEditor, BadInputRoundTripsExactly)
+{
+    const QString note = QStringLiteral("a\u00A0b\u2028c\uFFFCd\te") + QChar(0) + QStringLiteral("f\r\ng $x$ \u2029h");
+    FormulaTextView view(note);
+    view.show();
+    QSignalSpy changes(&view, &FormulaTextView::sourceChanged);
+    placeCaret(view, 0);
+    EXPECT_EQ(view.source(), note);
+    EXPECT_EQ(MathRichText::sourceText(*view.document()), note);
+    placeCaret(view, view.document()->characterCount() - 1);
+    QTest::keyClicks(&view, QStringLiteral("!"));
+    EXPECT_EQ(view.source(), note + u'!');
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST_F(FormulaEditor, PaletteGroupsItemsAndSnippets)
+{
+    FormulaPalette palette;
+    QSignalSpy inserts(&palette, &FormulaPalette::insertRequested);
+    EXPECT_EQ(palette.objectName(), QStringLiteral("formula-palette"));
+    EXPECT_EQ(palette.group(), FormulaPaletteGroup::Structure);
+    ASSERT_TRUE(palette.findChild<QWidget *>(QStringLiteral("formula-palette-group")));
+    EXPECT_EQ(palette.findChild<QWidget *>(QStringLiteral("formula-palette-group"))->accessibleName(),
+        QStringLiteral("Symbol group"));
+    QList<QAbstractButton *> row = palette.rowButtons();
+    ASSERT_EQ(row.size(), 9);
+    EXPECT_EQ(row[0]->objectName(), QStringLiteral("formula-insert-dollars"));
+    EXPECT_EQ(row[0]->text(), QStringLiteral("$\u2026$"));
+    EXPECT_EQ(row[0]->accessibleName(), QStringLiteral("Insert inline formula delimiters"));
+    EXPECT_EQ(row[3]->text(), QStringLiteral("a\u2044b"));
+    EXPECT_EQ(row[3]->accessibleName(), QStringLiteral("Insert \\frac{}{}"));
+    QTest::mouseClick(row[3], Qt::LeftButton);
+    QTest::mouseClick(palette.segment(FormulaPaletteGroup::Greek), Qt::LeftButton);
+    EXPECT_EQ(palette.group(), FormulaPaletteGroup::Greek);
+    row = palette.rowButtons();
+    ASSERT_EQ(row.size(), 14);
+    EXPECT_EQ(row[1]->text(), QStringLiteral("\u03B1"));
+    EXPECT_EQ(row[13]->text(), QStringLiteral("\u03A9"));
+    QTest::mouseClick(row[1], Qt::LeftButton);
+    QTest::mouseClick(row[0], Qt::LeftButton);
+    const QStringList emitted {
+        inserts[0].first().toString(), inserts[1].first().toString(), inserts[2].first().toString()};
+    EXPECT_EQ(emitted, (QStringList {QStringLiteral("\\frac{|}{}"), QStringLiteral("\\alpha"), QStringLiteral("$|$")}));
+}
+
+TEST_F(FormulaEditor, PaletteInsertsIntoTheTextView)
+{
+    FormulaTextView view(QStringLiteral("x "));
+    FormulaPalette palette;
+    const FormulaTextView::Inserter inserter = view.inserter();
+    QObject::connect(
+        &palette, &FormulaPalette::insertRequested, &view, [inserter](const QString &s) { inserter.insert(s); });
+    QTest::mouseClick(palette.rowButtons()[0], Qt::LeftButton);
+    QTest::mouseClick(palette.rowButtons()[3], Qt::LeftButton);
+    EXPECT_EQ(view.source(), QStringLiteral("x $\\frac{}{}$"));
+    EXPECT_EQ(view.caretSourceOffset(), 9);
+}
+
+TEST_F(FormulaEditor, EditorScreenshots)
+{
+    const QString note = QStringLiteral(
+        "Bias of the estimator: $E[\\hat{\\beta}] - \\beta$ is zero when the model holds.\n"
+        "The variance is $\\frac{\\sigma^2}{n}$ and the interval $\\bar{x} \\pm 1.96 \\frac{s}{\\sqrt{n}}$.\n"
+        "Display: $$\\sum_{i=1}^{n} x_i^2$$ and the caret sits at $\\alpha$");
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        QWidget editor;
+        editor.setAutoFillBackground(true);
+        QPalette palette = editor.palette();
+        palette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VSurface));
+        editor.setPalette(palette);
+        auto *layout = new QVBoxLayout(&editor);
+        layout->setContentsMargins(12, 12, 12, 12);
+        auto *view = new FormulaTextView(note);
+        view->setMinimumHeight(170);
+        layout->addWidget(view);
+        auto *formulaPalette = new FormulaPalette;
+        formulaPalette->setGroup(FormulaPaletteGroup::Greek);
+        layout->addWidget(formulaPalette);
+        auto *preview = new AttributedTextView;
+        const QFont body = ui::VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Default);
+        preview->setAttributed(
+            MathTypesetter::attributedText(note, body, ui::VarnelTheme::color(ui::NamedColor::VInk)), body);
+        layout->addWidget(preview);
+        editor.resize(720, 470);
+        editor.show();
+        QApplication::processEvents();
+        const QImage image = saveScreenshot(&editor, QStringLiteral("formula-editor"), scheme);
+        EXPECT_EQ(image.pixelColor(3, 3).rgb(), ui::VarnelTheme::color(ui::NamedColor::VSurface, scheme).rgb());
+        EXPECT_TRUE(MathTypesetter::containsFormula(note));
+    }
+}
+
+} // namespace
