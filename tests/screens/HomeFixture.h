@@ -18,12 +18,28 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 namespace hometest {
 
 class HomeFixture : public browsingtest::BrowsingFixture
 {
 protected:
+    // The pages start catalogue refreshes whose cache reads run on the global thread pool; they
+    // must end before the stores (and, after the last test, the pool) go.
+    void TearDown() override
+    {
+        window.reset();
+        // A cancelled refresh may still start its cache read a few event-loop turns later.
+        int quiet = 0;
+        for (int round = 0; round < 200 && quiet < 10; ++round) {
+            QTest::qWait(20);
+            quiet = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quiet + 1 : 0;
+        }
+        QThreadPool::globalInstance()->waitForDone(10000);
+        settle();
+    }
+
     void makeHomeStores()
     {
         featured = std::make_unique<catalogue::FeaturedStore>(test::clientFor(server),

@@ -47,7 +47,11 @@ protected:
         test::await(catalog->refresh(catalogue::Force::No));
         ASSERT_TRUE(QTest::qWaitFor([&] { return learningStore->isLoaded(); }, 5000));
     }
-    void TearDown() override { applyHomeScheme(ui::ColorScheme::Light); }
+    void TearDown() override
+    {
+        applyHomeScheme(ui::ColorScheme::Light);
+        HomeFixture::TearDown();
+    }
 
     void shootAll(const std::function<QWidget *()> &make, const QString &name)
     {
