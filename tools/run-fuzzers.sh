@@ -17,7 +17,7 @@ build=$1
 seconds=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
 targets="plain_text catalogue_json catalogue_cache learning_files http_date rfc3339 token_reply signin_callback
-         math_typesetter ai_files"
+         math_typesetter ai_files answer_text"
 
 # Recoverable undefined-behaviour reports count as findings too.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
@@ -38,7 +38,7 @@ run_target() {
     asan_options=${ASAN_OPTIONS:-}
     # Qt's per-thread font caches are never freed before the leak check, so the typesetter target
     # leaves leaks to its unit tests; a caller's ASAN_OPTIONS would otherwise turn the check back on.
-    if [ "$target" = math_typesetter ]; then
+    if [ "$target" = math_typesetter ] || [ "$target" = answer_text ]; then
         leaks=0
         asan_options="${asan_options:+$asan_options:}detect_leaks=0"
     fi

@@ -11,7 +11,7 @@ namespace noteScanDetail {
 class Scanner
 {
 public:
-    explicit Scanner(const QString &text) : m_text(text), m_walker(text) { }
+    explicit Scanner(const QString &text) : m_walker(text) { }
 
     bool isDollar(qsizetype index) const { return index < m_walker.count() && m_walker.at(index) == u"$"; }
 
@@ -71,7 +71,6 @@ public:
     qsizetype offsetOf(qsizetype index) const { return m_walker.offset(index); }
 
 private:
-    const QString &m_text;
     core::GraphemeWalker m_walker;
     qsizetype m_noDoubleFrom = std::numeric_limits<qsizetype>::max();
 };

@@ -248,6 +248,17 @@ TEST_F(AnswerView, StreamingKeepsTheViewsOfUnchangedBlocks)
     EXPECT_EQ(view.heightForWidth(300), 0);
 }
 
+// A change of the colour scheme draws the text again in the new scheme's colours.
+TEST_F(AnswerView, SchemeChangeRedrawsInTheNewColours)
+{
+    InlineText text(QStringLiteral("words and $x^2$"), ui::TextStyle::Body, std::nullopt, ui::NamedColor::VInk);
+    const auto firstColor = [&text] { return text.richText().pieces().first().format.foreground().color(); };
+    EXPECT_EQ(firstColor(), ui::VarnelTheme::color(ui::NamedColor::VInk, ui::ColorScheme::Light));
+    applyScheme(ui::ColorScheme::Dark);
+    QApplication::processEvents();
+    EXPECT_EQ(firstColor(), ui::VarnelTheme::color(ui::NamedColor::VInk, ui::ColorScheme::Dark));
+}
+
 TEST_F(AnswerView, SelectedFormulaCopiesAsSource)
 {
     auto *text
