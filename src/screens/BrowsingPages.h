@@ -32,6 +32,8 @@ struct LernitPageRequest
     catalogue::Lernit lernit;
     QString backButtonLabel; // "Back to Lernits", "Back to Course"
     std::optional<CourseOrigin> course;
+    // The component the page opens once its components have loaded (the Home page's resume card).
+    std::optional<qint64> resumeComponentID;
 };
 
 struct BrowsingPages

@@ -48,6 +48,14 @@ LinearProgressBar::LinearProgressBar(qint64 value, qint64 total, ui::NamedColor 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void LinearProgressBar::setValue(qint64 value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    update();
+}
+
 double LinearProgressBar::fraction() const
 {
     if (m_total <= 0)

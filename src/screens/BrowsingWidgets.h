@@ -21,8 +21,8 @@ class SymbolLabel : public QWidget
 {
     Q_OBJECT
 public:
-    SymbolLabel(const QString &symbol, const QString &text, const QFont &font, ui::NamedColor color,
-        QWidget *parent = nullptr);
+    SymbolLabel(
+        const QString &symbol, const QString &text, const QFont &font, ui::NamedColor color, QWidget *parent = nullptr);
 
     QString text() const;
     QString symbol() const { return m_symbol; }
@@ -42,6 +42,7 @@ public:
     LinearProgressBar(qint64 value, qint64 total, ui::NamedColor tint, QWidget *parent = nullptr);
 
     double fraction() const;
+    void setValue(qint64 value);
     ui::NamedColor tint() const { return m_tint; }
 
     QSize sizeHint() const override { return {120, 6}; }

@@ -21,6 +21,12 @@ CardButton::CardButton(ui::NamedColor fill, qreal radius, ui::NamedColor border,
     setSizePolicy(policy);
 }
 
+void CardButton::setBrandFill()
+{
+    m_brandFill = true;
+    update();
+}
+
 QSize CardButton::sizeHint() const
 {
     return layout() ? layout()->sizeHint() : QSize(200, 44);
@@ -46,9 +52,15 @@ void CardButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    painter.fillPath(ui::RoundedSurface::outline(box, m_radius), ui::VarnelTheme::color(m_fill));
-    painter.setPen(QPen(ui::VarnelTheme::color(m_border), 1.0));
-    painter.drawPath(ui::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5));
+    if (m_brandFill) {
+        QLinearGradient gradient = ui::VarnelTheme::brandGradient();
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        painter.fillPath(ui::RoundedSurface::outline(box, m_radius), gradient);
+    } else {
+        painter.fillPath(ui::RoundedSurface::outline(box, m_radius), ui::VarnelTheme::color(m_fill));
+        painter.setPen(QPen(ui::VarnelTheme::color(m_border), 1.0));
+        painter.drawPath(ui::RoundedSurface::outline(box.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5));
+    }
     if (isDown())
         painter.fillPath(ui::RoundedSurface::outline(box, m_radius), QColor(0, 0, 0, 20));
     if (hasFocus() && m_keyboardFocus) {

@@ -19,6 +19,9 @@ class CardButton : public QAbstractButton
 public:
     CardButton(ui::NamedColor fill, qreal radius, ui::NamedColor border, QWidget *parent = nullptr);
 
+    // Fills the card with the theme's brand gradient instead of its colour, without the border.
+    void setBrandFill();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -35,6 +38,7 @@ private:
     qreal m_radius;
     ui::NamedColor m_border;
     bool m_keyboardFocus = false;
+    bool m_brandFill = false;
 };
 
 } // namespace screens

@@ -1,12 +1,622 @@
 #include "HomeView.h"
 
+#include "AccountButton.h"
+#include "BrowsingWidgets.h"
+#include "CardButton.h"
+#include "CompactLernitRow.h"
+#include "ContinueLearningCard.h"
+#include "CourseDetailView.h"
+#include "EnrolledLernitsView.h"
+#include "FeaturedCourseCard.h"
+#include "FeaturedLernitCard.h"
+#include "HomeTexts.h"
+#include "ScreenScrollArea.h"
+#include "SymbolButton.h"
+#include "account/AuthenticationStore.h"
+#include "catalogue/CatalogStore.h"
+#include "catalogue/CourseStore.h"
+#include "catalogue/FeaturedStore.h"
+#include "learning/ComponentDownloadStore.h"
+#include "learning/LearningPositionStore.h"
+#include "learning/LearningStore.h"
+#include "ui/AppLinks.h"
+#include "ui/DynamicTypeSize.h"
+#include "ui/MotionPreference.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/NavigationStack.h"
+#include "ui/views/SymbolView.h"
+#include "ui/views/VarnelLogo.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QShowEvent>
+
 namespace screens {
 
-HomeView::HomeView(QWidget *parent)
-    : ui::ScreenPlaceholder(tr("Home"),
-        tr("Continue learning, recently opened Lernits, your enrolments and featured picks will appear here."), parent)
+using ui::NamedColor;
+using ui::VarnelTheme;
+
+namespace {
+
+constexpr int kHomeWideWidth = 700;
+constexpr qsizetype kHomeEnrolledRows = 6;
+constexpr qsizetype kHomeRecentLimit = 8;
+constexpr qsizetype kHomeRecentRows = 6;
+constexpr qsizetype kHomeOfflineRows = 4;
+
+QVBoxLayout *homeSlotLayout(QWidget *slot)
+{
+    auto *layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// A card that only shows (no action): the theme's outlined surface or the brand gradient.
+CardButton *homeStaticCard(NamedColor fill, QWidget *parent)
+{
+    auto *card = new CardButton(fill, 18, NamedColor::VControlBorder, parent);
+    card->setFocusPolicy(Qt::NoFocus);
+    card->setCursor(Qt::ArrowCursor);
+    card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return card;
+}
+
+ui::ClampedText *homeSectionTitle(const QString &text, QWidget *parent)
+{
+    auto *title = makeText(text, VarnelTheme::font(20, QFont::Bold), NamedColor::VInk, 0, parent);
+    title->setRole(ui::ClampedText::Role::Heading);
+    return title;
+}
+
+} // namespace
+
+HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
+    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_stores(stores), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("home-view"));
+    setFocusPolicy(Qt::ClickFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader());
+    auto *line = new ui::RoundedSurface(NamedColor::VDivider, 0, this);
+    line->setFixedHeight(1);
+    layout->addWidget(line);
+
+    m_scroll = new ScreenScrollArea(1180, this);
+    m_scroll->setObjectName(QStringLiteral("home-scroll"));
+    layout->addWidget(m_scroll, 1);
+    QWidget *column = m_scroll->columnWidget();
+    QVBoxLayout *stack = m_scroll->column();
+    m_continueSlot = new QWidget(column);
+    homeSlotLayout(m_continueSlot);
+    m_enrolledSlot = new QWidget(column);
+    homeSlotLayout(m_enrolledSlot);
+    m_recentSlot = new QWidget(column);
+    homeSlotLayout(m_recentSlot);
+    m_offlineSlot = new QWidget(column);
+    homeSlotLayout(m_offlineSlot);
+    m_featuredSlot = new QWidget(column);
+    homeSlotLayout(m_featuredSlot);
+    for (QWidget *slot : {m_continueSlot, m_enrolledSlot, m_recentSlot, m_offlineSlot, m_featuredSlot})
+        stack->addWidget(slot);
+
+    CardButton *explore = homeStaticCard(NamedColor::VSurface, column);
+    explore->setObjectName(QStringLiteral("home-explore"));
+    auto *exploreStack = new QVBoxLayout(explore);
+    exploreStack->setContentsMargins(16, 16, 16, 16);
+    exploreStack->setSpacing(8);
+    exploreStack->addWidget(homeSectionTitle(tr("Explore Varnel"), explore));
+    m_exploreSummary
+        = makeText({}, VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, explore);
+    m_exploreSummary->setObjectName(QStringLiteral("home-explore-summary"));
+    exploreStack->addWidget(m_exploreSummary);
+    stack->addWidget(explore);
+    stack->addStretch(1);
+
+    using account::AuthenticationStore;
+    connect(&m_stores.positions, &learning::LearningPositionStore::positionsChanged, this, [this] {
+        rebuildContinue();
+        updateProgressTexts();
+    });
+    connect(&m_stores.learning, &learning::LearningStore::recordsChanged, this, [this] {
+        rebuildContinue();
+        rebuildRecent();
+    });
+    connect(&m_stores.catalog, &catalogue::CatalogStore::lernitsChanged, this, [this] {
+        takeEnrolments();
+        rebuildContinue();
+        rebuildRecent();
+        updateExplore();
+    });
+    connect(&m_stores.courses, &catalogue::CourseStore::coursesChanged, this, &HomeView::updateExplore);
+    connect(&m_stores.featured, &catalogue::FeaturedStore::lernitsChanged, this, &HomeView::rebuildFeatured);
+    connect(&m_stores.featured, &catalogue::FeaturedStore::coursesChanged, this, &HomeView::rebuildFeatured);
+    connect(&m_stores.downloads, &learning::ComponentDownloadStore::recordsChanged, this, &HomeView::rebuildOffline);
+    connect(&m_stores.authentication, &AuthenticationStore::phaseChanged, this, &HomeView::rebuildEnrolled);
+    connect(&m_stores.authentication, &AuthenticationStore::enrolmentsChanged, this, &HomeView::takeEnrolments);
+
+    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto *reload = new QShortcut(keys, this);
+        connect(reload, &QShortcut::activated, this, &HomeView::refreshNow);
+    }
+
+    m_enrolled = m_stores.authentication.enrolledLernitsWithCatalogue(m_stores.catalog.lernits());
+    applyLayout(true);
+}
+
+HomeView::~HomeView()
+{
+    m_lifetime.cancel();
+}
+
+QWidget *HomeView::makeHeader()
+{
+    auto *header = new ui::RoundedSurface(NamedColor::VSurface, 0, this);
+    header->setObjectName(QStringLiteral("home-header"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 8, 20, 8);
+    row->setSpacing(12);
+    auto *logoButton = new CardButton(NamedColor::VSurface, 10, NamedColor::VSurface, header);
+    logoButton->setObjectName(QStringLiteral("home-logo-button"));
+    logoButton->setAccessibleName(tr("Scroll to top"));
+    logoButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *logoLayout = new QHBoxLayout(logoButton);
+    logoLayout->setContentsMargins(4, 4, 4, 4);
+    logoLayout->addWidget(new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, logoButton));
+    connect(logoButton, &QAbstractButton::clicked, this, &HomeView::scrollToTop);
+    row->addWidget(logoButton);
+    auto *title = makeText(tr("Home"), VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, 1, header);
+    title->setRole(ui::ClampedText::Role::Heading);
+    row->addWidget(title, 1, Qt::AlignVCenter);
+    m_refresh = new SymbolButton(QStringLiteral("arrow.clockwise"), 17, NamedColor::VAccentText, QSize(40, 40), header);
+    m_refresh->setObjectName(QStringLiteral("home-refresh-button"));
+    m_refresh->setAccessibleName(tr("Refresh catalogue"));
+    m_refresh->setToolTip(tr("Refresh catalogue (Ctrl+R)"));
+    connect(m_refresh, &QAbstractButton::clicked, this, &HomeView::refreshNow);
+    row->addWidget(m_refresh);
+    m_account = new AccountButton(m_stores.authentication, m_pages, 40, header);
+    row->addWidget(m_account);
+    return header;
+}
+
+void HomeView::applyLayout(bool force)
+{
+    const bool wide = width() >= kHomeWideWidth && !ui::isAccessibilitySize(ui::currentDynamicTypeSize());
+    if (!force && wide == m_wide && m_layoutApplied)
+        return;
+    m_wide = wide;
+    m_layoutApplied = true;
+    m_scroll->setMargins(18, wide ? 32 : 20, 18);
+    m_scroll->column()->setSpacing(wide ? 22 : 16);
+    rebuildAll();
+}
+
+void HomeView::rebuildAll()
+{
+    rebuildContinue();
+    rebuildEnrolled();
+    rebuildRecent();
+    rebuildOffline();
+    rebuildFeatured();
+    updateExplore();
+}
+
+void HomeView::clearSlot(QWidget *slot)
+{
+    QLayout *layout = slot->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            delete widget;
+        delete item;
+    }
+}
+
+std::optional<catalogue::Lernit> HomeView::lernitForID(qint64 lernitID) const
+{
+    for (const catalogue::Lernit &lernit : m_stores.catalog.lernits()) {
+        if (lernit.id() == lernitID)
+            return lernit;
+    }
+    return m_stores.learning.savedLernit(lernitID);
+}
+
+std::optional<QString> HomeView::progressText(qint64 lernitID) const
+{
+    return homeProgressText(m_stores.positions.positionsForLernit(lernitID, std::nullopt));
+}
+
+QList<catalogue::Lernit> HomeView::recentLernits() const
+{
+    QList<catalogue::Lernit> lernits;
+    for (const learning::LernitLearningRecord &record : m_stores.learning.recentlyOpened(kHomeRecentLimit)) {
+        if (std::optional<catalogue::Lernit> lernit = lernitForID(record.lernitID))
+            lernits.append(*lernit);
+    }
+    return lernits;
+}
+
+void HomeView::rebuildContinue()
+{
+    const QList<learning::ComponentLearningPosition> recent = m_stores.positions.recent(1);
+    std::optional<catalogue::Lernit> lernit;
+    if (!recent.isEmpty())
+        lernit = lernitForID(recent.first().lernitID);
+    // The same Lernit and component: the card takes the new state in place.
+    if (m_continue && lernit && m_continue->lernit() == *lernit
+        && m_continue->position().key() == recent.first().key()) {
+        m_continue->setPosition(recent.first());
+        return;
+    }
+    ++m_rebuilds;
+    clearSlot(m_continueSlot);
+    m_continue = nullptr;
+    if (lernit) {
+        const learning::ComponentLearningPosition position = recent.first();
+        m_continue = new ContinueLearningCard(position, *lernit, m_continueSlot);
+        connect(m_continue, &QAbstractButton::clicked, this, [this] {
+            if (m_continue)
+                openLernit(m_continue->lernit(), m_continue->position().componentID);
+        });
+        m_continueSlot->layout()->addWidget(m_continue);
+        return;
+    }
+    CardButton *start = homeStaticCard(NamedColor::VSurface, m_continueSlot);
+    start->setBrandFill();
+    start->setObjectName(QStringLiteral("home-start-learning"));
+    auto *stack = new QVBoxLayout(start);
+    stack->setContentsMargins(18, 18, 18, 18);
+    stack->setSpacing(8);
+    stack->addWidget(new SymbolLabel(QStringLiteral("play.circle.fill"), tr("Start learning"),
+        VarnelTheme::font(17, QFont::Bold), NamedColor::VOnBrand, start));
+    stack->addWidget(makeText(tr("Open a Lernit and this card will bring you straight back to where you stopped."),
+        VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VOnBrandMuted, 0, start));
+    m_continueSlot->layout()->addWidget(start);
+}
+
+void HomeView::takeEnrolments()
+{
+    QList<catalogue::Lernit> enrolled
+        = m_stores.authentication.enrolledLernitsWithCatalogue(m_stores.catalog.lernits());
+    if (enrolled == m_enrolled && m_enrolledSlot->layout()->count() > 0)
+        return;
+    m_enrolled = std::move(enrolled);
+    rebuildEnrolled();
+}
+
+CompactLernitRow *HomeView::makeLernitRow(const catalogue::Lernit &lernit, QWidget *parent)
+{
+    auto *row = new CompactLernitRow(lernit, progressText(lernit.id()), parent);
+    connect(row, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
+    m_progressRows.append(row);
+    return row;
+}
+
+void HomeView::rebuildEnrolled()
+{
+    ++m_rebuilds;
+    clearSlot(m_enrolledSlot);
+    m_enrolledSlot->setVisible(m_stores.authentication.phase() == account::AuthenticationStore::Phase::signedIn);
+    if (!m_enrolledSlot->isVisibleTo(this) && m_enrolledSlot->isHidden())
+        return;
+    if (m_enrolled.isEmpty()) {
+        CardButton *card = homeStaticCard(NamedColor::VSurface, m_enrolledSlot);
+        card->setObjectName(QStringLiteral("home-no-enrolments"));
+        auto *stack = new QVBoxLayout(card);
+        stack->setContentsMargins(16, 16, 16, 16);
+        stack->setSpacing(8);
+        stack->addWidget(new SymbolLabel(QStringLiteral("person.crop.circle.badge.questionmark"),
+            tr("No Lernits on your account yet"), VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, card));
+        stack->addWidget(makeText(tr("You’re signed in, and Varnel reports no Lernits for this account. Browsing the "
+                                     "full catalogue works without one — enrolled Lernits appear here once your "
+                                     "account has them."),
+            VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, card));
+        m_enrolledSlot->layout()->addWidget(card);
+        return;
+    }
+    auto *block = new QWidget(m_enrolledSlot);
+    auto *stack = new QVBoxLayout(block);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    auto *header = new CardButton(NamedColor::VCanvas, 8, NamedColor::VCanvas, block);
+    header->setObjectName(QStringLiteral("home-enrolled-lernits"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 10, 0, 10);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(
+        makeText(tr("Your Lernits"), VarnelTheme::font(20, QFont::Bold), NamedColor::VAccentText, 1, header));
+    headerRow->addStretch(1);
+    auto *viewAll = makeText(
+        homeViewAllText(m_enrolled.size()), VarnelTheme::font(ui::TextStyle::Body), NamedColor::VAccentText, 1, header);
+    viewAll->setObjectName(QStringLiteral("home-enrolled-view-all"));
+    headerRow->addWidget(viewAll);
+    headerRow->addWidget(new ui::SymbolView(QStringLiteral("chevron.right"), 15, NamedColor::VAccentText, header));
+    header->setAccessibleName(tr("Your Lernits, %1").arg(homeViewAllText(m_enrolled.size())));
+    connect(header, &QAbstractButton::clicked, this, &HomeView::openEnrolledList);
+    stack->addWidget(header);
+    for (qsizetype i = 0; i < std::min(kHomeEnrolledRows, m_enrolled.size()); ++i) {
+        CompactLernitRow *row = makeLernitRow(m_enrolled[i], block);
+        row->setObjectName(QStringLiteral("home-enrolled-row-") + QString::number(m_enrolled[i].id()));
+        stack->addWidget(row);
+    }
+    m_enrolledSlot->layout()->addWidget(block);
+}
+
+QWidget *HomeView::makeListSection(const QString &title, qsizetype count, const QList<QWidget *> &rows, QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    auto *stack = new QVBoxLayout(section);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(6);
+    auto *header = new QHBoxLayout;
+    header->addWidget(homeSectionTitle(title, section), 1);
+    auto *badge = new ui::RoundedSurface(NamedColor::VAccentSoft, 11, section);
+    auto *badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(9, 4, 9, 4);
+    auto *number
+        = makeText(QString::number(count), VarnelTheme::font(13, QFont::Bold), NamedColor::VAccentText, 1, badge);
+    number->setObjectName(QStringLiteral("home-section-count"));
+    badgeRow->addWidget(number);
+    header->addWidget(badge, 0, Qt::AlignVCenter);
+    stack->addLayout(header);
+    if (m_wide) {
+        auto *grid = new QGridLayout;
+        grid->setHorizontalSpacing(24);
+        grid->setVerticalSpacing(0);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnMinimumWidth(0, 240);
+        grid->setColumnMinimumWidth(1, 240);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            rows[i]->setParent(section);
+            grid->addWidget(rows[i], int(i / 2), int(i % 2), Qt::AlignTop);
+        }
+        stack->addLayout(grid);
+    } else {
+        auto *list = new QVBoxLayout;
+        list->setSpacing(0);
+        for (QWidget *row : rows) {
+            row->setParent(section);
+            list->addWidget(row);
+        }
+        stack->addLayout(list);
+    }
+    return section;
+}
+
+void HomeView::rebuildRecent()
+{
+    ++m_rebuilds;
+    clearSlot(m_recentSlot);
+    const QList<catalogue::Lernit> recent = recentLernits();
+    m_recentSlot->setVisible(!recent.isEmpty());
+    if (recent.isEmpty())
+        return;
+    QList<QWidget *> rows;
+    for (qsizetype i = 0; i < std::min(kHomeRecentRows, recent.size()); ++i) {
+        CompactLernitRow *row = makeLernitRow(recent[i], m_recentSlot);
+        row->setObjectName(QStringLiteral("home-recent-row-") + QString::number(recent[i].id()));
+        rows.append(row);
+    }
+    QWidget *section = makeListSection(tr("Recently opened"), recent.size(), rows, m_recentSlot);
+    section->setObjectName(QStringLiteral("home-recently-opened"));
+    m_recentSlot->layout()->addWidget(section);
+}
+
+void HomeView::rebuildOffline()
+{
+    ++m_rebuilds;
+    clearSlot(m_offlineSlot);
+    const QList<learning::DownloadedComponentRecord> &records = m_stores.downloads.records();
+    m_offlineSlot->setVisible(!records.isEmpty());
+    if (records.isEmpty())
+        return;
+    QList<QWidget *> rows;
+    for (qsizetype i = 0; i < std::min(kHomeOfflineRows, records.size()); ++i) {
+        const learning::DownloadedComponentRecord &record = records[i];
+        auto *row = new QWidget(m_offlineSlot);
+        row->setObjectName(QStringLiteral("home-offline-row-") + record.id());
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 8, 0, 8);
+        line->setSpacing(10);
+        auto *symbol = new ui::SymbolView(record.component.symbolName(), 17, NamedColor::VAccent, row);
+        symbol->setFixedWidth(24);
+        line->addWidget(symbol);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(makeText(
+            record.component.displayTitle(), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, 1, row));
+        texts->addWidget(
+            makeText(record.lernitTitle, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, row));
+        line->addLayout(texts, 1);
+        auto *done = new ui::SymbolView(QStringLiteral("arrow.down.circle.fill"), 17, NamedColor::VSuccess, row);
+        done->setAccessibleName(tr("Downloaded"));
+        line->addWidget(done);
+        rows.append(row);
+    }
+    QWidget *section = makeListSection(tr("Available offline"), records.size(), rows, m_offlineSlot);
+    section->setObjectName(QStringLiteral("home-available-offline"));
+    m_offlineSlot->layout()->addWidget(section);
+}
+
+void HomeView::rebuildFeatured()
+{
+    ++m_rebuilds;
+    clearSlot(m_featuredSlot);
+    const catalogue::FeaturedStore &featured = m_stores.featured;
+    m_featuredSlot->setVisible(!featured.isEmpty());
+    if (featured.isEmpty())
+        return;
+    const bool stacked = ui::isAccessibilitySize(ui::currentDynamicTypeSize());
+    const FeaturedLayout layout = stacked ? FeaturedLayout::Stacked : FeaturedLayout::Row;
+    auto *block = new QWidget(m_featuredSlot);
+    block->setObjectName(QStringLiteral("home-featured"));
+    block->setAccessibleName(tr("Featured on Varnel"));
+    auto *stack = new QVBoxLayout(block);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(homeSectionTitle(tr("Featured on Varnel"), block));
+    titles->addWidget(makeText(tr("The picks from the %1 home page.").arg(ui::platformHostName()),
+        VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 0, block));
+    stack->addLayout(titles);
+
+    const auto addRow = [&](const QString &title, const QString &identifier, const QList<QWidget *> &cards) {
+        auto *rowStack = new QVBoxLayout;
+        rowStack->setSpacing(8);
+        rowStack->addWidget(
+            makeText(title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInkSecondary, 1, block));
+        if (stacked) {
+            auto *list = new QVBoxLayout;
+            list->setSpacing(10);
+            for (QWidget *card : cards) {
+                card->setParent(block);
+                list->addWidget(card);
+            }
+            rowStack->addLayout(list);
+        } else {
+            auto *scroll = new QScrollArea(block);
+            scroll->setObjectName(identifier);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setWidgetResizable(true);
+            scroll->viewport()->setAutoFillBackground(false);
+            auto *strip = new QWidget(scroll);
+            strip->setAutoFillBackground(false);
+            auto *line = new QHBoxLayout(strip);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(12);
+            int height = 0;
+            for (QWidget *card : cards) {
+                card->setParent(strip);
+                line->addWidget(card, 0, Qt::AlignTop);
+                height = std::max(height, card->heightForWidth(FeaturedLernitCard::rowCardWidth));
+            }
+            line->addStretch(1);
+            scroll->setWidget(strip);
+            scroll->setFixedHeight(height);
+            rowStack->addWidget(scroll);
+        }
+        stack->addLayout(rowStack);
+    };
+    if (!featured.lernits().isEmpty()) {
+        QList<QWidget *> cards;
+        for (const catalogue::Lernit &lernit : featured.lernits()) {
+            auto *card = new FeaturedLernitCard(lernit, layout, block);
+            connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
+            cards.append(card);
+        }
+        addRow(tr("Lernits"), QStringLiteral("home-featured-lernits"), cards);
+    }
+    if (!featured.courses().isEmpty()) {
+        QList<QWidget *> cards;
+        for (const catalogue::VarnelCourse &course : featured.courses()) {
+            auto *card = new FeaturedCourseCard(course, layout, block);
+            connect(card, &QAbstractButton::clicked, this, [this, course] { openCourse(course); });
+            cards.append(card);
+        }
+        addRow(tr("Courses"), QStringLiteral("home-featured-courses"), cards);
+    }
+    m_featuredSlot->layout()->addWidget(block);
+}
+
+void HomeView::updateExplore()
+{
+    m_exploreSummary->setText(
+        homeCatalogueSummary(m_stores.catalog.lernits().size(), m_stores.courses.courses().size()));
+}
+
+void HomeView::updateProgressTexts()
+{
+    m_progressRows.removeIf([](const QPointer<CompactLernitRow> &row) { return row.isNull(); });
+    for (const QPointer<CompactLernitRow> &row : std::as_const(m_progressRows))
+        row->setTrailing(progressText(row->lernit().id()));
+}
+
+void HomeView::openLernit(const catalogue::Lernit &lernit, std::optional<qint64> resumeComponentID)
+{
+    if (!m_pages.lernitPage)
+        return;
+    ui::NavigationStack *stack = ui::NavigationStack::of(this);
+    if (!stack)
+        return;
+    LernitPageRequest request {lernit, tr("Back to Home"), std::nullopt, resumeComponentID};
+    if (QWidget *page = m_pages.lernitPage(request))
+        stack->push(page);
+}
+
+void HomeView::openCourse(const catalogue::VarnelCourse &course)
+{
+    if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
+        stack->push(new CourseDetailView(course, m_stores.catalog, m_stores.authentication, m_pages));
+}
+
+void HomeView::openEnrolledList()
+{
+    if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
+        stack->push(new EnrolledLernitsView(m_stores.authentication, m_stores.catalog, m_pages));
+}
+
+void HomeView::scrollToTop()
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (ui::reduceMotion()) {
+        bar->setValue(0);
+        return;
+    }
+    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(450);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(0);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void HomeView::refreshNow()
+{
+    // Not tied to the page: the refresh goes on when the page goes.
+    [](catalogue::CatalogStore &catalog, catalogue::FeaturedStore &featured) -> QCoro::Task<> {
+        co_await catalog.refresh(catalogue::Force::Yes);
+        co_await featured.refresh(catalogue::Force::Yes);
+    }(m_stores.catalog, m_stores.featured);
+}
+
+void HomeView::showEvent(QShowEvent *event)
+{
+    ui::RoundedSurface::showEvent(event);
+    applyLayout(false);
+    if (event->spontaneous())
+        return;
+    m_lifetime.cancel();
+    m_lifetime = core::CancelToken();
+    startUp(m_stores, m_lifetime);
+}
+
+void HomeView::resizeEvent(QResizeEvent *event)
+{
+    ui::RoundedSurface::resizeEvent(event);
+    applyLayout(false);
+}
+
+QCoro::Task<> HomeView::startUp(Stores stores, core::CancelToken cancel)
+{
+    co_await stores.catalog.refresh(catalogue::Force::No, cancel);
+    if (cancel.isCancelled())
+        co_return;
+    co_await stores.courses.load(catalogue::Force::No, cancel);
+    if (cancel.isCancelled())
+        co_return;
+    co_await stores.featured.refresh(catalogue::Force::No, cancel);
+    if (cancel.isCancelled())
+        co_return;
+    co_await stores.authentication.restoreSession();
 }
 
 } // namespace screens

@@ -1,19 +1,150 @@
 #pragma once
 
-// HomeView: the Home section. This version is the section's plain page; its lists (continue
-// learning, recently opened, enrolled Lernits, featured picks) come later.
-// Thread: GUI thread. The stores are not owned.
+// HomeView: the Home section: one scrolling page, at most 1180 points wide and centred, of
+//   1. the continue-learning card for the latest position to continue ("home-continue-learning"),
+//      or the "Start learning" card ("home-start-learning");
+//   2. while signed in: "Your Lernits" with "View all (n)" ("home-enrolled-lernits", opening the
+//      enrolled list) over the first 6 enrolled Lernits, or the no-enrolments card
+//      ("home-no-enrolments");
+//   3. "Recently opened" (up to 8 counted, 6 rows) and 4. "Available offline" (all counted, 4
+//      rows), two columns when wide;
+//   5. "Featured on Varnel" ("home-featured") with rows of featured Lernits and Courses;
+//   6. the "Explore Varnel" card with the catalogue summary.
+// Lernit rows show the Lernit's progress outside any course ("2/5", "In progress"). A header
+// holds the logo ("home-logo-button", scrolls to the top), the refresh button
+// ("home-refresh-button", Ctrl+R and F5: a forced catalogue refresh, then a forced featured
+// refresh, not tied to the page) and the account button ("varnel-account-button").
+//
+// Wide layout: at least 700 points wide at a text size that is not an accessibility size (page
+// padding 32 and block spacing 22, else 20 and 16). In accessibility sizes the featured cards are
+// stacked at full width.
+//
+// Redraw: each block is rebuilt only from the stores it reads. A position update (every second
+// while a video plays) only updates the continue card in place and the trailing texts of the
+// shown rows; the enrolled list is computed when the enrolments or the catalogue change.
+//
+// Each appearance runs the start-up chain (catalogue, courses, featured, each not forced, then the
+// session restore); destroying the page cancels it.
+// Thread: GUI thread. The stores are not owned and must outlive the page.
 
-#include "ui/views/ScreenPlaceholder.h"
+#include "BrowsingPages.h"
+#include "core/CancelToken.h"
+#include "learning/ComponentLearningPosition.h"
+#include "ui/views/RoundedSurface.h"
 
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+
+#include <optional>
+
+class QGridLayout;
+class QVBoxLayout;
+
+namespace account {
+class AuthenticationStore;
+}
+namespace catalogue {
+class CatalogStore;
+class CourseStore;
+class FeaturedStore;
+class Lernit;
+class VarnelCourse;
+} // namespace catalogue
+namespace learning {
+class ComponentDownloadStore;
+class LearningPositionStore;
+class LearningStore;
+} // namespace learning
+namespace ui {
+class ClampedText;
+}
 
 namespace screens {
 
-class HomeView : public ui::ScreenPlaceholder
+class AccountButton;
+class CompactLernitRow;
+class ContinueLearningCard;
+class ScreenScrollArea;
+class SymbolButton;
+
+class HomeView : public ui::RoundedSurface
 {
     Q_OBJECT
 public:
-    explicit HomeView(QWidget *parent = nullptr);
+    struct Stores
+    {
+        catalogue::CatalogStore &catalog;
+        catalogue::CourseStore &courses;
+        catalogue::FeaturedStore &featured;
+        learning::LearningStore &learning;
+        learning::LearningPositionStore &positions;
+        learning::ComponentDownloadStore &downloads;
+        account::AuthenticationStore &authentication;
+    };
+
+    explicit HomeView(Stores stores, BrowsingPages pages = {}, QWidget *parent = nullptr);
+    ~HomeView() override;
+
+    bool usesWideLayout() const { return m_wide; }
+    ScreenScrollArea *scrollArea() const { return m_scroll; }
+    // The Lernit for an id: the catalogue's, else the copy kept in its learning record.
+    std::optional<catalogue::Lernit> lernitForID(qint64 lernitID) const;
+    // The progress of a Lernit outside any course: "2/5", "In progress" or none.
+    std::optional<QString> progressText(qint64 lernitID) const;
+    // The recently opened Lernits that resolve, newest first, at most 8.
+    QList<catalogue::Lernit> recentLernits() const;
+    const QList<catalogue::Lernit> &enrolledList() const { return m_enrolled; }
+    // How many blocks were rebuilt since construction (the redraw cost of a store change).
+    int rebuildCount() const { return m_rebuilds; }
+
+    void openLernit(const catalogue::Lernit &lernit, std::optional<qint64> resumeComponentID = std::nullopt);
+    void openCourse(const catalogue::VarnelCourse &course);
+    void openEnrolledList();
+    void scrollToTop();
+    // The forced refresh of the toolbar button: catalogue, then featured; runs on without the page.
+    void refreshNow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *makeHeader();
+    void applyLayout(bool force);
+    void rebuildAll();
+    void rebuildContinue();
+    void rebuildEnrolled();
+    void rebuildRecent();
+    void rebuildOffline();
+    void rebuildFeatured();
+    void updateExplore();
+    void updateProgressTexts();
+    void takeEnrolments();
+    QWidget *makeListSection(const QString &title, qsizetype count, const QList<QWidget *> &rows, QWidget *parent);
+    CompactLernitRow *makeLernitRow(const catalogue::Lernit &lernit, QWidget *parent);
+    static void clearSlot(QWidget *slot);
+    static QCoro::Task<> startUp(Stores stores, core::CancelToken cancel);
+
+    Stores m_stores;
+    BrowsingPages m_pages;
+    core::CancelToken m_lifetime;
+    bool m_wide = false;
+    bool m_layoutApplied = false;
+    int m_rebuilds = 0;
+    QList<catalogue::Lernit> m_enrolled;
+
+    AccountButton *m_account = nullptr;
+    SymbolButton *m_refresh = nullptr;
+    ScreenScrollArea *m_scroll = nullptr;
+    QWidget *m_continueSlot = nullptr;
+    ContinueLearningCard *m_continue = nullptr;
+    QWidget *m_enrolledSlot = nullptr;
+    QWidget *m_recentSlot = nullptr;
+    QWidget *m_offlineSlot = nullptr;
+    QWidget *m_featuredSlot = nullptr;
+    ui::ClampedText *m_exploreSummary = nullptr;
+    QList<QPointer<CompactLernitRow>> m_progressRows;
 };
 
 } // namespace screens

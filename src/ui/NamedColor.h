@@ -27,6 +27,7 @@ enum class NamedColor {
     VWarningSoft, // warning backgrounds
     VWarningText, // warning text and icons
     VOnBrand, // text and icons on brand-coloured backgrounds
+    VOnBrandMuted, // secondary text on brand-coloured backgrounds
 };
 
 inline constexpr std::array allNamedColors {
@@ -49,6 +50,7 @@ inline constexpr std::array allNamedColors {
     NamedColor::VWarningSoft,
     NamedColor::VWarningText,
     NamedColor::VOnBrand,
+    NamedColor::VOnBrandMuted,
 };
 
 } // namespace ui

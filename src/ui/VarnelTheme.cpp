@@ -36,6 +36,7 @@ constexpr ColorPair kColors[] = {
     {0xFFFCF1D8, 0xFF3A2E13}, // VWarningSoft
     {0xFF8F5A00, 0xFFF2C453}, // VWarningText
     {0xFFFFFFFF, 0xFFFFFFFF}, // VOnBrand
+    {0xFFD9E4F8, 0xFFD9E4F8}, // VOnBrandMuted
 };
 static_assert(std::size(kColors) == allNamedColors.size());
 

@@ -74,6 +74,8 @@ TEST(VarnelTheme, TextStaysReadableOnItsBackgroundsInBothSchemes)
         EXPECT_GE(contrast(c(NamedColor::VInkTertiary), c(NamedColor::VCanvas)), 3.0) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VOnBrand), c(NamedColor::VNavy)), 4.5) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VOnBrand), c(NamedColor::VDeepNavy)), 4.5) << int(scheme);
+        EXPECT_GE(contrast(c(NamedColor::VOnBrandMuted), c(NamedColor::VNavy)), 4.5) << int(scheme);
+        EXPECT_GE(contrast(c(NamedColor::VOnBrandMuted), c(NamedColor::VDeepNavy)), 4.5) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VAccentText), c(NamedColor::VAccentSoft)), 4.5) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VWarningText), c(NamedColor::VWarningSoft)), 4.5) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VInk), c(NamedColor::VSurfaceMuted)), 7.0) << int(scheme);

@@ -318,7 +318,9 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
     case ui::AppRouter::Tab::Home:
         break;
     }
-    return new screens::HomeView();
+    return new screens::HomeView({m_stores.catalog(), m_stores.courses(), m_stores.featured(), m_stores.learning(),
+                                     m_stores.positions(), m_stores.componentDownloads(), m_stores.authentication()},
+        browsingPages());
 }
 
 screens::BrowsingPages RootView::browsingPages()
@@ -329,7 +331,7 @@ screens::BrowsingPages RootView::browsingPages()
         std::optional<study::LernitCourseContext> context;
         if (request.course)
             context = study::LernitCourseContext {request.course->id, request.course->title};
-        return new study::LernitDetailView(request.lernit, request.backButtonLabel, context);
+        return new study::LernitDetailView(request.lernit, request.backButtonLabel, context, request.resumeComponentID);
     };
     pages.presentAccount = [stores](QWidget *presenter) {
         auto *sheet = new QDialog(presenter);
