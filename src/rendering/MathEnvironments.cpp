@@ -166,7 +166,7 @@ QList<QStringList> splitRows(const QString &body)
     return rows;
 }
 
-EnvironmentLayout layout(const QString &name, const QString &columnSpecification)
+EnvironmentLayout layout(const QString &name, const QString &columnFormat)
 {
     QString key = name;
     key.remove(QLatin1Char('*'));
@@ -200,7 +200,7 @@ EnvironmentLayout layout(const QString &name, const QString &columnSpecification
     EnvironmentLayout result = makeLayout(Alignment::Center, 1.0, none, none, false, 0.35);
     if (key == QLatin1String("array") || key == QLatin1String("subarray")) {
         QList<Alignment> columns;
-        for (const QChar c : columnSpecification) {
+        for (const QChar c : columnFormat) {
             if (c == QLatin1Char('l'))
                 columns.append(Alignment::Left);
             else if (c == QLatin1Char('c'))

@@ -144,7 +144,7 @@ MathString line(Parser &parser, const QString &name);
 
 MathString environment(Parser &parser);
 QList<QStringList> splitRows(const QString &body);
-EnvironmentLayout layout(const QString &name, const QString &columnSpecification);
+EnvironmentLayout layout(const QString &name, const QString &columnFormat);
 MathString grid(
     Parser &parser, const QList<QList<MathString>> &cells, const EnvironmentLayout &layout, const QFont &font);
 // Ascent and descent (both positive, down is positive) of one row of measured cells.
