@@ -169,20 +169,10 @@ QJsonObject AnthropicMessagesAdapter::messagesBody(const AIRequest &request, con
 core::Result<core::HttpRequest, AIError> AnthropicMessagesAdapter::makeRequest(
     const AIRequest &request, const ResolvedConnection &resolved) const
 {
-    auto body = core::json::serialize(messagesBody(request, resolved.connection));
-    if (!body)
-        return core::fail(AIError::malformedResponse(body.error().description));
-    core::HttpRequest http;
-    http.url = Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/v1/messages"));
-    http.method = "POST";
-    http.timeout
-        = std::chrono::seconds(std::clamp<qint64>(resolved.connection.parameters.requestTimeoutSeconds, 30, 600));
-    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
-    http.body = std::move(body).value();
-    Support::setHeader(http, "Content-Type", "application/json");
-    Support::setHeader(http, "Accept", request.parameters.streaming ? "text/event-stream" : "application/json");
-    Support::applyAuthHeader(http, resolved);
-    Support::setHeader(http, "anthropic-version", anthropicVersionHeader(resolved.connection));
+    auto http = Support::jsonPost(Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/v1/messages")),
+        messagesBody(request, resolved.connection), request.parameters.streaming, resolved);
+    if (http)
+        Support::setHeader(*http, "anthropic-version", anthropicVersionHeader(resolved.connection));
     return http;
 }
 

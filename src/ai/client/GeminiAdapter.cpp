@@ -58,17 +58,6 @@ QString geminiModelPath(const QString &model)
     return model.startsWith(QLatin1String("models/")) ? model.mid(7) : model;
 }
 
-void geminiCommonHeaders(core::HttpRequest &http, const AIRequest &request, const ResolvedConnection &resolved)
-{
-    http.method = "POST";
-    http.timeout
-        = std::chrono::seconds(std::clamp<qint64>(resolved.connection.parameters.requestTimeoutSeconds, 30, 600));
-    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
-    Support::setHeader(http, "Content-Type", "application/json");
-    Support::setHeader(http, "Accept", request.parameters.streaming ? "text/event-stream" : "application/json");
-    Support::applyAuthHeader(http, resolved);
-}
-
 } // namespace
 
 bool GeminiAdapter::usesGenerateContent(const AIConnection &connection)
@@ -198,24 +187,14 @@ core::Result<QUrl, AIError> GeminiAdapter::generateContentURL(const QUrl &baseUR
 core::Result<core::HttpRequest, AIError> GeminiAdapter::makeRequest(
     const AIRequest &request, const ResolvedConnection &resolved) const
 {
-    core::HttpRequest http;
-    QJsonObject body;
     if (usesGenerateContent(resolved.connection)) {
         auto url = generateContentURL(resolved.connection.baseURL, request.model, request.parameters.streaming);
         if (!url)
             return core::fail(url.error());
-        http.url = *url;
-        body = generateContentBody(request);
-    } else {
-        http.url = Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/interactions"));
-        body = interactionsBody(request, resolved.connection);
+        return Support::jsonPost(*url, generateContentBody(request), request.parameters.streaming, resolved);
     }
-    auto serialised = core::json::serialize(body);
-    if (!serialised)
-        return core::fail(AIError::malformedResponse(serialised.error().description));
-    http.body = std::move(serialised).value();
-    geminiCommonHeaders(http, request, resolved);
-    return http;
+    return Support::jsonPost(Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/interactions")),
+        interactionsBody(request, resolved.connection), request.parameters.streaming, resolved);
 }
 
 std::optional<core::HttpRequest> GeminiAdapter::makeModelsRequest(const ResolvedConnection &resolved) const

@@ -166,20 +166,8 @@ QJsonObject OpenAIChatAdapter::chatBody(const AIRequest &request, const AIConnec
 core::Result<core::HttpRequest, AIError> OpenAIChatAdapter::makeRequest(
     const AIRequest &request, const ResolvedConnection &resolved) const
 {
-    auto body = core::json::serialize(chatBody(request, resolved.connection));
-    if (!body)
-        return core::fail(AIError::malformedResponse(body.error().description));
-    core::HttpRequest http;
-    http.url = endpointURL(resolved.connection);
-    http.method = "POST";
-    http.timeout
-        = std::chrono::seconds(std::clamp<qint64>(resolved.connection.parameters.requestTimeoutSeconds, 30, 600));
-    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
-    http.body = std::move(body).value();
-    Support::setHeader(http, "Content-Type", "application/json");
-    Support::setHeader(http, "Accept", request.parameters.streaming ? "text/event-stream" : "application/json");
-    Support::applyAuthHeader(http, resolved);
-    return http;
+    return Support::jsonPost(endpointURL(resolved.connection), chatBody(request, resolved.connection),
+        request.parameters.streaming, resolved);
 }
 
 std::optional<core::HttpRequest> OpenAIChatAdapter::makeModelsRequest(const ResolvedConnection &resolved) const

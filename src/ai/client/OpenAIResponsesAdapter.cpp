@@ -128,20 +128,8 @@ QJsonObject OpenAIResponsesAdapter::responsesBody(const AIRequest &request, cons
 core::Result<core::HttpRequest, AIError> OpenAIResponsesAdapter::makeRequest(
     const AIRequest &request, const ResolvedConnection &resolved) const
 {
-    auto body = core::json::serialize(responsesBody(request, resolved.connection));
-    if (!body)
-        return core::fail(AIError::malformedResponse(body.error().description));
-    core::HttpRequest http;
-    http.url = Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/responses"));
-    http.method = "POST";
-    http.timeout
-        = std::chrono::seconds(std::clamp<qint64>(resolved.connection.parameters.requestTimeoutSeconds, 30, 600));
-    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
-    http.body = std::move(body).value();
-    Support::setHeader(http, "Content-Type", "application/json");
-    Support::setHeader(http, "Accept", request.parameters.streaming ? "text/event-stream" : "application/json");
-    Support::applyAuthHeader(http, resolved);
-    return http;
+    return Support::jsonPost(Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/responses")),
+        responsesBody(request, resolved.connection), request.parameters.streaming, resolved);
 }
 
 std::optional<core::HttpRequest> OpenAIResponsesAdapter::makeModelsRequest(const ResolvedConnection &resolved) const

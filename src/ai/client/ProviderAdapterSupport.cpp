@@ -1,9 +1,12 @@
 #include "ProviderAdapterSupport.h"
 
 #include "SecretRedaction.h"
+#include "core/JsonWrite.h"
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -126,6 +129,25 @@ void ProviderAdapterSupport::setHeader(core::HttpRequest &request, const QByteAr
     request.headers.removeIf(
         [&](const core::HttpHeader &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
     request.headers.append(core::HttpHeader(name, value));
+}
+
+core::Result<core::HttpRequest, AIError> ProviderAdapterSupport::jsonPost(
+    const QUrl &url, const QJsonObject &body, bool streaming, const ResolvedConnection &resolved)
+{
+    auto serialised = core::json::serialize(body);
+    if (!serialised)
+        return core::fail(AIError::malformedResponse(serialised.error().description));
+    core::HttpRequest http;
+    http.url = url;
+    http.method = "POST";
+    http.timeout
+        = std::chrono::seconds(std::clamp<qint64>(resolved.connection.parameters.requestTimeoutSeconds, 30, 600));
+    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
+    http.body = std::move(serialised).value();
+    setHeader(http, "Content-Type", "application/json");
+    setHeader(http, "Accept", streaming ? "text/event-stream" : "application/json");
+    applyAuthHeader(http, resolved);
+    return http;
 }
 
 void ProviderAdapterSupport::applyAuthHeader(core::HttpRequest &request, const ResolvedConnection &resolved)

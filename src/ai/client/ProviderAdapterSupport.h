@@ -6,7 +6,9 @@
 // Thread: pure functions, any thread.
 
 #include "ResolvedConnection.h"
+#include "ai/foundation/AIError.h"
 #include "core/HttpTypes.h"
+#include "core/Result.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,6 +44,11 @@ public:
     static void setHeader(core::HttpRequest &request, const QByteArray &name, const QByteArray &value);
     // The credential header by the connection's auth style, then the allowed extra headers.
     static void applyAuthHeader(core::HttpRequest &request, const ResolvedConnection &resolved);
+    // An answer request: the JSON body POSTed to url with the connection's time-out (30 to 600 s)
+    // and plain-HTTP rule, the content headers (an event stream accepted when streaming) and the
+    // credentials. A body that cannot be written is a malformed-response error.
+    static core::Result<core::HttpRequest, AIError> jsonPost(
+        const QUrl &url, const QJsonObject &body, bool streaming, const ResolvedConnection &resolved);
     // The key and every extra header value, as the known secrets a decoder masks in what it keeps.
     static QStringList connectionSecrets(const ResolvedConnection &resolved);
 };
