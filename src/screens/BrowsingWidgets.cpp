@@ -10,6 +10,13 @@
 
 namespace screens {
 
+void addDivider(QBoxLayout *layout, QWidget *parent)
+{
+    auto *line = new ui::RoundedSurface(ui::NamedColor::VDivider, 0, parent);
+    line->setFixedHeight(1);
+    layout->addWidget(line);
+}
+
 ui::ClampedText *makeText(const QString &text, const QFont &font, ui::NamedColor color, int lines, QWidget *parent)
 {
     auto *label = new ui::ClampedText(text, parent);

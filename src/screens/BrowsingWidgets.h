@@ -7,11 +7,15 @@
 #include "ui/NamedColor.h"
 #include "ui/views/ClampedText.h"
 
+#include <QBoxLayout>
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
 namespace screens {
+
+// The one-point divider in the theme's divider colour under a screen's header or bar.
+void addDivider(QBoxLayout *layout, QWidget *parent);
 
 // A plain text (never markup) in a font and theme colour; `lines` 0 means as many as needed.
 ui::ClampedText *makeText(const QString &text, const QFont &font, ui::NamedColor color, int lines, QWidget *parent);

@@ -10,12 +10,12 @@
 #include "SymbolButton.h"
 #include "TextLinkButton.h"
 #include "account/AuthenticationStore.h"
+#include "catalogue/CatalogStore.h"
+#include "core/Graphemes.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/ShareSheet.h"
-#include "catalogue/CatalogStore.h"
-#include "core/Graphemes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,9 +49,7 @@ CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalo
         m_bar->addTrailing(shareButton);
     }
     layout->addWidget(m_bar);
-    auto *line = new ui::RoundedSurface(NamedColor::VDivider, 0, this);
-    line->setFixedHeight(1);
-    layout->addWidget(line);
+    addDivider(layout, this);
 
     m_scroll = new ScreenScrollArea(680, this);
     m_scroll->setMargins(20, 20, 20);

@@ -13,15 +13,15 @@
 #include "TextLinkButton.h"
 #include "VirtualCardGrid.h"
 #include "account/AuthenticationStore.h"
+#include "catalogue/CatalogStore.h"
+#include "catalogue/CourseStore.h"
+#include "core/SearchFold.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/InlineNotice.h"
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/VarnelLogo.h"
-#include "catalogue/CatalogStore.h"
-#include "catalogue/CourseStore.h"
-#include "core/SearchFold.h"
 
 #include <QBoxLayout>
 #include <QShortcut>
@@ -61,9 +61,7 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
     m_bar->hide();
     layout->addWidget(m_bar);
     layout->addWidget(makeHeader());
-    auto *line = new ui::RoundedSurface(NamedColor::VDivider, 0, this);
-    line->setFixedHeight(1);
-    layout->addWidget(line);
+    addDivider(layout, this);
 
     m_scroll = new ScreenScrollArea(1180, this);
     m_scroll->setObjectName(QStringLiteral("courses-scroll"));

@@ -15,6 +15,8 @@
 #include "TextLinkButton.h"
 #include "VirtualCardGrid.h"
 #include "account/AuthenticationStore.h"
+#include "catalogue/CatalogStore.h"
+#include "learning/OfflineLibrary.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/BuiltByCredit.h"
@@ -23,8 +25,6 @@
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/VarnelLogo.h"
-#include "catalogue/CatalogStore.h"
-#include "learning/OfflineLibrary.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -75,9 +75,7 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    auto *line = new ui::RoundedSurface(NamedColor::VDivider, 0, this);
-    line->setFixedHeight(1);
-    layout->addWidget(line);
+    addDivider(layout, this);
 
     m_scroll = new ScreenScrollArea(1180, this);
     m_scroll->setObjectName(QStringLiteral("catalog-scroll"));

@@ -85,9 +85,7 @@ HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    auto *line = new ui::RoundedSurface(NamedColor::VDivider, 0, this);
-    line->setFixedHeight(1);
-    layout->addWidget(line);
+    addDivider(layout, this);
 
     m_scroll = new ScreenScrollArea(1180, this);
     m_scroll->setObjectName(QStringLiteral("home-scroll"));
