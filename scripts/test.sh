@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test case once
 # in a private session (its own D-Bus, a fresh unlocked keyring, XDG folders in a temporary
-# directory, offscreen Qt), builds the core tests with ThreadSanitizer and runs them, then builds
+# directory, offscreen Qt), builds the core, catalogue and learning tests with ThreadSanitizer and runs them, then builds
 # the fuzz targets with clang and runs each for a short while.
 # Each test case is its own ctest entry; a case whose peer is missing is reported as skipped, and
 # with CI=true it fails instead.
@@ -43,10 +43,11 @@ else
     ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 fi
 
-echo "== ThreadSanitizer: core tests"
-# Only the core tests so far: the asynchronous tests still meet reports where work is handed over
-# through Qt's own threads, whose locks ThreadSanitizer cannot see (see tools/tsan.supp).
-tsan_tests="core_tests"
+echo "== ThreadSanitizer: core, catalogue and learning tests"
+# The catalogue's network tests stay out: their short time-outs do not hold at ThreadSanitizer's
+# speed, and the core's asynchronous tests meet reports where work is handed over through Qt's own
+# threads, whose locks ThreadSanitizer cannot see (see tools/tsan.supp).
+tsan_tests="core_tests catalogue_tests learning_tests"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVARNEL_SANITIZE_THREAD=ON \
     -DVARNEL_UNITY_BUILD=ON -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF -DVARNEL_BUILD_TOOLS=OFF >/dev/null
 # shellcheck disable=SC2086 # one target per word
