@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test case once
 # in a private session (its own D-Bus, a fresh unlocked keyring, XDG folders in a temporary
-# directory, offscreen Qt), builds the core, catalogue and learning tests with ThreadSanitizer and runs them, then builds
-# the fuzz targets with clang and runs each for a short while.
+# directory, offscreen Qt), builds the core, catalogue and learning tests with ThreadSanitizer and
+# runs them, then builds the fuzz targets with clang and runs each for a short while.
 # Each test case is its own ctest entry; a case whose peer is missing is reported as skipped, and
 # with CI=true it fails instead.
 # Usage: scripts/test.sh            (as root on a fresh Debian 12 machine, or with the packages present)
