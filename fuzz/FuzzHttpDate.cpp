@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<QDateTime> parsed = core::parseHttpDate(input, now);
     if (!parsed)
         return 0;
-    if (!parsed->isValid() || parsed->timeSpec() != Qt::UTC) {
+    // UTC by its offset: a time in the UTC zone reports Qt::TimeZone, not Qt::UTC.
+    if (!parsed->isValid() || parsed->offsetFromUtc() != 0) {
         std::fprintf(stderr, "invalid or not UTC: %s\n", qPrintable(input));
         std::abort();
     }
