@@ -37,6 +37,26 @@ std::optional<int> ipv4Octet(const QString &piece)
     return value <= 255 ? std::optional<int>(value) : std::nullopt;
 }
 
+// A link-local address may carry a zone ("fe80::1%25eth0"); its name is unreserved characters
+// only. QUrl accepts any text after the "%25" up to the last bracket, so a host such as
+// "fe80::1%25eth0]:1thh0" would otherwise pass and print as a different address.
+bool zoneIsPlain(const QString &encodedHost)
+{
+    const qsizetype percent = encodedHost.indexOf(QLatin1String("%25"));
+    if (percent < 0)
+        return true;
+    const QString zone = encodedHost.mid(percent + 3);
+    if (zone.isEmpty())
+        return false;
+    for (QChar c : zone) {
+        const bool unreserved = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || c == u'-' || c == u'.' || c == u'_' || c == u'~';
+        if (!unreserved)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString EndpointPolicy::normalisedHost(const QString &host)
@@ -73,6 +93,8 @@ core::Result<EndpointPolicy::Validated, AIError> EndpointPolicy::validate(
         return invalid("This is not a valid URL.");
     const QString scheme = url.scheme().toLower();
     const QString host = url.host(QUrl::FullyEncoded).toLower();
+    if (!zoneIsPlain(host))
+        return invalid("This is not a valid URL.");
 
     if (!url.userName().isEmpty() || !url.password().isEmpty() || url.userInfo().contains(u':'))
         return invalid("Remove the user name or password from the URL. Put the key in the API key field.");
@@ -122,6 +144,10 @@ core::Result<EndpointPolicy::Validated, AIError> EndpointPolicy::validate(
     url.setHost(host, QUrl::StrictMode);
     url.setPath(path, QUrl::StrictMode);
     if (!url.isValid())
+        return invalid("This is not a valid URL.");
+    // What is stored is the printed address; it must read back as the same one.
+    const QUrl reread(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (reread != url)
         return invalid("This is not a valid URL.");
     return Validated {url, kind, notice};
 }

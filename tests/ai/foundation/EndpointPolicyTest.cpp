@@ -73,6 +73,8 @@ TEST(EndpointPolicy, ValidateTable)
         {u"https://[::1", false, nullptr, u"This is not a valid URL."},
         {u"https://api%2Eexample.com", false, nullptr, u"This is not a valid URL."},
         {u"http://[fe80::1%25eth0]:11434", true, u"http://[fe80::1%25eth0]:11434", nullptr, K::localNetwork},
+        {u"http://[fe80::1%25eth0]:11434thh0]:", true, nullptr, u"This is not a valid URL."},
+        {u"http://[fe80::1%25]:11434", true, nullptr, u"This is not a valid URL."},
         {u"  https://api.example.com/v1/  \n", false, u"https://api.example.com/v1", nullptr, K::cloud},
     };
     for (const ValidateCase &c : cases) {
