@@ -1,5 +1,6 @@
 #include "ExternalWebPageOpener.h"
 
+#include "LernitStudyRules.h"
 #include "ui/ExternalUrlOpener.h"
 
 namespace study {
@@ -15,7 +16,9 @@ void ExternalWebPageOpener::setDestination(std::optional<WebPageDestination> des
         return;
     const QUrl url = m_destination->url;
     m_destination.reset();
-    ui::openExternalUrl(url);
+    // Only web pages leave the app: a file, script or custom-scheme address is never handed over.
+    if (LernitStudyRules::isOutsideWebAddress(url))
+        ui::openExternalUrl(url);
 }
 
 } // namespace study

@@ -1,7 +1,8 @@
 #pragma once
 
 // ExternalWebPageOpener: opens a destination outside the app once it is set, then sets itself back
-// to none. Setting none, or nothing at all, opens nothing. Never fails.
+// to none, so setting the same page again opens it again. Setting none opens nothing, and only
+// http and https addresses with a host are handed to the desktop. Never fails.
 // Thread: GUI thread.
 
 #include "WebPageDestination.h"

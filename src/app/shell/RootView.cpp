@@ -327,12 +327,6 @@ screens::BrowsingPages RootView::browsingPages()
 {
     screens::BrowsingPages pages;
     AppStores *stores = &m_stores;
-    pages.lernitPage = [](const screens::LernitPageRequest &request) -> QWidget * {
-        std::optional<study::LernitCourseContext> context;
-        if (request.course)
-            context = study::LernitCourseContext {request.course->id, request.course->title};
-        return new study::LernitDetailView(request.lernit, request.backButtonLabel, context, request.resumeComponentID);
-    };
     pages.presentAccount = [stores](QWidget *presenter) {
         auto *sheet = new QDialog(presenter);
         sheet->setObjectName(QStringLiteral("account-sheet"));
@@ -346,6 +340,19 @@ screens::BrowsingPages RootView::browsingPages()
         connect(account, &account::AccountView::doneRequested, sheet, &QDialog::close);
         sheet->resize(720, 640);
         sheet->show();
+    };
+    pages.lernitPage = [stores, presentAccount = pages.presentAccount](
+                           const screens::LernitPageRequest &request) -> QWidget * {
+        std::optional<study::LernitCourseContext> context;
+        if (request.course)
+            context = study::LernitCourseContext {request.course->id, request.course->title};
+        const study::StudyEnvironment environment {stores->catalog(), stores->offlineLibrary(), stores->learning(),
+            stores->authentication(), stores->componentDownloads(), stores->positions(), stores->anchoredBookmarks()};
+        // The note editor and the study viewer are not offered here yet: their factories stay empty.
+        study::LernitDetailPresenters presenters;
+        presenters.presentAccount = presentAccount;
+        return new study::LernitDetailView(environment, request.lernit, request.backButtonLabel, context,
+            request.resumeComponentID, std::move(presenters));
     };
     const QPointer<RootView> self(this);
     pages.toggleSidebar = [self] {

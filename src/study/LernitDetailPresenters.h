@@ -1,0 +1,42 @@
+#pragma once
+
+// LernitDetailPresenters: what the Lernit page presents that lives above it or beside it, filled
+// in by the app: the note editor (through its factory), the account sheet and the study viewer.
+// Every member may be empty: an empty note-editor factory offers no note editing (the note
+// buttons then do nothing), an empty presentAccount leaves the sign-in buttons without effect,
+// and an empty componentViewer opens nothing (the page keeps no component selected).
+//
+// Thread: GUI thread.
+
+#include "catalogue/LernitComponent.h"
+#include "study/common/ComponentStudyContext.h"
+#include "study/common/StudyEnvironment.h"
+#include "study/common/StudyNoteEditorRequest.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace study {
+
+struct ComponentViewerRequest
+{
+    catalogue::LernitComponent component;
+    std::optional<QUrl> localURL; // the downloaded file, when it is still there
+    ComponentStudyContext context;
+};
+
+// Builds the study viewer for a component; the page shows it as a full-window cover and takes
+// ownership. The viewer closes itself (QWidget::close) when the learner is done.
+using ComponentViewerFactory = std::function<QWidget *(const ComponentViewerRequest &request, StudyEnvironment environment)>;
+
+struct LernitDetailPresenters
+{
+    StudyNoteEditorFactory noteEditor;
+    std::function<void(QWidget *presenter)> presentAccount;
+    ComponentViewerFactory componentViewer;
+};
+
+} // namespace study
