@@ -103,8 +103,8 @@ void ComponentRow::setState(const ComponentRowState &state)
     m_download->setVisible(downloadButton);
     m_download->setEnabled(!downloading);
     m_download->setText(downloading ? QString() : LernitDetailTexts::download());
-    m_download->setProperty(ui::VarnelButtonStyle::symbolProperty,
-        downloading ? QString() : QStringLiteral("arrow.down.circle.fill"));
+    m_download->setProperty(
+        ui::VarnelButtonStyle::symbolProperty, downloading ? QString() : QStringLiteral("arrow.down.circle.fill"));
     m_download->setAccessibleName(downloading ? LernitDetailTexts::downloadingLabel(m_component.displayTitle())
                                               : LernitDetailTexts::downloadLabel(m_component.displayTitle()));
     m_spinner->setVisible(downloading);

@@ -169,15 +169,15 @@ void LernitContentSection::refresh()
     }
     if (m_model.components() != m_shownComponents)
         rebuildRows();
-    m_rowsBox->setVisible(m_body == Body::Rows && !m_rows.isEmpty());
     if (m_body == Body::Rows)
         refreshRows();
+    m_rowsBox->setVisible(m_body == Body::Rows && !m_rows.isEmpty());
     m_empty->setVisible(m_body == Body::Empty);
     const QString emptyText = LernitDetailTexts::noComponents(enrolled);
     if (m_emptyLabel->text() != emptyText) {
         auto *replacement = new screens::SymbolLabel(QStringLiteral("lock.circle"), emptyText,
             VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, m_empty);
-        m_empty->layout()->replaceWidget(m_emptyLabel, replacement);
+        delete m_empty->layout()->replaceWidget(m_emptyLabel, replacement);
         delete m_emptyLabel;
         m_emptyLabel = replacement;
     }
@@ -192,29 +192,52 @@ void LernitContentSection::rebuildRows()
     m_shownComponents = m_model.components();
     qDeleteAll(m_rows);
     m_rows.clear();
-    m_rows.reserve(m_shownComponents.size());
-    for (const catalogue::LernitComponent &component : std::as_const(m_shownComponents)) {
-        auto *row = new ComponentRow(component, m_rowsBox);
+    m_rowLimit = rowBatch;
+    addRows();
+}
+
+void LernitContentSection::showMoreRows()
+{
+    if (m_rows.size() >= m_shownComponents.size())
+        return;
+    m_rowLimit += rowBatch;
+    addRows();
+    m_rowsBox->setVisible(m_body == Body::Rows);
+}
+
+void LernitContentSection::addRows()
+{
+    const qsizetype end = std::min<qsizetype>(m_rowLimit, m_shownComponents.size());
+    if (m_rows.size() >= end)
+        return;
+    // Rows are made and filled while their box is hidden: a child shown inside a visible layout
+    // lays out the whole list again, which makes a long list cost the square of its length.
+    m_rowsBox->hide();
+    for (qsizetype i = m_rows.size(); i < end; ++i) {
+        auto *row = new ComponentRow(m_shownComponents.at(i), m_rowsBox);
         connect(row, &ComponentRow::openRequested, this,
             [this](const catalogue::LernitComponent &chosen) { m_model.openComponent(chosen); });
         connect(row, &ComponentRow::downloadRequested, this,
             [this](const catalogue::LernitComponent &chosen) { m_model.downloadComponent(chosen); });
         m_rowsLayout->addWidget(row);
+        row->show();
         m_rows.append(row);
     }
+    refreshRows();
 }
 
 void LernitContentSection::refreshRows()
 {
+    if (m_rows.isEmpty())
+        return;
     const StudyEnvironment &env = m_model.environment();
     const qint64 lernitID = m_model.displayedLernit().id();
-    const std::optional<qint64> courseID = m_model.courseContext()
-        ? std::optional<qint64>(m_model.courseContext()->id)
-        : std::optional<qint64>();
+    const std::optional<qint64> courseID
+        = m_model.courseContext() ? std::optional<qint64>(m_model.courseContext()->id) : std::optional<qint64>();
     // One pass over each store per refresh, not one per row.
     QHash<qint64, learning::ComponentLearningPosition> positions;
     for (const learning::ComponentLearningPosition &position : env.positions.positionsForLernit(lernitID, courseID)) {
-        if (position.courseID == courseID && !positions.contains(position.componentID))
+        if (!positions.contains(position.componentID))
             positions.insert(position.componentID, position);
     }
     QSet<qint64> downloaded;

@@ -7,7 +7,8 @@
 // access, "Try Again" otherwise), the component rows, or the empty block. A loading line hides an
 // error or rows; an error hides the rows.
 // Thread: GUI thread. It reads the page's model on refresh(); rows are rebuilt only when the
-// list of components changes, otherwise each row takes its new state. Sign-in requests are
+// list of components changes, otherwise each row takes its new state. A long list is made in
+// batches as the page scrolls towards its end. Sign-in requests are
 // reported through signInRequested.
 
 #include "ComponentRow.h"
@@ -46,6 +47,11 @@ public:
     LernitContentSection(LernitDetailModel &model, QWidget *parent = nullptr);
 
     void refresh();
+    // Long lists are made in batches: the rows the learner can reach by scrolling, then more
+    // each time the page scrolls near the end of the made ones.
+    void showMoreRows();
+    qsizetype componentCount() const { return m_shownComponents.size(); }
+    static constexpr qsizetype rowBatch = 150;
 
     Body body() const { return m_body; }
     const QList<ComponentRow *> &rows() const { return m_rows; }
@@ -60,6 +66,7 @@ Q_SIGNALS:
 private:
     QWidget *progressLine(const QString &text, const QString &identifier);
     void rebuildRows();
+    void addRows();
     void refreshRows();
     Body chooseBody() const;
 
@@ -81,6 +88,7 @@ private:
     QPushButton *m_openOnWeb;
     QList<catalogue::LernitComponent> m_shownComponents;
     QList<ComponentRow *> m_rows;
+    qsizetype m_rowLimit = rowBatch;
 };
 
 } // namespace study

@@ -7,6 +7,8 @@
 #include "learning/LearningPositionStore.h"
 #include "learning/OfflineLibrary.h"
 
+#include <QPointer>
+
 namespace study {
 
 using catalogue::Lernit;
@@ -19,9 +21,19 @@ using Outcome = std::optional<QString>; // the failure's description, none on su
 
 // Stores the Lernit's snapshot before any other write to its record. A stand-in never replaces
 // a snapshot that is already there.
-QCoro::Task<learning::LearningStore::MutationResult> storeSnapshot(
-    learning::LearningStore *store, Lernit lernit, bool standIn)
+using Store = QPointer<learning::LearningStore>;
+
+// The store is re-checked after every wait: the app's stores outlive every page, but a write that
+// ends during shutdown must not touch a store that has gone.
+learning::LearningStore::MutationResult storeGone()
 {
+    return core::fail(learning::LearningPersistenceError::writesBlocked());
+}
+
+QCoro::Task<learning::LearningStore::MutationResult> storeSnapshot(Store store, Lernit lernit, bool standIn)
+{
+    if (!store)
+        co_return storeGone();
     if (standIn) {
         const std::optional<learning::LernitLearningRecord> existing = store->record(lernit.id());
         if (existing && existing->lernitSnapshot)
@@ -30,17 +42,18 @@ QCoro::Task<learning::LearningStore::MutationResult> storeSnapshot(
     co_return co_await store->saveSnapshot(lernit);
 }
 
-QCoro::Task<> appearanceWrites(learning::LearningStore *store, Lernit lernit, bool standIn)
+QCoro::Task<> appearanceWrites(Store store, Lernit lernit, bool standIn)
 {
     core::discardResult(co_await storeSnapshot(store, lernit, standIn), "the page shows the Lernit all the same");
-    core::discardResult(co_await store->markOpened(lernit.id()), "the opening mark is not worth a message");
+    if (store)
+        core::discardResult(co_await store->markOpened(lernit.id()), "the opening mark is not worth a message");
 }
 
-QCoro::Task<Outcome> toggleBookmark(learning::LearningStore *store, Lernit lernit, bool standIn)
+QCoro::Task<Outcome> toggleBookmark(Store store, Lernit lernit, bool standIn)
 {
     const auto snapshot = co_await storeSnapshot(store, lernit, standIn);
-    if (!snapshot)
-        co_return Outcome(snapshot.error().text());
+    if (!snapshot || !store)
+        co_return Outcome(snapshot ? storeGone().error().text() : snapshot.error().text());
     const std::optional<learning::LernitLearningRecord> record = store->record(lernit.id());
     const bool bookmarked = record ? !record->isBookmarked : true;
     const auto set = co_await store->setBookmarked(lernit.id(), bookmarked);
@@ -49,20 +62,19 @@ QCoro::Task<Outcome> toggleBookmark(learning::LearningStore *store, Lernit lerni
     co_return Outcome();
 }
 
-QCoro::Task<Outcome> setStatus(
-    learning::LearningStore *store, Lernit lernit, bool standIn, learning::LernitLearningStatus status)
+QCoro::Task<Outcome> setStatus(Store store, Lernit lernit, bool standIn, learning::LernitLearningStatus status)
 {
     const auto snapshot = co_await storeSnapshot(store, lernit, standIn);
-    if (!snapshot)
-        co_return Outcome(snapshot.error().text());
+    if (!snapshot || !store)
+        co_return Outcome(snapshot ? storeGone().error().text() : snapshot.error().text());
     const auto set = co_await store->setStatus(lernit.id(), status);
     if (!set)
         co_return Outcome(set.error().text());
     co_return Outcome();
 }
 
-QCoro::Task<Outcome> saveNote(learning::LearningStore *store, Lernit lernit, bool standIn, QString text,
-    std::optional<QByteArray> drawing)
+QCoro::Task<Outcome> saveNote(
+    learning::LearningStore *store, Lernit lernit, bool standIn, QString text, std::optional<QByteArray> drawing)
 {
     const auto snapshot = co_await storeSnapshot(store, lernit, standIn);
     if (!snapshot)
@@ -74,12 +86,17 @@ QCoro::Task<Outcome> saveNote(learning::LearningStore *store, Lernit lernit, boo
     co_return Outcome();
 }
 
-QCoro::Task<Outcome> download(account::AuthenticationStore *authentication, learning::ComponentDownloadStore *downloads,
-    LernitComponent component, qint64 lernitID, QString lernitTitle)
+QCoro::Task<Outcome> download(QPointer<account::AuthenticationStore> authentication,
+    QPointer<learning::ComponentDownloadStore> downloads, LernitComponent component, qint64 lernitID,
+    QString lernitTitle)
 {
+    if (!authentication)
+        co_return Outcome();
     const auto token = co_await authentication->validAccessToken();
     if (!token)
         co_return Outcome(token.error().description());
+    if (!downloads)
+        co_return Outcome();
     const auto downloaded = co_await downloads->download(component, lernitID, lernitTitle, token.value());
     if (!downloaded)
         co_return Outcome(downloaded.error().description());
@@ -93,8 +110,8 @@ LernitDetailModel::LernitDetailModel(StudyEnvironment environment, Lernit lernit
     : QObject(parent), m_env(environment), m_lernit(std::move(lernit)), m_courseContext(std::move(courseContext)),
       m_resumeComponentID(resumeComponentID), m_opener(new ExternalWebPageOpener(this))
 {
-    connect(&m_env.authentication, &account::AuthenticationStore::phaseChanged, this,
-        &LernitDetailModel::signInChanged);
+    connect(
+        &m_env.authentication, &account::AuthenticationStore::phaseChanged, this, &LernitDetailModel::signInChanged);
 }
 
 LernitDetailModel::~LernitDetailModel() = default;
@@ -208,8 +225,8 @@ void LernitDetailModel::finishDetail(Lernit returned)
     // Saved details follow the catalogue, never a stand-in; what the new copy lacks is kept.
     if (!standIn && m_env.offline.isSaved(returned.id())) {
         const std::optional<learning::OfflineRecord> saved = m_env.offline.record(returned.id());
-        core::discardResult(m_env.offline.refresh(returned.merged(saved ? &saved->lernit : nullptr)),
-            "the saved copy stays as it was");
+        core::discardResult(
+            m_env.offline.refresh(returned.merged(saved ? &saved->lernit : nullptr)), "the saved copy stays as it was");
     }
     core::startDetached(detail_model::appearanceWrites(&m_env.learning, returned, standIn));
     loadComponents(Force::No);
@@ -244,8 +261,7 @@ void LernitDetailModel::finishComponentsLoad(quint64 generation, ComponentsOutco
     } else {
         m_componentError = outcome.error().description();
         const auto *refusal = outcome.error().as<account::VarnelAuthenticationError>();
-        m_componentAccessDenied
-            = refusal && refusal->kind() == account::VarnelAuthenticationError::Kind::accessDenied;
+        m_componentAccessDenied = refusal && refusal->kind() == account::VarnelAuthenticationError::Kind::accessDenied;
     }
     m_isLoadingComponents = false;
     Q_EMIT componentsChanged();
@@ -375,11 +391,11 @@ StudyNoteEditorRequest LernitDetailModel::noteEditorRequest() const
     request.lernit = displayedLernit();
     request.initialBodyText = found ? found->typedNote : QString();
     request.initialDrawing = found ? found->pencilDrawingData : std::nullopt;
-    learning::LearningStore *store = &m_env.learning;
-    request.onSave = [store, lernit = displayedLernit(), standIn = isStandIn()](
-                         QString text, std::optional<QByteArray> drawing) {
-        return detail_model::saveNote(store, lernit, standIn, std::move(text), std::move(drawing));
-    };
+    const detail_model::Store store(&m_env.learning);
+    request.onSave
+        = [store, lernit = displayedLernit(), standIn = isStandIn()](QString text, std::optional<QByteArray> drawing) {
+              return detail_model::saveNote(store, lernit, standIn, std::move(text), std::move(drawing));
+          };
     return request;
 }
 

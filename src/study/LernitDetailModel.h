@@ -79,7 +79,8 @@ public:
     learning::LernitLearningStatus learningStatus() const;
     bool isEnrolled() const;
     std::optional<learning::ComponentLearningPosition> savedPosition(const catalogue::LernitComponent &component) const;
-    std::optional<learning::DownloadedComponentRecord> downloadRecord(const catalogue::LernitComponent &component) const;
+    std::optional<learning::DownloadedComponentRecord> downloadRecord(
+        const catalogue::LernitComponent &component) const;
     bool isDownloading(const catalogue::LernitComponent &component) const;
     std::optional<catalogue::LernitComponent> primaryComponent() const;
     std::optional<catalogue::LernitComponent> nextDownloadableComponent() const;

@@ -30,7 +30,8 @@ struct ComponentViewerRequest
 
 // Builds the study viewer for a component; the page shows it as a full-window cover and takes
 // ownership. The viewer closes itself (QWidget::close) when the learner is done.
-using ComponentViewerFactory = std::function<QWidget *(const ComponentViewerRequest &request, StudyEnvironment environment)>;
+using ComponentViewerFactory
+    = std::function<QWidget *(const ComponentViewerRequest &request, StudyEnvironment environment)>;
 
 struct LernitDetailPresenters
 {

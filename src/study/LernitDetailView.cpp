@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QShowEvent>
 
 namespace study {
@@ -70,6 +71,11 @@ LernitDetailView::LernitDetailView(StudyEnvironment environment, const catalogue
     screens::addDivider(layout, this);
     m_scroll = new screens::ScreenScrollArea(wideMaximum + 64, this);
     m_scroll->setObjectName(QStringLiteral("lernit-scroll"));
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        // Near the end of the made rows: make the next batch before the learner gets there.
+        if (value >= m_scroll->verticalScrollBar()->maximum() - 2 * m_scroll->viewport()->height())
+            m_content->showMoreRows();
+    });
     layout->addWidget(m_scroll, 1);
 
     QWidget *column = m_scroll->columnWidget();
@@ -237,9 +243,9 @@ void LernitDetailView::refreshCover()
 {
     const StudyEnvironment &env = m_model->environment();
     const catalogue::Lernit &lernit = m_model->displayedLernit();
-    const std::optional<QUrl> local
-        = env.offline.coverIDs().contains(lernit.id()) ? std::optional<QUrl>(env.offline.coverURL(lernit.id()))
-                                                       : std::nullopt;
+    const std::optional<QUrl> local = env.offline.coverIDs().contains(lernit.id())
+        ? std::optional<QUrl>(env.offline.coverURL(lernit.id()))
+        : std::nullopt;
     if (m_cover && m_coverImageURL == lernit.imageURL()) {
         if (local != m_coverLocalURL) {
             m_coverLocalURL = local;
@@ -252,7 +258,7 @@ void LernitDetailView::refreshCover()
     auto *cover = new ui::LernitImage(lernit, local, m_coverHeight, 18, 40, m_scroll->columnWidget());
     cover->setObjectName(QStringLiteral("lernit-cover"));
     if (m_cover) {
-        m_cover->parentWidget()->layout()->replaceWidget(m_cover, cover);
+        delete m_cover->parentWidget()->layout()->replaceWidget(m_cover, cover);
         delete m_cover;
     }
     m_cover = cover;
@@ -272,8 +278,7 @@ void LernitDetailView::arrange()
     m_arrangedAs = arrangement;
     m_arrangement = arrangement;
     m_coverHeight = coverHeight;
-    m_scroll->columnWidget()->setMaximumWidth(
-        (wideFits ? wideMaximum : singleMaximum) + 2 * m_sidePadding);
+    m_scroll->columnWidget()->setMaximumWidth((wideFits ? wideMaximum : singleMaximum) + 2 * m_sidePadding);
 
     // The cover's height is fixed when it is made: a new arrangement gets a new one.
     delete m_cover;
@@ -300,10 +305,9 @@ void LernitDetailView::arrange()
         main->setObjectName(QStringLiteral("lernit-main-column"));
         main->setMaximumWidth(wideMainColumn);
         auto *mainColumn = plainColumn(main, 18);
-        for (QWidget *section :
-            {static_cast<QWidget *>(m_header), m_certificateSlot, static_cast<QWidget *>(m_about),
-                static_cast<QWidget *>(m_brevixes), m_divider, static_cast<QWidget *>(m_content),
-                static_cast<QWidget *>(m_study)})
+        for (QWidget *section : {static_cast<QWidget *>(m_header), m_certificateSlot, static_cast<QWidget *>(m_about),
+                 static_cast<QWidget *>(m_brevixes), m_divider, static_cast<QWidget *>(m_content),
+                 static_cast<QWidget *>(m_study)})
             mainColumn->addWidget(section);
         mainColumn->addStretch(1);
         row->addWidget(main, 1, Qt::AlignTop);
@@ -316,7 +320,7 @@ void LernitDetailView::arrange()
             column->addWidget(section);
     }
     if (m_host) {
-        m_scroll->column()->replaceWidget(m_host, host);
+        delete m_scroll->column()->replaceWidget(m_host, host);
         delete m_host;
     } else {
         m_scroll->column()->addWidget(host);
@@ -357,7 +361,8 @@ void LernitDetailView::showErrorAlert()
         return;
     }
     if (!m_alert) {
-        m_alert = new QMessageBox(QMessageBox::Warning, LernitDetailTexts::alertTitle(), {}, QMessageBox::NoButton, this);
+        m_alert
+            = new QMessageBox(QMessageBox::Warning, LernitDetailTexts::alertTitle(), {}, QMessageBox::NoButton, this);
         m_alert->setObjectName(QStringLiteral("lernit-error-alert"));
         m_alert->setAttribute(Qt::WA_DeleteOnClose);
         m_alert->setTextFormat(Qt::PlainText);
@@ -424,15 +429,16 @@ void LernitDetailView::presentComponentViewer()
 {
     const std::optional<catalogue::LernitComponent> &component = m_model->selectedComponent();
     if (!component) {
-        delete m_viewerCover.data();
+        QWidget *cover = m_viewerCover.data();
+        m_viewerCover.clear();
+        delete cover;
         return;
     }
     if (m_viewerCover)
         return;
-    QWidget *viewer = m_presenters.componentViewer
-        ? m_presenters.componentViewer(
-              {*component, m_model->localURL(*component), m_model->studyContext()}, m_model->environment())
-        : nullptr;
+    QWidget *viewer = m_presenters.componentViewer ? m_presenters.componentViewer(
+                          {*component, m_model->localURL(*component), m_model->studyContext()}, m_model->environment())
+                                                   : nullptr;
     if (!viewer) {
         m_model->closeComponent();
         return;
@@ -440,7 +446,8 @@ void LernitDetailView::presentComponentViewer()
     StudyCover *cover = StudyCover::present(viewer, this);
     m_viewerCover = cover;
     const QPointer<LernitDetailModel> model(m_model);
-    connect(cover, &QObject::destroyed, this, [model] {
+    connect(cover, &QObject::destroyed, this, [this, model] {
+        m_viewerCover.clear(); // it is being destroyed already
         if (model)
             model->closeComponent();
     });

@@ -37,8 +37,8 @@ LernitHeaderView::LernitHeaderView(QWidget *parent) : QWidget(parent)
     row->setSpacing(8);
     row->addWidget(
         new ui::SymbolView(QStringLiteral("person.crop.circle.fill"), 18, NamedColor::VInkSecondary, m_instructorRow));
-    m_instructor = screens::makeText(
-        {}, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInkSecondary, 1, m_instructorRow);
+    m_instructor
+        = screens::makeText({}, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInkSecondary, 1, m_instructorRow);
     m_instructor->setObjectName(QStringLiteral("lernit-instructor"));
     row->addWidget(m_instructor);
     m_loading = screens::makeText(LernitDetailTexts::loadingInstructor(), VarnelTheme::font(15, QFont::Medium),

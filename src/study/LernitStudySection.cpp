@@ -116,9 +116,8 @@ void LernitStudySection::refresh()
     m_handwriting->setVisible(LernitStudyRules::hasHandwriting(record));
     if (!m_menu->isVisible())
         fillMenu();
-    m_note->setAccessibleName(m_handwriting->isHidden()
-            ? title
-            : title + QStringLiteral(", ") + LernitDetailTexts::includesHandwriting());
+    m_note->setAccessibleName(
+        m_handwriting->isHidden() ? title : title + QStringLiteral(", ") + LernitDetailTexts::includesHandwriting());
     arrangeHeader();
 }
 
@@ -156,8 +155,7 @@ void LernitStudySection::resizeEvent(QResizeEvent *event)
 void LernitStudySection::arrangeHeader()
 {
     const int available = width() - 32;
-    const bool stacked
-        = width() > 0 && m_title->sizeHint().width() + 8 + m_status->sizeHint().width() > available;
+    const bool stacked = width() > 0 && m_title->sizeHint().width() + 8 + m_status->sizeHint().width() > available;
     if (m_arranged && stacked == m_stacked)
         return;
     m_arranged = true;

@@ -36,8 +36,8 @@ void StudySymbolButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isDown() ? 0.6 : 1.0);
-    const QImage image = ui::symbolImage(
-        m_symbol, toolbarSymbolPoints, ui::VarnelTheme::color(m_color), devicePixelRatioF());
+    const QImage image
+        = ui::symbolImage(m_symbol, toolbarSymbolPoints, ui::VarnelTheme::color(m_color), devicePixelRatioF());
     painter.drawImage(QRectF((width() - toolbarSymbolPoints) / 2.0, (height() - toolbarSymbolPoints) / 2.0,
                           toolbarSymbolPoints, toolbarSymbolPoints),
         image);

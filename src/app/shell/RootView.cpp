@@ -341,8 +341,8 @@ screens::BrowsingPages RootView::browsingPages()
         sheet->resize(720, 640);
         sheet->show();
     };
-    pages.lernitPage = [stores, presentAccount = pages.presentAccount](
-                           const screens::LernitPageRequest &request) -> QWidget * {
+    pages.lernitPage
+        = [stores, presentAccount = pages.presentAccount](const screens::LernitPageRequest &request) -> QWidget * {
         std::optional<study::LernitCourseContext> context;
         if (request.course)
             context = study::LernitCourseContext {request.course->id, request.course->title};
