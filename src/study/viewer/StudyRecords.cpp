@@ -9,10 +9,7 @@ namespace study {
 
 using learning::LearningPositionStore;
 
-StudyRecords::StudyRecords(StudyEnvironment environment)
-    : m_environment(environment)
-{
-}
+StudyRecords::StudyRecords(StudyEnvironment environment) : m_environment(environment) { }
 
 learning::LearningPositionKey StudyRecords::positionKey(
     const ComponentStudyContext &context, const catalogue::LernitComponent &component)
@@ -90,8 +87,8 @@ void StudyRecords::setCompleted(const std::optional<ComponentStudyContext> &cont
 {
     if (!context)
         return;
-    core::discardResult(m_environment.positions.setManualCompletion(
-                            positionKey(*context, component), component, LearningPositionStore::Write::Now, !shownCompletion),
+    core::discardResult(m_environment.positions.setManualCompletion(positionKey(*context, component), component,
+                            LearningPositionStore::Write::Now, !shownCompletion),
         "the store keeps its own error");
 }
 
@@ -103,9 +100,10 @@ void StudyRecords::recordVideoPosition(const std::optional<ComponentStudyContext
     // A duration that is no finite length says nothing; the position keeps the one it knows.
     if (duration && !std::isfinite(*duration))
         duration.reset();
-    const auto write = report == Report::Pause ? LearningPositionStore::Write::Now : LearningPositionStore::Write::WhenDue;
-    core::discardResult(
-        m_environment.positions.recordVideoProgress(positionKey(*context, component), component, write, seconds, duration),
+    const auto write
+        = report == Report::Pause ? LearningPositionStore::Write::Now : LearningPositionStore::Write::WhenDue;
+    core::discardResult(m_environment.positions.recordVideoProgress(
+                            positionKey(*context, component), component, write, seconds, duration),
         "the store keeps its own error");
 }
 
@@ -115,8 +113,8 @@ void StudyRecords::recordDocumentPage(const std::optional<ComponentStudyContext>
     // A page outside the document is no place to resume at.
     if (!context || page < 1 || pageCount < page)
         return;
-    core::discardResult(m_environment.positions.recordDocumentPage(
-                            positionKey(*context, component), component, LearningPositionStore::Write::WhenDue, page, pageCount),
+    core::discardResult(m_environment.positions.recordDocumentPage(positionKey(*context, component), component,
+                            LearningPositionStore::Write::WhenDue, page, pageCount),
         "the store keeps its own error");
 }
 

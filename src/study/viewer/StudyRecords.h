@@ -49,7 +49,8 @@ public:
 
     // Takes the component's content version and marks it opened now, written at once.
     void recordOpened(const ComponentStudyContext &context, const catalogue::LernitComponent &component);
-    void toggleBookmark(const std::optional<ComponentStudyContext> &context, const catalogue::LernitComponent &component);
+    void toggleBookmark(
+        const std::optional<ComponentStudyContext> &context, const catalogue::LernitComponent &component);
     // Stores the opposite of the completion the learner saw as their own mark.
     void setCompleted(const std::optional<ComponentStudyContext> &context, const catalogue::LernitComponent &component,
         bool shownCompletion);

@@ -23,7 +23,9 @@ StudySurfaceChoice StudySurfaceChoice::choose(
     const catalogue::LernitComponent &component, const std::optional<QUrl> &localURL)
 {
     if (component.isVideo()) {
-        const std::optional<QUrl> video = localURL ? localURL : component.streamURL ? component.streamURL : component.downloadURL;
+        const std::optional<QUrl> video = localURL ? localURL
+            : component.streamURL                  ? component.streamURL
+                                                   : component.downloadURL;
         if (video)
             return isPlayableAddress(*video) ? StudySurfaceChoice {Kind::Video, *video} : StudySurfaceChoice {};
     }

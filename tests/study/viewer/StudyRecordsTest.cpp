@@ -1,8 +1,9 @@
 // What the study viewer writes to the learner's records, against the real stores and their files
 // in a temporary folder.
 
-#include "StudyViewerFixture.h"
 #include "study/viewer/StudyRecords.h"
+
+#include "StudyViewerFixture.h"
 
 #include <QFile>
 #include <QJsonArray>
