@@ -405,3 +405,22 @@ TEST_F(DocumentStudyLoaderTest, LocalFileThatIsNotARegularFileIsNotRead)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentStudyLoaderTest, ALoaderThatGoesMidFetchLeavesNothingBehind)
+{
+    EXPECT_EQ(DocumentStudyLoader::Settings().idleTimeout, std::chrono::milliseconds(60000));
+    const QByteArray slow = test::TestPdf::bytes(3);
+    server.get("/slow", server.slowBody({slow.left(500).toStdString(), slow.mid(500).toStdString()}, 400ms));
+    {
+        auto loader = makeLoader();
+        loader->load(std::nullopt, platform(QStringLiteral("/slow")), token);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 10000));
+        QTest::qWait(100);
+    }
+    QTest::qWait(1000); // the cancelled fetch ends and removes its partial file
+    EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+} // namespace
