@@ -68,10 +68,12 @@ DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(s
 
 DocumentStudyViewer::~DocumentStudyViewer()
 {
-    // A running search holds its own reference to the document; it only needs to stop early.
+    // A running search stops at its next page; waiting for it means the document is never
+    // released on a worker thread.
     if (d->searchCancelled)
         d->searchCancelled->store(true);
     d->search.disconnect(this);
+    d->search.waitForFinished();
 }
 
 void DocumentStudyViewer::setDocument(std::shared_ptr<QPdfDocument> document, std::optional<int> startPage)

@@ -30,8 +30,10 @@ FittingPDFView::FittingPDFView(QWidget *parent) : QAbstractScrollArea(parent)
 
 FittingPDFView::~FittingPDFView()
 {
-    // The render holds its own reference to the document; nothing waits for it.
+    // At most one page render runs; waiting for it means the document is never released on a
+    // worker thread.
     m_render.disconnect(this);
+    m_render.waitForFinished();
 }
 
 void FittingPDFView::setDocument(std::shared_ptr<QPdfDocument> document, int pageIndex)
