@@ -70,6 +70,13 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"globe", "globe"},
     {"doc.on.doc", "copy"},
     {"checkmark", "check-lg"},
+    {"bookmark", "bookmark"},
+    {"bookmark.fill", "bookmark-fill"},
+    {"checkmark.circle.fill", "check-circle-fill"},
+    {"circle", "circle"},
+    {"doc.questionmark", "file-earmark-x"},
+    {"questionmark.square.dashed", "question-square"},
+    {"xmark", "x-lg"},
 };
 
 const QHash<QString, QString> &table()

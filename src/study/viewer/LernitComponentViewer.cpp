@@ -1,32 +1,109 @@
 #include "LernitComponentViewer.h"
 
 #include "AIStudyContext.h"
+#include "AskAIPlacement.h"
+#include "AskAISheet.h"
+#include "DocumentPane.h"
+#include "StudyBar.h"
+#include "StudyContextHeader.h"
+#include "StudyRecords.h"
+#include "StudySurfaceChoice.h"
+#include "StudyToolbarButton.h"
+#include "StudyViewerTexts.h"
+#include "WebPageHandOff.h"
+#include "account/AuthenticationStore.h"
+#include "core/DetachedTasks.h"
+#include "core/PlatformHost.h"
+#include "learning/AnchoredBookmarkStore.h"
+#include "learning/ComponentDownloadStore.h"
+#include "learning/LearningPositionStore.h"
+#include "screens/ContentUnavailableView.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/ClampedText.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace study {
 
+namespace {
+
+QCoro::Task<std::optional<QString>> studyAccessToken(account::AuthenticationStore *store)
+{
+    auto token = co_await store->validAccessToken();
+    if (!token)
+        co_return std::nullopt;
+    co_return std::optional<QString>(*token);
+}
+
+// The page-view stand-in until a page view is given to the document pane.
+QWidget *makeVideoStandIn(const QUrl &url, QWidget *parent)
+{
+    auto *player = new QWidget(parent);
+    player->setAutoFillBackground(true);
+    QPalette palette = player->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    player->setPalette(palette);
+    player->setProperty("varnelVideoURL", url);
+    return player;
+}
+
+QWidget *makeUnsupportedNotice(const catalogue::LernitComponent &component, QWidget *parent)
+{
+    auto *notice = new screens::ContentUnavailableView(
+        QStringLiteral("questionmark.square.dashed"), ui::NamedColor::VInkSecondary, texts::notSupported(), parent);
+    const QString host = core::platformWebHost().section(QLatin1Char(':'), 0, 0);
+    notice->setDescription(texts::notSupportedDescription(component.kindLabel(), host));
+    return notice;
+}
+
+} // namespace
+
 struct LernitComponentViewer::Private
 {
-    Private(StudyEnvironment environment) : env(environment) { }
+    explicit Private(StudyEnvironment environment) : env(environment), records(environment) { }
 
     StudyEnvironment env;
+    StudyRecords records;
     AskAIPanelFactory askAIPanelFactory;
+
     catalogue::LernitComponent component;
     std::optional<ComponentStudyContext> context;
     std::optional<learning::LearningAnchor> initialAnchor;
     catalogue::LernitComponent current;
     std::optional<QUrl> currentLocalURL;
+    bool didPrepare = false;
+    QString searchTerm;
+    bool showsSearchField = false;
     AIStudyContext *aiStudy = nullptr;
     bool showsAI = false;
     StudyAIDetent aiDetent = StudyAIDetent::Medium;
     std::optional<qint64> navigationPage;
     quint64 navigationToken = 0;
     int viewerWidth = 0;
-    QString searchTerm;
-    bool showsSearchField = false;
+
+    bool shownOnce = false;
+    // Raised by every switch and retry: a preparation of an older generation changes nothing.
+    quint64 preparation = 0;
+
+    StudyToolbarButton *doneButton = nullptr;
+    ui::ClampedText *titleLabel = nullptr;
+    StudyToolbarButton *bookmarkButton = nullptr;
+    StudyToolbarButton *askAIButton = nullptr;
+    StudyToolbarButton *searchButton = nullptr;
+    StudyContextHeader *header = nullptr;
+    QWidget *surfaceHost = nullptr;
+    QWidget *surface = nullptr;
+    DocumentPane *documentPane = nullptr;
+    QWidget *divider = nullptr;
+    QWidget *sideHost = nullptr;
+    QWidget *sidePanel = nullptr;
+    AskAISheet *sheet = nullptr;
+    StudyBar *studyBar = nullptr;
 };
 
 LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent component, std::optional<QUrl> localURL,
@@ -42,18 +119,118 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
     d->context = std::move(context);
     d->initialAnchor = std::move(initialAnchor);
     d->aiStudy = new AIStudyContext(d->context.value_or(ComponentStudyContext {}), component, this);
+    buildLayout();
 
-    auto *layout = new QVBoxLayout(this);
-    auto *doneButton = new QPushButton(tr("Done"), this);
-    doneButton->setObjectName(QStringLiteral("component-viewer-done"));
-    connect(doneButton, &QPushButton::clicked, this, &LernitComponentViewer::done);
-    layout->addWidget(doneButton, 0, Qt::AlignLeft);
-    auto *title = new QLabel(component.displayTitle(), this);
-    title->setTextFormat(Qt::PlainText);
-    layout->addWidget(title, 1, Qt::AlignCenter);
+    connect(&d->env.positions, &learning::LearningPositionStore::positionsChanged, this,
+        &LernitComponentViewer::refreshControls);
+    connect(&d->env.bookmarks, &learning::AnchoredBookmarkStore::bookmarksChanged, this,
+        &LernitComponentViewer::refreshControls);
+    connect(
+        d->aiStudy, &AIStudyContext::navigationRequestChanged, this, &LernitComponentViewer::followNavigationRequest);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            flushPositions();
+    });
+    showSurface();
+    refreshControls();
 }
 
-LernitComponentViewer::~LernitComponentViewer() = default;
+LernitComponentViewer::~LernitComponentViewer()
+{
+    // Closing the viewer writes what the throttle still holds.
+    d->records.flush();
+}
+
+void LernitComponentViewer::buildLayout()
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VCanvas));
+    setPalette(palette);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("component-toolbar"));
+    auto *bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    bar->setSpacing(4);
+    d->doneButton = new StudyToolbarButton(
+        StudyToolbarButton::Content::TextOnly, {}, texts::done(), ui::NamedColor::VAccentText, toolbar);
+    d->doneButton->setObjectName(QStringLiteral("component-viewer-done"));
+    d->doneButton->setFont(ui::VarnelTheme::font(17, QFont::DemiBold));
+    connect(d->doneButton, &QAbstractButton::clicked, this, &LernitComponentViewer::done);
+    bar->addWidget(d->doneButton);
+    d->titleLabel = new ui::ClampedText({}, toolbar);
+    d->titleLabel->setObjectName(QStringLiteral("component-viewer-title"));
+    d->titleLabel->setRole(ui::ClampedText::Role::Heading);
+    d->titleLabel->setFont(ui::VarnelTheme::font(ui::TextStyle::Headline));
+    d->titleLabel->setMaximumLines(1);
+    d->titleLabel->setAlignment(Qt::AlignHCenter);
+    d->titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(d->titleLabel, 1, Qt::AlignVCenter);
+    d->bookmarkButton = new StudyToolbarButton(StudyToolbarButton::Content::SymbolOnly, QStringLiteral("bookmark"),
+        texts::bookmarkThisPlace(), ui::NamedColor::VInkSecondary, toolbar);
+    d->bookmarkButton->setObjectName(QStringLiteral("component-bookmark-button"));
+    connect(d->bookmarkButton, &QAbstractButton::clicked, this, &LernitComponentViewer::toggleBookmark);
+    bar->addWidget(d->bookmarkButton);
+    d->askAIButton = new StudyToolbarButton(StudyToolbarButton::Content::SymbolAndText, QStringLiteral("sparkles"),
+        texts::askAI(), ui::NamedColor::VInkSecondary, toolbar);
+    d->askAIButton->setObjectName(QStringLiteral("component-ask-ai"));
+    connect(d->askAIButton, &QAbstractButton::clicked, this, [this] { setShowsAI(!d->showsAI); });
+    bar->addWidget(d->askAIButton);
+    d->searchButton = new StudyToolbarButton(StudyToolbarButton::Content::SymbolOnly, QStringLiteral("magnifyingglass"),
+        texts::searchThisDocument(), ui::NamedColor::VAccentText, toolbar);
+    d->searchButton->setObjectName(QStringLiteral("component-search-button"));
+    connect(d->searchButton, &QAbstractButton::clicked, this, [this] {
+        d->showsSearchField = !d->showsSearchField;
+        refreshControls();
+    });
+    bar->addWidget(d->searchButton);
+    root->addWidget(toolbar);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    d->header = new StudyContextHeader(this);
+    column->addWidget(d->header);
+    d->surfaceHost = new QWidget(this);
+    d->surfaceHost->setObjectName(QStringLiteral("component-surface"));
+    auto *surfaceLayout = new QVBoxLayout(d->surfaceHost);
+    surfaceLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(d->surfaceHost, 1);
+    body->addLayout(column, 1);
+    d->divider = new QWidget(this);
+    d->divider->setFixedWidth(1);
+    d->divider->setAutoFillBackground(true);
+    QPalette dividerPalette = d->divider->palette();
+    dividerPalette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VDivider));
+    d->divider->setPalette(dividerPalette);
+    d->divider->hide();
+    body->addWidget(d->divider);
+    d->sideHost = new QWidget(this);
+    d->sideHost->setObjectName(QStringLiteral("component-ask-ai-side"));
+    auto *sideLayout = new QVBoxLayout(d->sideHost);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    d->sideHost->hide();
+    body->addWidget(d->sideHost);
+    root->addLayout(body, 1);
+
+    d->studyBar = new StudyBar(this);
+    connect(d->studyBar, &StudyBar::previousClicked, this, [this] { stepTo(previousComponent()); });
+    connect(d->studyBar, &StudyBar::nextClicked, this, [this] { stepTo(nextComponent()); });
+    connect(d->studyBar, &StudyBar::completionClicked, this, &LernitComponentViewer::setCompleted);
+    connect(d->studyBar, &StudyBar::searchTermEdited, this, [this](const QString &term) {
+        d->searchTerm = term;
+        applySearchTerm();
+    });
+    root->addWidget(d->studyBar);
+}
 
 void LernitComponentViewer::setInitialAIDetent(StudyAIDetent detent)
 {
@@ -83,50 +260,82 @@ AIStudyContext *LernitComponentViewer::aiStudy() const
 {
     return d->aiStudy;
 }
+
 std::optional<learning::ComponentLearningPosition> LernitComponentViewer::savedPosition() const
 {
-    return {};
+    return d->records.savedPosition(d->context, d->current);
 }
+
 std::optional<qsizetype> LernitComponentViewer::currentIndex() const
 {
-    return {};
+    if (!d->context)
+        return std::nullopt;
+    const QList<catalogue::LernitComponent> &list = d->context->orderedComponents;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == d->current.id)
+            return i;
+    }
+    return std::nullopt;
 }
+
 std::optional<catalogue::LernitComponent> LernitComponentViewer::previousComponent() const
 {
-    return {};
+    const std::optional<qsizetype> index = currentIndex();
+    if (!index || *index == 0)
+        return std::nullopt;
+    return d->context->orderedComponents.at(*index - 1);
 }
+
 std::optional<catalogue::LernitComponent> LernitComponentViewer::nextComponent() const
 {
-    return {};
+    const std::optional<qsizetype> index = currentIndex();
+    if (!index || *index + 1 >= d->context->orderedComponents.size())
+        return std::nullopt;
+    return d->context->orderedComponents.at(*index + 1);
 }
+
 learning::LearningAnchor LernitComponentViewer::currentAnchor() const
 {
-    return learning::LearningAnchor::component(d->current.id);
+    return d->records.currentAnchor(d->context, d->current);
 }
+
 bool LernitComponentViewer::isBookmarkSet() const
 {
-    return false;
+    return d->records.isBookmarkSet(d->context, d->current);
 }
 bool LernitComponentViewer::isCompletionShown() const
 {
-    return false;
+    return d->records.isCompletionShown(d->context, d->current);
 }
 bool LernitComponentViewer::showsAI() const
 {
     return d->showsAI;
 }
+
 void LernitComponentViewer::setShowsAI(bool shows)
 {
+    if (shows == d->showsAI)
+        return;
     d->showsAI = shows;
+    placeAskAI();
+    refreshControls();
 }
+
 StudyAIDetent LernitComponentViewer::aiDetent() const
 {
     return d->aiDetent;
 }
+
 void LernitComponentViewer::setAIDetent(StudyAIDetent detent)
 {
+    if (detent == d->aiDetent)
+        return;
     d->aiDetent = detent;
+    if (d->sheet)
+        d->sheet->setDetent(detent);
+    Q_EMIT stateChanged();
 }
+
 std::optional<qint64> LernitComponentViewer::navigationPage() const
 {
     return d->navigationPage;
@@ -147,12 +356,57 @@ bool LernitComponentViewer::showsSearchField() const
 {
     return d->showsSearchField;
 }
-void LernitComponentViewer::toggleBookmark() { }
-void LernitComponentViewer::setCompleted(bool) { }
-void LernitComponentViewer::stepTo(std::optional<catalogue::LernitComponent>) { }
-void LernitComponentViewer::switchComponent(std::optional<catalogue::LernitComponent>) { }
-void LernitComponentViewer::flushPositions() { }
-void LernitComponentViewer::retryDocument() { }
+
+void LernitComponentViewer::toggleBookmark()
+{
+    d->records.toggleBookmark(d->context, d->current);
+    refreshControls();
+}
+
+void LernitComponentViewer::setCompleted(bool shownCompletion)
+{
+    d->records.setCompleted(d->context, d->current, shownCompletion);
+    refreshControls();
+}
+
+void LernitComponentViewer::stepTo(std::optional<catalogue::LernitComponent> target)
+{
+    switchComponent(std::move(target));
+}
+
+void LernitComponentViewer::switchComponent(std::optional<catalogue::LernitComponent> target)
+{
+    if (!target || !d->context)
+        return;
+    flushPositions();
+    resetDocument();
+    d->searchTerm.clear();
+    d->showsSearchField = false;
+    d->initialAnchor.reset();
+    d->didPrepare = false;
+    d->currentLocalURL.reset();
+    if (const std::optional<learning::DownloadedComponentRecord> record
+        = d->env.downloads.record(d->context->lernitID, target->id))
+        d->currentLocalURL = d->env.downloads.localURL(*record);
+    d->current = *target;
+    d->aiStudy->setComponent(*target);
+    d->navigationPage.reset();
+    d->studyBar->setSearchTerm({});
+    showSurface();
+    refreshControls();
+    startPreparation();
+}
+
+void LernitComponentViewer::flushPositions()
+{
+    d->records.flush();
+}
+
+void LernitComponentViewer::retryDocument()
+{
+    resetDocument();
+    startPreparation();
+}
 
 void LernitComponentViewer::done()
 {
@@ -161,24 +415,227 @@ void LernitComponentViewer::done()
     close();
 }
 
-void LernitComponentViewer::recordVideoPosition(qint64, double, std::optional<double>, bool) { }
-void LernitComponentViewer::pageChanged(qint64, qint64) { }
-void LernitComponentViewer::selectionChanged(const std::optional<QString> &, std::optional<qint64>) { }
+void LernitComponentViewer::recordVideoPosition(
+    const catalogue::LernitComponent &component, double seconds, std::optional<double> duration, bool paused)
+{
+    d->records.recordVideoPosition(d->context, component, seconds, duration,
+        paused ? StudyRecords::Report::Pause : StudyRecords::Report::Progress);
+}
+
+void LernitComponentViewer::pageChanged(qint64 page, qint64 pageCount)
+{
+    d->aiStudy->setCurrentPage(page);
+    d->aiStudy->setPageCount(pageCount);
+    d->records.recordDocumentPage(d->context, d->current, page, pageCount);
+}
+
+void LernitComponentViewer::selectionChanged(const std::optional<QString> &text, std::optional<qint64> page)
+{
+    if (text && page)
+        d->aiStudy->setSelection(StudySelection {*text, *page});
+    else
+        d->aiStudy->setSelection(std::nullopt);
+}
+
+void LernitComponentViewer::followNavigationRequest()
+{
+    const std::optional<StudyNavigationRequest> request = d->aiStudy->navigationRequest();
+    if (!request || request->place != StudyNavigationRequest::Place::Page || request->componentID != d->current.id)
+        return;
+    d->navigationPage = request->page;
+    ++d->navigationToken;
+    d->aiStudy->setNavigationRequest(std::nullopt);
+    applyNavigation();
+    Q_EMIT stateChanged();
+}
+
+void LernitComponentViewer::showSurface()
+{
+    const StudySurfaceChoice choice = StudySurfaceChoice::choose(d->current, d->currentLocalURL);
+    QLayout *layout = d->surfaceHost->layout();
+    if (d->surface && d->surface != d->documentPane) {
+        layout->removeWidget(d->surface);
+        d->surface->deleteLater();
+    }
+    d->surface = nullptr;
+    if (d->documentPane)
+        d->documentPane->setVisible(choice.kind == StudySurfaceChoice::Kind::Document);
+
+    switch (choice.kind) {
+    case StudySurfaceChoice::Kind::Video:
+        d->surface = makeVideoSurface(choice.url);
+        d->surface->setObjectName(QStringLiteral("component-video-player"));
+        break;
+    case StudySurfaceChoice::Kind::Document:
+        if (!d->documentPane) {
+            d->documentPane = new DocumentPane(d->surfaceHost);
+            connect(d->documentPane, &DocumentPane::retryRequested, this, &LernitComponentViewer::retryDocument);
+            layout->addWidget(d->documentPane);
+        }
+        d->documentPane->show();
+        d->surface = d->documentPane;
+        showDocumentState();
+        return;
+    case StudySurfaceChoice::Kind::QuickLook:
+        d->surface = makeQuickLookSurface(choice.url);
+        d->surface->setObjectName(QStringLiteral("component-quick-look"));
+        break;
+    case StudySurfaceChoice::Kind::WebPage:
+        d->surface = new WebPageHandOff(choice.url, d->surfaceHost);
+        break;
+    case StudySurfaceChoice::Kind::Unsupported:
+        d->surface = makeUnsupportedNotice(d->current, d->surfaceHost);
+        d->surface->setObjectName(QStringLiteral("component-unsupported"));
+        break;
+    }
+    layout->addWidget(d->surface);
+    d->surface->show();
+}
+
+QWidget *LernitComponentViewer::makeVideoSurface(const QUrl &url)
+{
+    return makeVideoStandIn(url, d->surfaceHost);
+}
+
+QWidget *LernitComponentViewer::makeQuickLookSurface(const QUrl &url)
+{
+    auto *preview = new QWidget(d->surfaceHost);
+    preview->setProperty("varnelPreviewURL", url);
+    return preview;
+}
+
+void LernitComponentViewer::resetDocument()
+{
+    ++d->preparation;
+    d->aiStudy->setDocument(nullptr, std::nullopt);
+    if (d->documentPane)
+        d->documentPane->showLoading();
+}
+
+void LernitComponentViewer::showDocumentState()
+{
+    if (d->documentPane)
+        d->documentPane->showLoading();
+}
+
+void LernitComponentViewer::applySearchTerm()
+{
+    Q_EMIT stateChanged();
+}
+void LernitComponentViewer::applyNavigation() { }
+
+void LernitComponentViewer::startPreparation()
+{
+    const quint64 generation = ++d->preparation;
+    if (!d->context)
+        return;
+    if (!d->didPrepare || !savedPosition())
+        d->records.recordOpened(*d->context, d->current);
+    d->didPrepare = true;
+    refreshControls();
+    if (!d->current.isPDF())
+        return;
+    core::startDetached(this, studyAccessToken(&d->env.authentication),
+        [generation](LernitComponentViewer *self, std::optional<QString> token) {
+            if (self->d->preparation == generation)
+                self->loadDocument(token);
+        });
+}
+
+void LernitComponentViewer::loadDocument(const std::optional<QString> &) { }
+
+void LernitComponentViewer::placeAskAI()
+{
+    const bool available = d->context && d->askAIPanelFactory;
+    const bool side = available && d->showsAI && askai::usesSidePanel(d->viewerWidth);
+    const bool sheet = available && d->showsAI && !side;
+
+    if (side && !d->sidePanel) {
+        AskAIPanelRequest request {d->aiStudy, &d->env.learning, [] {}, [this] { setShowsAI(false); }};
+        d->sidePanel = d->askAIPanelFactory(request, d->sideHost);
+        if (d->sidePanel)
+            d->sideHost->layout()->addWidget(d->sidePanel);
+    }
+    if (side)
+        d->sideHost->setFixedWidth(qRound(askai::sidePanelWidth(d->viewerWidth)));
+    d->sideHost->setVisible(side && d->sidePanel);
+    d->divider->setVisible(side && d->sidePanel);
+
+    if (sheet && !d->sheet) {
+        d->sheet = new AskAISheet(this);
+        d->sheet->setDetent(d->aiDetent);
+        AskAIPanelRequest request {d->aiStudy, &d->env.learning, [this] { setAIDetent(StudyAIDetent::Medium); },
+            [this] { setShowsAI(false); }};
+        d->sheet->setPanel(d->askAIPanelFactory(request, d->sheet));
+        connect(d->sheet, &AskAISheet::dismissed, this, [this] { setShowsAI(false); });
+        connect(d->sheet, &AskAISheet::detentChosen, this, &LernitComponentViewer::setAIDetent);
+    }
+    if (d->sheet) {
+        d->sheet->setVisible(sheet);
+        if (sheet)
+            d->sheet->place();
+    }
+}
+
+void LernitComponentViewer::refreshControls()
+{
+    const bool hasContext = d->context.has_value();
+    d->titleLabel->setText(d->current.displayTitle());
+    setWindowTitle(d->current.displayTitle());
+
+    d->header->setVisible(hasContext);
+    d->studyBar->setVisible(hasContext);
+    d->bookmarkButton->setVisible(hasContext);
+    d->askAIButton->setVisible(hasContext && d->askAIPanelFactory);
+    if (hasContext) {
+        const std::optional<qsizetype> index = currentIndex();
+        const qsizetype count = d->context->orderedComponents.size();
+        d->header->setContent(d->current.symbolName(),
+            texts::headerTitle(d->context->lernitTitle, d->context->courseTitle.value_or(QString())),
+            index && count > 1 ? texts::positionOf(*index + 1, count) : QString());
+
+        const bool set = isBookmarkSet();
+        d->bookmarkButton->setSymbol(set ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"));
+        d->bookmarkButton->setColor(set ? ui::NamedColor::VAccentText : ui::NamedColor::VInkSecondary);
+        d->bookmarkButton->setAccessibleName(set ? texts::removeBookmark() : texts::bookmarkThisPlace());
+        d->bookmarkButton->setAccessibleDescription(currentAnchor().title());
+
+        d->studyBar->setComplete(isCompletionShown());
+        d->studyBar->setStepsEnabled(previousComponent().has_value(), nextComponent().has_value());
+        d->studyBar->setSearchFieldShown(d->showsSearchField && d->current.isPDF());
+        d->studyBar->setSearchTerm(d->searchTerm);
+    }
+    d->askAIButton->setColor(d->showsAI ? ui::NamedColor::VAccentText : ui::NamedColor::VInkSecondary);
+    d->askAIButton->setAccessibleDescription(d->showsAI ? texts::askAIOpen() : texts::askAIClosed());
+    d->searchButton->setVisible(
+        d->current.isPDF() && d->documentPane && d->documentPane->state() == DocumentPane::State::Ready);
+    Q_EMIT stateChanged();
+}
+
 void LernitComponentViewer::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!d->shownOnce) {
+        d->shownOnce = true;
+        startPreparation();
+    }
 }
+
 void LernitComponentViewer::hideEvent(QHideEvent *event)
 {
+    flushPositions();
     QWidget::hideEvent(event);
 }
+
 void LernitComponentViewer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-}
-bool LernitComponentViewer::event(QEvent *event)
-{
-    return QWidget::event(event);
+    if (event->size().width() != d->viewerWidth) {
+        d->viewerWidth = event->size().width();
+        placeAskAI();
+    } else if (d->sheet && d->sheet->isVisible()) {
+        d->sheet->place();
+    }
 }
 
 } // namespace study

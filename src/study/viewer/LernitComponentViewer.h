@@ -85,7 +85,10 @@ public:
     void done();
 
     // What the surfaces report.
-    void recordVideoPosition(qint64 componentID, double seconds, std::optional<double> duration, bool paused);
+    // Bound to the component whose player reports: a last pause sent while a player goes away after
+    // a switch is recorded for the component it played.
+    void recordVideoPosition(
+        const catalogue::LernitComponent &component, double seconds, std::optional<double> duration, bool paused);
     void pageChanged(qint64 page, qint64 pageCount);
     void selectionChanged(const std::optional<QString> &text, std::optional<qint64> page);
 
@@ -98,9 +101,22 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
+    void buildLayout();
+    void refreshControls();
+    void followNavigationRequest();
+    void showSurface();
+    QWidget *makeVideoSurface(const QUrl &url);
+    QWidget *makeQuickLookSurface(const QUrl &url);
+    void resetDocument();
+    void showDocumentState();
+    void applySearchTerm();
+    void applyNavigation();
+    void startPreparation();
+    void loadDocument(const std::optional<QString> &accessToken);
+    void placeAskAI();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -4,7 +4,7 @@
 #include "study/viewer/BookmarkedStudyView.h"
 #include "study/viewer/LernitComponentViewer.h"
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QSignalSpy>
 
 namespace {
@@ -23,7 +23,7 @@ TEST_F(ViewerSmoke, DoneDismisses)
     viewer->show();
     QPointer<study::LernitComponentViewer> alive(viewer);
     QSignalSpy dismissed(viewer, &study::LernitComponentViewer::dismissRequested);
-    auto *done = viewer->findChild<QPushButton *>(QStringLiteral("component-viewer-done"));
+    auto *done = viewer->findChild<QAbstractButton *>(QStringLiteral("component-viewer-done"));
     ASSERT_NE(done, nullptr);
     done->click();
     EXPECT_EQ(dismissed.count(), 1);
