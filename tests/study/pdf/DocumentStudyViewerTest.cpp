@@ -341,7 +341,7 @@ TEST_F(DocumentStudyViewerTest, Screenshots)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return shown.searchMatchCount() == 4 && page->renderedPageIndex() == page->currentPageIndex()
-                    && strip->renderedCount() >= 10;
+                    && strip->renderedCount() >= 12;
             },
             10000));
         const QImage image = shown.grab().toImage();
@@ -350,6 +350,29 @@ TEST_F(DocumentStudyViewerTest, Screenshots)
         const QColor corner = image.pixelColor(3, 3);
         EXPECT_EQ(corner, ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted, scheme));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentStudyViewerTest, AFiveHundredPageDeckPagesSearchesAndRendersOnlyWhatIsInView)
+{
+    ASSERT_TRUE(test::TestPdf::write(folder->filePath(QStringLiteral("big.pdf")), 500));
+    viewer.setThumbnails(DocumentStudyViewer::Thumbnails::Shown);
+    viewer.setDocument(open(QStringLiteral("big.pdf")), 499);
+    EXPECT_EQ(viewer.currentPage(), 499);
+    QTest::keyClick(pageView(), Qt::Key_Right);
+    EXPECT_EQ(indicator()->text(), QStringLiteral("Page 500 of 500"));
+    ASSERT_TRUE(rendered());
+
+    viewer.setSearchTerm(QStringLiteral("marker250x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.searchMatchCount() == 1; }, 30000));
+    EXPECT_EQ(viewer.currentPage(), 250);
+    auto *strip = viewer.findChild<study::PdfThumbnailStrip *>(QStringLiteral("pdf-thumbnails"));
+    EXPECT_EQ(strip->currentPageIndex(), 249);
+    QTest::qWait(500);
+    EXPECT_LT(strip->renderedCount(), 60); // the pages passed by, not the whole deck
 }
 
 } // namespace
