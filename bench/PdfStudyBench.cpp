@@ -9,7 +9,7 @@
 #include "study/pdf/DocumentStudyLoader.h"
 #include "study/pdf/PdfPageImage.h"
 #include "study/pdf/views/DocumentStudyViewer.h"
-#include "study/pdf/views/FittingPdfView.h"
+#include "study/pdf/views/FittingPDFView.h"
 #include "support/TestPdf.h"
 
 #include <QApplication>
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
 
     // Paging through every page (each one rendered before the next), thumbnails following.
     {
-        auto *page = viewer.findChild<study::FittingPdfView *>(QStringLiteral("pdf-page-view"));
+        auto *page = viewer.findChild<study::FittingPDFView *>(QStringLiteral("pdf-page-view"));
         const qint64 before = statusKiB("VmRSS");
         qint64 peak = before;
         QElapsedTimer timer;

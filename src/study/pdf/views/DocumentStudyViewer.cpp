@@ -1,6 +1,6 @@
 #include "DocumentStudyViewer.h"
 
-#include "FittingPdfView.h"
+#include "FittingPDFView.h"
 #include "PdfPageBar.h"
 #include "PdfThumbnailStrip.h"
 #include "study/pdf/PdfSelectionText.h"
@@ -18,7 +18,7 @@ class DocumentStudyViewer::Private
 {
 public:
     std::shared_ptr<QPdfDocument> document;
-    FittingPdfView *page = nullptr;
+    FittingPDFView *page = nullptr;
     PdfThumbnailStrip *strip = nullptr;
     PdfPageBar *bar = nullptr;
     Thumbnails thumbnails = Thumbnails::Hidden;
@@ -31,7 +31,7 @@ public:
 
 DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
 {
-    d->page = new FittingPdfView(this);
+    d->page = new FittingPDFView(this);
     d->strip = new PdfThumbnailStrip(this);
     d->strip->hide();
     d->bar = new PdfPageBar(this);
@@ -52,14 +52,14 @@ DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(s
         d->page->nextPage();
         d->page->setFocus(Qt::OtherFocusReason);
     });
-    connect(d->strip, &PdfThumbnailStrip::pageRequested, d->page, &FittingPdfView::goToPageIndex);
-    connect(d->page, &FittingPdfView::currentPageChanged, this, [this](int index) {
+    connect(d->strip, &PdfThumbnailStrip::pageRequested, d->page, &FittingPDFView::goToPageIndex);
+    connect(d->page, &FittingPDFView::currentPageChanged, this, [this](int index) {
         d->bar->setPage(index + 1, pageCount());
         d->strip->setCurrentPageIndex(index);
         showHighlights();
         emit pageChanged(index + 1, pageCount());
     });
-    connect(d->page, &FittingPdfView::selectionChanged, this, [this](const QString &raw, int index) {
+    connect(d->page, &FittingPDFView::selectionChanged, this, [this](const QString &raw, int index) {
         const QString text = index >= 0 ? cleanedSelectionText(raw) : QString();
         emit selectionChanged(text, text.isEmpty() ? 0 : index + 1);
     });
@@ -68,10 +68,12 @@ DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(s
 
 DocumentStudyViewer::~DocumentStudyViewer()
 {
-    // A running search holds its own reference to the document; it only needs to stop early.
+    // A running search stops at its next page; waiting for it means the document is never
+    // released on a worker thread.
     if (d->searchCancelled)
         d->searchCancelled->store(true);
     d->search.disconnect(this);
+    d->search.waitForFinished();
 }
 
 void DocumentStudyViewer::setDocument(std::shared_ptr<QPdfDocument> document, std::optional<int> startPage)

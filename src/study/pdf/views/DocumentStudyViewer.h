@@ -24,7 +24,7 @@ class QPdfDocument;
 
 namespace study {
 
-class FittingPdfView;
+class FittingPDFView;
 class PdfThumbnailStrip;
 class PdfPageBar;
 
