@@ -75,6 +75,10 @@ signals:
     void searchChanged();
 
 private:
+    void showMatch(int index);
+    void searchResultsArrived();
+    void showHighlights();
+
     class Private;
     std::unique_ptr<Private> d;
 };
