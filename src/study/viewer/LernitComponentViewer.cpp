@@ -18,6 +18,8 @@
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningPositionStore.h"
 #include "screens/ContentUnavailableView.h"
+#include "study/media/QuickLookController.h"
+#include "study/media/VideoStudyPlayer.h"
 #include "study/pdf/DocumentStudyLoader.h"
 #include "study/pdf/views/DocumentStudyViewer.h"
 #include "ui/VarnelTheme.h"
@@ -40,18 +42,6 @@ QCoro::Task<std::optional<QString>> studyAccessToken(account::AuthenticationStor
     if (!token)
         co_return std::nullopt;
     co_return std::optional<QString>(*token);
-}
-
-// The page-view stand-in until a page view is given to the document pane.
-QWidget *makeVideoStandIn(const QUrl &url, QWidget *parent)
-{
-    auto *player = new QWidget(parent);
-    player->setAutoFillBackground(true);
-    QPalette palette = player->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    player->setPalette(palette);
-    player->setProperty("varnelVideoURL", url);
-    return player;
 }
 
 QWidget *makeUnsupportedNotice(const catalogue::LernitComponent &component, QWidget *parent)
@@ -148,6 +138,7 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
 
 LernitComponentViewer::~LernitComponentViewer()
 {
+    closeSurface();
     // Closing the viewer writes what the throttle still holds.
     d->records.flush();
 }
@@ -473,11 +464,7 @@ void LernitComponentViewer::showSurface()
 {
     const StudySurfaceChoice choice = StudySurfaceChoice::choose(d->current, d->currentLocalURL);
     QLayout *layout = d->surfaceHost->layout();
-    if (d->surface && d->surface != d->documentPane) {
-        layout->removeWidget(d->surface);
-        d->surface->deleteLater();
-    }
-    d->surface = nullptr;
+    closeSurface();
     if (d->documentPane)
         d->documentPane->setVisible(choice.kind == StudySurfaceChoice::Kind::Document);
 
@@ -514,14 +501,45 @@ void LernitComponentViewer::showSurface()
 
 QWidget *LernitComponentViewer::makeVideoSurface(const QUrl &url)
 {
-    return makeVideoStandIn(url, d->surfaceHost);
+    std::optional<double> startAt;
+    if (d->initialAnchor && d->initialAnchor->kind() == learning::LearningAnchor::Kind::VideoTimestamp
+        && d->initialAnchor->componentID() == d->current.id)
+        startAt = d->initialAnchor->seconds();
+    else if (const std::optional<learning::ComponentLearningPosition> saved = savedPosition())
+        startAt = saved->videoResumeSeconds;
+    auto *player = new VideoStudyPlayer(url, startAt, d->surfaceHost);
+    // Reports are bound to the component this player plays, whatever the viewer shows by the time
+    // they arrive (the last pause comes while the player closes after a switch).
+    const catalogue::LernitComponent played = d->current;
+    connect(player, &VideoStudyPlayer::positionReported, this,
+        [this, played](
+            double seconds, std::optional<double> duration) { recordVideoPosition(played, seconds, duration, false); });
+    connect(
+        player, &VideoStudyPlayer::pauseReported, this, [this, played](double seconds, std::optional<double> duration) {
+            recordVideoPosition(played, seconds, duration, true);
+        });
+    return player;
 }
 
 QWidget *LernitComponentViewer::makeQuickLookSurface(const QUrl &url)
 {
-    auto *preview = new QWidget(d->surfaceHost);
-    preview->setProperty("varnelPreviewURL", url);
-    return preview;
+    return new QuickLookController(url, d->current.displayTitle(), d->surfaceHost);
+}
+
+void LernitComponentViewer::closeSurface()
+{
+    if (!d->surface || d->surface == d->documentPane) {
+        d->surface = nullptr;
+        return;
+    }
+    // A player reports its last pause while it closes; that happens now, while the viewer can
+    // still record it.
+    if (auto *player = qobject_cast<VideoStudyPlayer *>(d->surface))
+        player->close();
+    d->surfaceHost->layout()->removeWidget(d->surface);
+    d->surface->hide();
+    d->surface->deleteLater();
+    d->surface = nullptr;
 }
 
 void LernitComponentViewer::resetDocument()

@@ -112,6 +112,7 @@ private:
     void showSurface();
     QWidget *makeVideoSurface(const QUrl &url);
     QWidget *makeQuickLookSurface(const QUrl &url);
+    void closeSurface();
     void resetDocument();
     void documentStateChanged();
     void showDocumentState();
