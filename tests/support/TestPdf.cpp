@@ -1,12 +1,6 @@
 #include "TestPdf.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QFont>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -14,33 +8,57 @@ namespace test {
 
 namespace {
 
-bool writeTo(QIODevice *device, int pageCount, const TestPdf::PageText &text)
+// A string of a PDF content stream: Latin-1 with the three special characters escaped.
+QByteArray pdfString(const QString &text)
 {
-    QPdfWriter writer(device);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setResolution(72); // one device unit = one PDF point
-    writer.setCreator(QStringLiteral("Varnel tests"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(18);
-    painter.setFont(font);
-    const int lineHeight = 30;
-    for (int page = 1; page <= std::max(1, pageCount); ++page) {
-        if (page > 1 && !writer.newPage())
-            return false;
-        const QStringList lines = text ? text(page) : TestPdf::pageLines(page);
-        int y = 40;
-        for (const QString &line : lines) {
-            painter.drawText(QPointF(20, y), line);
-            y += lineHeight;
-        }
-        // A framed box so that rendered pages have something besides text.
-        painter.drawRect(QRectF(20, y, 300, 120));
+    QByteArray escaped;
+    for (char c : text.toLatin1()) {
+        if (c == '(' || c == ')' || c == '\\')
+            escaped += '\\';
+        escaped += c;
     }
-    return painter.end();
+    return '(' + escaped + ')';
+}
+
+// Written by hand rather than with QPdfWriter: a 500-page deck takes milliseconds instead of most
+// of a minute under the sanitizers, and Helvetica (one of the PDF standard fonts, not embedded)
+// gives every reader the same text layer.
+QByteArray writeDocument(int pageCount, const TestPdf::PageText &text)
+{
+    pageCount = std::max(1, pageCount);
+    QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    QList<qsizetype> offsets; // of objects 1..n
+    auto object = [&](const QByteArray &body) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    QByteArray kids;
+    for (int page = 0; page < pageCount; ++page)
+        kids += QByteArray::number(4 + 2 * page) + " 0 R ";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>");
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (int page = 1; page <= pageCount; ++page) {
+        const QStringList lines = text ? text(page) : TestPdf::pageLines(page);
+        QByteArray content = "BT /F1 18 Tf\n";
+        int y = 770;
+        for (const QString &line : lines) {
+            content += "1 0 0 1 62 " + QByteArray::number(y) + " Tm " + pdfString(line) + " Tj\n";
+            y -= 30;
+        }
+        content += "ET\n0.5 w 62 " + QByteArray::number(y - 120) + " 300 120 re S\n";
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents "
+            + QByteArray::number(offsets.size() + 2) + " 0 R >>");
+        object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream");
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 } // namespace
@@ -59,20 +77,13 @@ bool TestPdf::write(const QString &path, int pageCount, const PageText &text)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    if (!writeTo(&file, pageCount, text))
-        return false;
-    return file.flush();
+    const QByteArray pdf = writeDocument(pageCount, text);
+    return file.write(pdf) == pdf.size() && file.flush();
 }
 
 QByteArray TestPdf::bytes(int pageCount, const PageText &text)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (!writeTo(&buffer, pageCount, text))
-        return {};
-    buffer.close();
-    return data;
+    return writeDocument(pageCount, text);
 }
 
 QByteArray TestPdf::zeroPageBytes()

@@ -2,12 +2,12 @@
 
 // TestPdf: real PDF files made at test time, with a text layer that QtPdf, pdftotext and the
 // loader read back. Page n (counted from 1) carries the lines of pageLines(n) (or of the caller's
-// own page text); every page is A4 portrait.
+// own page text, Latin-1 only) in 18-point Helvetica from 72 points below the top edge, 30 points
+// apart, and a framed box under them; every page is A4 portrait (595 x 842 points).
 //
 // locked(): a copy locked with a user password by `qpdf --encrypt` (AES-256), when qpdf is
 // installed; a test that needs it and finds no qpdf skips (fails under CI=true) through
-// VARNEL_MISSING_PEER. Thread: needs the Qt application object (fonts); one call at a time per
-// path.
+// VARNEL_MISSING_PEER. Thread: any; one call at a time per path.
 
 #include <QByteArray>
 #include <QString>

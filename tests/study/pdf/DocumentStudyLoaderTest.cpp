@@ -405,3 +405,62 @@ TEST_F(DocumentStudyLoaderTest, LocalFileThatIsNotARegularFileIsNotRead)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentStudyLoaderTest, ALoaderThatGoesMidFetchLeavesNothingBehind)
+{
+    EXPECT_EQ(DocumentStudyLoader::Settings().idleTimeout, std::chrono::milliseconds(60000));
+    const QByteArray slow = test::TestPdf::bytes(3);
+    server.get("/slow", server.slowBody({slow.left(500).toStdString(), slow.mid(500).toStdString()}, 400ms));
+    {
+        auto loader = makeLoader();
+        loader->load(std::nullopt, platform(QStringLiteral("/slow")), token);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 10000));
+        QTest::qWait(100);
+    }
+    QTest::qWait(1000); // the cancelled fetch ends and removes its partial file
+    EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentStudyLoaderTest, DamagedFilesNeverCrashAndEndInASentenceOrADocument)
+{
+    // Cut at many lengths and with bytes overwritten: each load ends Ready (QtPdf repairs what it
+    // can) or Failed with one of the loader's sentences; every ready document renders its pages.
+    const QByteArray pdf = test::TestPdf::bytes(4);
+    const QStringList sentences {study::pdf_texts::notAPdf(), study::pdf_texts::noPages(),
+        study::pdf_texts::passwordProtected(), study::pdf_texts::noURL()};
+    std::vector<QByteArray> damaged;
+    for (qsizetype length = 0; length < pdf.size(); length += std::max<qsizetype>(1, pdf.size() / 23))
+        damaged.push_back(pdf.left(length));
+    for (int seed = 1; seed <= 20; ++seed) {
+        QByteArray bytes = pdf;
+        for (int i = 0; i < 8; ++i)
+            bytes[(seed * 7919 + i * 104729) % bytes.size()] = char((seed * 31 + i * 17) & 0xFF);
+        damaged.push_back(bytes);
+    }
+    int index = 0;
+    for (const QByteArray &bytes : damaged) {
+        const QString path = base.filePath(QStringLiteral("damaged-%1.pdf").arg(index++));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        auto loader = makeLoader();
+        loader->load(QUrl::fromLocalFile(path), std::nullopt, std::nullopt);
+        const DocumentStudyLoader::State state = loader->state();
+        if (state.phase == Phase::Ready) {
+            for (int page = 0; page < state.document->pageCount(); ++page)
+                state.document->render(page, QSize(60, 80));
+        } else {
+            EXPECT_EQ(state.phase, Phase::Failed);
+            EXPECT_TRUE(sentences.contains(state.message)) << state.message.toStdString();
+        }
+    }
+}
+
+} // namespace

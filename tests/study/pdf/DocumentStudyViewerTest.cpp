@@ -4,7 +4,7 @@
 
 #include "study/pdf/views/DocumentStudyViewer.h"
 
-#include "study/pdf/views/FittingPdfView.h"
+#include "study/pdf/views/FittingPDFView.h"
 #include "study/pdf/views/PdfThumbnailStrip.h"
 #include "support/TestPdf.h"
 #include "ui/VarnelTheme.h"
@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 using study::DocumentStudyViewer;
-using study::FittingPdfView;
+using study::FittingPDFView;
 
 namespace {
 
@@ -68,7 +68,7 @@ protected:
         return document;
     }
 
-    FittingPdfView *pageView() { return viewer.findChild<FittingPdfView *>(QStringLiteral("pdf-page-view")); }
+    FittingPDFView *pageView() { return viewer.findChild<FittingPDFView *>(QStringLiteral("pdf-page-view")); }
     QLabel *indicator() { return viewer.findChild<QLabel *>(QStringLiteral("pdf-page-indicator")); }
     QToolButton *button(const char *name) { return viewer.findChild<QToolButton *>(QString::fromLatin1(name)); }
 
@@ -148,7 +148,7 @@ TEST_F(DocumentStudyViewerTest, PageStaysFittedThroughResizesUnlessZoomed)
 {
     viewer.setDocument(open(), 1);
     QApplication::processEvents();
-    FittingPdfView *page = pageView();
+    FittingPDFView *page = pageView();
     const double fit = page->sizeToFitScale();
     ASSERT_GT(fit, 0);
     EXPECT_DOUBLE_EQ(page->scale(), fit);
@@ -168,18 +168,18 @@ TEST_F(DocumentStudyViewerTest, PageStaysFittedThroughResizesUnlessZoomed)
     page->setScale(0.0001);
     EXPECT_DOUBLE_EQ(page->scale(), 0.4 * page->sizeToFitScale());
     page->setScale(100);
-    EXPECT_DOUBLE_EQ(page->scale(), FittingPdfView::maximumScale);
+    EXPECT_DOUBLE_EQ(page->scale(), FittingPDFView::maximumScale);
 }
 
 TEST_F(DocumentStudyViewerTest, DoubleClickZoomsAroundTheSpotAndBack)
 {
     viewer.setDocument(open(), 1);
     QApplication::processEvents();
-    FittingPdfView *page = pageView();
+    FittingPDFView *page = pageView();
     const double fitted = page->scale();
     const QPoint spot = page->pageRect().center().toPoint();
     QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, spot);
-    EXPECT_DOUBLE_EQ(page->scale(), std::min(2.5 * fitted, FittingPdfView::maximumScale));
+    EXPECT_DOUBLE_EQ(page->scale(), std::min(2.5 * fitted, FittingPDFView::maximumScale));
     QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, spot);
     EXPECT_DOUBLE_EQ(page->scale(), fitted);
 
@@ -263,7 +263,7 @@ TEST_F(DocumentStudyViewerTest, DraggingSelectsTextAndAClickClearsIt)
 {
     viewer.setDocument(open(), 1);
     ASSERT_TRUE(rendered());
-    FittingPdfView *page = pageView();
+    FittingPDFView *page = pageView();
     QSignalSpy selections(&viewer, &DocumentStudyViewer::selectionChanged);
     const QRectF shown = page->pageRect();
     const double scale = page->scale();
@@ -336,12 +336,12 @@ TEST_F(DocumentStudyViewerTest, Screenshots)
         shown.setDocument(open(), 1);
         shown.show();
         shown.setSearchTerm(QStringLiteral("photosynthesis"));
-        auto *page = shown.findChild<FittingPdfView *>(QStringLiteral("pdf-page-view"));
+        auto *page = shown.findChild<FittingPDFView *>(QStringLiteral("pdf-page-view"));
         auto *strip = shown.findChild<study::PdfThumbnailStrip *>(QStringLiteral("pdf-thumbnails"));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return shown.searchMatchCount() == 4 && page->renderedPageIndex() == page->currentPageIndex()
-                    && strip->renderedCount() >= 10;
+                    && strip->renderedCount() >= 12;
             },
             10000));
         const QImage image = shown.grab().toImage();
@@ -350,6 +350,29 @@ TEST_F(DocumentStudyViewerTest, Screenshots)
         const QColor corner = image.pixelColor(3, 3);
         EXPECT_EQ(corner, ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted, scheme));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentStudyViewerTest, AFiveHundredPageDeckPagesSearchesAndRendersOnlyWhatIsInView)
+{
+    ASSERT_TRUE(test::TestPdf::write(folder->filePath(QStringLiteral("big.pdf")), 500));
+    viewer.setThumbnails(DocumentStudyViewer::Thumbnails::Shown);
+    viewer.setDocument(open(QStringLiteral("big.pdf")), 499);
+    EXPECT_EQ(viewer.currentPage(), 499);
+    QTest::keyClick(pageView(), Qt::Key_Right);
+    EXPECT_EQ(indicator()->text(), QStringLiteral("Page 500 of 500"));
+    ASSERT_TRUE(rendered());
+
+    viewer.setSearchTerm(QStringLiteral("marker250x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.searchMatchCount() == 1; }, 30000));
+    EXPECT_EQ(viewer.currentPage(), 250);
+    auto *strip = viewer.findChild<study::PdfThumbnailStrip *>(QStringLiteral("pdf-thumbnails"));
+    EXPECT_EQ(strip->currentPageIndex(), 249);
+    QTest::qWait(500);
+    EXPECT_LT(strip->renderedCount(), 60); // the pages passed by, not the whole deck
 }
 
 } // namespace

@@ -1,15 +1,16 @@
 #include "DocumentStudyViewer.h"
 
-#include "FittingPdfView.h"
+#include "FittingPDFView.h"
 #include "PdfPageBar.h"
 #include "PdfThumbnailStrip.h"
 #include "study/pdf/PdfSelectionText.h"
 #include "study/pdf/PdfStudyTexts.h"
+#include "study/pdf/PdfTextSearch.h"
 
+#include <QFutureWatcher>
 #include <QPdfDocument>
-#include <QPdfLink>
-#include <QPdfSearchModel>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace study {
 
@@ -17,24 +18,23 @@ class DocumentStudyViewer::Private
 {
 public:
     std::shared_ptr<QPdfDocument> document;
-    FittingPdfView *page = nullptr;
+    FittingPDFView *page = nullptr;
     PdfThumbnailStrip *strip = nullptr;
     PdfPageBar *bar = nullptr;
-    QPdfSearchModel *search = nullptr;
     Thumbnails thumbnails = Thumbnails::Hidden;
     QString lastSearchTerm; // the trimmed term last applied
-    int currentMatch = -1; // index into the search results
-    bool jumpToFirstMatch = false;
-    int knownMatchCount = 0;
+    std::vector<PdfSearchMatch> matches;
+    int currentMatch = -1; // index into matches
+    QFutureWatcher<std::vector<PdfSearchMatch>> search;
+    std::shared_ptr<std::atomic_bool> searchCancelled;
 };
 
 DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
 {
-    d->page = new FittingPdfView(this);
+    d->page = new FittingPDFView(this);
     d->strip = new PdfThumbnailStrip(this);
     d->strip->hide();
     d->bar = new PdfPageBar(this);
-    d->search = new QPdfSearchModel(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -52,43 +52,41 @@ DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(s
         d->page->nextPage();
         d->page->setFocus(Qt::OtherFocusReason);
     });
-    connect(d->strip, &PdfThumbnailStrip::pageRequested, d->page, &FittingPdfView::goToPageIndex);
-    connect(d->page, &FittingPdfView::currentPageChanged, this, [this](int index) {
+    connect(d->strip, &PdfThumbnailStrip::pageRequested, d->page, &FittingPDFView::goToPageIndex);
+    connect(d->page, &FittingPDFView::currentPageChanged, this, [this](int index) {
         d->bar->setPage(index + 1, pageCount());
         d->strip->setCurrentPageIndex(index);
         showHighlights();
         emit pageChanged(index + 1, pageCount());
     });
-    connect(d->page, &FittingPdfView::selectionChanged, this, [this](const QString &raw, int index) {
+    connect(d->page, &FittingPDFView::selectionChanged, this, [this](const QString &raw, int index) {
         const QString text = index >= 0 ? cleanedSelectionText(raw) : QString();
         emit selectionChanged(text, text.isEmpty() ? 0 : index + 1);
     });
-    // The search model adds the matches page by page as it finds them.
-    connect(d->search, &QPdfSearchModel::modelReset, this, [this] { searchResultsArrived(); });
-    connect(d->search, &QPdfSearchModel::rowsInserted, this, [this] { searchResultsArrived(); });
-    connect(d->search, &QPdfSearchModel::rowsRemoved, this, [this] { searchResultsArrived(); });
+    connect(&d->search, &QFutureWatcher<std::vector<PdfSearchMatch>>::finished, this, [this] { searchFinished(); });
 }
 
 DocumentStudyViewer::~DocumentStudyViewer()
 {
-    d->search->setDocument(nullptr);
+    // A running search stops at its next page; waiting for it means the document is never
+    // released on a worker thread.
+    if (d->searchCancelled)
+        d->searchCancelled->store(true);
+    d->search.disconnect(this);
+    d->search.waitForFinished();
 }
 
 void DocumentStudyViewer::setDocument(std::shared_ptr<QPdfDocument> document, std::optional<int> startPage)
 {
     if (document == d->document)
         return;
-    d->search->setDocument(nullptr);
     d->document = std::move(document);
-    d->currentMatch = -1;
-    d->knownMatchCount = 0;
     d->strip->setDocument(d->document);
     d->bar->setPage(0, 0);
     const int count = pageCount();
     // Page from 1; none, 0 or less opens page 1, past the end the last page.
     const int index = count > 0 ? std::clamp(startPage.value_or(1), 1, count) - 1 : -1;
     d->page->setDocument(d->document, index);
-    d->search->setDocument(d->document.get());
     // The current term is searched afresh in the new document.
     const QString term = d->lastSearchTerm;
     d->lastSearchTerm.clear();
@@ -140,11 +138,34 @@ void DocumentStudyViewer::setSearchTerm(const QString &term)
     if (trimmed == d->lastSearchTerm)
         return;
     d->lastSearchTerm = trimmed;
+    d->matches.clear();
     d->currentMatch = -1;
-    d->knownMatchCount = 0;
-    d->jumpToFirstMatch = !trimmed.isEmpty();
-    if (d->document)
-        d->search->setSearchString(trimmed);
+    if (d->searchCancelled)
+        d->searchCancelled->store(true);
+    d->searchCancelled.reset();
+    if (d->document && !trimmed.isEmpty()) {
+        d->searchCancelled = std::make_shared<std::atomic_bool>(false);
+        d->search.setFuture(QtConcurrent::run(findInDocument, d->document, trimmed, d->searchCancelled));
+    }
+    showHighlights();
+    emit searchChanged();
+}
+
+void DocumentStudyViewer::searchFinished()
+{
+    // Only the search of the term and document shown now counts; an older one was cancelled.
+    const std::shared_ptr<std::atomic_bool> cancelled = d->searchCancelled;
+    if (!cancelled || cancelled->load() || !d->search.future().isValid())
+        return;
+    std::vector<PdfSearchMatch> matches = d->search.result();
+    if (cancelled != d->searchCancelled)
+        return;
+    d->searchCancelled.reset();
+    d->matches = std::move(matches);
+    if (!d->matches.empty()) {
+        showMatch(0); // the first match is shown
+        return;
+    }
     showHighlights();
     emit searchChanged();
 }
@@ -156,9 +177,7 @@ QString DocumentStudyViewer::searchTerm() const
 
 int DocumentStudyViewer::searchMatchCount() const
 {
-    if (!d->document || d->lastSearchTerm.isEmpty())
-        return 0;
-    return d->search->rowCount(QModelIndex());
+    return int(d->matches.size());
 }
 
 int DocumentStudyViewer::currentSearchMatch() const
@@ -198,51 +217,31 @@ void DocumentStudyViewer::showPreviousMatch()
 
 void DocumentStudyViewer::showMatch(int index)
 {
-    const QPdfLink match = d->search->resultAtIndex(index);
-    if (!match.isValid())
+    if (index < 0 || index >= searchMatchCount())
         return;
     d->currentMatch = index;
-    if (match.page() != d->page->currentPageIndex())
-        d->page->goToPageIndex(match.page()); // refreshes the highlights
+    const PdfSearchMatch &match = d->matches[size_t(index)];
+    if (match.page != d->page->currentPageIndex())
+        d->page->goToPageIndex(match.page); // refreshes the highlights
     else
         showHighlights();
-    if (!match.rectangles().isEmpty())
-        d->page->revealPageRect(match.rectangles().constFirst());
-    emit searchChanged();
-}
-
-void DocumentStudyViewer::searchResultsArrived()
-{
-    const int count = searchMatchCount();
-    if (count == d->knownMatchCount && !(d->jumpToFirstMatch && count > 0))
-        return;
-    d->knownMatchCount = count;
-    if (d->currentMatch >= count)
-        d->currentMatch = count - 1;
-    if (d->jumpToFirstMatch && count > 0) {
-        d->jumpToFirstMatch = false;
-        showMatch(0);
-        return;
-    }
-    showHighlights();
+    if (!match.rectangles.isEmpty())
+        d->page->revealPageRect(match.rectangles.constFirst());
     emit searchChanged();
 }
 
 void DocumentStudyViewer::showHighlights()
 {
     const int page = d->page->currentPageIndex();
-    if (page < 0 || searchMatchCount() == 0) {
-        d->page->setHighlights({}, std::nullopt);
-        return;
-    }
     QList<QRectF> rectangles;
-    for (const QPdfLink &match : d->search->resultsOnPage(page))
-        rectangles += match.rectangles();
     std::optional<QRectF> current;
-    if (d->currentMatch >= 0) {
-        const QPdfLink match = d->search->resultAtIndex(d->currentMatch);
-        if (match.isValid() && match.page() == page && !match.rectangles().isEmpty())
-            current = match.rectangles().constFirst();
+    for (size_t index = 0; index < d->matches.size(); ++index) {
+        const PdfSearchMatch &match = d->matches[index];
+        if (match.page != page)
+            continue;
+        rectangles += match.rectangles;
+        if (int(index) == d->currentMatch && !match.rectangles.isEmpty())
+            current = match.rectangles.constFirst();
     }
     d->page->setHighlights(rectangles, current);
 }

@@ -5,14 +5,15 @@
 // around the clicked spot and back); under it an optional strip of page thumbnails ("pdf-thumbnails")
 // and a page bar: "pdf-previous-page", "Page 3 of 12" ("pdf-page-indicator"), "pdf-next-page".
 // Left/Page Up and Right/Page Down turn pages. Search highlights every match of a term and steps
-// through them; a drag selects text (reported cleaned, at most 4,000 characters).
+// through them (the whole deck is searched on the thread pool); a drag selects text (reported cleaned, at most 4,000
+// characters).
 //
 // Thread: GUI thread; pages and thumbnails are rendered on the thread pool and painted on white.
 // Ownership: a QWidget; the document is shared with the loader that opened it.
 // Signals: pageChanged(page from 1, page count) whenever the shown page is set or changes (repeats
 // are harmless); selectionChanged(text, page from 1) after every selection change, with an empty
-// text and page 0 when nothing usable is selected; searchChanged when the matches or the current
-// match change.
+// text and page 0 when nothing usable is selected; searchChanged when the term, the matches or
+// the current match change (the matches arrive shortly after the term).
 
 #include <QWidget>
 
@@ -23,7 +24,7 @@ class QPdfDocument;
 
 namespace study {
 
-class FittingPdfView;
+class FittingPDFView;
 class PdfThumbnailStrip;
 class PdfPageBar;
 
@@ -76,7 +77,7 @@ signals:
 
 private:
     void showMatch(int index);
-    void searchResultsArrived();
+    void searchFinished();
     void showHighlights();
 
     class Private;

@@ -26,7 +26,9 @@ PdfThumbnailStrip::PdfThumbnailStrip(QWidget *parent) : QAbstractScrollArea(pare
 
 PdfThumbnailStrip::~PdfThumbnailStrip()
 {
+    // One small render at most; the document is then never released on a worker thread.
     m_render.disconnect(this);
+    m_render.waitForFinished();
 }
 
 void PdfThumbnailStrip::setDocument(std::shared_ptr<QPdfDocument> document)

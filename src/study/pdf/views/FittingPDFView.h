@@ -1,6 +1,6 @@
 #pragma once
 
-// FittingPdfView: one page of a PDF, fitted to the view and kept fitted through resizes unless the
+// FittingPDFView: one page of a PDF, fitted to the view and kept fitted through resizes unless the
 // learner zoomed away from the fitted scale (by 0.01 or more). Zoom stays within 0.4 x the fitted
 // scale and 6; a double-click zooms to 2.5 x around the clicked spot (never beyond 6) and a second
 // one returns to the fitted scale; Ctrl+wheel and Ctrl+plus/minus zoom too. Left/Page Up and
@@ -27,7 +27,7 @@ class QPdfDocument;
 
 namespace study {
 
-class FittingPdfView : public QAbstractScrollArea
+class FittingPDFView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
@@ -35,8 +35,8 @@ public:
     static constexpr double minimumFitFactor = 0.4;
     static constexpr double doubleClickZoom = 2.5;
 
-    explicit FittingPdfView(QWidget *parent = nullptr);
-    ~FittingPdfView() override;
+    explicit FittingPDFView(QWidget *parent = nullptr);
+    ~FittingPDFView() override;
 
     // A new document: fit again, show `pageIndex` (clamped), no selection.
     void setDocument(std::shared_ptr<QPdfDocument> document, int pageIndex);

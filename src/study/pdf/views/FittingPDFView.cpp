@@ -1,4 +1,4 @@
-#include "FittingPdfView.h"
+#include "FittingPDFView.h"
 
 #include "study/pdf/PdfPageImage.h"
 #include "study/pdf/PdfSelectionText.h"
@@ -18,23 +18,25 @@
 
 namespace study {
 
-FittingPdfView::FittingPdfView(QWidget *parent) : QAbstractScrollArea(parent)
+FittingPDFView::FittingPDFView(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("pdf-page-view"));
     setAccessibleName(pdf_texts::pageViewName());
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     viewport()->setCursor(Qt::IBeamCursor);
-    connect(&m_render, &QFutureWatcher<QImage>::finished, this, &FittingPdfView::renderFinished);
+    connect(&m_render, &QFutureWatcher<QImage>::finished, this, &FittingPDFView::renderFinished);
 }
 
-FittingPdfView::~FittingPdfView()
+FittingPDFView::~FittingPDFView()
 {
-    // The render holds its own reference to the document; nothing waits for it.
+    // At most one page render runs; waiting for it means the document is never released on a
+    // worker thread.
     m_render.disconnect(this);
+    m_render.waitForFinished();
 }
 
-void FittingPdfView::setDocument(std::shared_ptr<QPdfDocument> document, int pageIndex)
+void FittingPDFView::setDocument(std::shared_ptr<QPdfDocument> document, int pageIndex)
 {
     m_document = std::move(document);
     m_needsInitialFit = true;
@@ -54,7 +56,7 @@ void FittingPdfView::setDocument(std::shared_ptr<QPdfDocument> document, int pag
         emit currentPageChanged(m_page);
 }
 
-void FittingPdfView::goToPageIndex(int index)
+void FittingPDFView::goToPageIndex(int index)
 {
     if (!m_document || index < 0 || index >= m_document->pageCount())
         return;
@@ -80,26 +82,26 @@ void FittingPdfView::goToPageIndex(int index)
     emit currentPageChanged(m_page);
 }
 
-void FittingPdfView::previousPage()
+void FittingPDFView::previousPage()
 {
     if (m_page > 0)
         goToPageIndex(m_page - 1);
 }
 
-void FittingPdfView::nextPage()
+void FittingPDFView::nextPage()
 {
     if (m_document && m_page >= 0 && m_page + 1 < m_document->pageCount())
         goToPageIndex(m_page + 1);
 }
 
-QSizeF FittingPdfView::pagePoints() const
+QSizeF FittingPDFView::pagePoints() const
 {
     if (!m_document || m_page < 0)
         return {};
     return m_document->pagePointSize(m_page);
 }
 
-double FittingPdfView::sizeToFitScale() const
+double FittingPDFView::sizeToFitScale() const
 {
     const QSizeF points = pagePoints();
     const QSize area = viewport()->size();
@@ -108,7 +110,7 @@ double FittingPdfView::sizeToFitScale() const
     return std::min(area.width() / points.width(), area.height() / points.height());
 }
 
-void FittingPdfView::fitToViewport()
+void FittingPDFView::fitToViewport()
 {
     const double fit = sizeToFitScale();
     if (!(fit > 0))
@@ -127,7 +129,7 @@ void FittingPdfView::fitToViewport()
         emit scaleChanged();
 }
 
-void FittingPdfView::setScale(double scale)
+void FittingPDFView::setScale(double scale)
 {
     const double fit = sizeToFitScale();
     if (!(fit > 0) || !std::isfinite(scale))
@@ -135,7 +137,7 @@ void FittingPdfView::setScale(double scale)
     setScaleAround(scale, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
 
-void FittingPdfView::setScaleAround(double scale, QPointF viewportPoint)
+void FittingPDFView::setScaleAround(double scale, QPointF viewportPoint)
 {
     const double clamped = std::clamp(scale, minimumScale(), maximumScale);
     if (clamped == m_scale)
@@ -153,7 +155,7 @@ void FittingPdfView::setScaleAround(double scale, QPointF viewportPoint)
     emit scaleChanged();
 }
 
-void FittingPdfView::toggleZoom(QPointF viewportPoint)
+void FittingPDFView::toggleZoom(QPointF viewportPoint)
 {
     if (!m_document || m_page < 0)
         return;
@@ -170,7 +172,7 @@ void FittingPdfView::toggleZoom(QPointF viewportPoint)
     revealPageRect(QRectF(spot.x() - 60, spot.y() - 60, 120, 120));
 }
 
-void FittingPdfView::revealPageRect(const QRectF &rectangle)
+void FittingPDFView::revealPageRect(const QRectF &rectangle)
 {
     const QRectF shown = toViewport(rectangle);
     const QRect area = viewport()->rect();
@@ -184,14 +186,14 @@ void FittingPdfView::revealPageRect(const QRectF &rectangle)
     scrollBy(verticalScrollBar(), shown.top(), shown.bottom(), area.height());
 }
 
-void FittingPdfView::setHighlights(QList<QRectF> rectangles, std::optional<QRectF> current)
+void FittingPDFView::setHighlights(QList<QRectF> rectangles, std::optional<QRectF> current)
 {
     m_highlights = std::move(rectangles);
     m_currentHighlight = current;
     viewport()->update();
 }
 
-void FittingPdfView::clearSelection()
+void FittingPDFView::clearSelection()
 {
     if (m_selectionText.isEmpty() && m_selectionBounds.isEmpty())
         return;
@@ -201,7 +203,7 @@ void FittingPdfView::clearSelection()
     emit selectionChanged(QString(), -1);
 }
 
-QRectF FittingPdfView::pageRect() const
+QRectF FittingPDFView::pageRect() const
 {
     const QSizeF shown = pagePoints() * m_scale;
     if (shown.isEmpty())
@@ -214,7 +216,7 @@ QRectF FittingPdfView::pageRect() const
     return QRectF(QPointF(x, y), shown);
 }
 
-QPointF FittingPdfView::toPage(QPointF viewportPoint) const
+QPointF FittingPDFView::toPage(QPointF viewportPoint) const
 {
     const QRectF page = pageRect();
     if (page.isEmpty() || !(m_scale > 0))
@@ -222,13 +224,13 @@ QPointF FittingPdfView::toPage(QPointF viewportPoint) const
     return (viewportPoint - page.topLeft()) / m_scale;
 }
 
-QRectF FittingPdfView::toViewport(const QRectF &pageRectangle) const
+QRectF FittingPDFView::toViewport(const QRectF &pageRectangle) const
 {
     const QRectF page = pageRect();
     return QRectF(page.topLeft() + pageRectangle.topLeft() * m_scale, pageRectangle.size() * m_scale);
 }
 
-void FittingPdfView::updateScrollBars()
+void FittingPDFView::updateScrollBars()
 {
     const QSizeF shown = pagePoints() * m_scale;
     const QSize area = viewport()->size();
@@ -240,7 +242,7 @@ void FittingPdfView::updateScrollBars()
     verticalScrollBar()->setSingleStep(24);
 }
 
-void FittingPdfView::requestRender()
+void FittingPDFView::requestRender()
 {
     if (!m_document || m_page < 0)
         return;
@@ -257,7 +259,7 @@ void FittingPdfView::requestRender()
     m_render.setFuture(QtConcurrent::run(renderPageOnWhite, m_document, m_page, pixels));
 }
 
-void FittingPdfView::renderFinished()
+void FittingPDFView::renderFinished()
 {
     QImage image = m_render.result();
     if (m_renderingPage == m_page && !image.isNull() && m_document) {
@@ -269,7 +271,7 @@ void FittingPdfView::renderFinished()
         requestRender();
 }
 
-void FittingPdfView::paintEvent(QPaintEvent *)
+void FittingPDFView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
@@ -292,7 +294,7 @@ void FittingPdfView::paintEvent(QPaintEvent *)
         painter.fillRect(toViewport(bound.boundingRect()), selection);
 }
 
-void FittingPdfView::resizeEvent(QResizeEvent *event)
+void FittingPDFView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     fitToViewport();
@@ -300,12 +302,12 @@ void FittingPdfView::resizeEvent(QResizeEvent *event)
     requestRender();
 }
 
-void FittingPdfView::scrollContentsBy(int, int)
+void FittingPDFView::scrollContentsBy(int, int)
 {
     viewport()->update();
 }
 
-void FittingPdfView::keyPressEvent(QKeyEvent *event)
+void FittingPDFView::keyPressEvent(QKeyEvent *event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
@@ -337,7 +339,7 @@ void FittingPdfView::keyPressEvent(QKeyEvent *event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void FittingPdfView::mousePressEvent(QMouseEvent *event)
+void FittingPDFView::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton || !m_document || m_page < 0) {
@@ -352,7 +354,7 @@ void FittingPdfView::mousePressEvent(QMouseEvent *event)
     m_textBounds = m_document->getAllText(m_page).boundingRectangle().adjusted(1, 1, -1, -1);
 }
 
-void FittingPdfView::mouseMoveEvent(QMouseEvent *event)
+void FittingPDFView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_selecting || !m_document)
         return;
@@ -372,7 +374,7 @@ void FittingPdfView::mouseMoveEvent(QMouseEvent *event)
     viewport()->update();
 }
 
-void FittingPdfView::mouseReleaseEvent(QMouseEvent *event)
+void FittingPDFView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_selecting || event->button() != Qt::LeftButton)
         return;
@@ -384,7 +386,7 @@ void FittingPdfView::mouseReleaseEvent(QMouseEvent *event)
     emit selectionChanged(m_selectionText, m_selectionText.isEmpty() ? -1 : m_page);
 }
 
-void FittingPdfView::mouseDoubleClickEvent(QMouseEvent *event)
+void FittingPDFView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -392,7 +394,7 @@ void FittingPdfView::mouseDoubleClickEvent(QMouseEvent *event)
     toggleZoom(event->position());
 }
 
-void FittingPdfView::wheelEvent(QWheelEvent *event)
+void FittingPDFView::wheelEvent(QWheelEvent *event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
         const double steps = event->angleDelta().y() / 120.0;
@@ -402,14 +404,14 @@ void FittingPdfView::wheelEvent(QWheelEvent *event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
-void FittingPdfView::showEvent(QShowEvent *event)
+void FittingPDFView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
     // The keys work as soon as the document shows.
     setFocus(Qt::OtherFocusReason);
 }
 
-void FittingPdfView::changeEvent(QEvent *event)
+void FittingPDFView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
