@@ -159,10 +159,21 @@ QRectF NoteDrawing::bounds() const
 
 bool NoteDrawing::eraseAt(const QPointF &point, qreal radius)
 {
+    // Distance to each segment of the stroke, so a long straight line is hit along its length.
+    const auto distanceToSegment = [&](const InkPoint &a, const InkPoint &b) {
+        const QPointF from(a.x, a.y), to(b.x, b.y);
+        const QPointF along = to - from;
+        const qreal length = QPointF::dotProduct(along, along);
+        const qreal t = length > 0 ? std::clamp(QPointF::dotProduct(point - from, along) / length, 0.0, 1.0) : 0.0;
+        const QPointF nearest = from + t * along;
+        return std::hypot(nearest.x() - point.x(), nearest.y() - point.y());
+    };
     const auto touches = [&](const InkStroke &stroke) {
         const qreal reach = radius + stroke.width;
-        for (const InkPoint &p : stroke.points) {
-            if (std::hypot(p.x - point.x(), p.y - point.y()) <= reach)
+        for (qsizetype i = 0; i < stroke.points.size(); ++i) {
+            const InkPoint &a = stroke.points[i];
+            const InkPoint &b = i + 1 < stroke.points.size() ? stroke.points[i + 1] : a;
+            if (distanceToSegment(a, b) <= reach)
                 return true;
         }
         return false;
