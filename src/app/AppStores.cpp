@@ -1,6 +1,5 @@
 #include "AppStores.h"
 
-#include "ui/AppRouter.h"
 #include "account/AuthenticatedAPIClient.h"
 #include "account/AuthenticationStore.h"
 #include "account/KeychainTokenStore.h"
@@ -23,6 +22,7 @@
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "learning/OfflineLibrary.h"
+#include "ui/AppRouter.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -55,6 +55,8 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     // temporary names, only in our folders).
     const QString learningRoot = learning::learningRootDirectory(locations.dataDirectory);
     const QString cacheFolder = cacheDirectory.isEmpty() ? catalogue::LernitCache::defaultDirectory() : cacheDirectory;
+    m_learningDirectory = learningRoot;
+    m_cacheDirectory = cacheFolder;
     for (const QString &folder : QStringList {cacheFolder, learningRoot, learningRoot + QStringLiteral("/drawings")})
         core::sweepTemporaryFiles(folder);
 

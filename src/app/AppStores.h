@@ -76,6 +76,9 @@ public:
     // The HTTP session the offline stores and the account clients share.
     core::HttpClient &httpSession() const { return *m_http; }
 
+    // Where the learning files ("VarnelLearning") and the catalogue caches are kept.
+    const QString &learningDirectory() const { return m_learningDirectory; }
+    const QString &cacheDirectory() const { return m_cacheDirectory; }
     // The names of what was built, in the order it was built.
     const QStringList &buildOrder() const { return m_buildOrder; }
 
@@ -96,6 +99,8 @@ private:
     std::unique_ptr<ui::AppRouter> m_router;
     account::VarnelWebAuthenticationSession *m_webSession = nullptr;
     QStringList m_buildOrder;
+    QString m_learningDirectory;
+    QString m_cacheDirectory;
 };
 
 } // namespace app

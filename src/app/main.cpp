@@ -6,6 +6,7 @@
 #include "app/shell/VarnelLernitsApp.h"
 #include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
+#include "study/media/MediaBackend.h"
 #include "ui/views/VarnelAppStyle.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ bool anotherInstanceRuns(const QString &socketPath)
 
 int main(int argc, char **argv)
 {
+    study::useGStreamerMediaBackend();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel"));

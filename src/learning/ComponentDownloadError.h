@@ -21,13 +21,21 @@ struct ComponentDownloadError
         File, // a folder or file could not be made, written or moved
     };
 
+    // Transport only: whether the line went quiet for the time-out (a caller with sentences of its
+    // own tells the two apart without reading the system's text).
+    enum class Transport { Failed, TimedOut };
+
     Kind kind = Kind::InvalidResponse;
     int status = 0; // Server only
     QString message; // Transport and File only
+    Transport transportKind = Transport::Failed;
 
     static ComponentDownloadError server(int status) { return {Kind::Server, status, {}}; }
     static ComponentDownloadError of(Kind kind) { return {kind, 0, {}}; }
-    static ComponentDownloadError transport(QString message) { return {Kind::Transport, 0, std::move(message)}; }
+    static ComponentDownloadError transport(QString message, Transport how = Transport::Failed)
+    {
+        return {Kind::Transport, 0, std::move(message), how};
+    }
     static ComponentDownloadError file(QString message) { return {Kind::File, 0, std::move(message)}; }
 
     QString description() const;

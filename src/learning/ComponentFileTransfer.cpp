@@ -68,7 +68,9 @@ ComponentDownloadError transportError(const core::HttpError &error)
 {
     if (error.kind == core::HttpError::Kind::InsecureScheme)
         return ComponentDownloadError::of(ComponentDownloadError::Kind::UnsupportedURL);
-    return ComponentDownloadError::transport(error.message);
+    return ComponentDownloadError::transport(error.message,
+        error.kind == core::HttpError::Kind::TimedOut ? ComponentDownloadError::Transport::TimedOut
+                                                      : ComponentDownloadError::Transport::Failed);
 }
 
 } // namespace transfer_detail

@@ -4,7 +4,8 @@
 // in by the app: the note editor (through its factory), the account sheet and the study viewer.
 // Every member may be empty: an empty note-editor factory offers no note editing (the note
 // buttons then do nothing), an empty presentAccount leaves the sign-in buttons without effect,
-// and an empty componentViewer opens nothing (the page keeps no component selected).
+// an empty askAIPanel gives the study viewer no Ask-AI side, and an empty componentViewer means
+// the study viewer itself (LernitComponentViewer); tests put a stand-in there.
 //
 // Thread: GUI thread.
 
@@ -12,6 +13,7 @@
 #include "study/common/ComponentStudyContext.h"
 #include "study/common/StudyEnvironment.h"
 #include "study/common/StudyNoteEditorRequest.h"
+#include "study/viewer/AskAIPanelFactory.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -28,8 +30,8 @@ struct ComponentViewerRequest
     ComponentStudyContext context;
 };
 
-// Builds the study viewer for a component; the page shows it as a full-window cover and takes
-// ownership. The viewer closes itself (QWidget::close) when the learner is done.
+// Builds the study viewer for a component; the page shows it as a full-window cover, which is
+// deleted when it closes (QWidget::close) once the learner is done.
 using ComponentViewerFactory
     = std::function<QWidget *(const ComponentViewerRequest &request, StudyEnvironment environment)>;
 
@@ -37,6 +39,7 @@ struct LernitDetailPresenters
 {
     StudyNoteEditorFactory noteEditor;
     std::function<void(QWidget *presenter)> presentAccount;
+    AskAIPanelFactory askAIPanel;
     ComponentViewerFactory componentViewer;
 };
 

@@ -10,7 +10,6 @@
 #include "LernitStudySection.h"
 #include "PrimaryStudyArea.h"
 #include "SavedDetailsToggle.h"
-#include "StudyCover.h"
 #include "StudySymbolButton.h"
 #include "account/AuthenticationStore.h"
 #include "learning/ComponentDownloadStore.h"
@@ -24,6 +23,8 @@
 #include "screens/ScreenScrollArea.h"
 #include "screens/SymbolButton.h"
 #include "screens/TextLinkButton.h"
+#include "study/viewer/FullWindowCover.h"
+#include "study/viewer/LernitComponentViewer.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/views/LernitImage.h"
 #include "ui/views/ShareSheet.h"
@@ -436,17 +437,19 @@ void LernitDetailView::presentComponentViewer()
     }
     if (m_viewerCover)
         return;
-    QWidget *viewer = m_presenters.componentViewer ? m_presenters.componentViewer(
-                          {*component, m_model->localURL(*component), m_model->studyContext()}, m_model->environment())
-                                                   : nullptr;
+    const ComponentViewerRequest request {*component, m_model->localURL(*component), m_model->studyContext()};
+    QWidget *viewer = m_presenters.componentViewer
+        ? m_presenters.componentViewer(request, m_model->environment())
+        : new LernitComponentViewer(request.component, request.localURL, request.context, std::nullopt,
+            m_model->environment(), m_presenters.askAIPanel);
     if (!viewer) {
         m_model->closeComponent();
         return;
     }
-    StudyCover *cover = StudyCover::present(viewer, this);
-    m_viewerCover = cover;
+    presentFullWindowCover(viewer, this);
+    m_viewerCover = viewer;
     const QPointer<LernitDetailModel> model(m_model);
-    connect(cover, &QObject::destroyed, this, [this, model] {
+    connect(viewer, &QObject::destroyed, this, [this, model] {
         m_viewerCover.clear(); // it is being destroyed already
         if (model)
             model->closeComponent();

@@ -17,9 +17,10 @@
 #include "catalogue/FeaturedStore.h"
 #include "catalogue/LernitComponent.h"
 #include "learning/LearningPositionStore.h"
+#include "learning/LearningStore.h"
 #include "screens/DiscoverView.h"
 #include "screens/HomeView.h"
-#include "screens/LibraryView.h"
+#include "screens/learning/LibraryView.h"
 #include "support/Await.h"
 #include "ui/AppLinks.h"
 #include "ui/AppRouter.h"
@@ -251,9 +252,14 @@ TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
     EXPECT_EQ(library->selectedSection(), LibrarySection::Bookmarks);
     library->setSelectedSection(LibrarySection::Files);
 
+    // The notes tile opens the Library's notes; it is enabled once there is a note.
+    test::await(stores->learning().whenLoaded());
+    ASSERT_TRUE(test::await(stores->learning().saveNote(7, QStringLiteral("A note"), std::nullopt)).ok());
     click(root, RootView::Section::Learning);
-    auto *notes = root.findChild<QPushButton *>(QStringLiteral("learning-open-library-notes"));
+    settle();
+    auto *notes = root.findChild<QAbstractButton *>(QStringLiteral("learning-count-note.text"));
     ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(notes->isEnabled());
     QTest::mouseClick(notes, Qt::LeftButton);
     settle();
     EXPECT_EQ(stores->router().tab(), Tab::Library);
@@ -513,13 +519,19 @@ TEST_F(ShellTest, ALinkNothingCanOpenIsToldToTheLearner)
     setWebBrowserLookupSettings(std::nullopt);
 }
 
-// The account sheet of the app removes the AI data through the shared AI services; the screens it
-// cannot open yet show its "not available" page.
+// The account sheet of the app removes the AI data through the shared AI services and opens the
+// storage screen; the screen it cannot open yet shows its "not available" page.
 TEST_F(ShellTest, TheAccountSheetsDestinationsComeFromTheApp)
 {
-    const account::AccountViewDestinations destinations = accountViewDestinations();
+    const auto stores = makeStores();
+    const account::AccountViewDestinations destinations = accountViewDestinations(*stores);
     EXPECT_FALSE(destinations.aiConnections);
-    EXPECT_FALSE(destinations.storageAndPrivacy);
+    ASSERT_TRUE(destinations.storageAndPrivacy);
+    {
+        std::unique_ptr<QWidget> storage(destinations.storageAndPrivacy());
+        ASSERT_TRUE(storage);
+        EXPECT_EQ(storage->objectName(), QStringLiteral("storage-and-privacy-view"));
+    }
     ASSERT_TRUE(destinations.removeAIData);
     ai::AIServices::shared().setAccount(std::nullopt);
     const core::Result<void, QString> removed = destinations.removeAIData();

@@ -135,7 +135,7 @@ TEST_F(LernitDetailPage, SignedInRowsFollowTheirRules)
     EXPECT_NE(page->componentViewer(), nullptr);
 
     // Closing the viewer leaves the learner on the page, nothing selected.
-    page->componentViewer()->findChild<QWidget *>(QStringLiteral("test-viewer"))->close();
+    page->componentViewer()->close();
     settle();
     EXPECT_FALSE(page->model().selectedComponent().has_value());
     EXPECT_EQ(page->componentViewer(), nullptr);
@@ -323,7 +323,7 @@ TEST_F(LernitDetailPage, TheResumeRequestOpensTheFirstMatchOnceAndWaitsWhenAbsen
     EXPECT_EQ(viewerRequests.first().component, first);
     EXPECT_EQ(viewerRequests.first().context.courseID, 501);
     EXPECT_EQ(viewerRequests.first().context.courseTitle, QStringLiteral("Course"));
-    page->componentViewer()->findChild<QWidget *>(QStringLiteral("test-viewer"))->close();
+    page->componentViewer()->close();
     settle();
     page->model().retryComponents();
     waitForPage();

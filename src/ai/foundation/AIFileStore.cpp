@@ -30,9 +30,17 @@ QString fileStoreText(const char *english)
 
 QString AIFileStore::rootDirectory(QStandardPaths::StandardLocation location)
 {
-    QString base = QStandardPaths::writableLocation(location);
-    if (base.isEmpty())
+    return rootDirectory(location, QStandardPaths::writableLocation(location));
+}
+
+QString AIFileStore::rootDirectory(QStandardPaths::StandardLocation location, const QString &writable)
+{
+    QString base = writable;
+    if (base.isEmpty()) {
         base = QDir::tempPath();
+        if (location == QStandardPaths::CacheLocation || location == QStandardPaths::GenericCacheLocation)
+            base = QDir(base).filePath(QStringLiteral("VarnelCaches"));
+    }
     return QDir(base).filePath(QStringLiteral("VarnelAI"));
 }
 

@@ -37,8 +37,12 @@ public:
 
     static constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
 
-    // The first writable folder of `location` (or the temporary folder) with "VarnelAI" appended.
+    // The first writable folder of `location` with "VarnelAI" appended. Without one, the data root
+    // is "VarnelAI" in the temporary folder and the cache root "VarnelCaches/VarnelAI" there, so
+    // clearing the caches never deletes conversations or connections.
     static QString rootDirectory(QStandardPaths::StandardLocation location);
+    // The same for a given writable folder (empty: none).
+    static QString rootDirectory(QStandardPaths::StandardLocation location, const QString &writable);
     static QString supportRoot() { return rootDirectory(QStandardPaths::AppDataLocation); }
     static QString cachesRoot() { return rootDirectory(QStandardPaths::CacheLocation); }
     // The account's folder in a support root.

@@ -124,21 +124,27 @@ core::Result<EndpointPolicy::Validated, AIError> EndpointPolicy::validate(
     QString path = url.path(QUrl::FullyEncoded);
     while (path.endsWith(u'/'))
         path.chop(1);
+    // Cut every endpoint suffix the address ends with ("/v1/chat/completions/chat/completions"
+    // as well), so a second pass over the result gives the same address. Cutting can leave a slash
+    // behind ("//chat/completions").
     std::optional<QString> notice;
-    const QString lowered = path.toLower();
-    for (const QString &suffix : endpointSuffixes()) {
-        if (lowered.endsWith(suffix)) {
-            path.chop(suffix.size());
-            notice = QCoreApplication::translate(
-                "EndpointPolicy", "Using the base URL without \u201c%1\u201d \u2014 the app adds it.")
-                         .arg(suffix);
-            break;
+    for (bool cut = true; cut;) {
+        cut = false;
+        const QString lowered = path.toLower();
+        for (const QString &suffix : endpointSuffixes()) {
+            if (lowered.endsWith(suffix)) {
+                path.chop(suffix.size());
+                while (path.endsWith(u'/'))
+                    path.chop(1);
+                if (!notice)
+                    notice = QCoreApplication::translate(
+                        "EndpointPolicy", "Using the base URL without \u201c%1\u201d \u2014 the app adds it.")
+                                 .arg(suffix);
+                cut = true;
+                break;
+            }
         }
     }
-    // Cutting the suffix can leave a slash behind ("//chat/completions"); a second pass over the
-    // result must give the same address.
-    while (path.endsWith(u'/'))
-        path.chop(1);
 
     url.setScheme(scheme);
     url.setHost(host, QUrl::StrictMode);

@@ -1,16 +1,26 @@
 #pragma once
 
 // The account sheet's destinations in this app: removing the signed-in account's AI data goes to
-// the shared AI services (its failure reaches the sheet as the learner's sentence). The AI
-// connections and storage screens are not part of this app yet: their rows show the sheet's own
-// "not available" page.
+// the shared AI services (its failure reaches the sheet as the learner's sentence), and "Storage &
+// Privacy" opens the storage screen over the app's stores, with the AI removals of the shared AI
+// services, each of which reports what it could not remove. The AI connections screen is not part
+// of this app yet: its row shows the sheet's own "not available" page.
 //
-// Thread: GUI thread.
+// Thread: GUI thread. The stores must outlive every page built from the destinations.
 
 #include "account/views/AccountView.h"
+#include "screens/learning/LocalStorageReport.h"
+#include "screens/learning/StorageActions.h"
 
 namespace app {
 
-account::AccountViewDestinations accountViewDestinations();
+class AppStores;
+
+account::AccountViewDestinations accountViewDestinations(AppStores &stores);
+
+// The storage screen's AI removals over the shared AI services.
+screens::AIDataActions storageAIDataActions();
+// The folders the app's stores and the AI services keep their data in.
+screens::StorageLocations storageLocations(const AppStores &stores);
 
 } // namespace app

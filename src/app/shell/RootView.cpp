@@ -3,12 +3,14 @@
 #include "AccountDestinations.h"
 #include "account/views/AccountView.h"
 #include "app/AppStores.h"
+#include "app/NoteEditorFactory.h"
+#include "app/StudyPresenters.h"
 #include "screens/BrowsingPages.h"
 #include "screens/CoursesView.h"
 #include "screens/DiscoverView.h"
 #include "screens/HomeView.h"
-#include "screens/LearningDashboardView.h"
-#include "screens/LibraryView.h"
+#include "screens/learning/LearningDashboardView.h"
+#include "screens/learning/LibraryView.h"
 #include "study/LernitDetailView.h"
 #include "ui/MotionPreference.h"
 #include "ui/SymbolTable.h"
@@ -306,7 +308,10 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
 {
     switch (tab) {
     case ui::AppRouter::Tab::Learning:
-        return new screens::LearningDashboardView(m_stores.router());
+        return new screens::LearningDashboardView(
+            {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.positions(),
+                m_stores.authentication(), m_stores.router()},
+            browsingPages());
     case ui::AppRouter::Tab::Explore:
         return new screens::DiscoverView(m_stores.catalog(), m_stores.courses(), m_stores.offlineLibrary(),
             m_stores.authentication(), browsingPages());
@@ -335,7 +340,7 @@ screens::BrowsingPages RootView::browsingPages()
         sheet->setModal(true);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *account = new account::AccountView(&stores->authentication(), accountViewDestinations());
+        auto *account = new account::AccountView(&stores->authentication(), accountViewDestinations(*stores));
         layout->addWidget(account);
         connect(account, &account::AccountView::doneRequested, sheet, &QDialog::close);
         sheet->resize(720, 640);
@@ -348,9 +353,10 @@ screens::BrowsingPages RootView::browsingPages()
             context = study::LernitCourseContext {request.course->id, request.course->title};
         const study::StudyEnvironment environment {stores->catalog(), stores->offlineLibrary(), stores->learning(),
             stores->authentication(), stores->componentDownloads(), stores->positions(), stores->anchoredBookmarks()};
-        // The note editor and the study viewer are not offered here yet: their factories stay empty.
         study::LernitDetailPresenters presenters;
+        presenters.noteEditor = app::makeStudyNoteEditorFactory();
         presenters.presentAccount = presentAccount;
+        presenters.askAIPanel = app::askAIPanelFactory();
         return new study::LernitDetailView(environment, request.lernit, request.backButtonLabel, context,
             request.resumeComponentID, std::move(presenters));
     };

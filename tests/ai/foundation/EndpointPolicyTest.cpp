@@ -75,6 +75,8 @@ TEST(EndpointPolicy, ValidateTable)
         {u"http://[fe80::1%25eth0]:11434", true, u"http://[fe80::1%25eth0]:11434", nullptr, K::localNetwork},
         {u"http://[fe80::1%25eth0]:11434thh0]:", true, nullptr, u"This is not a valid URL."},
         {u"http://[fe80::1%25]:11434", true, nullptr, u"This is not a valid URL."},
+        {u"https://api.example.com/v1/chat/completions//chat/completions/", false, u"https://api.example.com/v1",
+            u"Using the base URL without \u201c/chat/completions\u201d \u2014 the app adds it."},
         {u"  https://api.example.com/v1/  \n", false, u"https://api.example.com/v1", nullptr, K::cloud},
     };
     for (const ValidateCase &c : cases) {

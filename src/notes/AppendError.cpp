@@ -1,0 +1,21 @@
+#include "notes/AppendError.h"
+
+#include <QCoreApplication>
+
+namespace notes {
+
+QString AppendError::description() const
+{
+    switch (kind) {
+    case Kind::StoreBlocked:
+        return message;
+    case Kind::TooLong:
+        return QCoreApplication::translate(
+            "notes::StudyNoteAppender", "Your note is too long to add more. Copy the answer instead.");
+    case Kind::StoreFailed:
+        return storeError ? storeError->text() : QString();
+    }
+    return {};
+}
+
+} // namespace notes

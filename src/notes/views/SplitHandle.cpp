@@ -1,0 +1,138 @@
+#include "notes/views/SplitHandle.h"
+
+#include "notes/NoteSplit.h"
+#include "ui/UserDefaults.h"
+#include "ui/VarnelTheme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace notes {
+
+SplitHandle::SplitHandle(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("study-note-split-resize-handle"));
+    setAccessibleName(tr("Resize text and handwriting panes"));
+    setAccessibleDescription(
+        tr("Use the arrow keys to make the text pane wider or narrower. Double-click for an even split."));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::SplitHCursor);
+    setFixedWidth(int(split::handleWidth));
+    m_even = split::isEven(split::effectiveFraction(storedFraction()));
+    connect(&ui::UserDefaults::shared(), &ui::UserDefaults::changed, this, [this](const QString &key) {
+        if (key == split::splitFractionKey)
+            settingChanged();
+    });
+}
+
+double SplitHandle::storedFraction()
+{
+    return split::storedFraction(ui::UserDefaults::shared().value(split::splitFractionKey));
+}
+
+void SplitHandle::storeFraction(double fraction)
+{
+    ui::UserDefaults::shared().setValue(split::splitFractionKey, fraction);
+}
+
+void SplitHandle::settingChanged()
+{
+    const bool even = split::isEven(split::effectiveFraction(storedFraction()));
+    if (even != m_even) {
+        m_even = even;
+        emit evenChanged(even);
+    }
+    update();
+}
+
+void SplitHandle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal centerX = width() / 2.0;
+    painter.fillRect(QRectF(centerX - 0.5, 0, 1, height()), ui::VarnelTheme::color(ui::NamedColor::VDivider));
+    const QSizeF grip = m_resizing ? QSizeF(8, 84) : QSizeF(6, 64);
+    const QRectF gripRect(QPointF(centerX - grip.width() / 2, (height() - grip.height()) / 2), grip);
+    if (m_resizing) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 46));
+        painter.drawRoundedRect(gripRect.translated(0, 1).adjusted(-1, -1, 1, 1), 5, 5);
+    }
+    QColor accent = ui::VarnelTheme::color(ui::NamedColor::VAccent);
+    accent.setAlphaF(m_resizing ? 1.0f : 0.7f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawRoundedRect(gripRect, grip.width() / 2, grip.width() / 2);
+    QColor dot = ui::VarnelTheme::color(ui::NamedColor::VOnBrand);
+    dot.setAlphaF(0.85f);
+    painter.setBrush(dot);
+    for (int i = -1; i <= 1; ++i)
+        painter.drawEllipse(QRectF(centerX - 1, height() / 2.0 + i * 5 - 1, 2, 2));
+    if (hasFocus()) {
+        painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(gripRect.adjusted(-3, -3, 3, 3), 6, 6);
+    }
+}
+
+void SplitHandle::dragTo(const QPointF &local)
+{
+    // In the desk's coordinates x = 0 is the leading edge of the text pane.
+    const qreal x = mapToParent(local).x() - m_deskLeft;
+    storeFraction(split::draggedFraction(x, m_deskWidth));
+}
+
+void SplitHandle::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    setResizing(true);
+    dragTo(event->position());
+}
+
+void SplitHandle::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_resizing)
+        dragTo(event->position());
+}
+
+void SplitHandle::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        setResizing(false);
+}
+
+void SplitHandle::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        storeFraction(0.5);
+}
+
+void SplitHandle::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        storeFraction(split::adjustedFraction(storedFraction(), SplitStep::Increment));
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        storeFraction(split::adjustedFraction(storedFraction(), SplitStep::Decrement));
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void SplitHandle::setResizing(bool resizing)
+{
+    if (m_resizing == resizing)
+        return;
+    m_resizing = resizing;
+    update();
+    emit resizingChanged(resizing);
+}
+
+} // namespace notes

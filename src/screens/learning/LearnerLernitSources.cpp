@@ -1,0 +1,63 @@
+#include "LearnerLernitSources.h"
+
+#include "catalogue/CatalogStore.h"
+#include "learning/LearningStore.h"
+#include "learning/LernitSnapshot.h"
+#include "learning/OfflineLibrary.h"
+
+#include <QPointer>
+
+namespace screens {
+
+std::optional<catalogue::Lernit> LearnerLernitSources::catalogueOrSavedLernit(qint64 lernitID) const
+{
+    for (const catalogue::Lernit &lernit : catalog.lernits()) {
+        if (lernit.id() == lernitID)
+            return lernit;
+    }
+    if (const std::optional<learning::OfflineRecord> saved = offline.record(lernitID))
+        return saved->lernit;
+    return std::nullopt;
+}
+
+std::optional<catalogue::Lernit> LearnerLernitSources::resolveLernit(qint64 lernitID) const
+{
+    if (std::optional<catalogue::Lernit> found = catalogueOrSavedLernit(lernitID))
+        return found;
+    return learning.savedLernit(lernitID);
+}
+
+QCoro::Task<int> LearnerLernitSources::refreshSnapshots(LearnerLernitSources sources)
+{
+    const QPointer<catalogue::CatalogStore> catalog(&sources.catalog);
+    co_await sources.catalog.refresh(catalogue::Force::No);
+    if (!catalog)
+        co_return 0;
+    co_return co_await storeSnapshots(sources);
+}
+
+QCoro::Task<int> LearnerLernitSources::storeSnapshots(LearnerLernitSources sources)
+{
+    const QPointer<learning::LearningStore> store(&sources.learning);
+    // Only the copies that differ are handed to the store, so an unchanged record costs no write.
+    QList<catalogue::Lernit> changed;
+    for (const learning::LernitLearningRecord &record : sources.learning.records()) {
+        const std::optional<catalogue::Lernit> lernit = sources.catalogueOrSavedLernit(record.lernitID);
+        if (!lernit)
+            continue;
+        if (record.lernitSnapshot == learning::LernitSnapshot::of(*lernit))
+            continue;
+        changed.append(*lernit);
+    }
+    int stored = 0;
+    for (const catalogue::Lernit &lernit : changed) {
+        if (!store)
+            break;
+        const learning::LearningStore::MutationResult result = co_await store->saveSnapshot(lernit);
+        if (result.ok())
+            ++stored;
+    }
+    co_return stored;
+}
+
+} // namespace screens

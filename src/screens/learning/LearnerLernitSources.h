@@ -1,0 +1,49 @@
+#pragma once
+
+// LearnerLernitSources: where the learner's screens find a Lernit for an id: the catalogue's first
+// Lernit with that id, else the saved details' Lernit, else the Lernit rebuilt from the copy kept
+// in the learning record, else none (the item that asked is then left out of its list). The
+// snapshot walk uses the first two only: a record's own copy is never a source for itself.
+//
+// It also holds the snapshot walk both screens run each time they come on screen: the catalogue
+// is refreshed, then every learning record whose Lernit is found in the catalogue or the saved
+// details gets a fresh copy of it; only changed copies are written, and failed writes are passed
+// over (the learning store keeps its own error).
+//
+// Thread: GUI thread. The stores are not owned and must outlive the value and its walk.
+
+#include "catalogue/Lernit.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace catalogue {
+class CatalogStore;
+}
+namespace learning {
+class LearningStore;
+class OfflineLibrary;
+} // namespace learning
+
+namespace screens {
+
+struct LearnerLernitSources
+{
+    catalogue::CatalogStore &catalog;
+    learning::OfflineLibrary &offline;
+    learning::LearningStore &learning;
+
+    std::optional<catalogue::Lernit> resolveLernit(qint64 lernitID) const;
+    // The catalogue's Lernit, else the saved details' one.
+    std::optional<catalogue::Lernit> catalogueOrSavedLernit(qint64 lernitID) const;
+
+    // The walk over the records as they are when it starts; gives how many copies it stored.
+    // Refreshes the catalogue first (not forced). Nothing else is awaited between the records'
+    // writes, so the walk ends once every changed copy is on disk or refused.
+    static QCoro::Task<int> refreshSnapshots(LearnerLernitSources sources);
+    // The walk alone, without the catalogue refresh.
+    static QCoro::Task<int> storeSnapshots(LearnerLernitSources sources);
+};
+
+} // namespace screens

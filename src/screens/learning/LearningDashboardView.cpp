@@ -1,0 +1,489 @@
+#include "LearningDashboardView.h"
+
+#include "CountTile.h"
+#include "FigureText.h"
+#include "account/AuthenticationStore.h"
+#include "catalogue/CatalogStore.h"
+#include "core/DetachedTasks.h"
+#include "learning/LearningPositionStore.h"
+#include "learning/LearningStore.h"
+#include "learning/OfflineLibrary.h"
+#include "screens/ContentUnavailableView.h"
+#include "screens/EnrolledLernitsView.h"
+#include "screens/ScreenScrollArea.h"
+#include "ui/MotionPreference.h"
+#include "ui/SymbolTable.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/AdaptiveGridLayout.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/LernitCard.h"
+#include "ui/views/NavigationStack.h"
+#include "ui/views/SymbolView.h"
+
+#include <QBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace screens {
+
+namespace learningdashboard {
+
+constexpr int kSpacing = 16;
+constexpr int kGridSpacing = 12;
+
+// The enrolled link: a surface row that is one button.
+class EnrolledLinkButton : public QAbstractButton
+{
+public:
+    explicit EnrolledLinkButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(LearningDashboardView::tr("Enrolled Lernits"));
+        setAccessibleName(text());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFont(ui::VarnelTheme::font(ui::TextStyle::Headline));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {320, QFontMetrics(font()).height() + 36}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.fillPath(ui::RoundedSurface::outline(area, 14), ui::VarnelTheme::color(ui::NamedColor::VSurface));
+        const QColor accent = ui::VarnelTheme::color(ui::NamedColor::VAccentText);
+        const int symbol = 20;
+        const qreal ratio = devicePixelRatioF();
+        painter.drawImage(QPointF(18, (height() - symbol) / 2.0),
+            ui::symbolImage(QStringLiteral("books.vertical"), symbol, accent, ratio));
+        painter.setFont(font());
+        painter.setPen(accent);
+        painter.drawText(rect().adjusted(18 + symbol + 10, 0, -40, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawImage(QPointF(width() - 18 - 14, (height() - 14) / 2.0),
+            ui::symbolImage(QStringLiteral("chevron.right"), 14, accent, ratio));
+        if (hasFocus()) {
+            QPen pen(accent);
+            pen.setWidthF(1.5);
+            painter.setPen(pen);
+            painter.drawPath(ui::RoundedSurface::outline(area.adjusted(1, 1, -1, -1), 13));
+        }
+    }
+};
+
+// A capsule of a symbol and a text in one colour on that colour at 11 % (status and resume chips).
+QWidget *statusChip(
+    const QString &symbol, const QString &text, ui::NamedColor color, qreal fillOpacity, QWidget *parent)
+{
+    auto *chip = new ui::RoundedSurface(color, 0, parent);
+    chip->setShape(ui::RoundedSurface::Shape::Capsule);
+    chip->setFill(color, fillOpacity);
+    chip->setAccessibleName(text);
+    auto *layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(9, 5, 9, 5);
+    layout->setSpacing(5);
+    layout->addWidget(new ui::SymbolView(symbol, 13, color, chip));
+    auto *label = new FigureText(text, color, Qt::AlignLeft, chip);
+    label->setFont(ui::VarnelTheme::font(13, QFont::DemiBold));
+    layout->addWidget(label);
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return chip;
+}
+
+ui::ClampedText *sectionHeading(const QString &text, QWidget *parent)
+{
+    auto *heading = new ui::ClampedText(text, parent);
+    heading->setFont(ui::VarnelTheme::font(20, QFont::Bold));
+    heading->setColor(ui::NamedColor::VInk);
+    heading->setRole(ui::ClampedText::Role::Heading);
+    return heading;
+}
+
+} // namespace learningdashboard
+
+LearningDashboardView::LearningDashboardView(Stores stores, BrowsingPages pages, QWidget *parent)
+    : ui::RoundedSurface(ui::NamedColor::VCanvas, 0, parent), m_stores(stores), m_pages(std::move(pages)),
+      m_model({stores.catalog, stores.offline, stores.learning}, stores.positions)
+{
+    setObjectName(QStringLiteral("learning-dashboard-view"));
+    setAccessibleName(tr("Learning"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new ScreenScrollArea(1180, this);
+    m_scroll->setMargins(20, 20, 20);
+    layout->addWidget(m_scroll);
+    QWidget *content = m_scroll->columnWidget();
+    QVBoxLayout *column = m_scroll->column();
+    column->setSpacing(learningdashboard::kSpacing);
+
+    auto *title = new ui::ClampedText(tr("Learning"), content);
+    title->setObjectName(QStringLiteral("learning-title"));
+    title->setFont(ui::VarnelTheme::font(ui::TextStyle::LargeTitle, ui::FontDesign::Rounded, QFont::Bold));
+    title->setRole(ui::ClampedText::Role::Heading);
+    column->addWidget(title);
+    column->addWidget(makeEnrolledLink(content));
+    auto *caption = new ui::ClampedText(tr("Stored on this device."), content);
+    caption->setFont(ui::VarnelTheme::font(ui::TextStyle::Subheadline));
+    caption->setColor(ui::NamedColor::VInkSecondary);
+    column->addWidget(caption);
+    column->addWidget(makeProgressCard(content));
+    column->addWidget(makeTiles(content));
+    m_lists = new QWidget(content);
+    m_listsLayout = new QVBoxLayout(m_lists);
+    m_listsLayout->setContentsMargins(0, 0, 0, 0);
+    m_listsLayout->setSpacing(learningdashboard::kSpacing);
+    column->addWidget(m_lists);
+    column->addStretch(1);
+
+    connect(&stores.learning, &learning::LearningStore::recordsChanged, this, &LearningDashboardView::scheduleRebuild);
+    connect(&stores.positions, &learning::LearningPositionStore::positionsChanged, this,
+        &LearningDashboardView::scheduleRebuild);
+    connect(&stores.catalog, &catalogue::CatalogStore::lernitsChanged, this, &LearningDashboardView::scheduleRebuild);
+    connect(&stores.offline, &learning::OfflineLibrary::recordsChanged, this, &LearningDashboardView::scheduleRebuild);
+    connect(&stores.offline, &learning::OfflineLibrary::coverIDsChanged, this, &LearningDashboardView::scheduleRebuild);
+    rebuild();
+}
+
+LearningDashboardView::~LearningDashboardView() = default;
+
+void LearningDashboardView::showEvent(QShowEvent *event)
+{
+    ui::RoundedSurface::showEvent(event);
+    if (event->spontaneous())
+        return;
+    core::startDetached(this, LearnerLernitSources::refreshSnapshots(m_model.sources()),
+        [](LearningDashboardView *self, int stored) { Q_EMIT self->snapshotsRefreshed(stored); });
+}
+
+QWidget *LearningDashboardView::makeEnrolledLink(QWidget *parent)
+{
+    auto *link = new learningdashboard::EnrolledLinkButton(parent);
+    link->setObjectName(QStringLiteral("learning-enrolled-lernits"));
+    connect(link, &QAbstractButton::clicked, this, [this] {
+        if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
+            stack->push(new EnrolledLernitsView(m_stores.authentication, m_stores.catalog, m_pages));
+    });
+    return link;
+}
+
+QWidget *LearningDashboardView::makeProgressCard(QWidget *parent)
+{
+    auto *card = new ui::RoundedSurface(ui::NamedColor::VSurface, 18, parent);
+    card->setObjectName(QStringLiteral("learning-progress-card"));
+    card->setBorder(ui::NamedColor::VControlBorder);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new ui::SymbolView(QStringLiteral("checklist"), 17, ui::NamedColor::VInk, card));
+    auto *title = new FigureText(tr("Study progress"), ui::NamedColor::VInk, Qt::AlignLeft, card);
+    title->setFont(ui::VarnelTheme::font(17, QFont::DemiBold));
+    header->addWidget(title);
+    header->addStretch(1);
+    m_openedCount = new FigureText(QString(), ui::NamedColor::VInkSecondary, Qt::AlignRight, card);
+    m_openedCount->setObjectName(QStringLiteral("learning-opened-count"));
+    m_openedCount->setFont(ui::VarnelTheme::font(13, QFont::DemiBold));
+    header->addWidget(m_openedCount);
+    layout->addLayout(header);
+
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(12);
+    const auto chip = [card](const QString &symbol, const QString &label, ui::NamedColor color,
+                          const QString &identifier, FigureText *&value) {
+        auto *box = new ui::RoundedSurface(ui::NamedColor::VCanvas, 14, card);
+        box->setObjectName(identifier);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(10);
+        row->addWidget(new ui::SymbolView(symbol, 20, color, box));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        value = new FigureText(QString(), ui::NamedColor::VInk, Qt::AlignLeft, box);
+        value->setFont(ui::VarnelTheme::font(20, QFont::Bold));
+        texts->addWidget(value);
+        auto *name = new FigureText(label, ui::NamedColor::VInkSecondary, Qt::AlignLeft, box);
+        name->setFont(ui::VarnelTheme::font(13, QFont::Medium));
+        texts->addWidget(name);
+        row->addLayout(texts);
+        row->addStretch(1);
+        return box;
+    };
+    chips->addWidget(chip(QStringLiteral("play.circle.fill"), tr("In progress"), ui::NamedColor::VAccentText,
+        QStringLiteral("learning-in-progress"), m_inProgressValue));
+    chips->addWidget(chip(QStringLiteral("checkmark.circle.fill"), tr("Completed"), ui::NamedColor::VSuccess,
+        QStringLiteral("learning-completed"), m_completedValue));
+    layout->addLayout(chips);
+
+    m_footnote = new ui::ClampedText(QString(), card);
+    m_footnote->setObjectName(QStringLiteral("learning-progress-footnote"));
+    m_footnote->setFont(ui::VarnelTheme::font(ui::TextStyle::Caption));
+    m_footnote->setColor(ui::NamedColor::VInkSecondary);
+    layout->addWidget(m_footnote);
+    return card;
+}
+
+QWidget *LearningDashboardView::makeTiles(QWidget *parent)
+{
+    auto *row = new ui::RoundedSurface(ui::NamedColor::VSurface, 18, parent);
+    row->setObjectName(QStringLiteral("learning-count-tiles"));
+    row->setBorder(ui::NamedColor::VControlBorder);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 12, 0, 12);
+    layout->setSpacing(0);
+    for (const LearningDashboardModel::Tile tile : LearningDashboardModel::allTiles) {
+        if (!m_tiles.isEmpty()) {
+            auto *divider = new ui::RoundedSurface(ui::NamedColor::VDivider, 0, row);
+            divider->setFixedSize(1, 34);
+            layout->addWidget(divider, 0, Qt::AlignVCenter);
+        }
+        const QString symbol = LearningDashboardModel::tileSymbol(tile);
+        auto *button = new CountTile(symbol, row);
+        button->setObjectName(QStringLiteral("learning-count-") + symbol);
+        connect(button, &QAbstractButton::clicked, this, [this, tile] {
+            switch (tile) {
+            case LearningDashboardModel::Tile::Bookmarks:
+                openLibrarySection(ui::AppRouter::LibrarySection::Bookmarks);
+                break;
+            case LearningDashboardModel::Tile::Viewed:
+                requestScrollToRecent();
+                break;
+            case LearningDashboardModel::Tile::Notes:
+                openLibrarySection(ui::AppRouter::LibrarySection::Notes);
+                break;
+            }
+        });
+        m_tiles.append(button);
+        layout->addWidget(button, 1);
+    }
+    return row;
+}
+
+void LearningDashboardView::openLibrarySection(ui::AppRouter::LibrarySection section)
+{
+    m_stores.router.setPendingLibrarySection(section);
+    m_stores.router.setTab(ui::AppRouter::Tab::Library);
+}
+
+void LearningDashboardView::requestScrollToRecent()
+{
+    ++m_scrollToRecent;
+    if (!m_recentAnchor)
+        return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int target
+        = std::clamp(m_recentAnchor->mapTo(m_scroll->widget(), QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    if (ui::reduceMotion()) {
+        bar->setValue(target);
+        return;
+    }
+    if (!m_scrollAnimation) {
+        m_scrollAnimation = new QVariantAnimation(this);
+        m_scrollAnimation->setDuration(500);
+        m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_scrollAnimation, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    }
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(target);
+    m_scrollAnimation->start();
+}
+
+void LearningDashboardView::openLernit(const catalogue::Lernit &lernit, std::optional<qint64> resumeComponentID)
+{
+    ui::NavigationStack *stack = ui::NavigationStack::of(this);
+    if (!stack || !m_pages.lernitPage)
+        return;
+    if (QWidget *page = m_pages.lernitPage({lernit, tr("Back to Learning"), std::nullopt, resumeComponentID}))
+        stack->push(page);
+}
+
+void LearningDashboardView::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildPending)
+            rebuild();
+    });
+}
+
+void LearningDashboardView::rebuild()
+{
+    m_rebuildPending = false;
+    fillProgress();
+    fillTiles();
+    fillLists();
+}
+
+void LearningDashboardView::fillProgress()
+{
+    const qsizetype opened = m_model.openedCount();
+    m_openedCount->setText(tr("%1 opened").arg(QLocale().toString(opened)));
+    m_openedCount->setAccessibleName(tr("%1 components opened").arg(opened));
+    m_inProgressValue->setText(QLocale().toString(m_model.inProgressCount()));
+    m_inProgressValue->parentWidget()->setAccessibleName(
+        QLocale().toString(m_model.inProgressCount()) + QLatin1Char(' ') + tr("In progress"));
+    m_completedValue->setText(QLocale().toString(m_model.completedCount()));
+    m_completedValue->parentWidget()->setAccessibleName(
+        QLocale().toString(m_model.completedCount()) + QLatin1Char(' ') + tr("Completed"));
+    m_footnote->setText(LearningDashboardModel::progressFootnote(m_model.statistics()));
+}
+
+void LearningDashboardView::fillTiles()
+{
+    const learning::LearningStatistics statistics = m_model.statistics();
+    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
+        const LearningDashboardModel::Tile tile = LearningDashboardModel::allTiles[std::size_t(i)];
+        const int value = LearningDashboardModel::tileValue(tile, statistics);
+        static_cast<CountTile *>(m_tiles[i])->setCount(value, LearningDashboardModel::tileLabel(tile, value));
+    }
+}
+
+QWidget *LearningDashboardView::lernitCard(const catalogue::Lernit &lernit, QWidget *parent)
+{
+    const qint64 id = lernit.id();
+    std::optional<QUrl> cover;
+    if (m_stores.offline.coverIDs().contains(id))
+        cover = m_stores.offline.coverURL(id);
+    const ui::SavedOnDevice saved = m_stores.offline.isSaved(id) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
+    return new ui::LernitCard(lernit, cover, saved, parent);
+}
+
+QWidget *LearningDashboardView::continueCard(const LearningDashboardModel::ResolvedRecord &item, QWidget *parent)
+{
+    auto *cell = new QWidget(parent);
+    cell->setObjectName(QStringLiteral("continue-%1").arg(item.record.lernitID));
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QWidget *card = lernitCard(item.lernit, cell);
+    const catalogue::Lernit lernit = item.lernit;
+    const std::optional<qint64> resume
+        = item.position ? std::optional<qint64>(item.position->componentID) : std::nullopt;
+    connect(static_cast<QAbstractButton *>(card), &QAbstractButton::clicked, this,
+        [this, lernit, resume] { openLernit(lernit, resume); });
+    layout->addWidget(card);
+    auto *below = new QHBoxLayout;
+    below->setContentsMargins(4, 0, 4, 0);
+    if (item.position) {
+        auto *resumeRow = new QWidget(cell);
+        resumeRow->setObjectName(cell->objectName() + QStringLiteral("-resume"));
+        auto *row = new QHBoxLayout(resumeRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(new ui::SymbolView(
+            LearningDashboardModel::resumeSymbol(*item.position), 13, ui::NamedColor::VAccentText, resumeRow));
+        auto *text = new FigureText(
+            LearningDashboardModel::resumeText(*item.position), ui::NamedColor::VAccentText, Qt::AlignLeft, resumeRow);
+        text->setObjectName(cell->objectName() + QStringLiteral("-resume-text"));
+        text->setFont(ui::VarnelTheme::font(13, QFont::DemiBold));
+        row->addWidget(text);
+        resumeRow->setAccessibleName(text->text());
+        below->addWidget(resumeRow);
+    } else {
+        // Only in-progress records come without a position.
+        QWidget *chip = learningdashboard::statusChip(
+            QStringLiteral("play.circle.fill"), tr("In progress"), ui::NamedColor::VAccentText, 0.11, cell);
+        chip->setObjectName(cell->objectName() + QStringLiteral("-status"));
+        below->addWidget(chip);
+    }
+    below->addStretch(1);
+    layout->addLayout(below);
+    return cell;
+}
+
+QWidget *LearningDashboardView::recentHeader(qsizetype count, QWidget *parent)
+{
+    auto *header = new QWidget(parent);
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(learningdashboard::sectionHeading(tr("Recently viewed"), header), 1);
+    auto *capsule = new ui::RoundedSurface(ui::NamedColor::VAccentSoft, 0, header);
+    capsule->setObjectName(QStringLiteral("learning-recent-count"));
+    capsule->setShape(ui::RoundedSurface::Shape::Capsule);
+    capsule->setAccessibleName(tr("%1 recently viewed Lernits").arg(count));
+    auto *capsuleLayout = new QHBoxLayout(capsule);
+    capsuleLayout->setContentsMargins(9, 5, 9, 5);
+    auto *number = new FigureText(QLocale().toString(count), ui::NamedColor::VAccentText, Qt::AlignCenter, capsule);
+    number->setObjectName(QStringLiteral("learning-recent-count-text"));
+    number->setFont(ui::VarnelTheme::font(13, QFont::Bold));
+    capsuleLayout->addWidget(number);
+    layout->addWidget(capsule, 0, Qt::AlignVCenter);
+    return header;
+}
+
+void LearningDashboardView::fillLists()
+{
+    // The lists are rebuilt whole: they are short (12 positions, 6 recent) apart from in-progress
+    // records, and rebuilding keeps every card in step with all four stores.
+    while (QLayoutItem *item = m_listsLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    QWidget *continueSection = new QWidget(m_lists);
+    continueSection->setObjectName(QStringLiteral("learning-continue"));
+    auto *continueLayout = new QVBoxLayout(continueSection);
+    continueLayout->setContentsMargins(0, 0, 0, 0);
+    continueLayout->setSpacing(12);
+    continueLayout->addWidget(learningdashboard::sectionHeading(tr("Continue studying"), continueSection));
+    const QList<LearningDashboardModel::ResolvedRecord> continuing = m_model.continueItems();
+    if (continuing.isEmpty()) {
+        auto *empty = new ContentUnavailableView(QStringLiteral("play.circle"), ui::NamedColor::VInkSecondary,
+            tr("Nothing in progress yet"), continueSection);
+        empty->setObjectName(QStringLiteral("learning-continue-empty"));
+        empty->setDescription(tr("Open a video or document inside a Lernit and it will appear here, ready to resume "
+                                 "where you stopped."));
+        auto *panel = new ui::RoundedSurface(ui::NamedColor::VSurface, 18, continueSection);
+        panel->setMinimumHeight(230);
+        auto *panelLayout = new QVBoxLayout(panel);
+        panelLayout->addWidget(empty);
+        continueLayout->addWidget(panel);
+    } else {
+        auto *grid = new QWidget(continueSection);
+        auto *gridLayout = new ui::AdaptiveGridLayout(320, 460, learningdashboard::kGridSpacing, grid);
+        for (const LearningDashboardModel::ResolvedRecord &item : continuing)
+            gridLayout->addWidget(continueCard(item, grid));
+        continueLayout->addWidget(grid);
+    }
+    m_listsLayout->addWidget(continueSection);
+
+    const QList<LearningDashboardModel::ResolvedRecord> recent = m_model.recentItems();
+    if (recent.isEmpty())
+        return;
+    QWidget *recentSection = new QWidget(m_lists);
+    recentSection->setObjectName(QStringLiteral("learning-recent-section"));
+    auto *recentLayout = new QVBoxLayout(recentSection);
+    recentLayout->setContentsMargins(0, 0, 0, 0);
+    recentLayout->setSpacing(12);
+    auto *anchor = new QWidget(recentSection);
+    anchor->setObjectName(QStringLiteral("learning-recent"));
+    anchor->setFixedHeight(0);
+    m_recentAnchor = anchor;
+    recentLayout->addWidget(anchor);
+    recentLayout->addWidget(recentHeader(recent.size(), recentSection));
+    auto *grid = new QWidget(recentSection);
+    auto *gridLayout = new ui::AdaptiveGridLayout(320, 460, learningdashboard::kGridSpacing, grid);
+    for (const LearningDashboardModel::ResolvedRecord &item : recent) {
+        QWidget *card = lernitCard(item.lernit, grid);
+        card->setObjectName(QStringLiteral("recent-%1").arg(item.record.lernitID));
+        const catalogue::Lernit lernit = item.lernit;
+        connect(static_cast<QAbstractButton *>(card), &QAbstractButton::clicked, this,
+            [this, lernit] { openLernit(lernit, std::nullopt); });
+        gridLayout->addWidget(card);
+    }
+    recentLayout->addWidget(grid);
+    m_listsLayout->addWidget(recentSection);
+}
+
+} // namespace screens

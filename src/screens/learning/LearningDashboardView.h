@@ -1,0 +1,109 @@
+#pragma once
+
+// LearningDashboardView: the Learning section. From top to bottom: the title, the link to the
+// enrolled Lernits ("learning-enrolled-lernits"), the caption "Stored on this device.", the "Study
+// progress" card ("learning-progress-card": opened, in progress, completed and the footnote), the
+// three count tiles ("learning-count-bookmark.fill", "learning-count-clock.arrow.circlepath",
+// "learning-count-note.text"; each disabled at 0), "Continue studying" (cards "continue-<id>" or
+// its empty state) and, when it has cards, "Recently viewed" (anchor "learning-recent", cards
+// "recent-<id>").
+//
+// The bookmarks and notes tiles ask the Library for their section (the router's pending section,
+// then its tab); the viewed tile scrolls Recently viewed to the top, each tap again. Cards open the
+// Lernit page ("Back to Learning"); a Continue card resumes its position's component.
+// Each time the screen is shown the catalogue is refreshed and the learning records' catalogue
+// copies are brought up to date. Everything follows the stores: a change published by any of them
+// redraws the screen (once per event-loop turn).
+//
+// Thread: GUI thread. The stores are not owned and must outlive the screen.
+
+#include "screens/BrowsingPages.h"
+#include "screens/learning/LearningDashboardModel.h"
+#include "ui/AppRouter.h"
+#include "ui/views/RoundedSurface.h"
+
+#include <QPointer>
+
+class QAbstractButton;
+class QVBoxLayout;
+class QVariantAnimation;
+
+namespace account {
+class AuthenticationStore;
+}
+
+namespace ui {
+class ClampedText;
+}
+
+namespace screens {
+
+class FigureText;
+class ScreenScrollArea;
+
+class LearningDashboardView : public ui::RoundedSurface
+{
+    Q_OBJECT
+public:
+    struct Stores
+    {
+        catalogue::CatalogStore &catalog;
+        learning::OfflineLibrary &offline;
+        learning::LearningStore &learning;
+        learning::LearningPositionStore &positions;
+        account::AuthenticationStore &authentication;
+        ui::AppRouter &router;
+    };
+
+    LearningDashboardView(Stores stores, BrowsingPages pages, QWidget *parent = nullptr);
+    ~LearningDashboardView() override;
+
+    const LearningDashboardModel &model() const { return m_model; }
+    int scrollToRecentRequests() const { return m_scrollToRecent; }
+
+    void openLibrarySection(ui::AppRouter::LibrarySection section);
+    void requestScrollToRecent();
+    void openLernit(const catalogue::Lernit &lernit, std::optional<qint64> resumeComponentID);
+    // Redraws from the stores now (otherwise it happens once per event-loop turn after a change).
+    void rebuild();
+
+    ScreenScrollArea *scrollArea() const { return m_scroll; }
+
+Q_SIGNALS:
+    // After the start-up snapshot walk has ended.
+    void snapshotsRefreshed(int stored);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *makeEnrolledLink(QWidget *parent);
+    QWidget *makeProgressCard(QWidget *parent);
+    QWidget *makeTiles(QWidget *parent);
+    void fillProgress();
+    void fillTiles();
+    void fillLists();
+    void scheduleRebuild();
+    QWidget *continueCard(const LearningDashboardModel::ResolvedRecord &item, QWidget *parent);
+    QWidget *lernitCard(const catalogue::Lernit &lernit, QWidget *parent);
+    QWidget *recentHeader(qsizetype count, QWidget *parent);
+
+    Stores m_stores;
+    BrowsingPages m_pages;
+    LearningDashboardModel m_model;
+    int m_scrollToRecent = 0;
+    bool m_rebuildPending = false;
+
+    ScreenScrollArea *m_scroll = nullptr;
+    FigureText *m_openedCount = nullptr;
+    FigureText *m_inProgressValue = nullptr;
+    FigureText *m_completedValue = nullptr;
+    ui::ClampedText *m_footnote = nullptr;
+    QList<QAbstractButton *> m_tiles;
+    QWidget *m_lists = nullptr;
+    QVBoxLayout *m_listsLayout = nullptr;
+    QPointer<QWidget> m_recentAnchor;
+    QVariantAnimation *m_scrollAnimation = nullptr;
+};
+
+} // namespace screens

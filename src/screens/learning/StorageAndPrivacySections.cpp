@@ -1,0 +1,241 @@
+// The lower four cards of the storage screen: the AI assistant, the sign-in, what leaves the
+// device and About.
+
+#include "AppInformation.h"
+#include "DestructiveTextButton.h"
+#include "FigureText.h"
+#include "StorageAndPrivacyView.h"
+#include "account/AuthenticationStore.h"
+#include "ui/SymbolTable.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/SymbolView.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+namespace screens {
+
+namespace storagesections {
+
+// An about link: title with its symbol in the accent colour, the outward arrow at the trailing
+// edge; the whole row clicks.
+class AboutLinkButton : public QPushButton
+{
+public:
+    AboutLinkButton(const QString &title, const QString &icon, QWidget *parent)
+        : QPushButton(title, parent), m_icon(icon)
+    {
+        setFont(ui::VarnelTheme::font(15, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(title);
+    }
+
+    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 80, 44}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal ratio = devicePixelRatioF();
+        const int symbol = 17;
+        const int middle = height() / 2;
+        painter.drawImage(QPointF(0, middle - symbol / 2.0),
+            ui::symbolImage(m_icon, symbol, ui::VarnelTheme::color(ui::NamedColor::VAccentText), ratio));
+        painter.setFont(font());
+        painter.setPen(ui::VarnelTheme::color(ui::NamedColor::VAccentText));
+        painter.drawText(
+            QRect(symbol + 8, 0, width() - symbol - 8 - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const int arrow = ui::VarnelTheme::pointSize(ui::TextStyle::Footnote);
+        painter.drawImage(QPointF(width() - arrow - 2, middle - arrow / 2.0),
+            ui::symbolImage(QStringLiteral("arrow.up.right.square"), arrow,
+                ui::VarnelTheme::color(ui::NamedColor::VInkSecondary), ratio));
+        if (hasFocus()) {
+            QPen pen(ui::VarnelTheme::color(ui::NamedColor::VAccentText));
+            pen.setWidthF(1.5);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
+    }
+
+private:
+    QString m_icon;
+};
+
+} // namespace storagesections
+
+QString StorageAndPrivacyView::signInStatusText(bool signedIn, const QString &signInHost)
+{
+    if (signedIn)
+        return tr("Signed in. Signing out from Account also ends the session on %1.").arg(signInHost);
+    return tr("Not signed in on this device.");
+}
+
+QList<StorageAndPrivacyView::PrivacyRow> StorageAndPrivacyView::privacyRows(
+    const QString &signInHost, const QString &webHost)
+{
+    return {
+        {QStringLiteral("lock.fill"), tr("Your notes, drawings, bookmarks, and resume positions stay here."),
+            tr("There is no learner-data sync in this version, so nothing you write is uploaded \u2014 unless you "
+               "attach a note to an AI question yourself.")},
+        {QStringLiteral("checkmark.shield.fill"), tr("Sign-in happens on %1.").arg(signInHost),
+            tr("Your password is never entered in this app. Tokens are held in the system keyring and sent only to "
+               "%1.")
+                .arg(webHost)},
+        {QStringLiteral("network"), tr("Varnel requests go to %1 only.").arg(webHost),
+            tr("Course material hosted elsewhere is fetched without your Varnel credentials attached.")},
+        {QStringLiteral("sparkles"), tr("AI is optional and uses your own account."),
+            tr("If you add an AI connection, your questions and the material you attach are sent directly from "
+               "this device to the provider you chose. Varnel does not receive them, and your Varnel sign-in is "
+               "never sent to an AI provider. API keys are stored in this device's secure store.")},
+        {QStringLiteral("eye.slash.fill"), tr("No analytics or advertising SDKs are bundled."),
+            tr("Nothing in this app profiles what you study.")},
+    };
+}
+
+QWidget *StorageAndPrivacyView::makeAIAssistantSection(QWidget *parent)
+{
+    QWidget *card = sectionCard(parent);
+    card->setObjectName(QStringLiteral("storage-ai-section"));
+    QVBoxLayout *layout = cardLayout(card);
+    layout->addWidget(heading(tr("AI assistant"), card));
+    layout->addWidget(explanation(tr("Conversations, summaries and connection settings are stored on this device for "
+                                     "the signed-in account. API keys are in the device's secure store. Your notes "
+                                     "are not affected by these actions."),
+        card));
+    QPushButton *conversations
+        = secondaryButton(tr("Delete All AI Conversations"), QStringLiteral("storage-delete-ai-conversations"), card);
+    connect(conversations, &QPushButton::clicked, this, [this] { request(Action::DeleteAIConversations); });
+    layout->addWidget(conversations);
+    QPushButton *cache = secondaryButton(tr("Clear AI Source Cache"), QStringLiteral("storage-clear-ai-cache"), card);
+    connect(cache, &QPushButton::clicked, this, [this] { request(Action::ClearAISourceCache); });
+    layout->addWidget(cache);
+    auto *connections = new DestructiveTextButton(tr("Remove All AI Connections and Keys"), card);
+    connections->setObjectName(QStringLiteral("storage-delete-ai-connections"));
+    connect(connections, &QPushButton::clicked, this, [this] { request(Action::RemoveAIConnections); });
+    layout->addWidget(connections);
+    return card;
+}
+
+QWidget *StorageAndPrivacyView::makeSignInSection(QWidget *parent)
+{
+    QWidget *card = sectionCard(parent);
+    card->setObjectName(QStringLiteral("storage-sign-in-section"));
+    QVBoxLayout *layout = cardLayout(card);
+    layout->addWidget(heading(tr("Sign-in"), card));
+    m_signInStatus = explanation(QString(), card);
+    m_signInStatus->setObjectName(QStringLiteral("storage-sign-in-status"));
+    layout->addWidget(m_signInStatus);
+    QPushButton *reset = secondaryButton(tr("Reset Sign-in Data"), QStringLiteral("storage-reset-sign-in"), card);
+    connect(reset, &QPushButton::clicked, this, [this] { request(Action::ResetSignIn); });
+    layout->addWidget(reset);
+    auto *note = new ui::ClampedText(tr("Clears the tokens stored on this device. Use it when sign-in is stuck part "
+                                        "way through. Your notes and progress are not touched."),
+        card);
+    note->setFont(ui::VarnelTheme::font(ui::TextStyle::Caption));
+    note->setColor(ui::NamedColor::VInkSecondary);
+    layout->addWidget(note);
+    return card;
+}
+
+void StorageAndPrivacyView::updateSignInStatus()
+{
+    if (!m_signInStatus)
+        return;
+    const bool signedIn = m_stores.authentication.phase() == account::AuthenticationStore::Phase::signedIn;
+    m_signInStatus->setText(signInStatusText(signedIn, m_settings.signInHost));
+    m_signInStatus->setAccessibleName(m_signInStatus->text());
+}
+
+QWidget *StorageAndPrivacyView::privacyRow(const PrivacyRow &row, QWidget *parent) const
+{
+    auto *line = new QWidget(parent);
+    line->setAccessibleName(row.title + QStringLiteral(" ") + row.detail);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *symbol = new ui::SymbolView(
+        row.icon, ui::VarnelTheme::pointSize(ui::TextStyle::Footnote), ui::NamedColor::VAccentText, line);
+    symbol->setFrame(QSize(20, ui::VarnelTheme::pointSize(ui::TextStyle::Footnote) + 2));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *title = new ui::ClampedText(row.title, line);
+    title->setFont(ui::VarnelTheme::font(15, QFont::DemiBold));
+    title->setColor(ui::NamedColor::VInk);
+    texts->addWidget(title);
+    texts->addWidget(explanation(row.detail, line));
+    layout->addLayout(texts, 1);
+    return line;
+}
+
+QWidget *StorageAndPrivacyView::makePrivacySection(QWidget *parent)
+{
+    QWidget *card = sectionCard(parent);
+    card->setObjectName(QStringLiteral("storage-privacy-section"));
+    QVBoxLayout *layout = cardLayout(card);
+    layout->addWidget(heading(tr("What leaves this device"), card));
+    int index = 0;
+    for (const PrivacyRow &row : privacyRows(m_settings.signInHost, m_settings.webHost)) {
+        QWidget *line = privacyRow(row, card);
+        line->setObjectName(QStringLiteral("storage-privacy-row-%1").arg(index++));
+        layout->addWidget(line);
+    }
+    return card;
+}
+
+QWidget *StorageAndPrivacyView::aboutLinkRow(
+    const QString &title, const QString &icon, const QUrl &url, const QString &identifier, QWidget *parent)
+{
+    auto *button = new storagesections::AboutLinkButton(title, icon, parent);
+    button->setObjectName(identifier);
+    connect(button, &QPushButton::clicked, this, [this, url] { openLink(url); });
+    return button;
+}
+
+QWidget *StorageAndPrivacyView::versionRow(QWidget *parent) const
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("about-version"));
+    const QString version = AppInformation::appVersionText(m_settings.information);
+    row->setAccessibleName(tr("Version") + QStringLiteral(" ") + version);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new ui::SymbolView(QStringLiteral("info.circle"),
+        ui::VarnelTheme::pointSize(ui::TextStyle::Subheadline), ui::NamedColor::VInkSecondary, row));
+    auto *label = new FigureText(tr("Version"), ui::NamedColor::VInkSecondary, Qt::AlignLeft, row);
+    label->setFont(ui::VarnelTheme::font(ui::TextStyle::Subheadline));
+    layout->addWidget(label);
+    layout->addStretch(1);
+    layout->addSpacing(12);
+    auto *text = new FigureText(version, ui::NamedColor::VInk, Qt::AlignRight, row);
+    text->setObjectName(QStringLiteral("about-version-text"));
+    text->setFont(ui::VarnelTheme::font(ui::TextStyle::Subheadline));
+    layout->addWidget(text);
+    return row;
+}
+
+QWidget *StorageAndPrivacyView::makeAboutSection(QWidget *parent)
+{
+    QWidget *card = sectionCard(parent);
+    card->setObjectName(QStringLiteral("storage-about-section"));
+    QVBoxLayout *layout = cardLayout(card);
+    layout->addWidget(heading(tr("About"), card));
+    if (const std::optional<QUrl> privacy
+        = AppInformation::infoPlistHTTPSURL(m_settings.information, AppInformation::privacyPolicyURLKey))
+        layout->addWidget(aboutLinkRow(tr("Privacy Policy"), QStringLiteral("hand.raised.fill"), *privacy,
+            QStringLiteral("about-privacy-policy"), card));
+    if (const std::optional<QUrl> support
+        = AppInformation::infoPlistHTTPSURL(m_settings.information, AppInformation::supportURLKey))
+        layout->addWidget(aboutLinkRow(tr("Support & Contact"), QStringLiteral("questionmark.circle.fill"), *support,
+            QStringLiteral("about-support"), card));
+    layout->addWidget(versionRow(card));
+    return card;
+}
+
+} // namespace screens

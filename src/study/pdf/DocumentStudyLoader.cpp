@@ -1,0 +1,329 @@
+#include "DocumentStudyLoader.h"
+
+#include "PdfStudyTexts.h"
+#include "account/BearerTokenRule.h"
+#include "core/DetachedTasks.h"
+#include "core/OffThread.h"
+#include "learning/ComponentFileTransfer.h"
+#include "learning/SecureFetchUrl.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPdfDocument>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace study {
+
+namespace loader_detail {
+
+constexpr int fingerprintBytes = 16;
+
+void deleteDocument(QPdfDocument *document)
+{
+    if (document->thread() == QThread::currentThread())
+        delete document;
+    else
+        document->deleteLater();
+}
+
+// A regular file opened for reading, never through a link and never waiting on a FIFO; -1 for
+// anything else or for a file above the cap.
+int openRegularFile(const QString &path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct OpenedDocument
+{
+    std::shared_ptr<QPdfDocument> document; // set when the file was opened, whatever the parse gave
+    QPdfDocument::Error error = QPdfDocument::Error::FileNotFound;
+    int descriptor = -1; // the caller hands it to the fingerprint, which closes it
+};
+
+OpenedDocument openPdf(const QString &path, qint64 maxBytes)
+{
+    OpenedDocument opened;
+    opened.descriptor = openRegularFile(path, maxBytes);
+    if (opened.descriptor < 0)
+        return opened;
+    opened.document = std::shared_ptr<QPdfDocument>(new QPdfDocument(nullptr), deleteDocument);
+    // The document reads the very file checked above (the descriptor's own link), not whatever
+    // the path names by now; it keeps its own handle, so the path may go at once.
+    opened.error = opened.document->load(QStringLiteral("/proc/self/fd/%1").arg(opened.descriptor));
+    return opened;
+}
+
+bool opensAsPdf(const OpenedDocument &opened)
+{
+    return opened.document
+        && (opened.error == QPdfDocument::Error::None || opened.error == QPdfDocument::Error::IncorrectPassword);
+}
+
+QString hexPrefix(const QByteArray &digest)
+{
+    return QString::fromLatin1(digest.left(fingerprintBytes).toHex());
+}
+
+// Reads the whole file from its start (pread: the document's own handle keeps its offset) and
+// closes the descriptor.
+std::optional<QString> fingerprintDescriptor(int fd)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    off_t offset = 0;
+    bool failed = false;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), size_t(buffer.size()), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), qsizetype(got)));
+        offset += got;
+    }
+    ::close(fd);
+    if (failed)
+        return std::nullopt;
+    return hexPrefix(hash.result());
+}
+
+QString fetchFailure(const learning::ComponentDownloadError &error, bool overCap)
+{
+    using Kind = learning::ComponentDownloadError::Kind;
+    switch (error.kind) {
+    case Kind::Server:
+        return DocumentStudyLoader::statusMessage(error.status);
+    case Kind::UnsupportedURL:
+        return pdf_texts::insecureURL();
+    case Kind::EmptyFile:
+        return pdf_texts::notAPdf();
+    case Kind::File:
+        return pdf_texts::notStored();
+    case Kind::Transport:
+        if (overCap)
+            return pdf_texts::tooLarge();
+        if (error.transportKind == learning::ComponentDownloadError::Transport::TimedOut)
+            return pdf_texts::timedOut();
+        return pdf_texts::transportFailed();
+    case Kind::InvalidResponse:
+    case Kind::NoDownloadURL:
+    case Kind::HlsRequiresAssetDownload:
+        break;
+    }
+    return pdf_texts::invalidResponse();
+}
+
+} // namespace loader_detail
+
+using namespace loader_detail;
+
+bool DocumentStudyLoader::State::operator==(const State &other) const
+{
+    if (phase != other.phase)
+        return false;
+    switch (phase) {
+    case Phase::Ready:
+        return document == other.document;
+    case Phase::Failed:
+        return message == other.message;
+    case Phase::Idle:
+    case Phase::Loading:
+        break;
+    }
+    return true;
+}
+
+DocumentStudyLoader::DocumentStudyLoader(core::HttpClient *session, QObject *parent)
+    : DocumentStudyLoader(session, Settings(), parent)
+{ }
+
+DocumentStudyLoader::DocumentStudyLoader(core::HttpClient *session, Settings settings, QObject *parent)
+    : QObject(parent), m_session(session), m_settings(std::move(settings))
+{
+    if (!m_settings.mayCarryToken)
+        m_settings.mayCarryToken = [](const QUrl &url) { return account::shouldSendBearerToken(url); };
+}
+
+DocumentStudyLoader::~DocumentStudyLoader()
+{
+    m_cancel.cancel();
+}
+
+void DocumentStudyLoader::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+void DocumentStudyLoader::reset()
+{
+    ++m_generation;
+    m_cancel.cancel();
+    m_cancel = core::CancelToken();
+    setState(State::idle());
+    if (m_fingerprint) {
+        m_fingerprint.reset();
+        emit contentFingerprintChanged();
+    }
+}
+
+QString DocumentStudyLoader::statusMessage(int status)
+{
+    switch (status) {
+    case 401:
+        return pdf_texts::sessionExpired();
+    case 403:
+        return pdf_texts::notIncluded();
+    case 404:
+        return pdf_texts::noLongerThere();
+    default:
+        return pdf_texts::otherStatus(status);
+    }
+}
+
+QString DocumentStudyLoader::fingerprintData(QByteArrayView bytes)
+{
+    return hexPrefix(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+}
+
+std::optional<QString> DocumentStudyLoader::fingerprintFile(const QString &path)
+{
+    const int fd = openRegularFile(path, std::numeric_limits<qint64>::max());
+    if (fd < 0)
+        return std::nullopt;
+    return fingerprintDescriptor(fd);
+}
+
+QString DocumentStudyLoader::temporaryFolder()
+{
+    if (!m_settings.temporaryFolder.isEmpty())
+        return m_settings.temporaryFolder;
+    if (!m_temporary)
+        m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnel-documents-XXXXXX"));
+    return m_temporary->isValid() ? m_temporary->path() : QString();
+}
+
+void DocumentStudyLoader::startFingerprint(int descriptor, quint64 generation)
+{
+    core::startDetached(this, core::offThread(fingerprintDescriptor, descriptor),
+        [generation](DocumentStudyLoader *loader, std::optional<QString> fingerprint) {
+            // A fingerprint of a load that was reset since belongs to no document shown now.
+            if (loader->m_generation != generation || loader->m_fingerprint == fingerprint)
+                return;
+            loader->m_fingerprint = std::move(fingerprint);
+            emit loader->contentFingerprintChanged();
+        });
+}
+
+void DocumentStudyLoader::load(
+    std::optional<QUrl> localFile, std::optional<QUrl> remoteURL, std::optional<QString> accessToken)
+{
+    if (m_state.phase != Phase::Idle)
+        return;
+    setState(State::loading());
+    const quint64 generation = m_generation;
+
+    if (localFile && localFile->isLocalFile()) {
+        OpenedDocument opened = openPdf(localFile->toLocalFile(), m_settings.maxDocumentBytes);
+        if (opensAsPdf(opened)) {
+            finishOpened(opened, generation);
+            return;
+        }
+        if (opened.descriptor >= 0)
+            ::close(opened.descriptor);
+    }
+    if (!remoteURL || remoteURL->isEmpty()) {
+        setState(State::failed(pdf_texts::noURL()));
+        return;
+    }
+    if (!learning::isSecureFetchURL(*remoteURL)) {
+        setState(State::failed(pdf_texts::insecureURL()));
+        return;
+    }
+    const QString folder = temporaryFolder();
+    if (folder.isEmpty()) {
+        setState(State::failed(pdf_texts::notStored()));
+        return;
+    }
+
+    learning::ComponentTransferSettings transfer;
+    if (accessToken && !accessToken->isEmpty())
+        transfer.mayCarryToken = m_settings.mayCarryToken;
+    transfer.timeout = m_settings.idleTimeout;
+    transfer.maxRedirects = m_settings.maxRedirects;
+    const core::CancelToken cancel = m_cancel;
+    auto overCap = std::make_shared<bool>(false);
+    const qint64 cap = m_settings.maxDocumentBytes;
+    learning::TransferProgress progress = [cap, overCap, cancel](qint64 received, qint64 expected) {
+        if (received > cap || expected > cap) {
+            *overCap = true;
+            cancel.cancel();
+        }
+    };
+    core::startDetached(this,
+        learning::fetchComponentFile(
+            m_session, *remoteURL, accessToken.value_or(QString()), transfer, folder, cancel, progress),
+        [generation, overCap](DocumentStudyLoader *loader,
+            core::Result<learning::FetchedComponentFile, learning::ComponentDownloadError> fetched) {
+            if (generation != loader->m_generation) {
+                // Reset since: this body belongs to no document shown now, and its failure (a
+                // cancelled fetch included) is nobody's.
+                if (fetched)
+                    QFile::remove(fetched->temporaryPath);
+                return;
+            }
+            if (!fetched)
+                loader->setState(State::failed(fetchFailure(fetched.error(), *overCap)));
+            else
+                loader->openDownloaded(fetched->temporaryPath, generation);
+        });
+}
+
+void DocumentStudyLoader::openDownloaded(const QString &path, quint64 generation)
+{
+    OpenedDocument opened = openPdf(path, m_settings.maxDocumentBytes);
+    QFile::remove(path);
+    if (!opensAsPdf(opened)) {
+        if (opened.descriptor >= 0)
+            ::close(opened.descriptor);
+        setState(State::failed(pdf_texts::notAPdf()));
+        return;
+    }
+    finishOpened(opened, generation);
+}
+
+void DocumentStudyLoader::finishOpened(OpenedDocument &opened, quint64 generation)
+{
+    // Hashing starts before the lock is looked at: a locked deck is fingerprinted too.
+    startFingerprint(opened.descriptor, generation);
+    if (opened.error == QPdfDocument::Error::IncorrectPassword)
+        setState(State::failed(pdf_texts::passwordProtected()));
+    else if (opened.document->pageCount() < 1)
+        setState(State::failed(pdf_texts::noPages()));
+    else
+        setState(State::ready(std::move(opened.document)));
+}
+
+} // namespace study

@@ -1,0 +1,37 @@
+#include "PdfTextSearch.h"
+
+#include <QPdfDocument>
+#include <QPdfSelection>
+
+namespace study {
+
+std::vector<PdfSearchMatch> findInDocument(
+    std::shared_ptr<QPdfDocument> document, QString term, std::shared_ptr<std::atomic_bool> cancelled)
+{
+    std::vector<PdfSearchMatch> matches;
+    if (!document || term.isEmpty())
+        return matches;
+    const int pages = document->pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (cancelled && cancelled->load())
+            return {};
+        // The text's UTF-16 offsets are the text layer's character indices (line ends included).
+        const QString text = document->getAllText(page).text();
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype at = text.indexOf(term, from, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            PdfSearchMatch match;
+            match.page = page;
+            const QPdfSelection found = document->getSelectionAtIndex(page, int(at), int(term.size()));
+            for (const QPolygonF &bound : found.bounds())
+                match.rectangles.append(bound.boundingRect());
+            matches.push_back(std::move(match));
+            from = at + term.size();
+        }
+    }
+    return matches;
+}
+
+} // namespace study

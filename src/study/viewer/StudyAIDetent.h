@@ -1,0 +1,12 @@
+#pragma once
+
+// StudyAIDetent: the two heights of the Ask-AI sheet over a narrow study viewer.
+
+namespace study {
+
+enum class StudyAIDetent {
+    Medium, // about half the viewer; the viewer above it stays usable
+    Large, // nearly the whole viewer
+};
+
+} // namespace study
