@@ -93,7 +93,7 @@ LernitStudySection::LernitStudySection(LernitDetailModel &model, QWidget *parent
     m_note->setBorder(NamedColor::VControlBorder);
     noteRow->addWidget(new ui::SymbolView(QStringLiteral("square.and.pencil"), 16, NamedColor::VInk, m_note));
     m_noteText = screens::makeText({}, faceFont, NamedColor::VInk, 1, m_note);
-    noteRow->addWidget(m_noteText, 1);
+    noteRow->addWidget(m_noteText, 1, Qt::AlignVCenter);
     m_handwriting = new ui::SymbolView(QStringLiteral("pencil.tip"), 16, NamedColor::VInk, m_note);
     m_handwriting->setObjectName(QStringLiteral("lernit-note-handwriting-mark"));
     m_handwriting->setAccessibleName(LernitDetailTexts::includesHandwriting());

@@ -136,7 +136,7 @@ TEST_F(LernitDetailPage, SignedInRowsFollowTheirRules)
 
     // Closing the viewer leaves the learner on the page, nothing selected.
     page->componentViewer()->close();
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->componentViewer() == nullptr; }, 5000));
     EXPECT_FALSE(page->model().selectedComponent().has_value());
     EXPECT_EQ(page->componentViewer(), nullptr);
 
@@ -324,7 +324,7 @@ TEST_F(LernitDetailPage, TheResumeRequestOpensTheFirstMatchOnceAndWaitsWhenAbsen
     EXPECT_EQ(viewerRequests.first().context.courseID, 501);
     EXPECT_EQ(viewerRequests.first().context.courseTitle, QStringLiteral("Course"));
     page->componentViewer()->close();
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->componentViewer() == nullptr; }, 5000));
     page->model().retryComponents();
     waitForPage();
     EXPECT_EQ(viewerRequests.size(), 1);
