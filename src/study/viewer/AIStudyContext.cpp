@@ -29,10 +29,10 @@ void AIStudyContext::setComponent(const catalogue::LernitComponent &component)
     setSelection(std::nullopt);
 }
 
-void AIStudyContext::setDocument(QPdfDocument *document, const std::optional<QString> &fingerprint)
+void AIStudyContext::setDocument(std::shared_ptr<QPdfDocument> document, const std::optional<QString> &fingerprint)
 {
-    if (m_document.data() != document) {
-        m_document = document;
+    if (m_document != document) {
+        m_document = std::move(document);
         Q_EMIT documentChanged();
     }
     assignContextField(this, m_fingerprint, fingerprint, &AIStudyContext::fingerprintChanged);

@@ -5,8 +5,8 @@
 // shown and the page count, the selected text, and a pending request to show a citation's place.
 // The viewer keeps it current; the Ask-AI panel reads it and asks it to navigate.
 //
-// Thread: GUI thread. Ownership: the viewer owns it for its whole life; the document is owned by
-// the document loader and held here only weakly (it reads as null once the loader drops it).
+// Thread: GUI thread. Ownership: the viewer owns it for its whole life; the document is shared
+// with the document loader and the page view (the last owner deletes it).
 // Signals: one per field, emitted only on a real change; setComponent and setDocument emit the
 // signals of every field they clear.
 
@@ -16,9 +16,9 @@
 
 #include <QObject>
 #include <QPdfDocument>
-#include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace study {
@@ -32,7 +32,7 @@ public:
 
     const ComponentStudyContext &context() const { return m_context; }
     const catalogue::LernitComponent &component() const { return m_component; }
-    QPdfDocument *document() const { return m_document.data(); }
+    const std::shared_ptr<QPdfDocument> &document() const { return m_document; }
     const std::optional<QString> &fingerprint() const { return m_fingerprint; }
     const std::optional<qint64> &currentPage() const { return m_currentPage; }
     const std::optional<qint64> &pageCount() const { return m_pageCount; }
@@ -43,7 +43,7 @@ public:
     // selection.
     void setComponent(const catalogue::LernitComponent &component);
     // Publishes the open document (none while nothing is ready) and its fingerprint.
-    void setDocument(QPdfDocument *document, const std::optional<QString> &fingerprint);
+    void setDocument(std::shared_ptr<QPdfDocument> document, const std::optional<QString> &fingerprint);
     void setCurrentPage(std::optional<qint64> page);
     void setPageCount(std::optional<qint64> count);
     void setSelection(std::optional<StudySelection> selection);
@@ -63,7 +63,7 @@ Q_SIGNALS:
 private:
     ComponentStudyContext m_context;
     catalogue::LernitComponent m_component;
-    QPointer<QPdfDocument> m_document;
+    std::shared_ptr<QPdfDocument> m_document;
     std::optional<QString> m_fingerprint;
     std::optional<qint64> m_currentPage;
     std::optional<qint64> m_pageCount;

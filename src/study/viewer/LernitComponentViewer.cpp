@@ -18,6 +18,10 @@
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningPositionStore.h"
 #include "screens/ContentUnavailableView.h"
+#include "study/media/QuickLookController.h"
+#include "study/media/VideoStudyPlayer.h"
+#include "study/pdf/DocumentStudyLoader.h"
+#include "study/pdf/views/DocumentStudyViewer.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
 
@@ -38,18 +42,6 @@ QCoro::Task<std::optional<QString>> studyAccessToken(account::AuthenticationStor
     if (!token)
         co_return std::nullopt;
     co_return std::optional<QString>(*token);
-}
-
-// The page-view stand-in until a page view is given to the document pane.
-QWidget *makeVideoStandIn(const QUrl &url, QWidget *parent)
-{
-    auto *player = new QWidget(parent);
-    player->setAutoFillBackground(true);
-    QPalette palette = player->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    player->setPalette(palette);
-    player->setProperty("varnelVideoURL", url);
-    return player;
 }
 
 QWidget *makeUnsupportedNotice(const catalogue::LernitComponent &component, QWidget *parent)
@@ -79,6 +71,7 @@ struct LernitComponentViewer::Private
     bool didPrepare = false;
     QString searchTerm;
     bool showsSearchField = false;
+    DocumentStudyLoader *documentLoader = nullptr;
     AIStudyContext *aiStudy = nullptr;
     bool showsAI = false;
     StudyAIDetent aiDetent = StudyAIDetent::Medium;
@@ -99,6 +92,7 @@ struct LernitComponentViewer::Private
     QWidget *surfaceHost = nullptr;
     QWidget *surface = nullptr;
     DocumentPane *documentPane = nullptr;
+    DocumentStudyViewer *pageView = nullptr;
     QWidget *divider = nullptr;
     QWidget *sideHost = nullptr;
     QWidget *sidePanel = nullptr;
@@ -118,9 +112,16 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
     d->currentLocalURL = std::move(localURL);
     d->context = std::move(context);
     d->initialAnchor = std::move(initialAnchor);
+    d->documentLoader = new DocumentStudyLoader(d->env.downloads.session(), this);
     d->aiStudy = new AIStudyContext(d->context.value_or(ComponentStudyContext {}), component, this);
     buildLayout();
 
+    connect(d->documentLoader, &DocumentStudyLoader::stateChanged, this, &LernitComponentViewer::documentStateChanged);
+    connect(d->documentLoader, &DocumentStudyLoader::contentFingerprintChanged, this, [this] {
+        const DocumentStudyLoader::State &state = d->documentLoader->state();
+        if (state.phase == DocumentStudyLoader::Phase::Ready && state.document)
+            d->aiStudy->setDocument(state.document, d->documentLoader->contentFingerprint());
+    });
     connect(&d->env.positions, &learning::LearningPositionStore::positionsChanged, this,
         &LernitComponentViewer::refreshControls);
     connect(&d->env.bookmarks, &learning::AnchoredBookmarkStore::bookmarksChanged, this,
@@ -137,6 +138,7 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
 
 LernitComponentViewer::~LernitComponentViewer()
 {
+    closeSurface();
     // Closing the viewer writes what the throttle still holds.
     d->records.flush();
 }
@@ -229,6 +231,10 @@ void LernitComponentViewer::buildLayout()
         d->searchTerm = term;
         applySearchTerm();
     });
+    connect(d->studyBar, &StudyBar::searchSubmitted, this, [this] {
+        if (d->pageView)
+            d->pageView->showNextMatch();
+    });
     root->addWidget(d->studyBar);
 }
 
@@ -259,6 +265,11 @@ const std::optional<learning::LearningAnchor> &LernitComponentViewer::initialAnc
 AIStudyContext *LernitComponentViewer::aiStudy() const
 {
     return d->aiStudy;
+}
+
+DocumentStudyLoader *LernitComponentViewer::documentLoader() const
+{
+    return d->documentLoader;
 }
 
 std::optional<learning::ComponentLearningPosition> LernitComponentViewer::savedPosition() const
@@ -453,11 +464,7 @@ void LernitComponentViewer::showSurface()
 {
     const StudySurfaceChoice choice = StudySurfaceChoice::choose(d->current, d->currentLocalURL);
     QLayout *layout = d->surfaceHost->layout();
-    if (d->surface && d->surface != d->documentPane) {
-        layout->removeWidget(d->surface);
-        d->surface->deleteLater();
-    }
-    d->surface = nullptr;
+    closeSurface();
     if (d->documentPane)
         d->documentPane->setVisible(choice.kind == StudySurfaceChoice::Kind::Document);
 
@@ -494,35 +501,144 @@ void LernitComponentViewer::showSurface()
 
 QWidget *LernitComponentViewer::makeVideoSurface(const QUrl &url)
 {
-    return makeVideoStandIn(url, d->surfaceHost);
+    std::optional<double> startAt;
+    if (d->initialAnchor && d->initialAnchor->kind() == learning::LearningAnchor::Kind::VideoTimestamp
+        && d->initialAnchor->componentID() == d->current.id)
+        startAt = d->initialAnchor->seconds();
+    else if (const std::optional<learning::ComponentLearningPosition> saved = savedPosition())
+        startAt = saved->videoResumeSeconds;
+    auto *player = new VideoStudyPlayer(url, startAt, d->surfaceHost);
+    // Reports are bound to the component this player plays, whatever the viewer shows by the time
+    // they arrive (the last pause comes while the player closes after a switch).
+    const catalogue::LernitComponent played = d->current;
+    connect(player, &VideoStudyPlayer::positionReported, this,
+        [this, played](
+            double seconds, std::optional<double> duration) { recordVideoPosition(played, seconds, duration, false); });
+    connect(
+        player, &VideoStudyPlayer::pauseReported, this, [this, played](double seconds, std::optional<double> duration) {
+            recordVideoPosition(played, seconds, duration, true);
+        });
+    return player;
 }
 
 QWidget *LernitComponentViewer::makeQuickLookSurface(const QUrl &url)
 {
-    auto *preview = new QWidget(d->surfaceHost);
-    preview->setProperty("varnelPreviewURL", url);
-    return preview;
+    return new QuickLookController(url, d->current.displayTitle(), d->surfaceHost);
+}
+
+void LernitComponentViewer::closeSurface()
+{
+    if (!d->surface || d->surface == d->documentPane) {
+        d->surface = nullptr;
+        return;
+    }
+    // A player reports its last pause while it closes; that happens now, while the viewer can
+    // still record it.
+    if (auto *player = qobject_cast<VideoStudyPlayer *>(d->surface))
+        player->close();
+    d->surfaceHost->layout()->removeWidget(d->surface);
+    d->surface->hide();
+    d->surface->deleteLater();
+    d->surface = nullptr;
 }
 
 void LernitComponentViewer::resetDocument()
 {
     ++d->preparation;
-    d->aiStudy->setDocument(nullptr, std::nullopt);
-    if (d->documentPane)
-        d->documentPane->showLoading();
+    // The loader tells its return to Idle, which takes the document from the study context.
+    d->documentLoader->reset();
+}
+
+void LernitComponentViewer::documentStateChanged()
+{
+    const DocumentStudyLoader::State &state = d->documentLoader->state();
+    if (state.phase == DocumentStudyLoader::Phase::Ready && state.document)
+        d->aiStudy->setDocument(state.document, d->documentLoader->contentFingerprint());
+    else
+        d->aiStudy->setDocument(nullptr, std::nullopt);
+    showDocumentState();
+    refreshControls();
 }
 
 void LernitComponentViewer::showDocumentState()
 {
-    if (d->documentPane)
+    if (!d->documentPane)
+        return;
+    const DocumentStudyLoader::State &state = d->documentLoader->state();
+    switch (state.phase) {
+    case DocumentStudyLoader::Phase::Idle:
+    case DocumentStudyLoader::Phase::Loading:
         d->documentPane->showLoading();
+        return;
+    case DocumentStudyLoader::Phase::Failed:
+        d->documentPane->showFailure(state.message);
+        return;
+    case DocumentStudyLoader::Phase::Ready:
+        break;
+    }
+    if (!d->pageView) {
+        d->pageView = new DocumentStudyViewer(d->documentPane);
+        d->pageView->setObjectName(QStringLiteral("component-pdf-viewer"));
+        connect(d->pageView, &DocumentStudyViewer::pageChanged, this, [this](int page, int pageCount) {
+            // A page of a document that is no longer the loaded one belongs to nobody.
+            if (d->pageView->document() == d->documentLoader->state().document)
+                pageChanged(page, pageCount);
+        });
+        connect(d->pageView, &DocumentStudyViewer::selectionChanged, this, [this](const QString &text, int page) {
+            if (text.isEmpty() || page < 1)
+                selectionChanged(std::nullopt, std::nullopt);
+            else
+                selectionChanged(text, page);
+        });
+        d->documentPane->installEventFilter(this);
+    }
+    d->pageView->setSearchTerm(d->searchTerm);
+    d->pageView->setPageControlsOffset(0);
+    updateThumbnails();
+    d->pageView->setDocument(state.document, documentStartPage());
+    d->documentPane->showDocument(d->pageView);
+}
+
+std::optional<int> LernitComponentViewer::documentStartPage() const
+{
+    if (d->initialAnchor && d->initialAnchor->kind() == learning::LearningAnchor::Kind::DocumentPage
+        && d->initialAnchor->componentID() == d->current.id)
+        return int(d->initialAnchor->page());
+    if (const std::optional<learning::ComponentLearningPosition> saved = savedPosition(); saved && saved->documentPage)
+        return int(*saved->documentPage);
+    return std::nullopt;
+}
+
+void LernitComponentViewer::updateThumbnails()
+{
+    if (!d->pageView || !d->documentPane)
+        return;
+    // A desktop window is always of the regular size class.
+    const QSize pane = d->documentPane->size();
+    const bool shown = pane.width() >= 680 && pane.height() >= 400;
+    d->pageView->setThumbnails(
+        shown ? DocumentStudyViewer::Thumbnails::Shown : DocumentStudyViewer::Thumbnails::Hidden);
+}
+
+bool LernitComponentViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == d->documentPane && event->type() == QEvent::Resize)
+        updateThumbnails();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LernitComponentViewer::applySearchTerm()
 {
+    if (d->pageView)
+        d->pageView->setSearchTerm(d->searchTerm);
     Q_EMIT stateChanged();
 }
-void LernitComponentViewer::applyNavigation() { }
+
+void LernitComponentViewer::applyNavigation()
+{
+    if (d->pageView && d->navigationPage)
+        d->pageView->goToPage(int(*d->navigationPage));
+}
 
 void LernitComponentViewer::startPreparation()
 {
@@ -542,7 +658,11 @@ void LernitComponentViewer::startPreparation()
         });
 }
 
-void LernitComponentViewer::loadDocument(const std::optional<QString> &) { }
+void LernitComponentViewer::loadDocument(const std::optional<QString> &accessToken)
+{
+    const std::optional<QUrl> remote = d->current.downloadURL ? d->current.downloadURL : d->current.streamURL;
+    d->documentLoader->load(d->currentLocalURL, remote, accessToken);
+}
 
 void LernitComponentViewer::placeAskAI()
 {
@@ -608,7 +728,7 @@ void LernitComponentViewer::refreshControls()
     d->askAIButton->setColor(d->showsAI ? ui::NamedColor::VAccentText : ui::NamedColor::VInkSecondary);
     d->askAIButton->setAccessibleDescription(d->showsAI ? texts::askAIOpen() : texts::askAIClosed());
     d->searchButton->setVisible(
-        d->current.isPDF() && d->documentPane && d->documentPane->state() == DocumentPane::State::Ready);
+        d->current.isPDF() && d->documentLoader->state().phase == DocumentStudyLoader::Phase::Ready);
     Q_EMIT stateChanged();
 }
 

@@ -35,6 +35,7 @@
 namespace study {
 
 class AIStudyContext;
+class DocumentStudyLoader;
 
 class LernitComponentViewer : public QWidget
 {
@@ -55,6 +56,7 @@ public:
     const std::optional<QUrl> &currentLocalURL() const;
     const std::optional<learning::LearningAnchor> &initialAnchor() const;
     AIStudyContext *aiStudy() const;
+    DocumentStudyLoader *documentLoader() const;
 
     // Derived from the stores each time.
     std::optional<learning::ComponentLearningPosition> savedPosition() const;
@@ -101,6 +103,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
@@ -109,8 +112,12 @@ private:
     void showSurface();
     QWidget *makeVideoSurface(const QUrl &url);
     QWidget *makeQuickLookSurface(const QUrl &url);
+    void closeSurface();
     void resetDocument();
+    void documentStateChanged();
     void showDocumentState();
+    std::optional<int> documentStartPage() const;
+    void updateThumbnails();
     void applySearchTerm();
     void applyNavigation();
     void startPreparation();

@@ -28,6 +28,7 @@ StudyBar::StudyBar(QWidget *parent) : QWidget(parent)
     m_searchField = new screens::SearchField(style, this);
     m_searchField->hide();
     connect(m_searchField, &screens::SearchField::textEdited, this, &StudyBar::searchTermEdited);
+    connect(m_searchField->lineEdit(), &QLineEdit::returnPressed, this, &StudyBar::searchSubmitted);
     connect(m_searchField, &screens::SearchField::clearRequested, this, [this] {
         m_searchField->setText({});
         Q_EMIT searchTermEdited({});

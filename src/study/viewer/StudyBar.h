@@ -4,7 +4,7 @@
 // then previous, the completion button and next. It shows what the viewer tells it and reports
 // the learner's input; it decides nothing itself.
 // Thread: GUI thread. Signals: previousClicked, nextClicked, completionClicked(shownCompletion),
-// searchTermEdited(term).
+// searchTermEdited(term), searchSubmitted.
 
 #include <QWidget>
 
@@ -42,6 +42,8 @@ Q_SIGNALS:
     void nextClicked();
     void completionClicked(bool shownCompletion);
     void searchTermEdited(const QString &term);
+    // Return in the search field: the next match.
+    void searchSubmitted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

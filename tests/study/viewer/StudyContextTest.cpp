@@ -34,8 +34,7 @@ TEST(AIStudyContext, StartsEmptyForItsComponent)
 TEST(AIStudyContext, SetComponentClearsWhatBelongedToTheOldOne)
 {
     study::AIStudyContext study({}, makeComponent(7, QStringLiteral("pdf")));
-    QPdfDocument document;
-    study.setDocument(&document, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    study.setDocument(std::make_shared<QPdfDocument>(), QStringLiteral("0123456789abcdef0123456789abcdef"));
     study.setCurrentPage(3);
     study.setPageCount(12);
     study.setSelection(study::StudySelection {QStringLiteral("entropy"), 3});
@@ -70,14 +69,17 @@ TEST(AIStudyContext, SignalsOnlyOnRealChange)
     EXPECT_EQ(selectionSpy.count(), 1);
 }
 
-TEST(AIStudyContext, DocumentIsHeldWeakly)
+TEST(AIStudyContext, DocumentAndFingerprintArriveApart)
 {
     study::AIStudyContext study({}, makeComponent(7, QStringLiteral("pdf")));
-    auto document = std::make_unique<QPdfDocument>();
-    study.setDocument(document.get(), std::nullopt);
-    EXPECT_EQ(study.document(), document.get());
-    document.reset();
-    EXPECT_EQ(study.document(), nullptr);
+    auto document = std::make_shared<QPdfDocument>();
+    QSignalSpy documentSpy(&study, &study::AIStudyContext::documentChanged);
+    QSignalSpy fingerprintSpy(&study, &study::AIStudyContext::fingerprintChanged);
+    study.setDocument(document, std::nullopt);
+    study.setDocument(document, QStringLiteral("00112233445566778899aabbccddeeff"));
+    EXPECT_EQ(study.document(), document);
+    EXPECT_EQ(documentSpy.count(), 1);
+    EXPECT_EQ(fingerprintSpy.count(), 1);
 }
 
 } // namespace

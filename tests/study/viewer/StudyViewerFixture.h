@@ -19,6 +19,7 @@
 #include "support/HttpsTestServer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -46,6 +47,18 @@ protected:
         catalog = std::make_unique<catalogue::CatalogStore>(test::clientFor(server),
             catalogue::LernitCache(catalogue::LernitCache::defaultFreshnessInterval, folder.path()));
         offline = std::make_unique<learning::OfflineLibrary>(&http, data + QStringLiteral("/offline"));
+        // The shared session fetches documents from the test server.
+        http.addTrustedAuthorities(server.authorities());
+    }
+
+    // Runs the event loop until `done` holds or `limit` has passed; gives whether it holds.
+    template <class Predicate> static bool waitUntil(Predicate done, int limitMs = 10'000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
     }
 
     study::StudyEnvironment environment()
