@@ -390,3 +390,25 @@ TEST_F(DocumentStudyViewerTest, AFiveHundredPageDeckPagesSearchesAndRendersOnlyW
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentStudyViewerTest, PageBarSizesAndItsCentreOffset)
+{
+    viewer.setDocument(open(), 6);
+    QApplication::processEvents();
+    auto *bar = viewer.findChild<QWidget *>(QStringLiteral("pdf-page-bar"));
+    EXPECT_EQ(bar->height(), 48);
+    EXPECT_EQ(button("pdf-previous-page")->size(), QSize(48, 44));
+    EXPECT_EQ(button("pdf-next-page")->size(), QSize(48, 44));
+    const auto centre = [&] { return indicator()->mapTo(&viewer, indicator()->rect().center()).x(); };
+    EXPECT_NEAR(centre(), viewer.width() / 2, 2);
+    viewer.setPageControlsOffset(40);
+    QApplication::processEvents();
+    EXPECT_NEAR(centre(), viewer.width() / 2 + 40, 2);
+    viewer.setPageControlsOffset(-30);
+    QApplication::processEvents();
+    EXPECT_NEAR(centre(), viewer.width() / 2 - 30, 2);
+}
+
+} // namespace
