@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace study {
@@ -96,14 +97,20 @@ QWidget *QuickLookController::makeText(const QuickLookItem::Text &text)
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *view = new QPlainTextEdit(column);
+    auto *card = new ui::RoundedSurface(ui::NamedColor::VSurface, 14, column);
+    card->setBorder(ui::NamedColor::VControlBorder);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(6, 6, 6, 6);
+    auto *view = new QPlainTextEdit(card);
     view->setObjectName(QStringLiteral("component-quick-look-text"));
+    view->document()->setDocumentMargin(10);
+    cardLayout->addWidget(view);
     view->setReadOnly(true);
     view->setPlainText(text.text);
     view->setFont(ui::VarnelTheme::font(14, QFont::Normal, ui::FontDesign::Monospaced));
     view->setFrameShape(QFrame::NoFrame);
     view->setAccessibleName(m_source.previewItem(0).previewItemTitle());
-    layout->addWidget(view, 1);
+    layout->addWidget(card, 1);
     if (text.shortened) {
         auto *note
             = quickLookLabel(MediaTexts::textShortened(), ui::VarnelTheme::font(ui::TextStyle::Footnote), column);

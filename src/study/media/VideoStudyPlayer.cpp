@@ -30,15 +30,19 @@ constexpr double kKeyStepSeconds = 5.0;
 constexpr int kLocalLoadLimitMs = 20'000;
 constexpr int kStreamLoadLimitMs = 60'000;
 
-QString videoErrorText(QMediaPlayer::Error error)
+QString videoErrorText(QMediaPlayer::Error error, VideoSourceKind source)
 {
     switch (error) {
     case QMediaPlayer::NetworkError:
         return MediaTexts::videoNetworkFailure();
     case QMediaPlayer::AccessDeniedError:
         return MediaTexts::videoAccessDenied();
-    case QMediaPlayer::NoError:
     case QMediaPlayer::ResourceError:
+        // For a stream this is an address that could not be read (refused, missing, a failed
+        // connection or certificate), not a damaged file.
+        return source == VideoSourceKind::HttpsStream ? MediaTexts::videoNetworkFailure()
+                                                      : MediaTexts::videoUndecodable();
+    case QMediaPlayer::NoError:
     case QMediaPlayer::FormatError:
         break;
     }
@@ -298,7 +302,7 @@ void VideoStudyPlayer::handlePlaybackState()
 void VideoStudyPlayer::handleError()
 {
     if (m_player)
-        fail(videoErrorText(m_player->error()));
+        fail(videoErrorText(m_player->error(), classifyVideoSource(m_url)));
 }
 
 void VideoStudyPlayer::loadTimedOut()

@@ -46,8 +46,22 @@ inline QImage saveScreenshot(QWidget *widget, const QString &name, ui::ColorSche
     return image;
 }
 
-// Makes the media engine's https source (GIO's TLS) trust exactly the authority in `pemPath`, for
-// this test process only: the app itself keeps the system's trust. Returns an error text or "".
-QString trustAuthorityForMediaStreams(const QString &pemPath);
+// While it lives, the media engine's https source (GIO's TLS, as used by GStreamer's souphttpsrc)
+// trusts exactly the authority in `pemPath`, in this test process only; the app itself keeps the
+// system's trust. The previous trust comes back when it goes. error() tells why it could not.
+class MediaStreamTrust
+{
+public:
+    explicit MediaStreamTrust(const QString &pemPath);
+    ~MediaStreamTrust();
+    MediaStreamTrust(const MediaStreamTrust &) = delete;
+    MediaStreamTrust &operator=(const MediaStreamTrust &) = delete;
+
+    QString error() const { return m_error; }
+
+private:
+    void *m_previous = nullptr; // GTlsDatabase
+    QString m_error;
+};
 
 } // namespace mediatest

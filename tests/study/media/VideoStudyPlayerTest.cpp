@@ -6,6 +6,7 @@
 
 #include "MediaTestSupport.h"
 #include "study/media/MediaTexts.h"
+#include "study/media/VideoFrameView.h"
 #include "support/MissingPeer.h"
 #include "support/TestVideo.h"
 
@@ -242,6 +243,28 @@ TEST_F(VideoStudyPlayerTest, DamagedVideoShowsAClearMessageAndRecordsNothing)
     EXPECT_EQ(player->notice(), study::MediaTexts::videoUndecodable());
     player->close();
     EXPECT_TRUE(m_reports.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VideoStudyPlayerTest, Screenshots)
+{
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        mediatest::applyScheme(scheme);
+        auto player = makePlayer(m_video.url(), 6.0);
+        REQUIRE_READY(*player);
+        ASSERT_TRUE(waitUntil([&] { return player->videoView()->frameCount() > 0; }, 10'000));
+        const QImage shot = mediatest::saveScreenshot(player.get(), u"video-player-resumed"_qs, scheme);
+        // The frame is drawn by the app, so it shows in a grab: the middle is not black.
+        EXPECT_NE(shot.pixelColor(shot.width() / 2, shot.height() / 3), QColor(Qt::black));
+        player->close();
+
+        auto unsupported = makePlayer(QUrl(u"http://media.example.org/clip.mp4"_qs), std::nullopt);
+        mediatest::saveScreenshot(unsupported.get(), u"video-player-unsupported"_qs, scheme);
+    }
+    mediatest::applyScheme(ui::ColorScheme::Light);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "study/pdf/views/FittingPDFView.h"
 #include "study/pdf/views/PdfThumbnailStrip.h"
 #include "support/TestPdf.h"
+#include "ui/MotionPreference.h"
 #include "ui/VarnelTheme.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ TEST_F(DocumentStudyViewerTest, KeysAndButtonsTurnPagesAndStopAtTheEnds)
     QTest::mouseClick(button("pdf-previous-page"), Qt::LeftButton);
     EXPECT_EQ(viewer.currentPage(), 2);
     EXPECT_EQ(indicator()->text(), QStringLiteral("Page 2 of 12"));
+    EXPECT_EQ(pageView()->accessibleDescription(), QStringLiteral("Page 2 of 12"));
 
     viewer.goToPage(12);
     EXPECT_FALSE(button("pdf-next-page")->isEnabled());
@@ -177,16 +179,28 @@ TEST_F(DocumentStudyViewerTest, DoubleClickZoomsAroundTheSpotAndBack)
     QApplication::processEvents();
     FittingPDFView *page = pageView();
     const double fitted = page->scale();
+    const double zoomed = std::min(2.5 * fitted, FittingPDFView::maximumScale);
     const QPoint spot = page->pageRect().center().toPoint();
+
+    // With motion the scale moves there in a quarter of a second.
+    ui::setMotionPreference(ui::Motion::Full);
     QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, spot);
-    EXPECT_DOUBLE_EQ(page->scale(), std::min(2.5 * fitted, FittingPDFView::maximumScale));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->scale() == zoomed; }, 3000));
+    QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, spot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->scale() == fitted; }, 3000));
+
+    // Reduced motion: at once.
+    ui::setMotionPreference(ui::Motion::Reduced);
+    QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, spot);
+    EXPECT_DOUBLE_EQ(page->scale(), zoomed);
     QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, spot);
     EXPECT_DOUBLE_EQ(page->scale(), fitted);
 
-    // Never beyond 6: a tiny window makes 2.5 x fit small, a huge zoom request is capped.
+    // Zoomed in beyond 1.2 x fit: a double-click returns to the fitted scale, never beyond 6.
     page->setScale(5.9);
-    QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, spot); // zoomed: back to fit
+    QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, spot);
     EXPECT_DOUBLE_EQ(page->scale(), page->fittedScale());
+    ui::setMotionPreference(ui::Motion::Full);
 }
 
 TEST_F(DocumentStudyViewerTest, PageIsRenderedOnWhiteOffTheGuiThread)
@@ -373,6 +387,28 @@ TEST_F(DocumentStudyViewerTest, AFiveHundredPageDeckPagesSearchesAndRendersOnlyW
     EXPECT_EQ(strip->currentPageIndex(), 249);
     QTest::qWait(500);
     EXPECT_LT(strip->renderedCount(), 60); // the pages passed by, not the whole deck
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentStudyViewerTest, PageBarSizesAndItsCentreOffset)
+{
+    viewer.setDocument(open(), 6);
+    QApplication::processEvents();
+    auto *bar = viewer.findChild<QWidget *>(QStringLiteral("pdf-page-bar"));
+    EXPECT_EQ(bar->height(), 48);
+    EXPECT_EQ(button("pdf-previous-page")->size(), QSize(48, 44));
+    EXPECT_EQ(button("pdf-next-page")->size(), QSize(48, 44));
+    const auto centre = [&] { return indicator()->mapTo(&viewer, indicator()->rect().center()).x(); };
+    EXPECT_NEAR(centre(), viewer.width() / 2, 2);
+    viewer.setPageControlsOffset(40);
+    QApplication::processEvents();
+    EXPECT_NEAR(centre(), viewer.width() / 2 + 40, 2);
+    viewer.setPageControlsOffset(-30);
+    QApplication::processEvents();
+    EXPECT_NEAR(centre(), viewer.width() / 2 - 30, 2);
 }
 
 } // namespace

@@ -55,6 +55,7 @@ DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(s
     connect(d->strip, &PdfThumbnailStrip::pageRequested, d->page, &FittingPDFView::goToPageIndex);
     connect(d->page, &FittingPDFView::currentPageChanged, this, [this](int index) {
         d->bar->setPage(index + 1, pageCount());
+        d->page->setAccessibleDescription(pdf_texts::pageIndicator(index + 1, pageCount()));
         d->strip->setCurrentPageIndex(index);
         showHighlights();
         emit pageChanged(index + 1, pageCount());

@@ -3,6 +3,7 @@
 #include "study/pdf/PdfPageImage.h"
 #include "study/pdf/PdfSelectionText.h"
 #include "study/pdf/PdfStudyTexts.h"
+#include "ui/MotionPreference.h"
 #include "ui/VarnelTheme.h"
 
 #include <QClipboard>
@@ -12,14 +13,28 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
 namespace study {
 
-FittingPDFView::FittingPDFView(QWidget *parent) : QAbstractScrollArea(parent)
+FittingPDFView::FittingPDFView(QWidget *parent) : QAbstractScrollArea(parent), m_zoom(new QVariantAnimation(this))
 {
+    m_zoom->setDuration(250);
+    m_zoom->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_zoom, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &value) { setScaleAround(value.toDouble(), m_zoomPoint); });
+    connect(m_zoom, &QVariantAnimation::finished, this, [this] {
+        if (m_zoomReveal) {
+            revealPageRect(*m_zoomReveal);
+        } else {
+            // Back to fit: scroll bars that went away on the way changed what fits.
+            setScaleAround(sizeToFitScale(), m_zoomPoint);
+            m_fittedScale = sizeToFitScale();
+        }
+    });
     setObjectName(QStringLiteral("pdf-page-view"));
     setAccessibleName(pdf_texts::pageViewName());
     setFocusPolicy(Qt::StrongFocus);
@@ -38,6 +53,7 @@ FittingPDFView::~FittingPDFView()
 
 void FittingPDFView::setDocument(std::shared_ptr<QPdfDocument> document, int pageIndex)
 {
+    m_zoom->stop();
     m_document = std::move(document);
     m_needsInitialFit = true;
     m_image = QImage();
@@ -164,12 +180,28 @@ void FittingPDFView::toggleZoom(QPointF viewportPoint)
         return;
     const bool zoomed = m_scale > 1.2 * fitted || m_scale < 0.95 * fitted;
     if (zoomed) {
-        setScaleAround(fitted, viewportPoint);
+        animateScale(fitted, viewportPoint, std::nullopt);
         return;
     }
     const QPointF spot = toPage(viewportPoint);
-    setScaleAround(std::min(doubleClickZoom * fitted, maximumScale), viewportPoint);
-    revealPageRect(QRectF(spot.x() - 60, spot.y() - 60, 120, 120));
+    animateScale(std::min(doubleClickZoom * fitted, maximumScale), viewportPoint,
+        QRectF(spot.x() - 60, spot.y() - 60, 120, 120));
+}
+
+void FittingPDFView::animateScale(double target, QPointF viewportPoint, std::optional<QRectF> reveal)
+{
+    m_zoom->stop();
+    m_zoomPoint = viewportPoint;
+    m_zoomReveal = reveal;
+    if (ui::reduceMotion() || !isVisible()) {
+        setScaleAround(target, viewportPoint);
+        if (reveal)
+            revealPageRect(*reveal);
+        return;
+    }
+    m_zoom->setStartValue(m_scale);
+    m_zoom->setEndValue(target);
+    m_zoom->start();
 }
 
 void FittingPDFView::revealPageRect(const QRectF &rectangle)

@@ -3,9 +3,9 @@
 // FittingPDFView: one page of a PDF, fitted to the view and kept fitted through resizes unless the
 // learner zoomed away from the fitted scale (by 0.01 or more). Zoom stays within 0.4 x the fitted
 // scale and 6; a double-click zooms to 2.5 x around the clicked spot (never beyond 6) and a second
-// one returns to the fitted scale; Ctrl+wheel and Ctrl+plus/minus zoom too. Left/Page Up and
-// Right/Page Down turn pages (nothing at the ends). A drag selects text on the page; Ctrl+C copies
-// it. Search highlights are given by the owner in page points.
+// one returns to the fitted scale, in a quarter of a second unless reduced motion is asked for; Ctrl+wheel and
+// Ctrl+plus/minus zoom too. Left/Page Up and Right/Page Down turn pages (nothing at the ends). A drag selects text on
+// the page; Ctrl+C copies it. Search highlights are given by the owner in page points.
 //
 // Thread: GUI thread; the page is rendered on the thread pool (the last request wins) and painted
 // onto white, so a 500-page deck costs one page image. Ownership: a QWidget; the document is
@@ -24,6 +24,7 @@
 #include <optional>
 
 class QPdfDocument;
+class QVariantAnimation;
 
 namespace study {
 
@@ -95,6 +96,7 @@ private:
     QPointF toPage(QPointF viewportPoint) const;
     QRectF toViewport(const QRectF &pageRectangle) const;
     void setScaleAround(double scale, QPointF viewportPoint);
+    void animateScale(double target, QPointF viewportPoint, std::optional<QRectF> reveal);
 
     std::shared_ptr<QPdfDocument> m_document;
     int m_page = -1;
@@ -109,6 +111,10 @@ private:
     int m_renderingPage = -1;
     QSize m_renderingSize;
     bool m_renderAgain = false;
+
+    QVariantAnimation *m_zoom;
+    QPointF m_zoomPoint;
+    std::optional<QRectF> m_zoomReveal;
 
     QList<QRectF> m_highlights;
     std::optional<QRectF> m_currentHighlight;
