@@ -77,6 +77,22 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"doc.questionmark", "file-earmark-x"},
     {"questionmark.square.dashed", "question-square"},
     {"xmark", "x-lg"},
+    // The learner's screens; the nearest bundled icon where the set has none of that shape.
+    {"arrow.down.circle", "arrow-down-circle-fill"},
+    {"bookmark.slash", "bookmark"},
+    {"checkmark.shield.fill", "shield-check"},
+    {"clock.arrow.circlepath", "arrow-clockwise"},
+    {"eye.slash.fill", "shield-lock-fill"},
+    {"hand.raised.fill", "shield-lock-fill"},
+    {"info.circle", "info-circle-fill"},
+    {"internaldrive", "device-hdd-fill"},
+    {"network", "globe"},
+    {"note.text", "file-earmark-richtext-fill"},
+    {"pencil.tip", "vector-pen"},
+    {"play.circle", "play-circle-fill"},
+    {"questionmark.circle.fill", "question-square"},
+    {"square.and.pencil", "vector-pen"},
+    {"tray.full", "inbox-fill"},
 };
 
 const QHash<QString, QString> &table()

@@ -14,6 +14,7 @@
 #include "ui/views/ShareSheet.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -342,4 +343,46 @@ TEST_F(EditorTest, SavingThroughTheLearningStoreKeepsTheDrawingBytesExactly)
     ASSERT_TRUE(reopened.record(9).has_value());
     EXPECT_EQ(reopened.record(9)->typedNote, QStringLiteral("A"));
     EXPECT_EQ(reopened.record(9)->pencilDrawingData, bytes);
+}
+
+TEST_F(EditorTest, ThePaperIsSquaredEveryTwentyFourPointsInBothSchemes)
+{
+    using Positions = QList<qreal>;
+    EXPECT_EQ(InkCanvas::gridPositions(100), (Positions {24, 48, 72, 96}));
+    EXPECT_EQ(InkCanvas::gridPositions(48), (Positions {24, 48}));
+    EXPECT_TRUE(InkCanvas::gridPositions(23.9).isEmpty());
+    for (ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        open(QString());
+        auto *canvas = child<InkCanvas>(QStringLiteral("study-note-canvas"));
+        const QImage image = canvas->grab().toImage();
+        const QColor paper = InkCanvas::paperColor(scheme);
+        const QColor at = image.pixelColor(image.width() / 2 + 12, 12);
+        EXPECT_NEAR(at.red(), paper.red(), 2);
+        EXPECT_NEAR(at.green(), paper.green(), 2);
+        EXPECT_NEAR(at.blue(), paper.blue(), 2);
+        const QColor line = image.pixelColor(24, 12 + 24 * 3 / 2);
+        EXPECT_NE(line, at) << "a grid line at x = 24";
+    }
+}
+
+TEST_F(EditorTest, TextsSpeakOfThisDesktopNotOfAnotherVendorsDevices)
+{
+    StudyNoteEditor *editor = open(QStringLiteral("x"));
+    QStringList texts;
+    for (QWidget *widget : editor->findChildren<QWidget *>()) {
+        texts << widget->accessibleName() << widget->accessibleDescription() << widget->toolTip();
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            texts << button->text();
+    }
+    const QString all = texts.join(u'\n');
+    for (const char *word : {"AirDrop", "Files", "Apple Pencil", "PencilKit", "iPad"})
+        EXPECT_FALSE(all.contains(QLatin1String(word))) << word;
+    EXPECT_EQ(child(QStringLiteral("study-note-canvas"))->accessibleName(), QStringLiteral("Handwritten note canvas"));
+    EXPECT_EQ(child(QStringLiteral("study-note-show-tools"))->accessibleDescription(),
+        QStringLiteral("Focuses the canvas and shows the drawing tools"));
+    EXPECT_EQ(QApplication::focusWidget(), child(QStringLiteral("study-note-text")))
+        << "the text takes the keyboard first";
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -256,4 +257,42 @@ TEST(NotePDFGeometry, HandwritingIsNeverEnlargedAndShrinksToFit)
     const QRectF tall = StudyNotePDF::handwritingTarget(QRectF(0, 0, 100, 1207.6));
     EXPECT_DOUBLE_EQ(tall.height(), 603.8);
     EXPECT_DOUBLE_EQ(tall.width(), 50);
+}
+
+TEST_F(NotePDF, AWholeTwoHundredThousandCharacterNoteIsOnThePages)
+{
+    QStringList words;
+    for (qsizetype i = 0, length = 0; length < 200000; ++i) {
+        words.append(QStringLiteral("v%1").arg(i, 5, 10, QLatin1Char('0')));
+        length += words.back().size() + 1;
+    }
+    QString text = core::graphemePrefix(words.join(u' '), 200000);
+    text.chop(text.size() - text.lastIndexOf(u' ')); // end on a whole word
+    const QString pdf = exportOrFail(QStringLiteral("Long"), text);
+    ASSERT_FALSE(pdf.isEmpty());
+    const int pages = pageCount(pdf);
+    const QString all = pageText(pdf);
+    const QStringList kept = text.split(u' ');
+    const QStringList found = all.split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
+    const QSet<QString> present(found.begin(), found.end());
+    int missing = 0;
+    for (const QString &word : kept)
+        missing += present.contains(word) ? 0 : 1;
+    EXPECT_EQ(missing, 0) << "of " << kept.size() << " words";
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_TRUE(all.contains(QStringLiteral("Page %1").arg(page))) << page;
+    EXPECT_FALSE(all.contains(QStringLiteral("Page %1").arg(pages + 1)));
+}
+
+TEST_F(NotePDF, HostileTitlesStayInTheExportFolder)
+{
+    const QString marks = u'e' + QString(1000, QChar(0x0301));
+    for (const QString &title :
+        {QStringLiteral("../../etc/passwd"), QStringLiteral("\x01\x02\x1b[31m"), marks, QStringLiteral("/")}) {
+        const QString pdf = exportOrFail(title, QStringLiteral("x"));
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_EQ(QFileInfo(pdf).absolutePath(), QFileInfo(m_folder.path()).absoluteFilePath());
+        EXPECT_LE(QFileInfo(pdf).fileName().toUtf8().size(), 255);
+        EXPECT_EQ(pageCount(pdf), 1);
+    }
 }

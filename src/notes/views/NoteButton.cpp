@@ -54,6 +54,12 @@ void NoteButton::setSwatch(std::optional<QColor> swatch)
     update();
 }
 
+void NoteButton::setFill(std::optional<ui::NamedColor> fill)
+{
+    m_fill = fill;
+    update();
+}
+
 QSize NoteButton::sizeHint() const
 {
     const QFontMetrics metrics(m_font);
@@ -82,7 +88,12 @@ void NoteButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const qreal radius = std::min(10.0, box.height() / 2);
+    const qreal radius = m_fill ? 14.0 : std::min(10.0, box.height() / 2);
+    if (m_fill && !isDown()) {
+        QPainterPath path;
+        path.addRoundedRect(box, radius, radius);
+        painter.fillPath(path, ui::VarnelTheme::color(*m_fill));
+    }
     if (isChecked() || isDown()) {
         QPainterPath path;
         path.addRoundedRect(box, radius, radius);

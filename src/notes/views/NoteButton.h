@@ -34,6 +34,8 @@ public:
     void setMinimumHeightPoints(int points);
     // A colour swatch drawn before the text (the palette's ink colours).
     void setSwatch(std::optional<QColor> swatch);
+    // A fill drawn behind the label at rest (the split-width menu's soft accent capsule).
+    void setFill(std::optional<ui::NamedColor> fill);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -50,6 +52,7 @@ private:
     QFont m_font;
     int m_minimumHeight = 36;
     std::optional<QColor> m_swatch;
+    std::optional<ui::NamedColor> m_fill;
 };
 
 } // namespace notes

@@ -72,6 +72,7 @@ NoteWorkspace::NoteWorkspace(NoteTextPane *textPane, HandwritingPane *inkPane, Q
     m_splitButton->setLabelFont(ui::VarnelTheme::font(13, QFont::DemiBold));
     m_splitButton->setAccessibleName(tr("Split width"));
     m_splitButton->setMinimumHeightPoints(36);
+    m_splitButton->setFill(ui::NamedColor::VAccentSoft);
     controls->addWidget(m_splitButton);
     controls->addStretch(1);
     connect(m_splitButton, &QAbstractButton::clicked, this, [this] {

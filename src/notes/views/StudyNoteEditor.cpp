@@ -6,6 +6,7 @@
 #include "notes/views/NoteButton.h"
 #include "notes/views/NoteTextPane.h"
 #include "notes/views/NoteWorkspace.h"
+#include "rendering/views/FormulaTextView.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
@@ -21,6 +22,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace notes {
 
@@ -240,6 +243,14 @@ void StudyNoteEditor::relayout()
     }
     m_workspace->setGeometry(content.x(), top, content.width(), std::max(0, content.bottom() + 1 - top));
     m_workspace->setArrangement(desk, compactHeight, veryCompactHeight);
+}
+
+void StudyNoteEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The learner opens a note to write in it: the text takes the keyboard first.
+    if (!std::exchange(m_focusedOnce, true))
+        m_textPane->textView()->setFocus(Qt::OtherFocusReason);
 }
 
 void StudyNoteEditor::changeEvent(QEvent *event)

@@ -76,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *makeToolbar();
@@ -100,6 +101,7 @@ private:
     QString m_exportDirectory;
     bool m_saving = false;
     bool m_dismissed = false;
+    bool m_focusedOnce = false;
 
     QWidget *m_toolbar;
     ui::RoundedSurface *m_header;

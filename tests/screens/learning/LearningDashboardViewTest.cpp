@@ -1,0 +1,216 @@
+// The Learning screen over real stores: the demo platform's catalogue, learning records,
+// positions and saved details in a temporary folder. Counts, tiles and their actions, the two
+// lists and what their cards open, the snapshot walk, and screenshots.
+
+#include "screens/learning/LearningDashboardView.h"
+
+#include "LearningScreensFixture.h"
+#include "screens/ScreenScrollArea.h"
+#include "screens/learning/CountTile.h"
+#include "screens/learning/FigureText.h"
+#include "screens/learning/LearningDashboardModel.h"
+#include "ui/AppRouter.h"
+#include "ui/views/ClampedText.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+using screens::LearningDashboardModel;
+using screens::LearningDashboardView;
+
+class LearningDashboardViewTest : public learningscreenstest::LearningScreensFixture
+{
+protected:
+    void SetUp() override
+    {
+        makeLearnerStores();
+        test::await(catalog->refresh(catalogue::Force::Yes));
+        waitForStores();
+    }
+
+    LearningDashboardView *makeView(QSize size = QSize(1100, 1400))
+    {
+        auto *view = new LearningDashboardView(
+            {*catalog, *offline, *learningStore, *positions, authentication(), router}, pages());
+        inWindow(view, size);
+        settle();
+        return view;
+    }
+
+    catalogue::Lernit lernit(int index) const { return catalog->lernits().at(index); }
+
+    void setStatus(qint64 id, learning::LernitLearningStatus status)
+    {
+        ASSERT_TRUE(test::await(learningStore->setStatus(id, status)).ok());
+    }
+
+    ui::AppRouter router;
+};
+
+TEST_F(LearningDashboardViewTest, AnEmptyDeviceShowsZerosDisabledTilesAndTheEmptyState)
+{
+    LearningDashboardView *view = makeView();
+    EXPECT_EQ(view->findChild<screens::FigureText *>(QStringLiteral("learning-opened-count"))->text(),
+        QStringLiteral("0 opened"));
+    EXPECT_EQ(view->findChild<ui::ClampedText *>(QStringLiteral("learning-progress-footnote"))->text(),
+        QStringLiteral(
+            "Counted from the videos and documents you opened in this app. Everything stays on this device."));
+    for (const QString &name : {QStringLiteral("learning-count-bookmark.fill"),
+             QStringLiteral("learning-count-clock.arrow.circlepath"), QStringLiteral("learning-count-note.text")}) {
+        auto *tile = view->findChild<screens::CountTile *>(name);
+        ASSERT_NE(tile, nullptr) << name.toStdString();
+        EXPECT_FALSE(tile->isEnabled());
+        EXPECT_EQ(tile->value(), 0);
+    }
+    EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("learning-continue-empty")), nullptr);
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("learning-recent")), nullptr);
+    saveScreenshots(window.get(), QStringLiteral("learning-dashboard-empty"));
+}
+
+TEST_F(LearningDashboardViewTest, CountsListsAndTilesFollowTheStores)
+{
+    // Lernit 0: a PDF on page 5 (newer) and a video at ten minutes (older): one card, the page.
+    recordVideo(lernit(0).id(), 11, 600, 1200);
+    QTest::qWait(20);
+    recordPage(lernit(0).id(), 12, 5, 20);
+    // Lernit 1: a finished document; its record in progress gives the status chip.
+    recordPage(lernit(1).id(), 21, 20, 20);
+    setStatus(lernit(1).id(), learning::LernitLearningStatus::InProgress);
+    setStatus(lernit(2).id(), learning::LernitLearningStatus::Completed);
+    ASSERT_TRUE(test::await(learningStore->setBookmarked(lernit(3).id(), true)).ok());
+    ASSERT_TRUE(test::await(learningStore->saveNote(lernit(3).id(), QStringLiteral("  \n "), std::nullopt)).ok());
+    ASSERT_TRUE(test::await(learningStore->saveNote(lernit(4).id(), QString(), QByteArray("ink"))).ok());
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(test::await(learningStore->markOpened(lernit(5 + i).id())).ok());
+
+    LearningDashboardView *view = makeView();
+    const LearningDashboardModel &model = view->model();
+    EXPECT_EQ(model.openedCount(), 3);
+    EXPECT_EQ(model.completedCount(), 1);
+    EXPECT_EQ(model.inProgressCount(), 2);
+    EXPECT_EQ(view->findChild<ui::ClampedText *>(QStringLiteral("learning-progress-footnote"))->text(),
+        QStringLiteral("Counted from the videos and documents you opened in this app. Everything stays on this device. "
+                       "You have also labelled 2 Lernits by hand."));
+    auto *bookmarksTile = view->findChild<screens::CountTile *>(QStringLiteral("learning-count-bookmark.fill"));
+    EXPECT_EQ(bookmarksTile->label(), QStringLiteral("Bookmark"));
+    auto *notesTile = view->findChild<screens::CountTile *>(QStringLiteral("learning-count-note.text"));
+    EXPECT_EQ(notesTile->value(), 1); // blank typed text is no note; handwriting is
+    EXPECT_EQ(notesTile->label(), QStringLiteral("Note"));
+
+    const auto continuing = model.continueItems();
+    ASSERT_EQ(continuing.size(), 2);
+    EXPECT_EQ(continuing[0].lernit.id(), lernit(0).id());
+    ASSERT_TRUE(continuing[0].position.has_value());
+    EXPECT_EQ(continuing[0].position->componentID, 12);
+    EXPECT_EQ(LearningDashboardModel::resumeText(*continuing[0].position), QStringLiteral("Resume on page 5"));
+    EXPECT_EQ(continuing[1].lernit.id(), lernit(1).id());
+    EXPECT_FALSE(continuing[1].position.has_value());
+    EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("continue-%1-status").arg(lernit(1).id())), nullptr);
+
+    // Seven opened records: six recent cards, the count capsule says so.
+    EXPECT_EQ(model.recentItems().size(), 6);
+    EXPECT_EQ(view->findChild<screens::FigureText *>(QStringLiteral("learning-recent-count-text"))->text(),
+        QStringLiteral("6"));
+
+    // A continue card opens the Lernit page resuming its component.
+    auto *card = view->findChild<QWidget *>(QStringLiteral("continue-%1").arg(lernit(0).id()));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card->findChild<QAbstractButton *>(), Qt::LeftButton);
+    ASSERT_EQ(opened->requests.size(), 1);
+    EXPECT_EQ(opened->requests[0].backButtonLabel, QStringLiteral("Back to Learning"));
+    EXPECT_EQ(opened->requests[0].resumeComponentID, std::optional<qint64>(12));
+    window->pop();
+    settle();
+
+    // Tiles: bookmarks asks the Library for its section before switching to it.
+    QList<QString> order;
+    QObject::connect(&router, &ui::AppRouter::pendingLibrarySectionChanged, [&] { order << "pending"; });
+    QObject::connect(&router, &ui::AppRouter::tabChanged, [&] { order << "tab"; });
+    QTest::mouseClick(bookmarksTile, Qt::LeftButton);
+    EXPECT_EQ(order, (QList<QString> {"pending", "tab"}));
+    EXPECT_EQ(router.pendingLibrarySection(), ui::AppRouter::LibrarySection::Bookmarks);
+    EXPECT_EQ(router.tab(), ui::AppRouter::Tab::Library);
+    saveScreenshots(window.get(), QStringLiteral("learning-dashboard"));
+}
+
+TEST_F(LearningDashboardViewTest, TheViewedTileScrollsRecentlyViewedToTheTopEachTime)
+{
+    for (int i = 0; i < 14; ++i)
+        recordPage(lernit(i).id(), 100 + i, 3, 10);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(test::await(learningStore->markOpened(lernit(20 + i).id())).ok());
+    LearningDashboardView *view = makeView(QSize(900, 700));
+    auto *viewed = view->findChild<screens::CountTile *>(QStringLiteral("learning-count-clock.arrow.circlepath"));
+    ASSERT_TRUE(viewed->isEnabled());
+    QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    QTest::mouseClick(viewed, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 3000));
+    QTest::qWait(700);
+    const int target = bar->value();
+    bar->setValue(0);
+    QTest::mouseClick(viewed, Qt::LeftButton);
+    QTest::qWait(700);
+    EXPECT_EQ(bar->value(), target);
+    EXPECT_EQ(view->scrollToRecentRequests(), 2);
+}
+
+TEST_F(LearningDashboardViewTest, TheSnapshotWalkTakesTheCatalogueFirstThenSavedDetails)
+{
+    const catalogue::Lernit inCatalogue = lernit(0);
+    catalogue::Lernit::Fields older = inCatalogue.fields();
+    older.title = QStringLiteral("An older title");
+    ASSERT_TRUE(offline->save(catalogue::Lernit(older)).ok());
+    catalogue::Lernit::Fields savedOnly;
+    savedOnly.id = 987654;
+    savedOnly.title = QStringLiteral("Only saved here");
+    ASSERT_TRUE(offline->save(catalogue::Lernit(savedOnly)).ok());
+    for (qint64 id : {inCatalogue.id(), qint64(987654), qint64(555555)})
+        ASSERT_TRUE(test::await(learningStore->markOpened(id)).ok());
+
+    LearningDashboardView *view = makeView();
+    QSignalSpy walked(view, &LearningDashboardView::snapshotsRefreshed);
+    ASSERT_TRUE(walked.wait(20000) || !walked.isEmpty());
+    EXPECT_EQ(walked.first().at(0).toInt(), 2);
+    EXPECT_EQ(learningStore->record(inCatalogue.id())->lernitSnapshot->title, inCatalogue.title());
+    EXPECT_EQ(learningStore->record(987654)->lernitSnapshot->title, QStringLiteral("Only saved here"));
+    EXPECT_FALSE(learningStore->record(555555)->lernitSnapshot.has_value());
+    // Nothing changed since: the next walk stores nothing.
+    EXPECT_EQ(test::await(screens::LearnerLernitSources::storeSnapshots(view->model().sources())), 0);
+}
+
+TEST(LearningDashboardTextsTest, ResumeTextsAndTileLabels)
+{
+    learning::ComponentLearningPosition position;
+    struct Case
+    {
+        learning::LearningPositionKind kind;
+        std::optional<double> seconds;
+        std::optional<qint64> page;
+        QString text;
+    };
+    const QList<Case> cases {
+        {learning::LearningPositionKind::Video, 1.0, std::nullopt, QStringLiteral("Ready to continue")},
+        {learning::LearningPositionKind::Video, 75.0, std::nullopt, QStringLiteral("Resume at 1:15")},
+        {learning::LearningPositionKind::Video, 3725.0, std::nullopt, QStringLiteral("Resume at 1:02:05")},
+        {learning::LearningPositionKind::Video, std::nullopt, std::nullopt, QStringLiteral("Ready to continue")},
+        {learning::LearningPositionKind::Document, std::nullopt, 1, QStringLiteral("Ready to continue")},
+        {learning::LearningPositionKind::Document, std::nullopt, 2, QStringLiteral("Resume on page 2")},
+        {learning::LearningPositionKind::Document, std::nullopt, std::nullopt, QStringLiteral("Ready to continue")},
+        {learning::LearningPositionKind::Other, 500.0, 9, QStringLiteral("Ready to continue")},
+    };
+    for (const Case &item : cases) {
+        position.kind = item.kind;
+        position.videoResumeSeconds = item.seconds;
+        position.documentPage = item.page;
+        EXPECT_EQ(LearningDashboardModel::resumeText(position), item.text) << item.text.toStdString();
+    }
+    using Tile = LearningDashboardModel::Tile;
+    EXPECT_EQ(LearningDashboardModel::tileLabel(Tile::Bookmarks, 2), QStringLiteral("Bookmarks"));
+    EXPECT_EQ(LearningDashboardModel::tileLabel(Tile::Notes, 0), QStringLiteral("Notes"));
+    EXPECT_EQ(LearningDashboardModel::tileLabel(Tile::Viewed, 1), QStringLiteral("Viewed"));
+}
+
+} // namespace
