@@ -217,6 +217,34 @@ TEST_F(VideoStudyPlayerTest, SwitchingVideosClosesTheFirstAndResumesTheSecond)
     EXPECT_NEAR(*player->durationSeconds(), 10.0, 0.2);
 }
 
+TEST_F(VideoStudyPlayerTest, SwitchingToAnUnsupportedAddressReportsTheFirstAndShowsTheNotice)
+{
+    auto player = makePlayer(m_video.url(), 5.0);
+    REQUIRE_READY(*player);
+    player->setVideo(QUrl(u"http://media.example.org/next.mp4"_qs), 20.0);
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_EQ(m_reports.front().kind, Kind::Pause);
+    EXPECT_NEAR(m_reports.front().seconds, 5.0, 0.6);
+    EXPECT_EQ(player->state(), VideoStudyPlayer::State::Unsupported);
+    EXPECT_EQ(player->mediaPlayer(), nullptr);
+    player->close();
+    EXPECT_EQ(m_reports.size(), 1);
+}
+
+TEST_F(VideoStudyPlayerTest, TheLearnersOwnMoveIsWhatTheNextReportsCarry)
+{
+    auto player = makePlayer(m_video.url(), 6.0);
+    REQUIRE_READY(*player);
+    auto *slider = player->findChild<QSlider *>(u"component-video-position"_qs);
+    ASSERT_TRUE(slider);
+    EXPECT_TRUE(slider->isEnabled());
+    player->seekTo(2.0);
+    ASSERT_TRUE(waitUntil([&] { return player->positionSeconds() < 3.0; }, 5'000));
+    player->close();
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_NEAR(m_reports.front().seconds, 2.0, 0.6);
+}
+
 TEST_F(VideoStudyPlayerTest, UnsupportedInputShowsTheNoticeAndPlaysNothing)
 {
     for (const QUrl &url : {QUrl(u"http://127.0.0.1:9/clip.mp4"_qs), QUrl(u"ftp://example.org/clip.mp4"_qs),
