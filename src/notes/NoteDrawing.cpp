@@ -15,28 +15,42 @@ constexpr qsizetype headerSize = 6 + 2 + 2 + 4;
 constexpr qsizetype strokeHeaderSize = 1 + 1 + 2 + 4 + 4 + 4;
 constexpr qsizetype pointSize = 4 + 4 + 4;
 
-void putU16(QByteArray &out, quint16 value)
+// Writes into a buffer sized beforehand: one allocation for the whole drawing.
+class Writer
 {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
-}
+public:
+    explicit Writer(qsizetype size) : m_bytes(size, Qt::Uninitialized), m_at(m_bytes.data()) { }
 
-void putU32(QByteArray &out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
+    void raw(const QByteArray &bytes)
+    {
+        std::memcpy(m_at, bytes.constData(), size_t(bytes.size()));
+        m_at += bytes.size();
+    }
+    void u8(quint8 value) { *m_at++ = char(value); }
+    void u16(quint16 value)
+    {
+        qToLittleEndian(value, m_at);
+        m_at += 2;
+    }
+    void u32(quint32 value)
+    {
+        qToLittleEndian(value, m_at);
+        m_at += 4;
+    }
+    void f32(float value)
+    {
+        if (value == 0.0f)
+            value = 0.0f; // one zero: -0.0 compares equal and must encode the same
+        quint32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        u32(bits);
+    }
+    QByteArray take() { return std::move(m_bytes); }
 
-void putFloat(QByteArray &out, float value)
-{
-    if (value == 0.0f)
-        value = 0.0f; // one zero: -0.0 compares equal and must encode the same
-    quint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    putU32(out, bits);
-}
+private:
+    QByteArray m_bytes;
+    char *m_at;
+};
 
 class Reader
 {
@@ -186,26 +200,25 @@ QByteArray NoteDrawing::encode() const
     qsizetype size = headerSize;
     for (const InkStroke &stroke : m_strokes)
         size += strokeHeaderSize + stroke.points.size() * pointSize;
-    QByteArray out;
-    out.reserve(size);
-    out.append(magic());
-    putU16(out, formatVersion);
-    putU16(out, 0);
-    putU32(out, quint32(m_strokes.size()));
+    Writer out(size);
+    out.raw(magic());
+    out.u16(formatVersion);
+    out.u16(0);
+    out.u32(quint32(m_strokes.size()));
     for (const InkStroke &stroke : m_strokes) {
-        out.append(char(stroke.tool));
-        out.append('\0');
-        putU16(out, 0);
-        putU32(out, stroke.color);
-        putFloat(out, stroke.width);
-        putU32(out, quint32(stroke.points.size()));
+        out.u8(quint8(stroke.tool));
+        out.u8(0);
+        out.u16(0);
+        out.u32(stroke.color);
+        out.f32(stroke.width);
+        out.u32(quint32(stroke.points.size()));
         for (const InkPoint &point : stroke.points) {
-            putFloat(out, point.x);
-            putFloat(out, point.y);
-            putFloat(out, point.pressure);
+            out.f32(point.x);
+            out.f32(point.y);
+            out.f32(point.pressure);
         }
     }
-    return out;
+    return out.take();
 }
 
 core::Result<NoteDrawing, DrawingDecodeError> NoteDrawing::decode(const QByteArray &bytes)

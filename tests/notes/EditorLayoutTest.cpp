@@ -10,6 +10,7 @@
 #include "rendering/views/FormulaTextView.h"
 #include "ui/DynamicTypeSize.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -126,6 +127,16 @@ TEST_F(EditorTest, TheDeskSplitsByTheStoredShareWithoutRewritingIt)
     EXPECT_EQ(text->width(), qRound(0.4 * (deskWidth - 24)));
     EXPECT_EQ(menuButton->text(), QStringLiteral("40 / 60"));
     EXPECT_FALSE(storedSplit().isValid()) << "reading the default writes nothing";
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(handle);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Resize text and handwriting panes"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Text 40 percent, handwriting 60 percent"));
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_DOUBLE_EQ(storedSplit().toDouble(), 0.45);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Text 45 percent, handwriting 55 percent"));
+    ui::UserDefaults::shared().remove(split::splitFractionKey);
+    QApplication::processEvents();
     QMenu *menu = editor->workspace()->splitMenu();
     menuButton->click();
     QStringList checked;

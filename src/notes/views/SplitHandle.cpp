@@ -4,14 +4,60 @@
 #include "ui/UserDefaults.h"
 #include "ui/VarnelTheme.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace notes {
 
+namespace splithandledetail {
+
+// The handle as assistive technologies see it: an adjustable element whose value is the split in
+// words, with increase and decrease actions that step it as the arrow keys do.
+class SplitHandleAccessible : public QAccessibleWidget
+{
+public:
+    explicit SplitHandleAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Slider) { }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return split::splitAccessibilityValue(SplitHandle::storedFraction());
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    QString localizedActionDescription(const QString &name) const override
+    {
+        return name == increaseAction() ? SplitHandle::tr("Make the text pane wider")
+                                        : SplitHandle::tr("Make the text pane narrower");
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == increaseAction())
+            SplitHandle::storeFraction(split::adjustedFraction(SplitHandle::storedFraction(), SplitStep::Increment));
+        else if (name == decreaseAction())
+            SplitHandle::storeFraction(split::adjustedFraction(SplitHandle::storedFraction(), SplitStep::Decrement));
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("notes::SplitHandle") && object && object->isWidgetType())
+        return new SplitHandleAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace splithandledetail
+
 SplitHandle::SplitHandle(QWidget *parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(&splithandledetail::accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setObjectName(QStringLiteral("study-note-split-resize-handle"));
     setAccessibleName(tr("Resize text and handwriting panes"));
     setAccessibleDescription(
