@@ -27,6 +27,36 @@ std::optional<catalogue::Lernit> LearnerLernitSources::resolveLernit(qint64 lern
     return learning.savedLernit(lernitID);
 }
 
+LearnerLernitSources::Lookup::Lookup(const LearnerLernitSources &sources) : m_sources(sources)
+{
+    const QList<catalogue::Lernit> &lernits = sources.catalog.lernits();
+    for (qsizetype i = lernits.size() - 1; i >= 0; --i)
+        m_catalogue.insert(lernits[i].id(), i); // the first match wins
+    const QList<learning::OfflineRecord> &saved = sources.offline.records();
+    for (qsizetype i = saved.size() - 1; i >= 0; --i)
+        m_offline.insert(saved[i].lernit.id(), i);
+    const QList<learning::LernitLearningRecord> &records = sources.learning.records();
+    for (qsizetype i = records.size() - 1; i >= 0; --i)
+        m_records.insert(records[i].lernitID, i);
+}
+
+std::optional<catalogue::Lernit> LearnerLernitSources::Lookup::resolveLernit(qint64 lernitID) const
+{
+    if (const auto found = m_catalogue.constFind(lernitID); found != m_catalogue.constEnd())
+        return m_sources.catalog.lernits().at(*found);
+    if (const auto found = m_offline.constFind(lernitID); found != m_offline.constEnd())
+        return m_sources.offline.records().at(*found).lernit;
+    if (const learning::LernitLearningRecord *stored = record(lernitID); stored && stored->lernitSnapshot)
+        return stored->lernitSnapshot->toLernit();
+    return std::nullopt;
+}
+
+const learning::LernitLearningRecord *LearnerLernitSources::Lookup::record(qint64 lernitID) const
+{
+    const auto found = m_records.constFind(lernitID);
+    return found == m_records.constEnd() ? nullptr : &m_sources.learning.records().at(*found);
+}
+
 QCoro::Task<int> LearnerLernitSources::refreshSnapshots(LearnerLernitSources sources)
 {
     const QPointer<catalogue::CatalogStore> catalog(&sources.catalog);

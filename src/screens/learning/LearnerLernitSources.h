@@ -13,8 +13,10 @@
 // Thread: GUI thread. The stores are not owned and must outlive the value and its walk.
 
 #include "catalogue/Lernit.h"
+#include "learning/LernitLearningRecord.h"
 
 #include <QCoroTask>
+#include <QHash>
 
 #include <optional>
 
@@ -37,6 +39,23 @@ struct LearnerLernitSources
     std::optional<catalogue::Lernit> resolveLernit(qint64 lernitID) const;
     // The catalogue's Lernit, else the saved details' one.
     std::optional<catalogue::Lernit> catalogueOrSavedLernit(qint64 lernitID) const;
+
+    // The same resolution for many ids at once: every source is indexed once, so a list of n
+    // items costs O(n) rather than a search of every source per item. Valid while the stores
+    // publish no change.
+    class Lookup
+    {
+    public:
+        explicit Lookup(const LearnerLernitSources &sources);
+        std::optional<catalogue::Lernit> resolveLernit(qint64 lernitID) const;
+        const learning::LernitLearningRecord *record(qint64 lernitID) const;
+
+    private:
+        const LearnerLernitSources &m_sources;
+        QHash<qint64, qsizetype> m_catalogue;
+        QHash<qint64, qsizetype> m_offline;
+        QHash<qint64, qsizetype> m_records;
+    };
 
     // The walk over the records as they are when it starts; gives how many copies it stored.
     // Refreshes the catalogue first (not forced). Nothing else is awaited between the records'

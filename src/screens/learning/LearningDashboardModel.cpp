@@ -44,16 +44,17 @@ learning::LernitLearningRecord LearningDashboardModel::placeholderRecord(qint64 
 
 QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueItems() const
 {
+    const LearnerLernitSources::Lookup lookup(m_sources);
     QList<ResolvedRecord> items;
     QSet<qint64> listed;
     for (const learning::ComponentLearningPosition &position : m_positions.recent(continuePositionLimit)) {
         if (listed.contains(position.lernitID))
             continue;
-        std::optional<catalogue::Lernit> lernit = resolveLernit(position.lernitID);
+        std::optional<catalogue::Lernit> lernit = lookup.resolveLernit(position.lernitID);
         if (!lernit)
             continue;
         listed.insert(position.lernitID);
-        std::optional<learning::LernitLearningRecord> record = m_sources.learning.record(position.lernitID);
+        const learning::LernitLearningRecord *record = lookup.record(position.lernitID);
         items.append({record ? *record : placeholderRecord(position.lernitID), *lernit, position});
     }
     QList<learning::LernitLearningRecord> inProgress
@@ -63,7 +64,7 @@ QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueIt
     for (const learning::LernitLearningRecord &record : inProgress) {
         if (listed.contains(record.lernitID))
             continue;
-        std::optional<catalogue::Lernit> lernit = resolveLernit(record.lernitID);
+        std::optional<catalogue::Lernit> lernit = lookup.resolveLernit(record.lernitID);
         if (!lernit)
             continue;
         listed.insert(record.lernitID);
@@ -74,9 +75,10 @@ QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueIt
 
 QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::recentItems() const
 {
+    const LearnerLernitSources::Lookup lookup(m_sources);
     QList<ResolvedRecord> items;
     for (const learning::LernitLearningRecord &record : m_sources.learning.recentlyOpened(recentLimit)) {
-        if (std::optional<catalogue::Lernit> lernit = resolveLernit(record.lernitID))
+        if (std::optional<catalogue::Lernit> lernit = lookup.resolveLernit(record.lernitID))
             items.append({record, *lernit, std::nullopt});
     }
     return items;

@@ -20,6 +20,7 @@
 #include "study/viewer/AskAIPanelFactory.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -39,6 +40,8 @@ struct BookmarkedStudyPresenters
     // Presents the account sheet over `presenter` and calls `onClosed` once it has closed.
     std::function<void(QWidget *presenter, std::function<void()> onClosed)> presentAccount;
 };
+
+class LernitComponentViewer;
 
 class BookmarkedStudyView : public QWidget
 {
@@ -60,6 +63,8 @@ public:
     // Finds the component, its siblings and its file; runs when the view is first shown, on
     // "Try Again" and after the account sheet closes.
     QCoro::Task<> open();
+    // The study viewer once the component is found, else null.
+    LernitComponentViewer *viewer() const;
 
 Q_SIGNALS:
     void dismissRequested();
@@ -69,6 +74,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static QCoro::Task<> runOpen(QPointer<BookmarkedStudyView> self);
+    void buildStatusPage();
+    void showState();
+    void presentAccount();
+    void dismiss();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -536,9 +536,10 @@ void LernitComponentViewer::closeSurface()
     // still record it.
     if (auto *player = qobject_cast<VideoStudyPlayer *>(d->surface))
         player->close();
+    // Deleted at once: a player's media pipeline must not outlive the viewer waiting for an event
+    // loop that may not come. No surface switches components from one of its own signals.
     d->surfaceHost->layout()->removeWidget(d->surface);
-    d->surface->hide();
-    d->surface->deleteLater();
+    delete d->surface;
     d->surface = nullptr;
 }
 

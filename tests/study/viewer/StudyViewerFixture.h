@@ -17,6 +17,7 @@
 #include "learning/OfflineLibrary.h"
 #include "study/common/StudyEnvironment.h"
 #include "support/HttpsTestServer.h"
+#include "ui/ExternalUrlOpener.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,7 +50,12 @@ protected:
         offline = std::make_unique<learning::OfflineLibrary>(&http, data + QStringLiteral("/offline"));
         // The shared session fetches documents from the test server.
         http.addTrustedAuthorities(server.authorities());
+        // Pages handed to the browser are only noted.
+        auto opened = openedURLs;
+        previousOpener = ui::setExternalUrlOpener([opened](const QUrl &url) { opened->append(url); });
     }
+
+    ~StudyViewerFixture() override { ui::setExternalUrlOpener(previousOpener); }
 
     // Runs the event loop until `done` holds or `limit` has passed; gives whether it holds.
     template <class Predicate> static bool waitUntil(Predicate done, int limitMs = 10'000)
@@ -85,6 +91,8 @@ protected:
     std::unique_ptr<learning::ComponentDownloadStore> downloads;
     std::unique_ptr<catalogue::CatalogStore> catalog;
     std::unique_ptr<learning::OfflineLibrary> offline;
+    std::shared_ptr<QList<QUrl>> openedURLs = std::make_shared<QList<QUrl>>();
+    ui::ExternalUrlOpener previousOpener;
 };
 
 } // namespace studytest

@@ -339,3 +339,30 @@ TEST_F(ViewerTest, UnsupportedComponentNamesItsKind)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewerTest, WebPagesOpenOutsideOnceEach)
+{
+    study::ComponentStudyContext context = makeContext(0);
+    for (qint64 id : {11, 12}) {
+        catalogue::LernitComponent page;
+        page.id = id;
+        page.type = QStringLiteral("notebook");
+        page.streamURL = QUrl(QStringLiteral("https://varnel.example/notebook/") + QString::number(id));
+        page.downloadURL = QUrl(QStringLiteral("https://files.varnel.example/notebook.zip"));
+        context.orderedComponents.append(page);
+    }
+    open(context.orderedComponents[0], context);
+    settle();
+    EXPECT_EQ(*openedURLs, (QList<QUrl> {QUrl(QStringLiteral("https://varnel.example/notebook/11"))}));
+    viewer->resize(1001, 700); // redrawing opens nothing more
+    settle();
+    EXPECT_EQ(openedURLs->size(), 1);
+    find<QAbstractButton>(QStringLiteral("component-next"))->click();
+    settle();
+    ASSERT_EQ(openedURLs->size(), 2);
+    EXPECT_EQ(openedURLs->last(), QUrl(QStringLiteral("https://varnel.example/notebook/12")));
+}
+
+} // namespace
