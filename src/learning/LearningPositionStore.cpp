@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace learning {
 
@@ -59,20 +60,27 @@ QList<ComponentLearningPosition> LearningPositionStore::recent(qsizetype limit) 
 {
     if (limit < 1)
         return {};
-    QList<ComponentLearningPosition> open;
+    // Only the newest `limit` are copied: Home asks for one on every video report, over thousands.
+    std::vector<const ComponentLearningPosition *> open;
     for (const ComponentLearningPosition &p : m_positions) {
         if (p.isLive() && !p.isComplete())
-            open.append(p);
+            open.push_back(&p);
     }
-    std::stable_sort(
-        open.begin(), open.end(), [](const ComponentLearningPosition &a, const ComponentLearningPosition &b) {
-            if (a.lastOpenedAt != b.lastOpenedAt)
-                return a.lastOpenedAt > b.lastOpenedAt;
-            return a.updatedAt > b.updatedAt;
-        });
-    if (open.size() > limit)
-        open.resize(limit);
-    return open;
+    // Ties keep list order (the pointers' order), as a stable sort would.
+    const auto newer = [](const ComponentLearningPosition *a, const ComponentLearningPosition *b) {
+        if (a->lastOpenedAt != b->lastOpenedAt)
+            return a->lastOpenedAt > b->lastOpenedAt;
+        if (a->updatedAt != b->updatedAt)
+            return a->updatedAt > b->updatedAt;
+        return a < b;
+    };
+    const auto kept = open.begin() + std::min<qsizetype>(limit, qsizetype(open.size()));
+    std::partial_sort(open.begin(), kept, open.end(), newer);
+    QList<ComponentLearningPosition> newest;
+    newest.reserve(kept - open.begin());
+    for (auto it = open.begin(); it != kept; ++it)
+        newest.append(**it);
+    return newest;
 }
 
 LearningPositionStore::ProgressCounts LearningPositionStore::progressCounts() const
@@ -121,10 +129,10 @@ LearningPositionStore::PositionResult LearningPositionStore::update(
     // place, and they stay hidden.
     const auto found = std::find_if(m_positions.cbegin(), m_positions.cend(),
         [&key](const ComponentLearningPosition &p) { return p.key() == key; });
-    QList<ComponentLearningPosition> changedList = m_positions;
+    const qsizetype index = found == m_positions.cend() ? -1 : found - m_positions.cbegin();
     ComponentLearningPosition changed;
-    if (found != m_positions.cend()) {
-        const ComponentLearningPosition &stored = *found;
+    if (index >= 0) {
+        const ComponentLearningPosition &stored = m_positions.at(index);
         changed = stored;
         if (!change(changed, now)) {
             if (write == Write::Now && m_hasUnwrittenChanges) {
@@ -134,21 +142,30 @@ LearningPositionStore::PositionResult LearningPositionStore::update(
             return stored;
         }
         changed.restoreInvariants(stored);
-        changedList[found - m_positions.cbegin()] = changed;
     } else {
         changed = ComponentLearningPosition::make(key, component, makeClientID(), now);
         const ComponentLearningPosition fresh = changed;
         change(changed, now);
         changed.restoreInvariants(fresh);
-        changedList.append(changed);
     }
 
+    // A report that waits for its write changes the list in place: a video reports every second,
+    // and a copy of thousands of positions each time would be paid on the GUI thread.
     if (write == Write::WhenDue && !writeIsDue(now)) {
-        m_positions = std::move(changedList);
+        if (index >= 0)
+            m_positions[index] = changed;
+        else
+            m_positions.append(changed);
         m_hasUnwrittenChanges = true;
         emit positionsChanged();
         return changed;
     }
+    // A write works on a copy, so a failed one leaves the list as it was.
+    QList<ComponentLearningPosition> changedList = m_positions;
+    if (index >= 0)
+        changedList[index] = changed;
+    else
+        changedList.append(changed);
     if (Result<void, QString> written = writeList(changedList); !written) {
         // The list stays as before this call. Changes that were already pending in it stay
         // pending: they are still not in the file and the next write must carry them.

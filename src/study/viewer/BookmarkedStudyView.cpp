@@ -108,7 +108,7 @@ void BookmarkedStudyView::buildStatusPage()
     title->setMaximumLines(1);
     title->setAlignment(Qt::AlignHCenter);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar->addWidget(title, 1);
+    bar->addWidget(title, 1, Qt::AlignVCenter);
     bar->addSpacing(done->sizeHint().width());
     column->addLayout(bar);
 

@@ -147,12 +147,21 @@ TEST_F(LearningDashboardViewTest, TheViewedTileScrollsRecentlyViewedToTheTopEach
     QScrollBar *bar = view->scrollArea()->verticalScrollBar();
     EXPECT_EQ(bar->value(), 0);
     QTest::mouseClick(viewed, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 3000));
-    QTest::qWait(700);
+    // The scroll is animated: wait until it has come to rest, however slow the machine.
+    int last = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(150);
+            const bool resting = bar->value() > 0 && bar->value() == last;
+            last = bar->value();
+            return resting;
+        },
+        10000));
     const int target = bar->value();
     bar->setValue(0);
     QTest::mouseClick(viewed, Qt::LeftButton);
-    QTest::qWait(700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == target; }, 10000));
+    QTest::qWait(150);
     EXPECT_EQ(bar->value(), target);
     EXPECT_EQ(view->scrollToRecentRequests(), 2);
 }

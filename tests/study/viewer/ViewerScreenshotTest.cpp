@@ -1,0 +1,159 @@
+// Screenshots of the study viewer's surfaces in light and dark, offscreen, to PNG files under
+// $VARNEL_TEST_OUTPUT/screenshots for a reviewer to look at: a PDF with the Ask-AI side panel,
+// a narrow PDF with the sheet, a failed document, an unsupported component and a bookmark that
+// could not be opened.
+
+#include "StudyViewerFixture.h"
+#include "ai/panel/AskAIPanel.h"
+#include "study/pdf/DocumentStudyLoader.h"
+#include "study/pdf/views/DocumentStudyViewer.h"
+#include "study/viewer/BookmarkedStudyView.h"
+#include "study/viewer/LernitComponentViewer.h"
+#include "support/TestPdf.h"
+#include "ui/VarnelTheme.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <array>
+
+namespace {
+
+QString screenshotFolder()
+{
+    const QString root
+        = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"));
+    const QString folder = root + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void applyScheme(ui::ColorScheme scheme)
+{
+    ui::VarnelTheme::setColorScheme(scheme);
+    QApplication::setPalette(ui::VarnelTheme::palette(scheme));
+}
+
+constexpr std::array kSchemes {ui::ColorScheme::Light, ui::ColorScheme::Dark};
+
+class ViewerScreenshotTest : public studytest::StudyViewerFixture
+{
+protected:
+    ViewerScreenshotTest()
+    {
+        deck = test::TestPdf::bytes(12);
+        server.get("/files/deck.pdf", [this](const httplib::Request &, httplib::Response &response) {
+            response.set_content(std::string(deck.constData(), size_t(deck.size())), "application/pdf");
+        });
+        server.get("/files/gone.pdf", server.status(404));
+    }
+
+    void TearDown() override { applyScheme(ui::ColorScheme::Light); }
+
+    static study::AskAIPanelFactory realPanel()
+    {
+        return [](const study::AskAIPanelRequest &request, QWidget *parent) -> QWidget * {
+            return new ai::AskAIPanel(
+                request.studyContext, request.learningStore, request.onCitationOpened, request.onClose, parent);
+        };
+    }
+
+    catalogue::LernitComponent pdf(const QString &path) const
+    {
+        catalogue::LernitComponent component;
+        component.id = 2;
+        component.type = QStringLiteral("pdf");
+        component.title = QStringLiteral("Lecture slides");
+        component.downloadURL = server.url(path);
+        return component;
+    }
+
+    study::ComponentStudyContext context(const catalogue::LernitComponent &component) const
+    {
+        study::ComponentStudyContext context;
+        context.lernitID = 120;
+        context.lernitTitle = QStringLiteral("Entropy and Information");
+        context.courseTitle = QStringLiteral("Physics of Computation");
+        catalogue::LernitComponent video;
+        video.id = 1;
+        video.type = QStringLiteral("video");
+        context.orderedComponents = {video, component};
+        return context;
+    }
+
+    void shoot(QWidget *widget, const QString &name, ui::ColorScheme scheme)
+    {
+        QTest::qWait(600);
+        settle(10);
+        const QImage image = widget->grab().toImage();
+        const QString path = screenshotFolder() + QStringLiteral("/study-viewer-") + name
+            + (scheme == ui::ColorScheme::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+
+    QByteArray deck;
+};
+
+TEST_F(ViewerScreenshotTest, DocumentWithSidePanelAndSheet)
+{
+    for (ui::ColorScheme scheme : kSchemes) {
+        applyScheme(scheme);
+        for (QSize size : {QSize(1280, 820), QSize(760, 820)}) {
+            const catalogue::LernitComponent component = pdf(QStringLiteral("/files/deck.pdf"));
+            study::LernitComponentViewer viewer(
+                component, std::nullopt, context(component), std::nullopt, environment(), realPanel());
+            viewer.resize(size);
+            viewer.show();
+            ASSERT_TRUE(waitUntil(
+                [&] { return viewer.documentLoader()->state().phase == study::DocumentStudyLoader::Phase::Ready; }));
+            viewer.findChild<study::DocumentStudyViewer *>(QStringLiteral("component-pdf-viewer"))->goToPage(3);
+            viewer.selectionChanged(QStringLiteral("the entropy of a source"), 3);
+            viewer.setShowsAI(true);
+            shoot(&viewer, size.width() > 900 ? QStringLiteral("pdf-side-panel") : QStringLiteral("pdf-sheet"), scheme);
+        }
+    }
+}
+
+TEST_F(ViewerScreenshotTest, FailedDocumentUnsupportedAndBookmark)
+{
+    for (ui::ColorScheme scheme : kSchemes) {
+        applyScheme(scheme);
+        {
+            const catalogue::LernitComponent component = pdf(QStringLiteral("/files/gone.pdf"));
+            study::LernitComponentViewer viewer(
+                component, std::nullopt, context(component), std::nullopt, environment(), realPanel());
+            viewer.resize(1000, 720);
+            viewer.show();
+            ASSERT_TRUE(waitUntil(
+                [&] { return viewer.documentLoader()->state().phase == study::DocumentStudyLoader::Phase::Failed; }));
+            shoot(&viewer, QStringLiteral("pdf-failed"), scheme);
+        }
+        {
+            catalogue::LernitComponent notebook;
+            notebook.id = 2;
+            notebook.type = QStringLiteral("notebook");
+            notebook.title = QStringLiteral("Exercises");
+            study::LernitComponentViewer viewer(
+                notebook, std::nullopt, context(notebook), std::nullopt, environment(), realPanel());
+            viewer.resize(1000, 720);
+            viewer.show();
+            shoot(&viewer, QStringLiteral("unsupported"), scheme);
+        }
+        {
+            learning::AnchoredBookmark bookmark;
+            bookmark.lernitID = 120;
+            bookmark.lernitTitle = QStringLiteral("Entropy and Information");
+            bookmark.anchor = learning::LearningAnchor::documentPage(9, 4);
+            bookmark.componentTitle = QStringLiteral("Lecture slides");
+            study::BookmarkedStudyPresenters presenters;
+            presenters.presentAccount = [](QWidget *, std::function<void()>) {};
+            study::BookmarkedStudyView view(bookmark, environment(), presenters);
+            view.resize(1000, 720);
+            view.show();
+            ASSERT_TRUE(waitUntil([&] { return view.errorMessage().has_value(); }));
+            shoot(&view, QStringLiteral("bookmark-failed"), scheme);
+        }
+    }
+}
+
+} // namespace
