@@ -5,6 +5,7 @@
 //     to the first paint of the card grid, how many cards exist as widgets, and peak memory.
 // Runs offscreen. Usage: browsing_bench
 
+#include "ProcessMemory.h"
 #include "account/AuthenticationStore.h"
 #include "account/KeychainTokenStore.h"
 #include "account/OAuthConfiguration.h"
@@ -39,18 +40,6 @@ using namespace catalogue;
 namespace {
 
 constexpr int lernitCount = 10000;
-
-long statusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').front().toLong();
-    }
-    return -1;
-}
 
 QList<Lernit> demoLernits()
 {
@@ -122,7 +111,7 @@ int benchFirstPaint(const QList<Lernit> &lernits)
         return 1;
     }
 
-    const long rssBefore = statusKilobytes("VmRSS:");
+    const long rssBefore = bench::statusKiB("VmRSS");
     LernitAPIClient::Settings settings;
     settings.apiBase = QUrl(QStringLiteral("https://127.0.0.1:9/api/v1")); // never asked: the cache is fresh
     CatalogStore catalog(LernitAPIClient(settings), LernitCache(LernitCache::defaultFreshnessInterval, folder.path()));
@@ -176,7 +165,7 @@ int benchFirstPaint(const QList<Lernit> &lernits)
     std::printf("  cards that exist as widgets:     %8lld (of %lld)\n", qlonglong(view.grid()->materializedCount()),
         qlonglong(view.grid()->count()));
     std::printf("  peak memory (VmHWM):             %8.1f MB (resident before the stores: %.1f MB)\n",
-        double(statusKilobytes("VmHWM:")) / 1024, double(rssBefore) / 1024);
+        double(bench::statusKiB("VmHWM")) / 1024, double(rssBefore) / 1024);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 // The cache is prepared by a first process; a second one, started fresh, measures, so that the
 // peak memory is the cold start's own. Usage: catalogue_cold_start_bench
 
+#include "ProcessMemory.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/LernitAPIClient.h"
 #include "catalogue/LernitCache.h"
@@ -29,19 +30,6 @@ using namespace catalogue;
 namespace {
 
 constexpr int lernitCount = 10000;
-
-// "VmHWM" or "VmRSS" of this process in kilobytes.
-long statusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').front().toLong();
-    }
-    return -1;
-}
 
 int prepare(const QString &folder)
 {
@@ -74,7 +62,7 @@ int prepare(const QString &folder)
 
 int measure(const QString &folder)
 {
-    const long rssBefore = statusKilobytes("VmRSS:");
+    const long rssBefore = bench::statusKiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
 
@@ -104,7 +92,7 @@ int measure(const QString &folder)
     std::printf("Construction to refresh done:   %8.1f ms\n", double(finished) / 1e6);
     std::printf("Longest GUI-thread stall:       %8.1f ms\n", double(longestStall) / 1e6);
     std::printf("Peak memory (VmHWM):            %8.1f MB (resident before the store: %.1f MB)\n",
-        double(statusKilobytes("VmHWM:")) / 1024, double(rssBefore) / 1024);
+        double(bench::statusKiB("VmHWM")) / 1024, double(rssBefore) / 1024);
     return store.lernits().size() == lernitCount ? 0 : 1;
 }
 

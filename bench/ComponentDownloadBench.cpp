@@ -5,6 +5,7 @@
 //
 // Run: build/bench/component_download_bench [MiB]
 
+#include "ProcessMemory.h"
 #include "account/BearerTokenRule.h"
 #include "core/HttpClient.h"
 #include "demo-platform/DemoPlatformServer.h"
@@ -23,20 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 QCoro::Task<> run(learning::ComponentDownloadStore &store, catalogue::LernitComponent component,
     std::optional<core::Result<void, learning::ComponentDownloadError>> &out)
@@ -68,10 +55,10 @@ int main(int argc, char **argv)
     component.id = 1;
     component.downloadURL = QUrl(server.origin() + QStringLiteral("/files/large/%1").arg(size));
 
-    const qint64 before = statusKiB("VmRSS");
+    const qint64 before = bench::statusKiB("VmRSS");
     qint64 peak = before;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, statusKiB("VmRSS")); });
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, bench::statusKiB("VmRSS")); });
     sampler.start(20);
     QElapsedTimer timer;
     timer.start();
@@ -79,7 +66,7 @@ int main(int argc, char **argv)
     QCoro::waitFor(run(store, component, result));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     sampler.stop();
-    peak = std::max(peak, statusKiB("VmRSS"));
+    peak = std::max(peak, bench::statusKiB("VmRSS"));
 
     if (!result || !result->ok()) {
         std::fprintf(stderr, "download failed: %s\n", result ? qPrintable(result->error().description()) : "no result");
@@ -94,6 +81,6 @@ int main(int argc, char **argv)
     std::printf("  resident set before:     %lld KiB\n", qlonglong(before));
     std::printf("  resident set peak:       %lld KiB (sampled every 20 ms; growth %lld KiB)\n", qlonglong(peak),
         qlonglong(peak - before));
-    std::printf("  high-water mark (VmHWM): %lld KiB\n", qlonglong(statusKiB("VmHWM")));
+    std::printf("  high-water mark (VmHWM): %lld KiB\n", qlonglong(bench::statusKiB("VmHWM")));
     return written == size ? 0 : 1;
 }

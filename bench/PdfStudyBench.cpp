@@ -6,6 +6,7 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/pdf_study_bench [pages]
 
+#include "ProcessMemory.h"
 #include "study/pdf/DocumentStudyLoader.h"
 #include "study/pdf/PdfPageImage.h"
 #include "study/pdf/views/DocumentStudyViewer.h"
@@ -24,19 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Milliseconds of a shell pipeline, or -1 when `tool` is not installed or the run failed.
 double peerMilliseconds(const QString &tool, const QString &command, QByteArray *output = nullptr)
@@ -113,9 +101,9 @@ int main(int argc, char **argv)
     }
 
     auto document = std::make_shared<QPdfDocument>();
-    const qint64 beforeLoad = statusKiB("VmRSS");
+    const qint64 beforeLoad = bench::statusKiB("VmRSS");
     document->load(deck);
-    const qint64 afterLoad = statusKiB("VmRSS");
+    const qint64 afterLoad = bench::statusKiB("VmRSS");
 
     // Page render at 150 DPI: the first 20 pages, in-process against one pdftoppm run.
     {
@@ -155,7 +143,7 @@ int main(int argc, char **argv)
     // Paging through every page (each one rendered before the next), thumbnails following.
     {
         auto *page = viewer.findChild<study::FittingPDFView *>(QStringLiteral("pdf-page-view"));
-        const qint64 before = statusKiB("VmRSS");
+        const qint64 before = bench::statusKiB("VmRSS");
         qint64 peak = before;
         QElapsedTimer timer;
         timer.start();
@@ -163,7 +151,7 @@ int main(int argc, char **argv)
             viewer.goToPage(number);
             waitFor([&] { return page->renderedPageIndex() == number - 1; });
             if (number % 10 == 0)
-                peak = std::max(peak, statusKiB("VmRSS"));
+                peak = std::max(peak, bench::statusKiB("VmRSS"));
         }
         const double perPage = double(timer.nsecsElapsed()) / 1e6 / pages;
         std::printf("\npage turn to a rendered page: %.1f ms each over %d pages\n", perPage, pages);

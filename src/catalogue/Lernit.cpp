@@ -3,6 +3,7 @@
 #include "HtmlText.h"
 #include "RecordFields.h"
 #include "WebUrl.h"
+#include "core/Alphanumeric.h"
 #include "core/SearchFold.h"
 #include "core/UrlReference.h"
 
@@ -134,27 +135,6 @@ QString Lernit::instructorDisplayName() const
 
 namespace {
 
-// Letters, marks and numbers of every script.
-bool isAlphanumeric(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString slugOf(const QString &displayTitle)
 {
     const QString folded = core::fold(displayTitle, core::FoldOption::Diacritics | core::FoldOption::Width).toLower();
@@ -162,7 +142,7 @@ QString slugOf(const QString &displayTitle)
     QString piece;
     const QList<uint> scalars = folded.toUcs4();
     for (const uint scalar : scalars) {
-        if (isAlphanumeric(char32_t(scalar))) {
+        if (core::isAlphanumeric(char32_t(scalar))) {
             piece += QStringView(QChar::fromUcs4(char32_t(scalar)));
         } else if (!piece.isEmpty()) {
             pieces.push_back(std::exchange(piece, QString()));

@@ -1,5 +1,6 @@
 #include "notes/StudyNotePDF.h"
 
+#include "core/Alphanumeric.h"
 #include "core/AtomicFile.h"
 #include "core/Graphemes.h"
 
@@ -46,22 +47,7 @@ bool isAllowedInFileName(char32_t scalar)
 {
     if (scalar == U' ' || scalar == U'-' || scalar == U'_')
         return true;
-    switch (QChar::category(scalar)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
+    return core::isAlphanumeric(scalar);
 }
 
 QString keptCharacters(const QString &title)
