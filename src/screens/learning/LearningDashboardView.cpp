@@ -28,6 +28,9 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
+
 namespace screens {
 
 namespace learningdashboard {
@@ -278,23 +281,34 @@ void LearningDashboardView::requestScrollToRecent()
     if (!m_recentAnchor)
         return;
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int target
-        = std::clamp(m_recentAnchor->mapTo(m_scroll->widget(), QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
     if (ui::reduceMotion()) {
-        bar->setValue(target);
+        bar->setValue(recentScrollTarget());
         return;
     }
     if (!m_scrollAnimation) {
         m_scrollAnimation = new QVariantAnimation(this);
         m_scrollAnimation->setDuration(500);
         m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_scrollAnimation, &QVariantAnimation::valueChanged, bar,
-            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+        m_scrollAnimation->setStartValue(0.0);
+        m_scrollAnimation->setEndValue(1.0);
+        // The target is measured at every step: the lists may be rebuilt while the page moves,
+        // and a target taken before their new layout would leave the page where it was.
+        connect(m_scrollAnimation, &QVariantAnimation::valueChanged, bar, [this, bar](const QVariant &value) {
+            const double progress = value.toDouble();
+            bar->setValue(m_scrollStart + int(std::lround((recentScrollTarget() - m_scrollStart) * progress)));
+        });
     }
     m_scrollAnimation->stop();
-    m_scrollAnimation->setStartValue(bar->value());
-    m_scrollAnimation->setEndValue(target);
+    m_scrollStart = bar->value();
     m_scrollAnimation->start();
+}
+
+int LearningDashboardView::recentScrollTarget() const
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (!m_recentAnchor)
+        return bar->value();
+    return std::clamp(m_recentAnchor->mapTo(m_scroll->widget(), QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
 }
 
 void LearningDashboardView::openLernit(const catalogue::Lernit &lernit, std::optional<qint64> resumeComponentID)

@@ -77,6 +77,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Where the recently viewed list begins, within the scroll range.
+    int recentScrollTarget() const;
     QWidget *makeEnrolledLink(QWidget *parent);
     QWidget *makeProgressCard(QWidget *parent);
     QWidget *makeTiles(QWidget *parent);
@@ -104,6 +106,7 @@ private:
     QVBoxLayout *m_listsLayout = nullptr;
     QPointer<QWidget> m_recentAnchor;
     QVariantAnimation *m_scrollAnimation = nullptr;
+    int m_scrollStart = 0;
 };
 
 } // namespace screens

@@ -142,6 +142,12 @@ TEST_F(LearningDashboardViewTest, TheViewedTileScrollsRecentlyViewedToTheTopEach
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(test::await(learningStore->markOpened(lernit(20 + i).id())).ok());
     LearningDashboardView *view = makeView(QSize(900, 700));
+    // The first showing walks the records for fresher snapshots, which rebuilds the lists; let it
+    // end so the taps below meet one layout (the scroll itself copes with a rebuild meanwhile).
+    QSignalSpy walked(view, &LearningDashboardView::snapshotsRefreshed);
+    if (walked.isEmpty())
+        walked.wait(5000);
+    settle();
     auto *viewed = view->findChild<screens::CountTile *>(QStringLiteral("learning-count-clock.arrow.circlepath"));
     ASSERT_TRUE(viewed->isEnabled());
     QScrollBar *bar = view->scrollArea()->verticalScrollBar();
