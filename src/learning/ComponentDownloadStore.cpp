@@ -267,10 +267,10 @@ core::Result<void, core::FileError> ComponentDownloadStore::remove(const Downloa
     // Two Lernits may share one component file; it stays while a record still uses it.
     const bool stillUsed = std::any_of(m_records.cbegin(), m_records.cend(),
         [&record](const DownloadedComponentRecord &entry) { return entry.localFilename == record.localFilename; });
-    if (!stillUsed && isPlainFileName(record.localFilename))
-        QFile::remove(filesDirectory() + QLatin1Char('/') + record.localFilename);
     setFailure(key, std::nullopt);
-    return {};
+    if (stillUsed || !isPlainFileName(record.localFilename))
+        return {};
+    return removeFileIfPresent(filesDirectory() + QLatin1Char('/') + record.localFilename);
 }
 
 core::Result<void, core::FileError> ComponentDownloadStore::removeAll()

@@ -92,7 +92,12 @@ public:
     std::optional<QString> localPath(const DownloadedComponentRecord &record) const;
     std::optional<QUrl> localURL(const DownloadedComponentRecord &record) const;
 
-    // Forgets one download; its file goes when no other record uses it.
+    // Forgets one download; its file goes when no other record uses it. Order: drop the record,
+    // write the list (a failed write restores the list and returns that error), clear the
+    // download's failure, then delete the file. A file that cannot be deleted (no file is fine)
+    // returns that file's error with the record already gone from the list and the list written.
+    // The start keeps unrecorded files, so the leftover stays in "Files": the storage report
+    // counts it and removeAll deletes it.
     core::Result<void, core::FileError> remove(const DownloadedComponentRecord &record);
     // Deletes the whole folder and empties the lists; running downloads go on.
     core::Result<void, core::FileError> removeAll();

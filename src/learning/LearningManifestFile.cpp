@@ -36,6 +36,14 @@ core::Result<void, core::FileError> removeItem(const QString &path)
     return {};
 }
 
+core::Result<void, core::FileError> removeFileIfPresent(const QString &path)
+{
+    QFile file(path);
+    if (file.remove() || !itemExists(path))
+        return {};
+    return core::fail(core::FileError {path, file.errorString()});
+}
+
 LearningManifestFile::LearningManifestFile(QString rootDirectory, QString fileName, QString listKey)
     : m_rootDirectory(std::move(rootDirectory)), m_fileName(std::move(fileName)),
       m_path(QDir(m_rootDirectory).filePath(m_fileName)), m_listKey(std::move(listKey))

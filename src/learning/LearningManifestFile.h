@@ -64,5 +64,8 @@ private:
 bool itemExists(const QString &path);
 // Removes a file, a link or a whole folder.
 core::Result<void, core::FileError> removeItem(const QString &path);
+// Deletes one file or link (never a folder); nothing at the path is no failure. A failure names the
+// path and the system's reason.
+core::Result<void, core::FileError> removeFileIfPresent(const QString &path);
 
 } // namespace learning

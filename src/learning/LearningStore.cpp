@@ -5,7 +5,9 @@
 #include "core/OffThread.h"
 
 #include <QDir>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -213,6 +215,63 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::saveSnapshot(const cat
         r.lernitSnapshot = snapshot;
         return true;
     });
+}
+
+QCoro::Task<Result<int, LearningPersistenceError>> LearningStore::saveSnapshots(QList<catalogue::Lernit> lernits)
+{
+    const QPointer<LearningStore> self(this);
+    co_await takeTurn();
+    if (!self)
+        co_return core::fail(LearningPersistenceError::writesBlocked());
+    if (std::optional<LearningPersistenceError> refused = refusal()) {
+        endTurn();
+        co_return core::fail(*refused);
+    }
+    const QDateTime now = this->now();
+    // Compared against the records as they are at this turn, so a change that came in between is
+    // neither lost nor counted twice.
+    QList<LernitLearningRecord> changedList = m_records;
+    QHash<qint64, qsizetype> positions;
+    positions.reserve(changedList.size());
+    for (qsizetype i = 0; i < changedList.size(); ++i)
+        positions.insert(changedList.at(i).lernitID, i);
+    QSet<qint64> changedIDs;
+    for (const catalogue::Lernit &lernit : std::as_const(lernits)) {
+        LernitSnapshot snapshot = LernitSnapshot::of(lernit);
+        const qint64 lernitID = snapshot.id;
+        auto found = positions.constFind(lernitID);
+        if (found == positions.constEnd()) {
+            changedList.append(LernitLearningRecord::make(lernitID, makeClientID(), now));
+            found = positions.insert(lernitID, changedList.size() - 1);
+        }
+        LernitLearningRecord &record = changedList[*found];
+        if (record.lernitSnapshot == snapshot)
+            continue;
+        record.lernitSnapshot = std::move(snapshot);
+        changedIDs.insert(lernitID);
+    }
+    if (changedIDs.isEmpty()) {
+        endTurn();
+        co_return 0;
+    }
+
+    LearningRecordFiles::Change job;
+    job.records = changedList;
+    const LearningRecordFiles::Saved saved
+        = co_await core::awaitFuture(QtConcurrent::run(&m_writer, &saveChange, m_files, std::move(job)));
+    if (!self)
+        co_return core::fail(LearningPersistenceError::writesBlocked());
+    if (!saved.written) {
+        // No drawing is part of this change, so there is nothing to put back.
+        const LearningPersistenceError error = LearningPersistenceError::writeFailed(saved.written.error());
+        setPersistenceError(error);
+        endTurn();
+        co_return core::fail(error);
+    }
+    m_records = std::move(changedList);
+    emit recordsChanged();
+    endTurn();
+    co_return int(changedIDs.size());
 }
 
 QCoro::Task<LearningStore::MutationResult> LearningStore::saveNote(

@@ -70,6 +70,12 @@ public:
     // Stores the Lernit's catalogue copy in its record; the record's revision and dates stay as
     // they are (a new record is created with revision 0).
     QCoro::Task<MutationResult> saveSnapshot(const catalogue::Lernit &lernit);
+    // saveSnapshot for many Lernits as one change: every record whose copy differs gets the new
+    // copy (records created when missing; a later Lernit with the same id wins), then one write
+    // of learning.json and one recordsChanged. Gives how many records changed; none changed
+    // writes nothing. A failed write stores none of them (the records stay as they were) and the
+    // error is kept in persistenceError, as for a single mutation.
+    QCoro::Task<core::Result<int, LearningPersistenceError>> saveSnapshots(QList<catalogue::Lernit> lernits);
     // Empty drawing bytes count as no drawing; the drawing file is written or deleted.
     QCoro::Task<MutationResult> saveNote(qint64 lernitID, QString text, std::optional<QByteArray> drawing);
     QCoro::Task<MutationResult> setBookmarked(qint64 lernitID, bool bookmarked);

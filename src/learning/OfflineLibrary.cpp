@@ -42,7 +42,8 @@ core::json::Read<OfflineRecord> readRecord(const QJsonValue &value)
         return savedAt.failure();
     const std::optional<QDateTime> date = core::parseRfc3339(*savedAt, core::FractionalSeconds::Forbidden);
     if (!date)
-        return core::fail(core::DecodeError::dataCorrupted(offlineSavedAtKey, QStringLiteral("not an internet date-time")));
+        return core::fail(
+            core::DecodeError::dataCorrupted(offlineSavedAtKey, QStringLiteral("not an internet date-time")));
     return OfflineRecord {std::move(*lernit), *date};
 }
 
@@ -265,8 +266,8 @@ core::Result<void, core::FileError> OfflineLibrary::remove(qint64 lernitID)
     setCover(lernitID, false);
     setFailed(lernitID, false);
     setDownloading(lernitID, false);
-    removeFile(coverURL(lernitID).toLocalFile());
-    return {};
+    // The record is gone for good by now; a cover left behind is swept at the next start.
+    return removeFileIfPresent(coverURL(lernitID).toLocalFile());
 }
 
 void OfflineLibrary::downloadCoverIfNeeded(qint64 lernitID)

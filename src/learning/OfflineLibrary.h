@@ -8,7 +8,8 @@
 // writes nothing. A list that is present but cannot be read or decoded is moved aside as
 // "library.corrupt-<ms>.json" and the tidy-up is skipped for that launch, so the saved covers stay.
 // Mutations (save, refresh, remove, removeAll) change the list, write it, then publish; a failed
-// write leaves the list as it was and gives the file error.
+// write leaves the list as it was and gives the file error. A cover remove cannot delete is
+// reported too (see remove).
 // Covers: fetched without a token from the Lernit's https image URL (a body-size cap applies),
 // checked to decode as an image and written to a staging file off the GUI thread, then moved into
 // place on the GUI thread. Each attempt carries a generation; a late end of a superseded, removed
@@ -86,7 +87,11 @@ public:
     core::Result<void, core::FileError> save(const catalogue::Lernit &lernit);
     // Replaces the saved copy (keeping savedAt); nothing when not saved or equal.
     core::Result<void, core::FileError> refresh(const catalogue::Lernit &lernit);
-    // Deletes one saved Lernit and its cover; writes the list even when it was not saved.
+    // Deletes one saved Lernit and its cover; writes the list even when it was not saved. Order:
+    // drop the record, write the list (a failed write restores the list and returns that error),
+    // forget the cover state, then delete the cover file. A cover that cannot be deleted (no cover
+    // is fine) returns that file's error with the record already gone from the list and the list
+    // written; the leftover cover belongs to no record, so the start's sweep deletes it.
     core::Result<void, core::FileError> remove(qint64 lernitID);
     // Starts the cover download of a saved Lernit when no cover is present or running.
     void downloadCoverIfNeeded(qint64 lernitID);

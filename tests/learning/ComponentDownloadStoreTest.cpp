@@ -325,3 +325,35 @@ TEST_F(ComponentDownloadStoreTest, StartKeepsUnrecordedFilesAndMovesADamagedList
     EXPECT_TRUE(tampered->quarantinedList());
     EXPECT_EQ(readFile(base.filePath(QStringLiteral("outside.pdf"))), "keep me");
 }
+
+// A file that cannot be deleted is a failure the learner sees; the record is gone for good (the
+// list was written first) and removeAll deletes what is left.
+TEST_F(ComponentDownloadStoreTest, AFileThatCannotBeDeletedIsReportedAndTheRecordStaysGone)
+{
+    auto store = open();
+    ASSERT_TRUE(download(*store, component(80, platform(QStringLiteral("/files/components/80.pdf")))).ok());
+    ASSERT_TRUE(download(*store, component(81, platform(QStringLiteral("/files/components/81.pdf")))).ok());
+    const DownloadedComponentRecord blocked = *store->record(1, 80);
+    // A non-empty folder where the file was: deleting it fails even for root.
+    ASSERT_TRUE(QFile::remove(file(blocked.localFilename)));
+    writeFile(file(blocked.localFilename) + QStringLiteral("/inside"), "bytes");
+    QSignalSpy records(store.get(), &ComponentDownloadStore::recordsChanged);
+
+    const core::Result<void, core::FileError> removed = store->remove(blocked);
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.error().path, file(blocked.localFilename));
+    EXPECT_FALSE(removed.error().reason.isEmpty());
+    EXPECT_FALSE(store->record(1, 80));
+    EXPECT_EQ(records.count(), 1);
+    EXPECT_FALSE(open()->record(1, 80)); // the list on disk no longer has it
+    EXPECT_TRUE(QFileInfo::exists(file(blocked.localFilename) + QStringLiteral("/inside")));
+
+    // A file already gone is no failure.
+    const DownloadedComponentRecord gone = *store->record(1, 81);
+    ASSERT_TRUE(QFile::remove(file(gone.localFilename)));
+    ASSERT_TRUE(store->remove(gone).ok());
+    EXPECT_TRUE(store->records().isEmpty());
+
+    ASSERT_TRUE(store->removeAll().ok());
+    EXPECT_FALSE(QDir(root()).exists());
+}

@@ -175,6 +175,59 @@ TEST_F(LearningStoreTest, SnapshotsAreStoredWithoutCountingAsAChange)
     EXPECT_EQ(make()->record(77)->lernitSnapshot->title, QStringLiteral("New title"));
 }
 
+// The snapshot walk hands every changed copy over at once: one change, one write, one publication.
+TEST_F(LearningStoreTest, ManySnapshotsAreOneChangeAndOneWrite)
+{
+    const auto lernit = [](qint64 id, const QString &title) {
+        catalogue::Lernit::Fields fields;
+        fields.id = id;
+        fields.title = title;
+        return catalogue::Lernit(fields);
+    };
+    auto store = make();
+    ASSERT_TRUE(::test::await(store->setBookmarked(1, true)).ok());
+    ASSERT_TRUE(::test::await(store->saveSnapshot(lernit(2, QStringLiteral("Two")))).ok());
+    const LernitLearningRecord first = *store->record(1);
+    int changes = 0;
+    QObject::connect(store.get(), &LearningStore::recordsChanged, [&] { ++changes; });
+    m_clock.advance(60);
+
+    // 2 is unchanged; 1 changes twice (the later copy wins); 3 is created.
+    const auto stored
+        = ::test::await(store->saveSnapshots({lernit(2, QStringLiteral("Two")), lernit(1, QStringLiteral("One")),
+            lernit(3, QStringLiteral("Three")), lernit(1, QStringLiteral("One, later"))}));
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(*stored, 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(store->record(1)->lernitSnapshot->title, QStringLiteral("One, later"));
+    EXPECT_EQ(store->record(1)->revision, first.revision); // a copy is not a change of the learner's
+    EXPECT_EQ(store->record(1)->updatedAt, first.updatedAt);
+    EXPECT_EQ(store->record(3)->revision, 0);
+    EXPECT_EQ(store->records().size(), 3);
+    EXPECT_EQ(make()->records(), store->records());
+
+    // Nothing changed: nothing written, nothing published.
+    writeFile(manifest(), "marker");
+    const auto same = ::test::await(store->saveSnapshots({lernit(3, QStringLiteral("Three"))}));
+    ASSERT_TRUE(same.ok());
+    EXPECT_EQ(*same, 0);
+    EXPECT_EQ(readFile(manifest()), QByteArray("marker"));
+    EXPECT_EQ(changes, 1);
+
+    // A failed write stores none of them and keeps the error, as a single change does.
+    const QList<LernitLearningRecord> before = store->records();
+    QFile::remove(manifest());
+    ASSERT_TRUE(QDir().mkpath(manifest()));
+    const auto failed
+        = ::test::await(store->saveSnapshots({lernit(3, QStringLiteral("New")), lernit(4, QStringLiteral("Four"))}));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::WriteFailed);
+    EXPECT_EQ(store->persistenceError(), failed.error());
+    EXPECT_EQ(store->records(), before);
+    EXPECT_FALSE(store->writesAreBlocked());
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(LearningStoreTest, NotesWriteAndDeleteTheDrawingFileWithTheExactBytes)
 {
     auto store = make();

@@ -277,3 +277,34 @@ TEST_F(OfflineLibraryTest, AFailedWriteKeepsTheListAsItWas)
     EXPECT_FALSE(library->remove(1).ok());
     EXPECT_EQ(library->records(), before);
 }
+
+// A cover that cannot be deleted is a failure the learner sees, yet the record is gone for good
+// (the list was written first) and the leftover is swept once it can be.
+TEST_F(OfflineLibraryTest, ACoverThatCannotBeDeletedIsReportedAndSweptLater)
+{
+    auto library = open();
+    ASSERT_TRUE(library->save(lernit(5)).ok());
+    ASSERT_TRUE(library->save(lernit(6)).ok());
+    // A non-empty folder where the cover goes: deleting it fails even for root.
+    writeFile(path(QStringLiteral("5-cover/inside")), "bytes");
+    QSignalSpy records(library.get(), &OfflineLibrary::recordsChanged);
+
+    const core::Result<void, core::FileError> removed = library->remove(5);
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.error().path, path(QStringLiteral("5-cover")));
+    EXPECT_FALSE(removed.error().reason.isEmpty());
+    EXPECT_FALSE(library->isSaved(5));
+    EXPECT_EQ(records.count(), 1);
+    EXPECT_FALSE(open()->isSaved(5)); // the list on disk no longer has it
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("5-cover/inside")))); // nothing else deleted
+
+    // No cover at all is no failure.
+    ASSERT_TRUE(library->remove(6).ok());
+
+    // Once a plain file is what is left, the next start deletes it.
+    QDir(path(QStringLiteral("5-cover"))).removeRecursively();
+    writeFile(path(QStringLiteral("5-cover")), "left behind");
+    library.reset();
+    library = open();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("5-cover"))));
+}

@@ -40,12 +40,19 @@ LearnerLernitSources::Lookup::Lookup(const LearnerLernitSources &sources) : m_so
         m_records.insert(records[i].lernitID, i);
 }
 
-std::optional<catalogue::Lernit> LearnerLernitSources::Lookup::resolveLernit(qint64 lernitID) const
+const catalogue::Lernit *LearnerLernitSources::Lookup::catalogueOrSavedLernit(qint64 lernitID) const
 {
     if (const auto found = m_catalogue.constFind(lernitID); found != m_catalogue.constEnd())
-        return m_sources.catalog.lernits().at(*found);
+        return &m_sources.catalog.lernits().at(*found);
     if (const auto found = m_offline.constFind(lernitID); found != m_offline.constEnd())
-        return m_sources.offline.records().at(*found).lernit;
+        return &m_sources.offline.records().at(*found).lernit;
+    return nullptr;
+}
+
+std::optional<catalogue::Lernit> LearnerLernitSources::Lookup::resolveLernit(qint64 lernitID) const
+{
+    if (const catalogue::Lernit *found = catalogueOrSavedLernit(lernitID))
+        return *found;
     if (const learning::LernitLearningRecord *stored = record(lernitID); stored && stored->lernitSnapshot)
         return stored->lernitSnapshot->toLernit();
     return std::nullopt;
@@ -71,23 +78,21 @@ QCoro::Task<int> LearnerLernitSources::storeSnapshots(LearnerLernitSources sourc
     const QPointer<learning::LearningStore> store(&sources.learning);
     // Only the copies that differ are handed to the store, so an unchanged record costs no write.
     QList<catalogue::Lernit> changed;
+    const Lookup lookup(sources);
     for (const learning::LernitLearningRecord &record : sources.learning.records()) {
-        const std::optional<catalogue::Lernit> lernit = sources.catalogueOrSavedLernit(record.lernitID);
+        const catalogue::Lernit *lernit = lookup.catalogueOrSavedLernit(record.lernitID);
         if (!lernit)
             continue;
         if (record.lernitSnapshot == learning::LernitSnapshot::of(*lernit))
             continue;
         changed.append(*lernit);
     }
-    int stored = 0;
-    for (const catalogue::Lernit &lernit : changed) {
-        if (!store)
-            break;
-        const learning::LearningStore::MutationResult result = co_await store->saveSnapshot(lernit);
-        if (result.ok())
-            ++stored;
-    }
-    co_return stored;
+    if (changed.isEmpty() || !store)
+        co_return 0;
+    // One change and one write of learning.json for all of them; a refused write stores none.
+    const core::Result<int, learning::LearningPersistenceError> stored
+        = co_await store->saveSnapshots(std::move(changed));
+    co_return stored ? *stored : 0;
 }
 
 } // namespace screens

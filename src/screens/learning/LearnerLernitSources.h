@@ -7,8 +7,9 @@
 //
 // It also holds the snapshot walk both screens run each time they come on screen: the catalogue
 // is refreshed, then every learning record whose Lernit is found in the catalogue or the saved
-// details gets a fresh copy of it; only changed copies are written, and failed writes are passed
-// over (the learning store keeps its own error).
+// details gets a fresh copy of it; only changed copies are stored, all of them in one write of
+// learning.json. A failed write stores none of them (the learning store keeps its own error); the
+// next walk tries again.
 //
 // Thread: GUI thread. The stores are not owned and must outlive the value and its walk.
 
@@ -48,6 +49,8 @@ struct LearnerLernitSources
     public:
         explicit Lookup(const LearnerLernitSources &sources);
         std::optional<catalogue::Lernit> resolveLernit(qint64 lernitID) const;
+        // The catalogue's Lernit, else the saved details' one (the snapshot walk's sources).
+        const catalogue::Lernit *catalogueOrSavedLernit(qint64 lernitID) const;
         const learning::LernitLearningRecord *record(qint64 lernitID) const;
 
     private:
@@ -57,9 +60,9 @@ struct LearnerLernitSources
         QHash<qint64, qsizetype> m_records;
     };
 
-    // The walk over the records as they are when it starts; gives how many copies it stored.
-    // Refreshes the catalogue first (not forced). Nothing else is awaited between the records'
-    // writes, so the walk ends once every changed copy is on disk or refused.
+    // The walk over the records as they are when it starts; gives how many copies it stored (0
+    // when the write failed). Refreshes the catalogue first (not forced). The walk ends once the
+    // changed copies are on disk or refused.
     static QCoro::Task<int> refreshSnapshots(LearnerLernitSources sources);
     // The walk alone, without the catalogue refresh.
     static QCoro::Task<int> storeSnapshots(LearnerLernitSources sources);

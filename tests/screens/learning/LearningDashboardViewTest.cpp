@@ -185,15 +185,30 @@ TEST_F(LearningDashboardViewTest, TheSnapshotWalkTakesTheCatalogueFirstThenSaved
     for (qint64 id : {inCatalogue.id(), qint64(987654), qint64(555555)})
         ASSERT_TRUE(test::await(learningStore->markOpened(id)).ok());
 
+    QSignalSpy published(learningStore.get(), &learning::LearningStore::recordsChanged);
     LearningDashboardView *view = makeView();
     QSignalSpy walked(view, &LearningDashboardView::snapshotsRefreshed);
     ASSERT_TRUE(walked.wait(20000) || !walked.isEmpty());
     EXPECT_EQ(walked.first().at(0).toInt(), 2);
+    EXPECT_EQ(published.count(), 1); // both copies in one write
     EXPECT_EQ(learningStore->record(inCatalogue.id())->lernitSnapshot->title, inCatalogue.title());
     EXPECT_EQ(learningStore->record(987654)->lernitSnapshot->title, QStringLiteral("Only saved here"));
     EXPECT_FALSE(learningStore->record(555555)->lernitSnapshot.has_value());
     // Nothing changed since: the next walk stores nothing.
     EXPECT_EQ(test::await(screens::LearnerLernitSources::storeSnapshots(view->model().sources())), 0);
+
+    // A refused write stores no copy; the store keeps the error and the next walk tries again.
+    savedOnly.title = QStringLiteral("Renamed");
+    ASSERT_TRUE(offline->refresh(catalogue::Lernit(savedOnly)).ok());
+    const QString manifest = learningStore->manifestPath();
+    ASSERT_TRUE(QFile::remove(manifest));
+    ASSERT_TRUE(QDir().mkpath(manifest));
+    EXPECT_EQ(test::await(screens::LearnerLernitSources::storeSnapshots(view->model().sources())), 0);
+    EXPECT_EQ(learningStore->record(987654)->lernitSnapshot->title, QStringLiteral("Only saved here"));
+    EXPECT_TRUE(learningStore->persistenceError().has_value());
+    ASSERT_TRUE(QDir(manifest).removeRecursively());
+    EXPECT_EQ(test::await(screens::LearnerLernitSources::storeSnapshots(view->model().sources())), 1);
+    EXPECT_EQ(learningStore->record(987654)->lernitSnapshot->title, QStringLiteral("Renamed"));
 }
 
 TEST(LearningDashboardTextsTest, ResumeTextsAndTileLabels)
