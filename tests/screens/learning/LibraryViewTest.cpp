@@ -22,6 +22,13 @@ TEST_F(LibraryViewTest, APendingSectionIsTakenOnceAndThePickerThenDecides)
     QTest::mouseClick(child<QAbstractButton>(view, "library-section-files"), Qt::LeftButton);
     settle();
     EXPECT_EQ(view->selectedSection(), Section::Files);
+    // The keyboard: Left moves to the section before, Return chooses the focused one.
+    auto *files = child<QAbstractButton>(view, "library-section-files");
+    files->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(files, Qt::Key_Left);
+    EXPECT_EQ(view->selectedSection(), Section::Details);
+    QTest::keyClick(files, Qt::Key_Return);
+    EXPECT_EQ(view->selectedSection(), Section::Files);
     view->rebuild();
     EXPECT_EQ(view->selectedSection(), Section::Files);
 
