@@ -4,33 +4,18 @@
 // Restore across restarts, renewal of an expired token, a revoked refresh token ending the session
 // and a restore while the platform cannot be reached.
 
-#include "OidcTestServer.h"
-#include "ScriptedBrowser.h"
-#include "account/AuthenticationStore.h"
-#include "account/KeychainTokenStore.h"
-#include "account/SignInCallbackRelay.h"
-#include "account/VarnelWebAuthenticationSession.h"
-#include "core/HttpClient.h"
-#include "demo-platform/DemoPlatformServer.h"
-#include "support/Await.h"
-#include "support/TestCertificates.h"
+#include "DemoSession.h"
 
-#include <QFile>
-#include <QRandomGenerator>
-#include <QSslCertificate>
-#include <QTemporaryDir>
-#include <QUuid>
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 
 using namespace account;
-using accounttest::OidcTestServer;
-using accounttest::ScriptedBrowser;
+using accounttest::DemoSession;
 using Kind = VarnelAuthenticationError::Kind;
 
 namespace {
 
-const QString demoScheme = QStringLiteral("example.varnel.study");
 const QString tokenEndpoint = QStringLiteral("/realms/VarnelC5/protocol/openid-connect/token");
 
 bool isSessionExpired(const AccountError &error)
@@ -39,116 +24,18 @@ bool isSessionExpired(const AccountError &error)
     return varnel && varnel->kind() == Kind::sessionExpired;
 }
 
-// The two servers, the keyring item and the HTTP client of one test; `whyNot` says what is missing.
-class DemoSession
-{
-public:
-    DemoSession()
-    {
-        const QString secretPath = m_folder.filePath(QStringLiteral("introspection-secret"));
-        QFile secret(secretPath);
-        QByteArray bytes(32, '\0');
-        QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
-        if (!secret.open(QIODevice::WriteOnly) || secret.write(bytes.toHex()) != 64 || !secret.flush()) {
-            whyNot = QStringLiteral("cannot write the introspection secret");
-            return;
-        }
-        secret.close();
-        m_oidc = OidcTestServer::start(demoScheme + QStringLiteral(":/oauth/callback"), &whyNot, secretPath);
-        if (!m_oidc)
-            return;
-        KeychainTokenStore probe(QStringLiteral("varnel-probe"), QStringLiteral("probe"));
-        if (!test::await(probe.load()).ok()) {
-            whyNot = QStringLiteral("no Secret Service here (run under tools/with-test-session.sh)");
-            return;
-        }
-        demo::DemoCatalogueSettings settings;
-        settings.lernitCount = 40;
-        settings.courseCount = 4;
-        demo::DemoSignInService signIn;
-        signIn.host = m_oidc->hostAndPort();
-        signIn.authorityPath = test::TestCertificates::instance().authorityPath();
-        signIn.clientSecret = QString::fromLatin1(bytes.toHex());
-        platform = std::make_unique<demo::DemoPlatformServer>(
-            m_folder.filePath(QStringLiteral("demo-ca")), settings, demo::DemoFaults {}, 0, signIn);
-        if (!platform->isListening()) {
-            whyNot = QStringLiteral("the demo platform did not start: ") + platform->errorString();
-            return;
-        }
-        http.addTrustedAuthorities(
-            test::TestCertificates::instance().authorities() + QSslCertificate::fromPath(platform->authorityPath()));
-        m_relay = std::make_unique<SignInCallbackRelay>(m_folder.filePath(QStringLiteral("signin")));
-        if (!m_relay->listen())
-            whyNot = QStringLiteral("the sign-in relay cannot listen");
-    }
-
-    bool ready() const { return whyNot.isEmpty(); }
-    QUrl apiRoot() const { return QUrl(platform->origin() + QStringLiteral("/api/v1")); }
-    AuthenticatedAPIClient apiClient() { return AuthenticatedAPIClient(apiRoot(), &http); }
-    OidcTestServer &oidc() { return *m_oidc; }
-    KeychainTokenStore item() const { return KeychainTokenStore(m_service, QStringLiteral("varnel-ios")); }
-
-    // A store as the app builds it after each start; with a browser that signs in when asked.
-    std::unique_ptr<AuthenticationStore> store(bool withBrowser)
-    {
-        std::unique_ptr<VarnelWebAuthenticationSession> web;
-        if (withBrowser) {
-            web = std::make_unique<VarnelWebAuthenticationSession>(
-                std::make_unique<ScriptedBrowser>(demoScheme, m_relay->socketPath()));
-            QObject::connect(m_relay.get(), &SignInCallbackRelay::callbackReceived, web.get(),
-                &VarnelWebAuthenticationSession::deliverCallback);
-        } else {
-            web = std::make_unique<VarnelWebAuthenticationSession>();
-        }
-        return std::make_unique<AuthenticationStore>(
-            std::make_unique<KeychainTokenStore>(m_service, QStringLiteral("varnel-ios")),
-            VarnelOAuthHTTPClient(OAuthConfiguration::forSignInHost(m_oidc->hostAndPort(), demoScheme), &http),
-            apiClient(), std::move(web));
-    }
-
-    // The saved token set, after the store's queued keyring operations have run.
-    std::optional<OAuthTokenSet> saved(AuthenticationStore *store = nullptr)
-    {
-        if (store)
-            core::discardResult(
-                test::await(store->tokenStore()->load()), "this load only waits for the queued removal");
-        KeychainTokenStore reader = item();
-        auto loaded = test::await(reader.load());
-        return loaded.ok() ? loaded.value() : std::nullopt;
-    }
-
-    QString whyNot;
-    std::unique_ptr<demo::DemoPlatformServer> platform;
-    core::HttpClient http;
-
-private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<OidcTestServer> m_oidc;
-    std::unique_ptr<SignInCallbackRelay> m_relay;
-    QString m_service = QStringLiteral("varnel-demo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-};
-
-#define REQUIRE_DEMO_SESSION(session)                                                                                  \
-    do {                                                                                                               \
-        if (!(session).ready()) {                                                                                      \
-            if (qEnvironmentVariable("CI") == QStringLiteral("true"))                                                  \
-                FAIL() << "missing peer under CI: " << (session).whyNot.toStdString();                                 \
-            GTEST_SKIP() << (session).whyNot.toStdString();                                                            \
-        }                                                                                                              \
-    } while (false)
-
 } // namespace
 
 TEST(DemoSession, TheLearnerAPIAcceptsOnlyLiveAccessTokensOfTheSignInService)
 {
     DemoSession demo;
-    REQUIRE_DEMO_SESSION(demo);
+    VARNEL_REQUIRE_DEMO_SESSION(demo);
     AuthenticatedAPIClient api = demo.apiClient();
     const auto forged = test::await(api.currentUser(QStringLiteral("made-up-token")));
     ASSERT_FALSE(forged.ok());
     EXPECT_TRUE(isSessionExpired(forged.error())) << forged.error().description().toStdString();
 
-    auto store = demo.store(true);
+    auto store = demo.store(DemoSession::Browser::SignsIn);
     test::await(store->restoreSession());
     EXPECT_EQ(store->phase(), AuthenticationStore::Phase::signedOut);
     test::await(store->signIn(AccountChoice::Current));
@@ -192,9 +79,9 @@ TEST(DemoSession, TheLearnerAPIAcceptsOnlyLiveAccessTokensOfTheSignInService)
 TEST(DemoSession, RestoresAcrossRestartsRenewsAnExpiredTokenAndARevokedRefreshTokenEndsIt)
 {
     DemoSession demo;
-    REQUIRE_DEMO_SESSION(demo);
+    VARNEL_REQUIRE_DEMO_SESSION(demo);
     {
-        auto first = demo.store(true);
+        auto first = demo.store(DemoSession::Browser::SignsIn);
         test::await(first->restoreSession());
         test::await(first->signIn(AccountChoice::Current));
         ASSERT_EQ(first->phase(), AuthenticationStore::Phase::signedIn);
@@ -204,7 +91,7 @@ TEST(DemoSession, RestoresAcrossRestartsRenewsAnExpiredTokenAndARevokedRefreshTo
 
     // Next start: the saved session comes back with the account.
     {
-        auto second = demo.store(false);
+        auto second = demo.store(DemoSession::Browser::None);
         test::await(second->restoreSession());
         EXPECT_EQ(second->phase(), AuthenticationStore::Phase::signedIn);
         ASSERT_TRUE(second->user().has_value());
@@ -220,7 +107,7 @@ TEST(DemoSession, RestoresAcrossRestartsRenewsAnExpiredTokenAndARevokedRefreshTo
     const qsizetype grantsBefore = demo.oidc().requestsTo(tokenEndpoint).size();
     std::optional<OAuthTokenSet> renewed;
     {
-        auto third = demo.store(false);
+        auto third = demo.store(DemoSession::Browser::None);
         test::await(third->restoreSession());
         EXPECT_EQ(third->phase(), AuthenticationStore::Phase::signedIn);
         EXPECT_EQ(demo.oidc().requestsTo(tokenEndpoint, int(grantsBefore) + 1).size(), grantsBefore + 1);
@@ -241,7 +128,7 @@ TEST(DemoSession, RestoresAcrossRestartsRenewsAnExpiredTokenAndARevokedRefreshTo
     renewed->expiresAt = QDateTime::currentDateTimeUtc().addSecs(-5);
     ASSERT_TRUE(test::await(item.save(*renewed)).ok());
     {
-        auto fourth = demo.store(false);
+        auto fourth = demo.store(DemoSession::Browser::None);
         test::await(fourth->restoreSession());
         EXPECT_EQ(fourth->phase(), AuthenticationStore::Phase::signedOut);
         EXPECT_FALSE(fourth->errorMessage().has_value());
@@ -253,8 +140,8 @@ TEST(DemoSession, RestoresAcrossRestartsRenewsAnExpiredTokenAndARevokedRefreshTo
 TEST(DemoSession, ARevokedRefreshTokenEndsARunningSessionForTheCallerThatNeedsARenewal)
 {
     DemoSession demo;
-    REQUIRE_DEMO_SESSION(demo);
-    auto store = demo.store(true);
+    VARNEL_REQUIRE_DEMO_SESSION(demo);
+    auto store = demo.store(DemoSession::Browser::SignsIn);
     test::await(store->restoreSession());
     test::await(store->signIn(AccountChoice::Current));
     ASSERT_EQ(store->phase(), AuthenticationStore::Phase::signedIn);
@@ -276,9 +163,9 @@ TEST(DemoSession, ARevokedRefreshTokenEndsARunningSessionForTheCallerThatNeedsAR
 TEST(DemoSession, ARestoreWhileThePlatformCannotBeReachedEndsSignedOutWithoutAMessage)
 {
     DemoSession demo;
-    REQUIRE_DEMO_SESSION(demo);
+    VARNEL_REQUIRE_DEMO_SESSION(demo);
     {
-        auto first = demo.store(true);
+        auto first = demo.store(DemoSession::Browser::SignsIn);
         test::await(first->restoreSession());
         test::await(first->signIn(AccountChoice::Current));
         ASSERT_EQ(first->phase(), AuthenticationStore::Phase::signedIn);
@@ -286,7 +173,7 @@ TEST(DemoSession, ARestoreWhileThePlatformCannotBeReachedEndsSignedOutWithoutAMe
     }
     // The platform goes away (no network): the next start cannot load the account.
     demo.platform->stop();
-    auto second = demo.store(false);
+    auto second = demo.store(DemoSession::Browser::None);
     test::await(second->restoreSession());
     EXPECT_EQ(second->phase(), AuthenticationStore::Phase::signedOut);
     EXPECT_FALSE(second->errorMessage().has_value());

@@ -271,12 +271,14 @@ protected:
     {
         study::LernitDetailPresenters presenters;
         presenters.presentAccount = [this](QWidget *) { ++accountSheets; };
-        presenters.componentViewer = [this](const study::ComponentViewerRequest &request, study::StudyEnvironment) {
-            viewerRequests.append(request);
-            auto *viewer = new QWidget;
-            viewer->setObjectName(QStringLiteral("test-viewer"));
-            return viewer;
-        };
+        // Without a presenter of its own the page presents the real study viewer.
+        if (viewer == Viewer::Recorded)
+            presenters.componentViewer = [this](const study::ComponentViewerRequest &request, study::StudyEnvironment) {
+                viewerRequests.append(request);
+                auto *recorded = new QWidget;
+                recorded->setObjectName(QStringLiteral("test-viewer"));
+                return recorded;
+            };
         presenters.noteEditor = noteEditorFactory;
         page = new study::LernitDetailView(
             environment(), lernit, QStringLiteral("Back to Lernits"), std::move(course), resume, std::move(presenters));
@@ -333,6 +335,11 @@ protected:
     std::unique_ptr<account::AuthenticationStore> auth;
     apptest::MemoryTokenStore *memoryTokens = nullptr;
     study::StudyNoteEditorFactory noteEditorFactory;
+    enum class Viewer {
+        Recorded, // a stand-in that records what the page asked for
+        Real, // study::LernitComponentViewer
+    };
+    Viewer viewer = Viewer::Recorded;
     std::unique_ptr<ui::NavigationStack> window;
     study::LernitDetailView *page = nullptr;
     QList<QUrl> opened;

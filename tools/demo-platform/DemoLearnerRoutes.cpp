@@ -38,6 +38,11 @@ QString bearerToken(const httplib::Request &request)
     return header.mid(7).trimmed();
 }
 
+bool isEnrolledLernit(qint64 id)
+{
+    return id >= DemoCatalogue::firstLernitID() && id < DemoCatalogue::firstLernitID() + enrolledLernitCount;
+}
+
 QJsonObject certificate(qint64 id, bool passed)
 {
     return QJsonObject {
@@ -158,6 +163,13 @@ void installDemoLearnerRoutes(httplib::Server &server, std::shared_ptr<const Dem
             const qint64 id = std::stoll(request.matches[1].str());
             if (!catalogue->lernitRecord(id, false))
                 return refuse(response, 404, "Not found");
+            if (!isEnrolledLernit(id)) {
+                response.status = 403;
+                return sendLearnerJson(response,
+                    QJsonObject {
+                        {QStringLiteral("message"), QStringLiteral("This Lernit is not part of your enrolments.")},
+                        {QStringLiteral("code"), QStringLiteral("not_enrolled")}});
+            }
             sendLearnerJson(response, QJsonObject {{QStringLiteral("data"), components(id, origin)}});
         }));
 }
