@@ -170,9 +170,14 @@ QString LibraryModel::alertTitle()
 
 QString LibraryModel::describe(const core::FileError &error)
 {
-    if (error.reason.isEmpty())
+    // Some stores hand on a lower error's full text, which names the file again.
+    QString reason = error.reason;
+    const QString named = error.path + QStringLiteral(": ");
+    if (reason.startsWith(named))
+        reason = reason.mid(named.size());
+    if (reason.isEmpty())
         return tr("\u201c%1\u201d could not be changed.").arg(QDir::toNativeSeparators(error.path));
-    return tr("\u201c%1\u201d could not be changed: %2").arg(QDir::toNativeSeparators(error.path), error.reason);
+    return tr("\u201c%1\u201d could not be changed: %2").arg(QDir::toNativeSeparators(error.path), reason);
 }
 
 } // namespace screens

@@ -2,6 +2,7 @@
 
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/ReturnClickButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -22,10 +23,11 @@ namespace librarypicker {
 constexpr int kSymbolSize = 14;
 
 // One segment: symbol and title, the chosen one on the accent's soft fill.
-class Segment : public QAbstractButton
+class Segment : public ui::ReturnClickButton
 {
 public:
-    Segment(const QString &title, const QString &symbol, QWidget *parent) : QAbstractButton(parent), m_symbol(symbol)
+    Segment(const QString &title, const QString &symbol, QWidget *parent)
+        : ui::ReturnClickButton(parent), m_symbol(symbol)
     {
         setText(title);
         setAccessibleName(title);
@@ -74,7 +76,7 @@ protected:
         // The ring shows where the keyboard is, not where the mouse clicked.
         m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
             || event->reason() == Qt::ShortcutFocusReason;
-        QAbstractButton::focusInEvent(event);
+        ui::ReturnClickButton::focusInEvent(event);
     }
 
     void keyPressEvent(QKeyEvent *event) override
@@ -82,7 +84,7 @@ protected:
         // Left and Right walk the segments like a segmented control.
         const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
         if (step == 0 || !group()) {
-            QAbstractButton::keyPressEvent(event);
+            ui::ReturnClickButton::keyPressEvent(event);
             return;
         }
         const QList<QAbstractButton *> buttons = group()->buttons();
