@@ -4,7 +4,8 @@
 //  - the first showing (construction to a painted window);
 //  - a redraw after one store change, from the store's publication to the end of the repaint:
 //    a bookmark toggled (no card changes) and a record labelled in progress (one new card first).
-// Goal for a redraw: one frame (16.7 ms). Usage: learning_dashboard_bench
+// Goal for a redraw: one frame (16.7 ms). Also prints how many Continue cards exist as widgets.
+// Usage: learning_dashboard_bench
 
 #include "account/AuthenticatedAPIClient.h"
 #include "account/AuthenticationStore.h"
@@ -31,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
@@ -173,6 +175,7 @@ int main(int argc, char **argv)
         inProgress.push_back(double(sincePublished.nsecsElapsed()) / 1e6);
     }
     const qsizetype shown = view->model().derive().continuing.size();
+    const qsizetype made = view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^continue-\\d+$"))).size();
 
     std::printf("Learning screen, %d records and %d positions, %lld cards:\n", recordCount, recordCount,
         static_cast<long long>(cards));
@@ -182,6 +185,8 @@ int main(int argc, char **argv)
         median(bookmark), worst(bookmark));
     std::printf("  redraw after a new in-progress  median %8.2f ms  worst %8.2f ms  (%lld Continue cards after)\n",
         median(inProgress), worst(inProgress), static_cast<long long>(shown));
+    std::printf("  Continue cards made as widgets         %8lld of %lld (the grid builds those in view)\n",
+        static_cast<long long>(made), static_cast<long long>(shown));
     delete view;
     return 0;
 }
