@@ -44,22 +44,6 @@ constexpr int kExploreWideWidth = 700;
 constexpr int kMinimumColumn = 320;
 constexpr int kMaximumColumn = 460;
 
-// A Lernit whose texts fill every line a card gives them, with an instructor and a summary only
-// when some Lernit of the list has one: the height of its card is the height of the tallest card
-// of the list at a column width.
-catalogue::Lernit tallestCardLernit(bool instructor, bool summary)
-{
-    catalogue::Lernit::Fields fields;
-    fields.id = 0;
-    const QString words = QStringLiteral("Wwwwwwww ").repeated(40);
-    fields.title = words;
-    if (summary)
-        fields.summary = words;
-    if (instructor)
-        fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
-    return catalogue::Lernit(fields);
-}
-
 } // namespace
 
 DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseStore &courses,
@@ -303,7 +287,8 @@ QWidget *DiscoverView::makeCard(qsizetype index, QWidget *parent)
 int DiscoverView::cardRowHeight(int columnWidth) const
 {
     const ui::LernitCard prototype(
-        tallestCardLernit(m_anyInstructor, m_anySummary), std::nullopt, ui::SavedOnDevice::No);
+        ui::LernitCard::tallestLernit({.instructor = m_anyInstructor, .summary = m_anySummary}), std::nullopt,
+        ui::SavedOnDevice::No);
     return prototype.heightForWidth(columnWidth);
 }
 

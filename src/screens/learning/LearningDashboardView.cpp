@@ -36,8 +36,9 @@ namespace screens {
 
 namespace learningdashboard {
 
-constexpr int kSpacing = 16;
-constexpr int kGridSpacing = 12;
+constexpr int kSpacing = LearningDashboardView::isRegularWidth() ? 22 : 16;
+constexpr int kSidePadding = LearningDashboardView::isRegularWidth() ? 32 : 20;
+constexpr int kGridSpacing = LearningDashboardView::isRegularWidth() ? 20 : 12;
 
 // The enrolled link: a surface row that is one button.
 class EnrolledLinkButton : public QAbstractButton
@@ -109,20 +110,6 @@ ui::ClampedText *sectionHeading(const QString &text, QWidget *parent)
     return heading;
 }
 
-// A Lernit whose texts fill every line a card gives them (the optional lines when asked): the tallest
-// card of a list, which sets the height of the grid's rows.
-catalogue::Lernit tallestCardLernit(bool instructor, bool summary)
-{
-    catalogue::Lernit::Fields fields;
-    const QString words = QStringLiteral("Wwwwwwww ").repeated(40);
-    fields.title = words;
-    if (summary)
-        fields.summary = words;
-    if (instructor)
-        fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
-    return catalogue::Lernit(fields);
-}
-
 } // namespace learningdashboard
 
 LearningDashboardView::LearningDashboardView(Stores stores, BrowsingPages pages, QWidget *parent)
@@ -134,7 +121,7 @@ LearningDashboardView::LearningDashboardView(Stores stores, BrowsingPages pages,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new ScreenScrollArea(1180, this);
-    m_scroll->setMargins(20, 20, 20);
+    m_scroll->setMargins(20, learningdashboard::kSidePadding, 20);
     layout->addWidget(m_scroll);
     QWidget *content = m_scroll->columnWidget();
     QVBoxLayout *column = m_scroll->column();
@@ -498,7 +485,7 @@ int LearningDashboardView::continueRowHeight(int columnWidth, RowShape shape)
     // Both kinds of line below the card (a resume text, the status chip) are measured: the row
     // holds the taller.
     CardInputs inputs;
-    inputs.lernit = learningdashboard::tallestCardLernit(shape.instructor, shape.summary);
+    inputs.lernit = ui::LernitCard::tallestLernit({.instructor = shape.instructor, .summary = shape.summary});
     inputs.saved = true;
     int height = 0;
     for (const bool resumes : {true, false}) {
@@ -514,7 +501,8 @@ int LearningDashboardView::continueRowHeight(int columnWidth, RowShape shape)
 int LearningDashboardView::recentRowHeight(int columnWidth, RowShape shape)
 {
     const ui::LernitCard prototype(
-        learningdashboard::tallestCardLernit(shape.instructor, shape.summary), std::nullopt, ui::SavedOnDevice::Yes);
+        ui::LernitCard::tallestLernit({.instructor = shape.instructor, .summary = shape.summary}), std::nullopt,
+        ui::SavedOnDevice::Yes);
     return prototype.heightForWidth(columnWidth);
 }
 

@@ -68,6 +68,9 @@ public:
 
     const LearningDashboardModel &model() const { return m_model; }
     int scrollToRecentRequests() const { return m_scrollToRecent; }
+    // Spacing 22, side paddings 32 and grid spacing 20 when regular, else 16, 20 and 12. A desktop
+    // window is always of the regular size class, whatever its width.
+    static constexpr bool isRegularWidth() { return true; }
 
     void openLibrarySection(ui::AppRouter::LibrarySection section);
     void requestScrollToRecent();

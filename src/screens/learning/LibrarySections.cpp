@@ -25,19 +25,6 @@ constexpr int kMaximumColumn = 460;
 // One column as wide as the section: wider than the column can ever be.
 constexpr int kFullWidth = 1180;
 
-// A Lernit whose texts fill every line its card gives them: the tallest card of a list.
-catalogue::Lernit tallestLibraryLernit(bool instructor, bool summary)
-{
-    catalogue::Lernit::Fields fields;
-    const QString words = QStringLiteral("Wwwwwwww ").repeated(40);
-    fields.title = words;
-    if (summary)
-        fields.summary = words;
-    if (instructor)
-        fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
-    return catalogue::Lernit(fields);
-}
-
 QWidget *sectionColumn(QWidget *parent, int spacing)
 {
     auto *column = new QWidget(parent);
@@ -99,7 +86,7 @@ VirtualCardGrid *LibraryView::makeLernitGrid(const QString &identifier, QList<ca
 {
     auto *grid = new VirtualCardGrid(librarysections::kMinimumColumn, librarysections::kMaximumColumn, parent);
     grid->setObjectName(identifier);
-    grid->setSpacing(m_regular ? 20 : 12);
+    grid->setSpacing(isRegularWidth() ? 20 : 12);
     bool instructor = false;
     bool summary = false;
     for (const catalogue::Lernit &lernit : std::as_const(lernits)) {
@@ -109,8 +96,8 @@ VirtualCardGrid *LibraryView::makeLernitGrid(const QString &identifier, QList<ca
             break;
     }
     grid->setRowHeight([instructor, summary](int width) {
-        const ui::LernitCard prototype(
-            librarysections::tallestLibraryLernit(instructor, summary), std::nullopt, ui::SavedOnDevice::Yes);
+        const ui::LernitCard prototype(ui::LernitCard::tallestLernit({.instructor = instructor, .summary = summary}),
+            std::nullopt, ui::SavedOnDevice::Yes);
         return prototype.heightForWidth(width);
     });
     const qsizetype count = lernits.size();
@@ -226,7 +213,7 @@ QWidget *LibraryView::makeNotesBody(QWidget *parent)
     }
     auto *grid = new VirtualCardGrid(librarysections::kMinimumColumn, librarysections::kMaximumColumn, parent);
     grid->setObjectName(QStringLiteral("library-notes"));
-    grid->setSpacing(m_regular ? 20 : 12);
+    grid->setSpacing(isRegularWidth() ? 20 : 12);
     grid->setRowHeight([](int width) { return noteCardHeight(width); });
     const qsizetype count = notes.size();
     const auto shared = std::make_shared<const QList<LibraryModel::ResolvedNote>>(std::move(notes));

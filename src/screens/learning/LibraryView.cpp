@@ -26,12 +26,6 @@
 
 namespace screens {
 
-namespace libraryview {
-
-constexpr int kRegularWidth = 700;
-
-} // namespace libraryview
-
 LibraryView::LibraryView(Stores stores, LibraryPresenters presenters, QWidget *parent)
     : ui::RoundedSurface(ui::NamedColor::VCanvas, 0, parent), m_stores(stores), m_presenters(std::move(presenters)),
       m_model(
@@ -46,9 +40,9 @@ LibraryView::LibraryView(Stores stores, LibraryPresenters presenters, QWidget *p
 
     auto *bar = new ui::RoundedSurface(ui::NamedColor::VSurface, 0, this);
     bar->setObjectName(QStringLiteral("library-section-picker"));
-    m_pickerBar = bar;
     auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(20, 12, 20, 12);
+    const int side = isRegularWidth() ? 32 : 20;
+    barLayout->setContentsMargins(side, 12, side, 12);
     m_picker = new LibrarySectionPicker(ui::isAccessibilitySize(ui::currentDynamicTypeSize())
             ? LibrarySectionPicker::Form::Menu
             : LibrarySectionPicker::Form::Segmented,
@@ -58,6 +52,7 @@ LibraryView::LibraryView(Stores stores, LibraryPresenters presenters, QWidget *p
     connect(m_picker, &LibrarySectionPicker::sectionChosen, this, &LibraryView::setSelectedSection);
 
     m_scroll = new ScreenScrollArea(1180, this);
+    m_scroll->setMargins(18, side, 18);
     layout->addWidget(m_scroll, 1);
     QWidget *content = m_scroll->columnWidget();
     m_column = m_scroll->column();
@@ -90,7 +85,6 @@ LibraryView::LibraryView(Stores stores, LibraryPresenters presenters, QWidget *p
     connect(m_model, &LibraryModel::pendingRemovalChanged, this, &LibraryView::showDialogs);
     connect(m_model, &LibraryModel::pendingDownloadRemovalChanged, this, &LibraryView::showDialogs);
     connect(m_model, &LibraryModel::errorMessageChanged, this, &LibraryView::showDialogs);
-    applyWidth();
     rebuild();
 }
 
@@ -105,16 +99,6 @@ study::StudyEnvironment LibraryView::studyEnvironment() const
 {
     return {m_stores.catalog, m_stores.offline, m_stores.learning, m_stores.authentication, m_stores.downloads,
         m_stores.positions, m_stores.bookmarks};
-}
-
-bool LibraryView::isRegularWidth(int width)
-{
-    return width >= libraryview::kRegularWidth;
-}
-
-bool LibraryView::isRegularWidth() const
-{
-    return m_regular;
 }
 
 QString LibraryView::sectionDescription(ui::AppRouter::LibrarySection section)
@@ -150,24 +134,6 @@ void LibraryView::showEvent(QShowEvent *event)
     takePendingSection();
     core::startDetached(this, LearnerLernitSources::refreshSnapshots(m_model->sources()),
         [](LibraryView *self, int stored) { Q_EMIT self->snapshotsRefreshed(stored); });
-}
-
-void LibraryView::resizeEvent(QResizeEvent *event)
-{
-    ui::RoundedSurface::resizeEvent(event);
-    applyWidth();
-}
-
-void LibraryView::applyWidth()
-{
-    const bool regular = isRegularWidth(width());
-    const int side = regular ? 32 : 20;
-    m_pickerBar->layout()->setContentsMargins(side, 12, side, 12);
-    m_scroll->setMargins(18, side, 18);
-    if (regular == m_regular)
-        return;
-    m_regular = regular;
-    scheduleRebuild();
 }
 
 void LibraryView::takePendingSection()

@@ -80,9 +80,9 @@ public:
 
     LibraryModel &model() { return *m_model; }
     study::StudyEnvironment studyEnvironment() const;
-    // Paddings 32 and grid spacing 20 when regular, else 20 and 12.
-    bool isRegularWidth() const;
-    static bool isRegularWidth(int width);
+    // Paddings 32 and grid spacing 20 when regular, else 20 and 12. A desktop window is always of
+    // the regular size class, whatever its width: narrowing it keeps the desktop paddings.
+    static constexpr bool isRegularWidth() { return true; }
 
     static QString sectionDescription(ui::AppRouter::LibrarySection section);
 
@@ -111,12 +111,10 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void takePendingSection();
     void scheduleRebuild();
-    void applyWidth();
     void showDialogs();
     void showContextMenu(QWidget *target, const QPoint &position, const QString &text, std::function<void()> action);
     void addContextMenu(QWidget *target, const QString &text, std::function<void()> action);
@@ -138,9 +136,7 @@ private:
     LibraryModel *m_model;
     ui::AppRouter::LibrarySection m_selected = ui::AppRouter::LibrarySection::Bookmarks;
     bool m_rebuildPending = false;
-    bool m_regular = true;
 
-    QWidget *m_pickerBar = nullptr;
     LibrarySectionPicker *m_picker = nullptr;
     ScreenScrollArea *m_scroll = nullptr;
     ui::ClampedText *m_title = nullptr;

@@ -13,6 +13,19 @@
 
 namespace ui {
 
+catalogue::Lernit LernitCard::tallestLernit(OptionalLines lines)
+{
+    catalogue::Lernit::Fields fields;
+    // Wide letters and more words than any clamped line holds.
+    const QString words = QStringLiteral("Wwwwwwww ").repeated(40);
+    fields.title = words;
+    if (lines.summary)
+        fields.summary = words;
+    if (lines.instructor)
+        fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
+    return catalogue::Lernit(fields);
+}
+
 LernitCard::LernitCard(
     const catalogue::Lernit &lernit, std::optional<QUrl> localImageURL, SavedOnDevice saved, QWidget *parent)
     : LernitCard(lernit, std::move(localImageURL), saved, currentDynamicTypeSize(), parent)

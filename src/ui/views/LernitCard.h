@@ -9,10 +9,10 @@
 //
 // Thread: GUI thread.
 
+#include "catalogue/Lernit.h"
 #include "ui/CoverImageLoader.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/LernitCardText.h"
-#include "catalogue/Lernit.h"
 
 #include <QAbstractButton>
 #include <QUrl>
@@ -34,6 +34,17 @@ public:
         DynamicTypeSize textSize, QWidget *parent = nullptr, CoverImageLoader *loader = nullptr);
 
     static constexpr qreal thumbnailWidth = 76;
+
+    // The optional lines a list's cards show: a line is counted when some Lernit of the list has it.
+    struct OptionalLines
+    {
+        bool instructor = false;
+        bool summary = false;
+    };
+    // A Lernit whose texts fill every line a card gives them (the optional lines only when asked):
+    // its card is as tall as the tallest card of the list at any column width, so grids size their
+    // rows from it without building every card.
+    static catalogue::Lernit tallestLernit(OptionalLines lines);
 
     const catalogue::Lernit &lernit() const { return m_lernit; }
     LernitImage *cover() const { return m_cover; }

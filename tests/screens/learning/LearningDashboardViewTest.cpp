@@ -234,6 +234,28 @@ TEST_F(LearningDashboardViewTest, ARedrawKeepsTheCardsItDidNotChange)
 // Thousands of in-progress records (each its own Continue card) make widgets only for the cards in
 // and near the view; scrolling makes the later ones and drops those left behind, and the viewed
 // tile still finds Recently viewed below every row that was never built.
+TEST_F(LearningDashboardViewTest, ANarrowWindowKeepsTheDesktopSpacingAndPaddings)
+{
+    recordPage(lernit(0).id(), 12, 3, 20);
+    setStatus(lernit(1).id(), learning::LernitLearningStatus::InProgress);
+    ASSERT_TRUE(test::await(learningStore->markOpened(lernit(2).id())).ok());
+    // Narrower than two card columns: a desktop window is still of the regular size class.
+    LearningDashboardView *view = makeView(QSize(560, 1400));
+    EXPECT_TRUE(view->isRegularWidth());
+    const QMargins margins = view->scrollArea()->column()->contentsMargins();
+    EXPECT_EQ(margins.left(), 32);
+    EXPECT_EQ(margins.right(), 32);
+    EXPECT_EQ(margins.top(), 20);
+    EXPECT_EQ(margins.bottom(), 20);
+    EXPECT_EQ(view->scrollArea()->column()->spacing(), 22);
+    for (const QString &name : {QStringLiteral("learning-continue-grid"), QStringLiteral("learning-recent-grid")}) {
+        QTRY_VERIFY_WITH_TIMEOUT(view->findChild<screens::VirtualCardGrid *>(name) != nullptr, 20000);
+        auto *grid = view->findChild<screens::VirtualCardGrid *>(name);
+        EXPECT_EQ(grid->spacing(), 20) << name.toStdString();
+    }
+    saveScreenshots(window.get(), QStringLiteral("learning-dashboard-narrow"));
+}
+
 TEST_F(LearningDashboardViewTest, ThousandsOfCardsMakeOnlyTheOnesInView)
 {
     constexpr int count = 3000;

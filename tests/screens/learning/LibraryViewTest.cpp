@@ -304,15 +304,28 @@ TEST_F(LibraryViewTest, LongListsMakeOnlyTheRowsInView)
     EXPECT_EQ(rows->cardAt(0), nullptr);
 }
 
-TEST_F(LibraryViewTest, PaddingsFollowTheWidth)
+TEST_F(LibraryViewTest, PaddingsAndGridSpacingStayRegularAtEveryWidth)
 {
+    ASSERT_TRUE(test::await(learningStore->saveNote(lernit(0).id(), QStringLiteral("A note"), std::nullopt)).ok());
+    router.setPendingLibrarySection(Section::Notes);
     LibraryView *view = makeView(QSize(1100, 800));
     EXPECT_TRUE(view->isRegularWidth());
-    EXPECT_EQ(view->scrollArea()->column()->contentsMargins().left(), 32);
+    const auto side = [view] { return view->scrollArea()->column()->contentsMargins().left(); };
+    const auto pickerSide
+        = [this, view] { return child<QWidget>(view, "library-section-picker")->layout()->contentsMargins().left(); };
+    EXPECT_EQ(side(), 32);
+    EXPECT_EQ(pickerSide(), 32);
+    // A desktop window is of the regular size class however narrow it is made.
     window->resize(600, 800);
     settle();
-    EXPECT_FALSE(view->isRegularWidth());
-    EXPECT_EQ(view->scrollArea()->column()->contentsMargins().left(), 20);
+    EXPECT_TRUE(view->isRegularWidth());
+    EXPECT_EQ(side(), 32);
+    EXPECT_EQ(pickerSide(), 32);
+    EXPECT_EQ(view->scrollArea()->column()->contentsMargins().top(), 18);
+    auto *grid = child<screens::VirtualCardGrid>(view, "library-notes");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->spacing(), 20);
+    saveScreenshots(window.get(), QStringLiteral("library-notes-narrow"));
     window->resize(2400, 800);
     settle();
     EXPECT_LE(view->scrollArea()->columnWidget()->width(), 1180);
