@@ -5,14 +5,13 @@
 
 #include <QChildEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 
 namespace screens {
 
 CardButton::CardButton(ui::NamedColor fill, qreal radius, ui::NamedColor border, QWidget *parent)
-    : QAbstractButton(parent), m_fill(fill), m_radius(radius), m_border(border)
+    : ui::ReturnClickButton(parent), m_fill(fill), m_radius(radius), m_border(border)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -75,16 +74,6 @@ void CardButton::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-}
-
-void CardButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void CardButton::childEvent(QChildEvent *event)

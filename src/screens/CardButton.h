@@ -8,12 +8,11 @@
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 namespace screens {
 
-class CardButton : public QAbstractButton
+class CardButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -30,7 +29,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void childEvent(QChildEvent *event) override;
 
 private:

@@ -9,7 +9,6 @@
 
 #include <QBoxLayout>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace screens {
@@ -18,7 +17,7 @@ using ui::NamedColor;
 using ui::VarnelTheme;
 
 CompactLernitRow::CompactLernitRow(const catalogue::Lernit &lernit, std::optional<QString> trailing, QWidget *parent)
-    : QAbstractButton(parent), m_lernit(lernit)
+    : ui::ReturnClickButton(parent), m_lernit(lernit)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -139,16 +138,6 @@ void CompactLernitRow::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-}
-
-void CompactLernitRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace screens

@@ -9,8 +9,7 @@
 // Thread: GUI thread.
 
 #include "catalogue/Lernit.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 #include <optional>
 
@@ -20,7 +19,7 @@ class ClampedText;
 
 namespace screens {
 
-class CompactLernitRow : public QAbstractButton
+class CompactLernitRow : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -38,7 +37,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyTrailing();

@@ -5,13 +5,12 @@
 #include "ui/views/RoundedSurface.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace screens {
 
 SymbolButton::SymbolButton(const QString &symbol, int points, ui::NamedColor color, QSize frame, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_points(points), m_color(color), m_frame(frame)
+    : ui::ReturnClickButton(parent), m_symbol(symbol), m_points(points), m_color(color), m_frame(frame)
 {
     setFixedSize(frame);
     setCursor(Qt::PointingHandCursor);
@@ -58,16 +57,6 @@ void SymbolButton::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-}
-
-void SymbolButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace screens

@@ -7,14 +7,13 @@
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 #include <optional>
 
 namespace screens {
 
-class SymbolButton : public QAbstractButton
+class SymbolButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -30,7 +29,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_symbol;

@@ -5,13 +5,12 @@
 
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace screens {
 
 TextLinkButton::TextLinkButton(const QString &text, const QFont &font, ui::NamedColor color, QWidget *parent)
-    : QAbstractButton(parent), m_color(color)
+    : ui::ReturnClickButton(parent), m_color(color)
 {
     setText(text);
     setFont(font);
@@ -48,16 +47,6 @@ void TextLinkButton::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-}
-
-void TextLinkButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace screens

@@ -6,12 +6,11 @@
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 namespace screens {
 
-class TextLinkButton : public QAbstractButton
+class TextLinkButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -23,7 +22,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     ui::NamedColor m_color;

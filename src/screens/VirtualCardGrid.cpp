@@ -186,11 +186,15 @@ void VirtualCardGrid::attachToScrollArea()
         return;
     if (m_scrollArea)
         disconnect(m_scrollArea->verticalScrollBar(), nullptr, this, nullptr);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    m_viewport = nullptr;
     m_scrollArea = found;
     if (m_scrollArea) {
         connect(
             m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &VirtualCardGrid::updateVisibleCards);
-        m_scrollArea->viewport()->installEventFilter(this);
+        m_viewport = m_scrollArea->viewport();
+        m_viewport->installEventFilter(this);
     }
 }
 
@@ -220,7 +224,9 @@ bool VirtualCardGrid::event(QEvent *event)
 
 bool VirtualCardGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize && !m_updateQueued) {
+    // The viewport is compared by its own pointer: while the scroll area is being destroyed the
+    // viewport still sends events, and the area is no longer a scroll area to ask.
+    if (m_viewport && watched == m_viewport && event->type() == QEvent::Resize && !m_updateQueued) {
         m_updateQueued = true;
         QMetaObject::invokeMethod(this, &VirtualCardGrid::updateVisibleCards, Qt::QueuedConnection);
     }

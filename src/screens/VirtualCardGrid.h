@@ -79,6 +79,7 @@ private:
     CardFactory m_factory;
     QHash<qsizetype, QWidget *> m_cards;
     QPointer<QAbstractScrollArea> m_scrollArea;
+    QPointer<QWidget> m_viewport;
     bool m_updateQueued = false;
 };
 

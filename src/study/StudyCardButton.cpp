@@ -4,14 +4,13 @@
 #include "ui/views/RoundedSurface.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 
 namespace study {
 
 StudyCardButton::StudyCardButton(ui::NamedColor fill, qreal radius, QWidget *parent)
-    : QAbstractButton(parent), m_fill(fill), m_radius(radius)
+    : ui::ReturnClickButton(parent), m_fill(fill), m_radius(radius)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -77,16 +76,6 @@ void StudyCardButton::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-}
-
-void StudyCardButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace study

@@ -8,8 +8,7 @@
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 #include <optional>
 
@@ -17,7 +16,7 @@ class QBoxLayout;
 
 namespace study {
 
-class StudyCardButton : public QAbstractButton
+class StudyCardButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -35,7 +34,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     ui::NamedColor m_fill;

@@ -5,7 +5,6 @@
 #include "ui/views/RoundedSurface.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace study {
@@ -15,7 +14,7 @@ constexpr int toolbarSymbolPoints = 20;
 }
 
 StudySymbolButton::StudySymbolButton(const QString &symbol, ui::NamedColor color, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_color(color)
+    : ui::ReturnClickButton(parent), m_symbol(symbol), m_color(color)
 {
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
@@ -54,16 +53,6 @@ void StudySymbolButton::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-}
-
-void StudySymbolButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace study

@@ -6,12 +6,11 @@
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 namespace study {
 
-class StudySymbolButton : public QAbstractButton
+class StudySymbolButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -25,7 +24,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_symbol;

@@ -17,6 +17,7 @@
 #include "ui/views/LernitImage.h"
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/ReturnActivatesButtons.h"
+#include "ui/views/ReturnClickButton.h"
 #include "ui/views/ShareSheet.h"
 #include "ui/views/VarnelAppStyle.h"
 #include "ui/views/VarnelButtonStyle.h"
@@ -549,6 +550,52 @@ TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt
     QTest::keyClick(ok, Qt::Key_Return);
     QTest::qWait(200);
     EXPECT_EQ(okClicks, 1);
+}
+
+// Our own drawn buttons click at once on Return and Enter, with or without a modifier, as on
+// Space; other keys and a disabled button do nothing.
+class PlainReturnClickButton : public ReturnClickButton
+{
+public:
+    using ReturnClickButton::ReturnClickButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
+TEST(ReturnKey, OurOwnButtonsClickAtOnceOnReturnEnterAndSpace)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new PlainReturnClickButton(&window);
+    button->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(button);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool enabled;
+        int clicks;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, true, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, true, 1},
+        {Qt::Key_Return, Qt::ShiftModifier, true, 1},
+        {Qt::Key_Space, Qt::NoModifier, true, 1},
+        {Qt::Key_Escape, Qt::NoModifier, true, 0},
+        {Qt::Key_A, Qt::NoModifier, true, 0},
+        {Qt::Key_Return, Qt::NoModifier, false, 0},
+    };
+    for (const auto &c : cases) {
+        button->setEnabled(c.enabled);
+        button->setFocus();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, c.key, c.modifiers);
+        EXPECT_EQ(clicked.size(), c.clicks) << int(c.key) << " " << int(c.modifiers) << " " << c.enabled;
+    }
 }
 
 TEST(AppStyle, ScrollBarsAreSlimWithAThumbInTheThemesInk)

@@ -318,8 +318,27 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
     case ui::AppRouter::Tab::Courses:
         return new screens::CoursesView(
             m_stores.courses(), m_stores.catalog(), m_stores.authentication(), browsingPages());
-    case ui::AppRouter::Tab::Library:
-        return new screens::LibraryView(m_stores.router());
+    case ui::AppRouter::Tab::Library: {
+        const screens::BrowsingPages pages = browsingPages();
+        screens::LibraryPresenters presenters;
+        presenters.lernitPage = pages.lernitPage;
+        presenters.noteEditor = app::makeStudyNoteEditorFactory();
+        presenters.askAIPanel = app::askAIPanelFactory();
+        presenters.presentAccount = [present = pages.presentAccount](
+                                        QWidget *presenter, std::function<void()> onClosed) {
+            present(presenter);
+            // The sheet is the presenter's newest account sheet; whoever asked goes on once it is gone.
+            const QList<QDialog *> sheets
+                = presenter->findChildren<QDialog *>(QStringLiteral("account-sheet"), Qt::FindDirectChildrenOnly);
+            if (sheets.isEmpty() || !onClosed)
+                return;
+            connect(sheets.last(), &QObject::destroyed, presenter, [onClosed = std::move(onClosed)] { onClosed(); });
+        };
+        return new screens::LibraryView(
+            {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.componentDownloads(),
+                m_stores.anchoredBookmarks(), m_stores.router(), m_stores.authentication(), m_stores.positions()},
+            std::move(presenters));
+    }
     case ui::AppRouter::Tab::Home:
         break;
     }

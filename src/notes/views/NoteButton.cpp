@@ -3,7 +3,6 @@
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,7 +16,7 @@ constexpr int horizontalPadding = 12;
 } // namespace
 
 NoteButton::NoteButton(const QString &text, Role role, QWidget *parent)
-    : QAbstractButton(parent), m_role(role), m_font(ui::VarnelTheme::font(15, QFont::DemiBold))
+    : ui::ReturnClickButton(parent), m_role(role), m_font(ui::VarnelTheme::font(15, QFont::DemiBold))
 {
     setText(text);
     setAccessibleName(text);
@@ -124,16 +123,6 @@ void NoteButton::paintEvent(QPaintEvent *)
     painter.setFont(m_font);
     painter.setPen(color);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-}
-
-void NoteButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace notes

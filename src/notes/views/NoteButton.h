@@ -8,15 +8,15 @@
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
+#include "ui/views/ReturnClickButton.h"
 
-#include <QAbstractButton>
 #include <QFont>
 
 #include <optional>
 
 namespace notes {
 
-class NoteButton : public QAbstractButton
+class NoteButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -42,7 +42,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     ui::NamedColor textColor() const;

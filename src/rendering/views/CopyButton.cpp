@@ -4,7 +4,6 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/RoundedSurface.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace rendering {
@@ -21,7 +20,8 @@ QString copiedLabel()
 
 } // namespace
 
-CopyButton::CopyButton(const QString &label, int points, QWidget *parent) : QAbstractButton(parent), m_points(points)
+CopyButton::CopyButton(const QString &label, int points, QWidget *parent)
+    : ui::ReturnClickButton(parent), m_points(points)
 {
     setText(label);
     setFont(ui::VarnelTheme::font(points, QFont::DemiBold, ui::FontDesign::Rounded));
@@ -70,15 +70,6 @@ void CopyButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(
         QRect(kCopyPadding + m_points + kCopyIconGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-}
-
-void CopyButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace rendering

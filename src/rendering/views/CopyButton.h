@@ -7,11 +7,11 @@
 //
 // Thread: GUI thread.
 
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 namespace rendering {
 
-class CopyButton : public QAbstractButton
+class CopyButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -24,7 +24,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString symbol() const;

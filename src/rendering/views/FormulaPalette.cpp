@@ -2,11 +2,11 @@
 
 #include "rendering/views/PaletteButton.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/ReturnClickButton.h"
 #include "ui/views/RoundedSurface.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -15,10 +15,10 @@ namespace rendering {
 namespace {
 
 // One segment of the group picker: the selected one on the surface colour, the others plain.
-class PaletteSegment : public QAbstractButton
+class PaletteSegment : public ui::ReturnClickButton
 {
 public:
-    explicit PaletteSegment(const QString &label, QWidget *parent = nullptr) : QAbstractButton(parent)
+    explicit PaletteSegment(const QString &label, QWidget *parent = nullptr) : ui::ReturnClickButton(parent)
     {
         setText(label);
         setCheckable(true);
@@ -51,15 +51,6 @@ protected:
         painter.setPen(ui::VarnelTheme::color(isChecked() ? ui::NamedColor::VInk : ui::NamedColor::VInkSecondary));
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
 };
 

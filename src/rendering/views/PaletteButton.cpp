@@ -3,13 +3,12 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/RoundedSurface.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace rendering {
 
 PaletteButton::PaletteButton(const QString &label, const Look &look, QWidget *parent)
-    : QAbstractButton(parent), m_look(look)
+    : ui::ReturnClickButton(parent), m_look(look)
 {
     setText(label);
     setFont(look.font);
@@ -45,15 +44,6 @@ void PaletteButton::paintEvent(QPaintEvent *)
     painter.setPen(ui::VarnelTheme::color(m_look.text));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
-}
-
-void PaletteButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace rendering

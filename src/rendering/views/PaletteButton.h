@@ -7,14 +7,13 @@
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 #include <optional>
 
 namespace rendering {
 
-class PaletteButton : public QAbstractButton
+class PaletteButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
@@ -35,7 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Look m_look;

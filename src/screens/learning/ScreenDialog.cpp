@@ -9,6 +9,8 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace screens {
 
 ScreenDialog::ScreenDialog(QWidget *parent, const QString &identifier, const QString &title, const QString &message)
@@ -73,6 +75,16 @@ ScreenDialog *ScreenDialog::alert(
     layout->addWidget(dialog->m_dismiss);
     connect(dialog->m_dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
     return dialog;
+}
+
+void ScreenDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window is sized from its layout's size hint, which knows nothing of wrapped text: a long
+    // message would be cut. The height is taken for the width the dialog has.
+    const int width = std::clamp(this->width(), minimumWidth(), maximumWidth());
+    if (const int height = heightForWidth(width); height > this->height())
+        resize(width, height);
 }
 
 void ScreenDialog::done(int result)

@@ -2,7 +2,6 @@
 // device and About.
 
 #include "AppInformation.h"
-#include "DestructiveTextButton.h"
 #include "FigureText.h"
 #include "StorageAndPrivacyView.h"
 #include "account/AuthenticationStore.h"
@@ -99,40 +98,30 @@ QList<StorageAndPrivacyView::PrivacyRow> StorageAndPrivacyView::privacyRows(
 
 QWidget *StorageAndPrivacyView::makeAIAssistantSection(QWidget *parent)
 {
-    QWidget *card = sectionCard(parent);
-    card->setObjectName(QStringLiteral("storage-ai-section"));
+    QWidget *card = sectionCard(QStringLiteral("storage-ai-section"), tr("AI assistant"), parent);
     QVBoxLayout *layout = cardLayout(card);
-    layout->addWidget(heading(tr("AI assistant"), card));
     layout->addWidget(explanation(tr("Conversations, summaries and connection settings are stored on this device for "
                                      "the signed-in account. API keys are in the device's secure store. Your notes "
                                      "are not affected by these actions."),
         card));
-    QPushButton *conversations
-        = secondaryButton(tr("Delete All AI Conversations"), QStringLiteral("storage-delete-ai-conversations"), card);
-    connect(conversations, &QPushButton::clicked, this, [this] { request(Action::DeleteAIConversations); });
-    layout->addWidget(conversations);
-    QPushButton *cache = secondaryButton(tr("Clear AI Source Cache"), QStringLiteral("storage-clear-ai-cache"), card);
-    connect(cache, &QPushButton::clicked, this, [this] { request(Action::ClearAISourceCache); });
-    layout->addWidget(cache);
-    auto *connections = new DestructiveTextButton(tr("Remove All AI Connections and Keys"), card);
-    connections->setObjectName(QStringLiteral("storage-delete-ai-connections"));
-    connect(connections, &QPushButton::clicked, this, [this] { request(Action::RemoveAIConnections); });
-    layout->addWidget(connections);
+    addActionButton(Action::DeleteAIConversations, tr("Delete All AI Conversations"),
+        QStringLiteral("storage-delete-ai-conversations"), ButtonLook::Secondary, card);
+    addActionButton(Action::ClearAISourceCache, tr("Clear AI Source Cache"), QStringLiteral("storage-clear-ai-cache"),
+        ButtonLook::Secondary, card);
+    addActionButton(Action::RemoveAIConnections, tr("Remove All AI Connections and Keys"),
+        QStringLiteral("storage-delete-ai-connections"), ButtonLook::Destructive, card);
     return card;
 }
 
 QWidget *StorageAndPrivacyView::makeSignInSection(QWidget *parent)
 {
-    QWidget *card = sectionCard(parent);
-    card->setObjectName(QStringLiteral("storage-sign-in-section"));
+    QWidget *card = sectionCard(QStringLiteral("storage-sign-in-section"), tr("Sign-in"), parent);
     QVBoxLayout *layout = cardLayout(card);
-    layout->addWidget(heading(tr("Sign-in"), card));
     m_signInStatus = explanation(QString(), card);
     m_signInStatus->setObjectName(QStringLiteral("storage-sign-in-status"));
     layout->addWidget(m_signInStatus);
-    QPushButton *reset = secondaryButton(tr("Reset Sign-in Data"), QStringLiteral("storage-reset-sign-in"), card);
-    connect(reset, &QPushButton::clicked, this, [this] { request(Action::ResetSignIn); });
-    layout->addWidget(reset);
+    addActionButton(Action::ResetSignIn, tr("Reset Sign-in Data"), QStringLiteral("storage-reset-sign-in"),
+        ButtonLook::Secondary, card);
     auto *note = new ui::ClampedText(tr("Clears the tokens stored on this device. Use it when sign-in is stuck part "
                                         "way through. Your notes and progress are not touched."),
         card);
@@ -155,9 +144,7 @@ QWidget *StorageAndPrivacyView::privacyRow(const PrivacyRow &row, QWidget *paren
 {
     auto *line = new QWidget(parent);
     line->setAccessibleName(row.title + QStringLiteral(" ") + row.detail);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QHBoxLayout *layout = rowLayout(line, 10);
     auto *symbol = new ui::SymbolView(
         row.icon, ui::VarnelTheme::pointSize(ui::TextStyle::Footnote), ui::NamedColor::VAccentText, line);
     symbol->setFrame(QSize(20, ui::VarnelTheme::pointSize(ui::TextStyle::Footnote) + 2));
@@ -175,10 +162,8 @@ QWidget *StorageAndPrivacyView::privacyRow(const PrivacyRow &row, QWidget *paren
 
 QWidget *StorageAndPrivacyView::makePrivacySection(QWidget *parent)
 {
-    QWidget *card = sectionCard(parent);
-    card->setObjectName(QStringLiteral("storage-privacy-section"));
+    QWidget *card = sectionCard(QStringLiteral("storage-privacy-section"), tr("What leaves this device"), parent);
     QVBoxLayout *layout = cardLayout(card);
-    layout->addWidget(heading(tr("What leaves this device"), card));
     int index = 0;
     for (const PrivacyRow &row : privacyRows(m_settings.signInHost, m_settings.webHost)) {
         QWidget *line = privacyRow(row, card);
@@ -203,9 +188,7 @@ QWidget *StorageAndPrivacyView::versionRow(QWidget *parent) const
     row->setObjectName(QStringLiteral("about-version"));
     const QString version = AppInformation::appVersionText(m_settings.information);
     row->setAccessibleName(tr("Version") + QStringLiteral(" ") + version);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QHBoxLayout *layout = rowLayout(row, 8);
     layout->addWidget(new ui::SymbolView(QStringLiteral("info.circle"),
         ui::VarnelTheme::pointSize(ui::TextStyle::Subheadline), ui::NamedColor::VInkSecondary, row));
     auto *label = new FigureText(tr("Version"), ui::NamedColor::VInkSecondary, Qt::AlignLeft, row);
@@ -222,10 +205,8 @@ QWidget *StorageAndPrivacyView::versionRow(QWidget *parent) const
 
 QWidget *StorageAndPrivacyView::makeAboutSection(QWidget *parent)
 {
-    QWidget *card = sectionCard(parent);
-    card->setObjectName(QStringLiteral("storage-about-section"));
+    QWidget *card = sectionCard(QStringLiteral("storage-about-section"), tr("About"), parent);
     QVBoxLayout *layout = cardLayout(card);
-    layout->addWidget(heading(tr("About"), card));
     if (const std::optional<QUrl> privacy
         = AppInformation::infoPlistHTTPSURL(m_settings.information, AppInformation::privacyPolicyURLKey))
         layout->addWidget(aboutLinkRow(tr("Privacy Policy"), QStringLiteral("hand.raised.fill"), *privacy,

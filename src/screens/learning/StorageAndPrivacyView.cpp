@@ -115,13 +115,15 @@ void StorageAndPrivacyView::showEvent(QShowEvent *event)
     }
 }
 
-QWidget *StorageAndPrivacyView::sectionCard(QWidget *parent)
+QWidget *StorageAndPrivacyView::sectionCard(const QString &identifier, const QString &title, QWidget *parent)
 {
     auto *card = new ui::RoundedSurface(ui::NamedColor::VSurface, 18, parent);
     card->setBorder(ui::NamedColor::VControlBorder);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
+    card->setObjectName(identifier);
+    layout->addWidget(heading(title, card));
     return card;
 }
 
@@ -147,41 +149,50 @@ ui::ClampedText *StorageAndPrivacyView::explanation(const QString &text, QWidget
     return label;
 }
 
-QPushButton *StorageAndPrivacyView::secondaryButton(
-    const QString &text, const QString &identifier, QWidget *parent) const
+QPushButton *StorageAndPrivacyView::addActionButton(
+    Action action, const QString &text, const QString &identifier, ButtonLook look, QWidget *card)
 {
-    auto *button = new QPushButton(text, parent);
+    QPushButton *button
+        = look == ButtonLook::Destructive ? new DestructiveTextButton(text, card) : new QPushButton(text, card);
     button->setObjectName(identifier);
-    button->setAccessibleName(text);
-    button->setStyle(ui::VarnelSecondaryButtonStyle::shared());
+    if (look == ButtonLook::Secondary) {
+        button->setAccessibleName(text);
+        button->setStyle(ui::VarnelSecondaryButtonStyle::shared());
+    }
+    connect(button, &QPushButton::clicked, this, [this, action] { request(action); });
+    cardLayout(card)->addWidget(button);
     return button;
+}
+
+QHBoxLayout *StorageAndPrivacyView::rowLayout(QWidget *row, int spacing)
+{
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 QWidget *StorageAndPrivacyView::makeReportSection(QWidget *parent)
 {
-    QWidget *card = sectionCard(parent);
-    card->setObjectName(QStringLiteral("storage-report-section"));
+    QWidget *card = sectionCard(QStringLiteral("storage-report-section"), tr("On this device"), parent);
     QVBoxLayout *layout = cardLayout(card);
-    layout->addWidget(heading(tr("On this device"), card));
     int index = 0;
     for (const storageview::ReportRow &row : storageview::reportRows()) {
         auto *line = new QWidget(card);
         line->setObjectName(QStringLiteral("storage-row-%1").arg(index++));
-        auto *rowLayout = new QHBoxLayout(line);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(10);
+        QHBoxLayout *lineLayout = rowLayout(line, 10);
         auto *symbol = new ui::SymbolView(
             row.symbol, ui::VarnelTheme::pointSize(ui::TextStyle::Footnote), ui::NamedColor::VAccentText, line);
-        rowLayout->addWidget(symbol, 0, Qt::AlignTop);
+        lineLayout->addWidget(symbol, 0, Qt::AlignTop);
         auto *title = new ui::ClampedText(row.title, line);
         title->setFont(ui::VarnelTheme::font(ui::TextStyle::Subheadline));
         title->setColor(ui::NamedColor::VInkSecondary);
-        rowLayout->addWidget(title, 1);
-        rowLayout->addSpacing(12);
+        lineLayout->addWidget(title, 1);
+        lineLayout->addSpacing(12);
         auto *figure = new FigureText(QString(), ui::NamedColor::VInk, Qt::AlignRight, line);
         figure->setFont(ui::VarnelTheme::font(ui::TextStyle::Subheadline));
         figure->setObjectName(line->objectName() + QStringLiteral("-figure"));
-        rowLayout->addWidget(figure, 0, Qt::AlignTop);
+        lineLayout->addWidget(figure, 0, Qt::AlignTop);
         m_figures.append(figure);
         layout->addWidget(line);
         layout->addWidget(storageview::divider(card));
@@ -206,16 +217,12 @@ QWidget *StorageAndPrivacyView::makeReportSection(QWidget *parent)
 
 QWidget *StorageAndPrivacyView::makeFreeUpSpaceSection(QWidget *parent)
 {
-    QWidget *card = sectionCard(parent);
-    card->setObjectName(QStringLiteral("storage-free-up-section"));
+    QWidget *card = sectionCard(QStringLiteral("storage-free-up-section"), tr("Free up space"), parent);
     QVBoxLayout *layout = cardLayout(card);
-    layout->addWidget(heading(tr("Free up space"), card));
 
     m_statusRow = new QWidget(card);
     m_statusRow->setObjectName(QStringLiteral("storage-status"));
-    auto *statusLayout = new QHBoxLayout(m_statusRow);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(8);
+    QHBoxLayout *statusLayout = rowLayout(m_statusRow, 8);
     statusLayout->addWidget(
         new ui::SymbolView(QStringLiteral("checkmark.circle.fill"), ui::VarnelTheme::pointSize(ui::TextStyle::Footnote),
             ui::NamedColor::VSuccess, m_statusRow),
@@ -228,17 +235,12 @@ QWidget *StorageAndPrivacyView::makeFreeUpSpaceSection(QWidget *parent)
     m_statusRow->hide();
     layout->addWidget(m_statusRow);
 
-    QPushButton *clear = secondaryButton(tr("Clear Cached Catalogue"), QStringLiteral("storage-clear-cache"), card);
-    connect(clear, &QPushButton::clicked, this, [this] { request(Action::ClearCachedCatalogue); });
-    layout->addWidget(clear);
-    m_deleteDownloads
-        = secondaryButton(tr("Delete Downloaded Files"), QStringLiteral("storage-delete-downloads"), card);
-    connect(m_deleteDownloads, &QPushButton::clicked, this, [this] { request(Action::DeleteDownloadedFiles); });
-    layout->addWidget(m_deleteDownloads);
-    auto *learning = new DestructiveTextButton(tr("Delete Notes, Bookmarks & Progress"), card);
-    learning->setObjectName(QStringLiteral("storage-delete-learning"));
-    connect(learning, &QPushButton::clicked, this, [this] { request(Action::DeleteLearningData); });
-    layout->addWidget(learning);
+    addActionButton(Action::ClearCachedCatalogue, tr("Clear Cached Catalogue"), QStringLiteral("storage-clear-cache"),
+        ButtonLook::Secondary, card);
+    m_deleteDownloads = addActionButton(Action::DeleteDownloadedFiles, tr("Delete Downloaded Files"),
+        QStringLiteral("storage-delete-downloads"), ButtonLook::Secondary, card);
+    addActionButton(Action::DeleteLearningData, tr("Delete Notes, Bookmarks & Progress"),
+        QStringLiteral("storage-delete-learning"), ButtonLook::Destructive, card);
     updateDownloadsEnabled();
     return card;
 }

@@ -33,6 +33,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -109,11 +110,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *sectionCard(QWidget *parent);
+    enum class ButtonLook { Secondary, Destructive };
+
+    // A card with its identifier and heading; its column is cardLayout(card).
+    QWidget *sectionCard(const QString &identifier, const QString &title, QWidget *parent);
     QVBoxLayout *cardLayout(QWidget *card) const;
     ui::ClampedText *heading(const QString &text, QWidget *parent) const;
     ui::ClampedText *explanation(const QString &text, QWidget *parent) const;
-    QPushButton *secondaryButton(const QString &text, const QString &identifier, QWidget *parent) const;
+    // A button at the foot of the card's column that requests the action.
+    QPushButton *addActionButton(
+        Action action, const QString &text, const QString &identifier, ButtonLook look, QWidget *card);
+    // The row layout of a card's line: no margins of its own.
+    static QHBoxLayout *rowLayout(QWidget *row, int spacing);
     QWidget *makeReportSection(QWidget *parent);
     QWidget *makeFreeUpSpaceSection(QWidget *parent);
     QWidget *makeAIAssistantSection(QWidget *parent);

@@ -6,7 +6,6 @@
 #include "ui/views/RoundedSurface.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace study {
@@ -18,7 +17,7 @@ constexpr int kCompletionGap = 8;
 
 } // namespace
 
-CompletionButton::CompletionButton(QWidget *parent) : QAbstractButton(parent)
+CompletionButton::CompletionButton(QWidget *parent) : ui::ReturnClickButton(parent)
 {
     setObjectName(QStringLiteral("component-mark-complete"));
     setFont(ui::VarnelTheme::font(15, QFont::DemiBold));
@@ -87,16 +86,6 @@ void CompletionButton::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-}
-
-void CompletionButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace study

@@ -7,11 +7,11 @@
 // "Not completed"). Clicking only emits clicked: the viewer decides what the click stores.
 // Thread: GUI thread.
 
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 namespace study {
 
-class CompletionButton : public QAbstractButton
+class CompletionButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 
@@ -27,7 +27,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_complete = false;

@@ -5,7 +5,6 @@
 #include "ui/views/RoundedSurface.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace study {
@@ -20,7 +19,7 @@ constexpr int kToolbarPadding = 8;
 
 StudyToolbarButton::StudyToolbarButton(
     Content content, const QString &symbol, const QString &text, ui::NamedColor color, QWidget *parent)
-    : QAbstractButton(parent), m_content(content), m_symbol(symbol), m_color(color)
+    : ui::ReturnClickButton(parent), m_content(content), m_symbol(symbol), m_color(color)
 {
     setText(text);
     setAccessibleName(text);
@@ -102,16 +101,6 @@ void StudyToolbarButton::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-}
-
-void StudyToolbarButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void StudyToolbarButton::changeEvent(QEvent *event)

@@ -7,12 +7,11 @@
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 namespace study {
 
-class StudyToolbarButton : public QAbstractButton
+class StudyToolbarButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 
@@ -38,7 +37,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

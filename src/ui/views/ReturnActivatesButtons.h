@@ -4,7 +4,7 @@
 // focused push or tool button clicks it, as Space does. Qt clicks on Return only for the default
 // buttons of dialogs; everywhere else a learner who reached a button with Tab would press Return
 // and nothing would happen. Buttons that already answer Return (a dialog's default or auto-default
-// push button) keep Qt's own handling.
+// push button, our own drawn ReturnClickButton) keep their own handling.
 //
 // Thread: GUI thread. Ownership: install() parents the filter to the application object.
 
