@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace learning {
 
@@ -158,19 +159,34 @@ QList<LernitLearningRecord> LearningStore::recentlyOpened(qsizetype limit) const
 {
     if (limit < 1)
         return {};
-    QList<LernitLearningRecord> opened;
-    std::copy_if(m_records.cbegin(), m_records.cend(), std::back_inserter(opened),
-        [](const LernitLearningRecord &r) { return r.lastOpenedAt.has_value(); });
-    std::sort(opened.begin(), opened.end(), [](const LernitLearningRecord &a, const LernitLearningRecord &b) {
-        if (*a.lastOpenedAt != *b.lastOpenedAt)
-            return *a.lastOpenedAt > *b.lastOpenedAt;
+    // Only the newest `limit` are copied: the Learning screen asks on every redraw, over thousands.
+    // The dates are compared as milliseconds (all are UTC instants), far cheaper than as dates.
+    struct Opened
+    {
+        qint64 openedAt;
+        qint64 updatedAt;
+        const LernitLearningRecord *record;
+    };
+    std::vector<Opened> opened;
+    for (const LernitLearningRecord &r : m_records) {
+        if (r.lastOpenedAt)
+            opened.push_back({r.lastOpenedAt->toMSecsSinceEpoch(), r.updatedAt.toMSecsSinceEpoch(), &r});
+    }
+    // A total order (one record per Lernit), so picking the first few needs no stable sort.
+    const auto newer = [](const Opened &a, const Opened &b) {
+        if (a.openedAt != b.openedAt)
+            return a.openedAt > b.openedAt;
         if (a.updatedAt != b.updatedAt)
             return a.updatedAt > b.updatedAt;
-        return a.lernitID < b.lernitID;
-    });
-    if (opened.size() > limit)
-        opened.resize(limit);
-    return opened;
+        return a.record->lernitID < b.record->lernitID;
+    };
+    const auto kept = opened.begin() + std::min<qsizetype>(limit, qsizetype(opened.size()));
+    std::partial_sort(opened.begin(), kept, opened.end(), newer);
+    QList<LernitLearningRecord> newest;
+    newest.reserve(kept - opened.begin());
+    for (auto it = opened.begin(); it != kept; ++it)
+        newest.append(*it->record);
+    return newest;
 }
 
 QList<LernitLearningRecord> LearningStore::recordsWithStatus(LernitLearningStatus status) const

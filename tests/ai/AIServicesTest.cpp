@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -297,4 +298,42 @@ TEST_F(AIServicesRootTest, OpeningAConversationLoadsItOrDropsItAndSetsADamagedOn
     EXPECT_FALSE(QFileInfo::exists(conversations + name(damaged) + QStringLiteral(".json")));
     store.setDirectory(accountFolder(QStringLiteral("local")));
     EXPECT_EQ(store.conversations().size(), 1);
+}
+
+// A saved conversation and its index entry read their "scope" alike: required, an object, its
+// fields of their types.
+TEST(ConversationFiles, AConversationAndItsIndexEntryReadTheScopeAlike)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const struct
+    {
+        std::optional<QJsonValue> scope;
+        bool decodes;
+    } cases[] = {
+        {std::nullopt, false},
+        {QJsonValue(3), false},
+        {QJsonObject {{QStringLiteral("courseID"), QStringLiteral("x")}}, false},
+        {QJsonObject {{QStringLiteral("lernitID"), 7}}, true},
+    };
+    for (const auto &c : cases) {
+        QJsonObject conversation {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("id"), id},
+            {QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("createdAt"), 1.0},
+            {QStringLiteral("updatedAt"), 2.0}};
+        QJsonObject entry {{QStringLiteral("id"), id}, {QStringLiteral("title"), QStringLiteral("T")},
+            {QStringLiteral("updatedAt"), 2.0}, {QStringLiteral("messageCount"), 1}};
+        if (c.scope) {
+            conversation.insert(QStringLiteral("scope"), *c.scope);
+            entry.insert(QStringLiteral("scope"), *c.scope);
+        }
+        const auto fromConversation = ai::AIConversation::fromJson(conversation);
+        const auto fromEntry = ai::AIConversationIndexEntry::fromJson(entry);
+        ASSERT_EQ(bool(fromConversation), c.decodes);
+        ASSERT_EQ(bool(fromEntry), c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(fromConversation->scope.lernitID, 7);
+            EXPECT_EQ(fromEntry->scope, fromConversation->scope);
+        } else {
+            EXPECT_EQ(fromConversation.error(), fromEntry.error());
+        }
+    }
 }

@@ -16,11 +16,13 @@
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedStore.h"
 #include "catalogue/LernitComponent.h"
+#include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "screens/DiscoverView.h"
 #include "screens/HomeView.h"
 #include "screens/learning/LibraryView.h"
+#include "study/viewer/BookmarkedStudyView.h"
 #include "support/Await.h"
 #include "ui/AppLinks.h"
 #include "ui/AppRouter.h"
@@ -274,6 +276,52 @@ TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
     settle();
     EXPECT_EQ(library->selectedSection(), LibrarySection::Details);
     EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
+}
+
+TEST_F(ShellTest, TheLibraryOpensAnExactPlaceWhoseSignInComesBackToIt)
+{
+    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    const auto added
+        = stores->anchoredBookmarks().addBookmark(std::nullopt, 7, learning::LearningAnchor::documentPage(3, 2),
+            QStringLiteral("Linear algebra"), QStringLiteral("Worksheet"), std::nullopt);
+    ASSERT_TRUE(added.ok());
+    RootView root(*stores);
+    root.resize(1100, 760);
+    root.show();
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stores->authentication().phase() != account::AuthenticationStore::Phase::restoring; }, 10000));
+
+    click(root, RootView::Section::Library);
+    auto *library = qobject_cast<screens::LibraryView *>(root.navigationStack()->root());
+    ASSERT_NE(library, nullptr);
+    const QString identity = added.value().clientID.toString(QUuid::WithoutBraces).toUpper();
+    auto *open = library->findChild<QAbstractButton *>(QStringLiteral("open-bookmark-") + identity);
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+    settle();
+    auto *cover = qobject_cast<study::BookmarkedStudyView *>(library->presentedCover());
+    ASSERT_NE(cover, nullptr);
+
+    // Signed out: the place cannot be found, and "Sign in" presents the account sheet over it.
+    QPushButton *signIn = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            signIn = cover->findChild<QPushButton *>(QStringLiteral("bookmark-sign-in"));
+            return signIn && signIn->isVisible();
+        },
+        20000));
+    QTest::mouseClick(signIn, Qt::LeftButton);
+    settle();
+    auto *sheet = cover->findChild<QDialog *>(QStringLiteral("account-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    // Closing the sheet looks for the place again.
+    QSignalSpy again(cover, &study::BookmarkedStudyView::stateChanged);
+    sheet->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !again.isEmpty(); }, 20000));
+    cover->close();
+    settle();
 }
 
 TEST_F(ShellTest, TheSelectedSidebarRowReadsAtFourAndAHalfToOneInBothSchemes)

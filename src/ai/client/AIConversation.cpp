@@ -23,10 +23,7 @@ core::Result<AIConversation, core::DecodeError> AIConversation::fromJson(const Q
     auto updated = aijson::requiredDate(object, QStringLiteral("updatedAt"));
     if (!updated)
         return updated.failure();
-    auto scopeObject = requiredObject(object, u"scope");
-    if (!scopeObject)
-        return scopeObject.failure();
-    auto scope = ConversationScope::fromJson(*scopeObject);
+    auto scope = ConversationScope::fromJsonIn(object);
     if (!scope)
         return scope.failure();
     return AIConversation {*id, *version, *title, *scope, *created, *updated};

@@ -27,10 +27,7 @@ core::Result<AIConversationIndexEntry, core::DecodeError> AIConversationIndexEnt
     auto count = requiredInteger(object, u"messageCount");
     if (!count)
         return count.failure();
-    auto scopeObject = requiredObject(object, u"scope");
-    if (!scopeObject)
-        return scopeObject.failure();
-    auto scope = ConversationScope::fromJson(*scopeObject);
+    auto scope = ConversationScope::fromJsonIn(object);
     if (!scope)
         return scope.failure();
     return AIConversationIndexEntry {*id, *title, *updated, *count, *scope};

@@ -42,4 +42,12 @@ core::Result<ConversationScope, core::DecodeError> ConversationScope::fromJson(c
     return ConversationScope {*course, *lernit, *component, *courseTitle, *lernitTitle, *componentTitle};
 }
 
+core::Result<ConversationScope, core::DecodeError> ConversationScope::fromJsonIn(const QJsonObject &owner)
+{
+    auto scope = core::json::requiredObject(owner, u"scope");
+    if (!scope)
+        return scope.failure();
+    return fromJson(*scope);
+}
+
 } // namespace ai

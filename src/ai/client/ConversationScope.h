@@ -24,6 +24,8 @@ struct ConversationScope
 
     QJsonObject toJson() const;
     static core::Result<ConversationScope, core::DecodeError> fromJson(const QJsonObject &object);
+    // The required "scope" object of a saved conversation or of its index entry.
+    static core::Result<ConversationScope, core::DecodeError> fromJsonIn(const QJsonObject &owner);
 
     bool operator==(const ConversationScope &) const = default;
 };

@@ -27,7 +27,18 @@ std::optional<catalogue::Lernit> LearnerLernitSources::resolveLernit(qint64 lern
     return learning.savedLernit(lernitID);
 }
 
-LearnerLernitSources::Lookup::Lookup(const LearnerLernitSources &sources) : m_sources(sources)
+const catalogue::Lernit &LearnerLernitSources::SnapshotLernits::lernitOf(const learning::LernitSnapshot &snapshot)
+{
+    auto found = m_entries.find(snapshot.id);
+    if (found == m_entries.end())
+        found = m_entries.insert(snapshot.id, Entry {snapshot, snapshot.toLernit()});
+    else if (!(found->snapshot == snapshot))
+        *found = Entry {snapshot, snapshot.toLernit()};
+    return found->lernit;
+}
+
+LearnerLernitSources::Lookup::Lookup(const LearnerLernitSources &sources, SnapshotLernits *rebuilt)
+    : m_sources(sources), m_rebuilt(rebuilt)
 {
     const QList<catalogue::Lernit> &lernits = sources.catalog.lernits();
     for (qsizetype i = lernits.size() - 1; i >= 0; --i)
@@ -54,7 +65,7 @@ std::optional<catalogue::Lernit> LearnerLernitSources::Lookup::resolveLernit(qin
     if (const catalogue::Lernit *found = catalogueOrSavedLernit(lernitID))
         return *found;
     if (const learning::LernitLearningRecord *stored = record(lernitID); stored && stored->lernitSnapshot)
-        return stored->lernitSnapshot->toLernit();
+        return m_rebuilt ? m_rebuilt->lernitOf(*stored->lernitSnapshot) : stored->lernitSnapshot->toLernit();
     return std::nullopt;
 }
 

@@ -41,13 +41,30 @@ struct LearnerLernitSources
     // The catalogue's Lernit, else the saved details' one.
     std::optional<catalogue::Lernit> catalogueOrSavedLernit(qint64 lernitID) const;
 
+    // The Lernits rebuilt from learning records' copies, kept from one lookup to the next: a
+    // rebuilt Lernit derives its display texts from the markup, which costs far more than
+    // comparing the copy it came from. An entry is used only while its copy is equal.
+    class SnapshotLernits
+    {
+    public:
+        const catalogue::Lernit &lernitOf(const learning::LernitSnapshot &snapshot);
+
+    private:
+        struct Entry
+        {
+            learning::LernitSnapshot snapshot;
+            catalogue::Lernit lernit;
+        };
+        QHash<qint64, Entry> m_entries;
+    };
+
     // The same resolution for many ids at once: every source is indexed once, so a list of n
     // items costs O(n) rather than a search of every source per item. Valid while the stores
-    // publish no change.
+    // publish no change. `rebuilt` (may be null; not owned) keeps the Lernits rebuilt from copies.
     class Lookup
     {
     public:
-        explicit Lookup(const LearnerLernitSources &sources);
+        explicit Lookup(const LearnerLernitSources &sources, SnapshotLernits *rebuilt = nullptr);
         std::optional<catalogue::Lernit> resolveLernit(qint64 lernitID) const;
         // The catalogue's Lernit, else the saved details' one (the snapshot walk's sources).
         const catalogue::Lernit *catalogueOrSavedLernit(qint64 lernitID) const;
@@ -55,6 +72,7 @@ struct LearnerLernitSources
 
     private:
         const LearnerLernitSources &m_sources;
+        SnapshotLernits *m_rebuilt;
         QHash<qint64, qsizetype> m_catalogue;
         QHash<qint64, qsizetype> m_offline;
         QHash<qint64, qsizetype> m_records;

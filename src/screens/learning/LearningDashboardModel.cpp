@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
 
 namespace screens {
 
@@ -42,9 +43,33 @@ learning::LernitLearningRecord LearningDashboardModel::placeholderRecord(qint64 
     return learning::LernitLearningRecord::make(lernitID, QUuid::createUuid(), QDateTime::currentDateTimeUtc());
 }
 
+LearningDashboardModel::Derived LearningDashboardModel::derive() const
+{
+    Derived derived;
+    const learning::LearningPositionStore::ProgressCounts counts = m_positions.progressCounts();
+    derived.openedCount = counts.started;
+    derived.completedCount = counts.completed;
+    derived.inProgressCount = std::max<qsizetype>(counts.started - counts.completed, 0);
+    derived.statistics = statistics();
+    const LearnerLernitSources::Lookup lookup(m_sources, &m_rebuilt);
+    derived.continuing = continueItems(lookup);
+    derived.recent = recentItems(lookup);
+    return derived;
+}
+
 QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueItems() const
 {
-    const LearnerLernitSources::Lookup lookup(m_sources);
+    return continueItems(LearnerLernitSources::Lookup(m_sources, &m_rebuilt));
+}
+
+QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::recentItems() const
+{
+    return recentItems(LearnerLernitSources::Lookup(m_sources, &m_rebuilt));
+}
+
+QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueItems(
+    const LearnerLernitSources::Lookup &lookup) const
+{
     QList<ResolvedRecord> items;
     QSet<qint64> listed;
     for (const learning::ComponentLearningPosition &position : m_positions.recent(continuePositionLimit)) {
@@ -57,25 +82,37 @@ QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueIt
         const learning::LernitLearningRecord *record = lookup.record(position.lernitID);
         items.append({record ? *record : placeholderRecord(position.lernitID), *lernit, position});
     }
-    QList<learning::LernitLearningRecord> inProgress
-        = m_sources.learning.recordsWithStatus(learning::LernitLearningStatus::InProgress);
+    // The records are ordered through pointers and their update as milliseconds: thousands of
+    // in-progress records are copied once, into their item, and no date is compared as a date.
+    struct Updated
+    {
+        qint64 updatedAt;
+        const learning::LernitLearningRecord *record;
+    };
+    std::vector<Updated> inProgress;
+    for (const learning::LernitLearningRecord &record : m_sources.learning.records()) {
+        if (record.status == learning::LernitLearningStatus::InProgress)
+            inProgress.push_back({record.updatedAt.toMSecsSinceEpoch(), &record});
+    }
     std::stable_sort(inProgress.begin(), inProgress.end(),
-        [](const auto &left, const auto &right) { return left.updatedAt > right.updatedAt; });
-    for (const learning::LernitLearningRecord &record : inProgress) {
-        if (listed.contains(record.lernitID))
+        [](const Updated &left, const Updated &right) { return left.updatedAt > right.updatedAt; });
+    items.reserve(items.size() + qsizetype(inProgress.size()));
+    for (const Updated &entry : inProgress) {
+        const learning::LernitLearningRecord *record = entry.record;
+        if (listed.contains(record->lernitID))
             continue;
-        std::optional<catalogue::Lernit> lernit = lookup.resolveLernit(record.lernitID);
+        std::optional<catalogue::Lernit> lernit = lookup.resolveLernit(record->lernitID);
         if (!lernit)
             continue;
-        listed.insert(record.lernitID);
-        items.append({record, *lernit, std::nullopt});
+        listed.insert(record->lernitID);
+        items.append({*record, std::move(*lernit), std::nullopt});
     }
     return items;
 }
 
-QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::recentItems() const
+QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::recentItems(
+    const LearnerLernitSources::Lookup &lookup) const
 {
-    const LearnerLernitSources::Lookup lookup(m_sources);
     QList<ResolvedRecord> items;
     for (const learning::LernitLearningRecord &record : m_sources.learning.recentlyOpened(recentLimit)) {
         if (std::optional<catalogue::Lernit> lernit = lookup.resolveLernit(record.lernitID))

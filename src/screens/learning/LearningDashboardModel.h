@@ -4,7 +4,8 @@
 // asked (nothing is cached): the progress counts and footnote, the three count tiles, the
 // Continue studying list (the 12 newest unfinished positions, one per Lernit, then the in-progress
 // records newest update first) and the Recently viewed list (the 6 latest opened records whose
-// Lernit resolves), with the resume text of a position.
+// Lernit resolves), with the resume text of a position. derive() gives all of it from one pass
+// over each store, for a redraw; the single accessors give the same values one at a time.
 //
 // Thread: GUI thread. The stores are not owned and must outlive the model.
 
@@ -57,6 +58,18 @@ public:
     QList<ResolvedRecord> continueItems() const;
     QList<ResolvedRecord> recentItems() const;
 
+    // Everything one redraw shows.
+    struct Derived
+    {
+        qsizetype openedCount = 0;
+        qsizetype completedCount = 0;
+        qsizetype inProgressCount = 0;
+        learning::LearningStatistics statistics;
+        QList<ResolvedRecord> continuing;
+        QList<ResolvedRecord> recent;
+    };
+    Derived derive() const;
+
     static int tileValue(Tile tile, const learning::LearningStatistics &statistics);
     // "Bookmark"/"Bookmarks", "Viewed", "Note"/"Notes".
     static QString tileLabel(Tile tile, int value);
@@ -69,8 +82,13 @@ public:
     static learning::LernitLearningRecord placeholderRecord(qint64 lernitID);
 
 private:
+    QList<ResolvedRecord> continueItems(const LearnerLernitSources::Lookup &lookup) const;
+    QList<ResolvedRecord> recentItems(const LearnerLernitSources::Lookup &lookup) const;
+
     LearnerLernitSources m_sources;
     learning::LearningPositionStore &m_positions;
+    // Kept across derivations (one entry per Lernit shown from its record's copy).
+    mutable LearnerLernitSources::SnapshotLernits m_rebuilt;
 };
 
 } // namespace screens

@@ -141,6 +141,13 @@ LearningDashboardView::LearningDashboardView(Stores stores, BrowsingPages pages,
     m_listsLayout = new QVBoxLayout(m_lists);
     m_listsLayout->setContentsMargins(0, 0, 0, 0);
     m_listsLayout->setSpacing(learningdashboard::kSpacing);
+    auto *continueSection = new QWidget(m_lists);
+    continueSection->setObjectName(QStringLiteral("learning-continue"));
+    m_continueLayout = new QVBoxLayout(continueSection);
+    m_continueLayout->setContentsMargins(0, 0, 0, 0);
+    m_continueLayout->setSpacing(12);
+    m_continueLayout->addWidget(learningdashboard::sectionHeading(tr("Continue studying"), continueSection));
+    m_listsLayout->addWidget(continueSection);
     column->addWidget(m_lists);
     column->addStretch(1);
 
@@ -334,28 +341,31 @@ void LearningDashboardView::scheduleRebuild()
 void LearningDashboardView::rebuild()
 {
     m_rebuildPending = false;
-    fillProgress();
-    fillTiles();
-    fillLists();
+    const LearningDashboardModel::Derived derived = m_model.derive();
+    fillProgress(derived);
+    fillTiles(derived.statistics);
+    QSet<qint64> savedIDs;
+    for (const learning::OfflineRecord &saved : m_stores.offline.records())
+        savedIDs.insert(saved.lernit.id());
+    fillContinue(derived.continuing, savedIDs);
+    fillRecent(derived.recent, savedIDs);
 }
 
-void LearningDashboardView::fillProgress()
+void LearningDashboardView::fillProgress(const LearningDashboardModel::Derived &derived)
 {
-    const qsizetype opened = m_model.openedCount();
-    m_openedCount->setText(tr("%1 opened").arg(QLocale().toString(opened)));
-    m_openedCount->setAccessibleName(tr("%1 components opened").arg(opened));
-    m_inProgressValue->setText(QLocale().toString(m_model.inProgressCount()));
+    m_openedCount->setText(tr("%1 opened").arg(QLocale().toString(derived.openedCount)));
+    m_openedCount->setAccessibleName(tr("%1 components opened").arg(derived.openedCount));
+    m_inProgressValue->setText(QLocale().toString(derived.inProgressCount));
     m_inProgressValue->parentWidget()->setAccessibleName(
-        QLocale().toString(m_model.inProgressCount()) + QLatin1Char(' ') + tr("In progress"));
-    m_completedValue->setText(QLocale().toString(m_model.completedCount()));
+        QLocale().toString(derived.inProgressCount) + QLatin1Char(' ') + tr("In progress"));
+    m_completedValue->setText(QLocale().toString(derived.completedCount));
     m_completedValue->parentWidget()->setAccessibleName(
-        QLocale().toString(m_model.completedCount()) + QLatin1Char(' ') + tr("Completed"));
-    m_footnote->setText(LearningDashboardModel::progressFootnote(m_model.statistics()));
+        QLocale().toString(derived.completedCount) + QLatin1Char(' ') + tr("Completed"));
+    m_footnote->setText(LearningDashboardModel::progressFootnote(derived.statistics));
 }
 
-void LearningDashboardView::fillTiles()
+void LearningDashboardView::fillTiles(const learning::LearningStatistics &statistics)
 {
-    const learning::LearningStatistics statistics = m_model.statistics();
     for (qsizetype i = 0; i < m_tiles.size(); ++i) {
         const LearningDashboardModel::Tile tile = LearningDashboardModel::allTiles[std::size_t(i)];
         const int value = LearningDashboardModel::tileValue(tile, statistics);
@@ -363,42 +373,53 @@ void LearningDashboardView::fillTiles()
     }
 }
 
-QWidget *LearningDashboardView::lernitCard(const catalogue::Lernit &lernit, QWidget *parent)
+LearningDashboardView::CardInputs LearningDashboardView::cardInputs(
+    const LearningDashboardModel::ResolvedRecord &item, const QSet<qint64> &savedIDs) const
 {
-    const qint64 id = lernit.id();
-    std::optional<QUrl> cover;
+    CardInputs inputs;
+    inputs.lernit = item.lernit;
+    const qint64 id = item.lernit.id();
     if (m_stores.offline.coverIDs().contains(id))
-        cover = m_stores.offline.coverURL(id);
-    const ui::SavedOnDevice saved = m_stores.offline.isSaved(id) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
-    return new ui::LernitCard(lernit, cover, saved, parent);
+        inputs.cover = m_stores.offline.coverURL(id);
+    inputs.saved = savedIDs.contains(id);
+    if (item.position) {
+        inputs.resumes = true;
+        inputs.resumeComponentID = item.position->componentID;
+        inputs.resumeText = LearningDashboardModel::resumeText(*item.position);
+        inputs.resumeSymbol = LearningDashboardModel::resumeSymbol(*item.position);
+    }
+    return inputs;
 }
 
-QWidget *LearningDashboardView::continueCard(const LearningDashboardModel::ResolvedRecord &item, QWidget *parent)
+QWidget *LearningDashboardView::lernitCard(const CardInputs &inputs, QWidget *parent)
+{
+    return new ui::LernitCard(
+        inputs.lernit, inputs.cover, inputs.saved ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No, parent);
+}
+
+QWidget *LearningDashboardView::continueCard(const CardInputs &inputs, qint64 lernitID, QWidget *parent)
 {
     auto *cell = new QWidget(parent);
-    cell->setObjectName(QStringLiteral("continue-%1").arg(item.record.lernitID));
+    cell->setObjectName(QStringLiteral("continue-%1").arg(lernitID));
     auto *layout = new QVBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QWidget *card = lernitCard(item.lernit, cell);
-    const catalogue::Lernit lernit = item.lernit;
-    const std::optional<qint64> resume
-        = item.position ? std::optional<qint64>(item.position->componentID) : std::nullopt;
+    QWidget *card = lernitCard(inputs, cell);
+    const catalogue::Lernit lernit = inputs.lernit;
+    const std::optional<qint64> resume = inputs.resumeComponentID;
     connect(static_cast<QAbstractButton *>(card), &QAbstractButton::clicked, this,
         [this, lernit, resume] { openLernit(lernit, resume); });
     layout->addWidget(card);
     auto *below = new QHBoxLayout;
     below->setContentsMargins(4, 0, 4, 0);
-    if (item.position) {
+    if (inputs.resumes) {
         auto *resumeRow = new QWidget(cell);
         resumeRow->setObjectName(cell->objectName() + QStringLiteral("-resume"));
         auto *row = new QHBoxLayout(resumeRow);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(new ui::SymbolView(
-            LearningDashboardModel::resumeSymbol(*item.position), 13, ui::NamedColor::VAccentText, resumeRow));
-        auto *text = new FigureText(
-            LearningDashboardModel::resumeText(*item.position), ui::NamedColor::VAccentText, Qt::AlignLeft, resumeRow);
+        row->addWidget(new ui::SymbolView(inputs.resumeSymbol, 13, ui::NamedColor::VAccentText, resumeRow));
+        auto *text = new FigureText(inputs.resumeText, ui::NamedColor::VAccentText, Qt::AlignLeft, resumeRow);
         text->setObjectName(cell->objectName() + QStringLiteral("-resume-text"));
         text->setFont(ui::VarnelTheme::font(13, QFont::DemiBold));
         row->addWidget(text);
@@ -436,43 +457,87 @@ QWidget *LearningDashboardView::recentHeader(qsizetype count, QWidget *parent)
     return header;
 }
 
-void LearningDashboardView::fillLists()
+void LearningDashboardView::retire(QWidget *widget)
 {
-    // The lists are rebuilt whole: they are short (12 positions, 6 recent) apart from in-progress
-    // records, and rebuilding keeps every card in step with all four stores.
-    while (QLayoutItem *item = m_listsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    QWidget *continueSection = new QWidget(m_lists);
-    continueSection->setObjectName(QStringLiteral("learning-continue"));
-    auto *continueLayout = new QVBoxLayout(continueSection);
-    continueLayout->setContentsMargins(0, 0, 0, 0);
-    continueLayout->setSpacing(12);
-    continueLayout->addWidget(learningdashboard::sectionHeading(tr("Continue studying"), continueSection));
-    const QList<LearningDashboardModel::ResolvedRecord> continuing = m_model.continueItems();
-    if (continuing.isEmpty()) {
-        auto *empty = new ContentUnavailableView(QStringLiteral("play.circle"), ui::NamedColor::VInkSecondary,
-            tr("Nothing in progress yet"), continueSection);
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr); // its layout lets go of it now
+    widget->deleteLater();
+}
+
+void LearningDashboardView::fillContinue(
+    const QList<LearningDashboardModel::ResolvedRecord> &items, const QSet<qint64> &savedIDs)
+{
+    QWidget *section = m_continueLayout->parentWidget();
+    if (items.isEmpty()) {
+        retire(m_continueGrid);
+        m_continueCells.clear();
+        m_continueOrder.clear();
+        if (m_continueEmpty)
+            return;
+        auto *empty = new ContentUnavailableView(
+            QStringLiteral("play.circle"), ui::NamedColor::VInkSecondary, tr("Nothing in progress yet"), section);
         empty->setObjectName(QStringLiteral("learning-continue-empty"));
         empty->setDescription(tr("Open a video or document inside a Lernit and it will appear here, ready to resume "
                                  "where you stopped."));
-        auto *panel = new ui::RoundedSurface(ui::NamedColor::VSurface, 18, continueSection);
+        auto *panel = new ui::RoundedSurface(ui::NamedColor::VSurface, 18, section);
         panel->setMinimumHeight(230);
         auto *panelLayout = new QVBoxLayout(panel);
         panelLayout->addWidget(empty);
-        continueLayout->addWidget(panel);
-    } else {
-        auto *grid = new QWidget(continueSection);
-        auto *gridLayout = new ui::AdaptiveGridLayout(320, 460, learningdashboard::kGridSpacing, grid);
-        for (const LearningDashboardModel::ResolvedRecord &item : continuing)
-            gridLayout->addWidget(continueCard(item, grid));
-        continueLayout->addWidget(grid);
+        m_continueLayout->addWidget(panel);
+        m_continueEmpty = panel;
+        return;
     }
-    m_listsLayout->addWidget(continueSection);
+    retire(m_continueEmpty);
+    if (!m_continueGrid) {
+        m_continueGrid = new QWidget(section);
+        new ui::AdaptiveGridLayout(320, 460, learningdashboard::kGridSpacing, m_continueGrid);
+        m_continueLayout->addWidget(m_continueGrid);
+    }
+    // Cards whose content and action are unchanged stay as they are; the others are made anew.
+    QHash<qint64, ContinueCell> cells;
+    cells.reserve(items.size());
+    QList<qint64> order;
+    order.reserve(items.size());
+    bool madeNew = false;
+    for (const LearningDashboardModel::ResolvedRecord &item : items) {
+        const qint64 id = item.record.lernitID;
+        CardInputs inputs = cardInputs(item, savedIDs);
+        const auto kept = m_continueCells.find(id);
+        if (kept != m_continueCells.end() && kept->widget && kept->inputs == inputs) {
+            cells.insert(id, *kept);
+            m_continueCells.erase(kept);
+        } else {
+            cells.insert(id, {continueCard(inputs, id, m_continueGrid), inputs});
+            madeNew = true;
+        }
+        order.append(id);
+    }
+    const bool dropped = !m_continueCells.isEmpty();
+    for (const ContinueCell &gone : std::as_const(m_continueCells))
+        retire(gone.widget);
+    m_continueCells = std::move(cells);
+    if (!madeNew && !dropped && order == m_continueOrder)
+        return; // the grid stays as laid out
+    m_continueOrder = std::move(order);
+    auto *grid = static_cast<ui::AdaptiveGridLayout *>(m_continueGrid->layout());
+    while (QLayoutItem *item = grid->takeAt(0))
+        delete item;
+    for (const qint64 id : std::as_const(m_continueOrder))
+        grid->addWidget(m_continueCells.value(id).widget);
+}
 
-    const QList<LearningDashboardModel::ResolvedRecord> recent = m_model.recentItems();
+void LearningDashboardView::fillRecent(
+    const QList<LearningDashboardModel::ResolvedRecord> &recent, const QSet<qint64> &savedIDs)
+{
+    QList<CardInputs> inputs;
+    for (const LearningDashboardModel::ResolvedRecord &item : recent)
+        inputs.append(cardInputs(item, savedIDs));
+    if (m_recentSection && inputs == m_recentInputs)
+        return;
+    retire(m_recentSection);
+    m_recentInputs = inputs;
     if (recent.isEmpty())
         return;
     QWidget *recentSection = new QWidget(m_lists);
@@ -488,16 +553,17 @@ void LearningDashboardView::fillLists()
     recentLayout->addWidget(recentHeader(recent.size(), recentSection));
     auto *grid = new QWidget(recentSection);
     auto *gridLayout = new ui::AdaptiveGridLayout(320, 460, learningdashboard::kGridSpacing, grid);
-    for (const LearningDashboardModel::ResolvedRecord &item : recent) {
-        QWidget *card = lernitCard(item.lernit, grid);
-        card->setObjectName(QStringLiteral("recent-%1").arg(item.record.lernitID));
-        const catalogue::Lernit lernit = item.lernit;
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        QWidget *card = lernitCard(inputs.at(i), grid);
+        card->setObjectName(QStringLiteral("recent-%1").arg(recent.at(i).record.lernitID));
+        const catalogue::Lernit lernit = recent.at(i).lernit;
         connect(static_cast<QAbstractButton *>(card), &QAbstractButton::clicked, this,
             [this, lernit] { openLernit(lernit, std::nullopt); });
         gridLayout->addWidget(card);
     }
     recentLayout->addWidget(grid);
     m_listsLayout->addWidget(recentSection);
+    m_recentSection = recentSection;
 }
 
 } // namespace screens

@@ -13,7 +13,9 @@
 // Lernit page ("Back to Learning"); a Continue card resumes its position's component.
 // Each time the screen is shown the catalogue is refreshed and the learning records' catalogue
 // copies are brought up to date. Everything follows the stores: a change published by any of them
-// redraws the screen (once per event-loop turn).
+// redraws the screen (once per event-loop turn). A redraw derives everything once and keeps every
+// card whose content and action are unchanged: with thousands of in-progress records, a change
+// rebuilds only the cards it changed and touches the grid only when the list's order changed.
 //
 // Thread: GUI thread. The stores are not owned and must outlive the screen.
 
@@ -22,7 +24,10 @@
 #include "ui/AppRouter.h"
 #include "ui/views/RoundedSurface.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QUrl>
 
 class QAbstractButton;
 class QVBoxLayout;
@@ -82,13 +87,36 @@ private:
     QWidget *makeEnrolledLink(QWidget *parent);
     QWidget *makeProgressCard(QWidget *parent);
     QWidget *makeTiles(QWidget *parent);
-    void fillProgress();
-    void fillTiles();
-    void fillLists();
+    // What a card shows and what its tap does; a card is kept while these stay equal.
+    struct CardInputs
+    {
+        catalogue::Lernit lernit;
+        std::optional<QUrl> cover;
+        bool saved = false;
+        bool resumes = false; // a Continue card of a position (else the in-progress chip)
+        std::optional<qint64> resumeComponentID;
+        QString resumeText;
+        QString resumeSymbol;
+
+        bool operator==(const CardInputs &) const = default;
+    };
+    struct ContinueCell
+    {
+        QPointer<QWidget> widget;
+        CardInputs inputs;
+    };
+
+    void fillProgress(const LearningDashboardModel::Derived &derived);
+    void fillTiles(const learning::LearningStatistics &statistics);
+    void fillContinue(const QList<LearningDashboardModel::ResolvedRecord> &items, const QSet<qint64> &savedIDs);
+    void fillRecent(const QList<LearningDashboardModel::ResolvedRecord> &items, const QSet<qint64> &savedIDs);
+    CardInputs cardInputs(const LearningDashboardModel::ResolvedRecord &item, const QSet<qint64> &savedIDs) const;
     void scheduleRebuild();
-    QWidget *continueCard(const LearningDashboardModel::ResolvedRecord &item, QWidget *parent);
-    QWidget *lernitCard(const catalogue::Lernit &lernit, QWidget *parent);
+    QWidget *continueCard(const CardInputs &inputs, qint64 lernitID, QWidget *parent);
+    QWidget *lernitCard(const CardInputs &inputs, QWidget *parent);
     QWidget *recentHeader(qsizetype count, QWidget *parent);
+    // Out of the layout and the widget tree at once, deleted from the event loop.
+    static void retire(QWidget *widget);
 
     Stores m_stores;
     BrowsingPages m_pages;
@@ -104,6 +132,13 @@ private:
     QList<QAbstractButton *> m_tiles;
     QWidget *m_lists = nullptr;
     QVBoxLayout *m_listsLayout = nullptr;
+    QVBoxLayout *m_continueLayout = nullptr;
+    QPointer<QWidget> m_continueEmpty;
+    QPointer<QWidget> m_continueGrid;
+    QHash<qint64, ContinueCell> m_continueCells;
+    QList<qint64> m_continueOrder;
+    QPointer<QWidget> m_recentSection;
+    QList<CardInputs> m_recentInputs;
     QPointer<QWidget> m_recentAnchor;
     QVariantAnimation *m_scrollAnimation = nullptr;
     int m_scrollStart = 0;

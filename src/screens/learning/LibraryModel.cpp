@@ -22,7 +22,7 @@ std::optional<catalogue::Lernit> LibraryModel::resolveLernit(qint64 lernitID) co
 QList<catalogue::Lernit> LibraryModel::bookmarkedLernits() const
 {
     const LearnerLernitSources all = sources();
-    const LearnerLernitSources::Lookup lookup(all);
+    const LearnerLernitSources::Lookup lookup(all, &m_rebuilt);
     QList<catalogue::Lernit> lernits;
     for (const learning::LernitLearningRecord &record : m_stores.learning.records()) {
         if (!record.isBookmarked)
@@ -56,7 +56,7 @@ QDateTime LibraryModel::noteDate(const learning::LernitLearningRecord &record)
 QList<LibraryModel::ResolvedNote> LibraryModel::notes() const
 {
     const LearnerLernitSources all = sources();
-    const LearnerLernitSources::Lookup lookup(all);
+    const LearnerLernitSources::Lookup lookup(all, &m_rebuilt);
     QList<ResolvedNote> notes;
     QList<QDateTime> dates;
     for (const learning::LernitLearningRecord &record : m_stores.learning.records()) {

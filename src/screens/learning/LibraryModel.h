@@ -109,6 +109,8 @@ Q_SIGNALS:
 
 private:
     Stores m_stores;
+    // Lernits rebuilt from the records' copies, kept from one derivation to the next.
+    mutable LearnerLernitSources::SnapshotLernits m_rebuilt;
     std::optional<qint64> m_pendingRemovalID;
     std::optional<learning::DownloadedComponentRecord> m_pendingDownloadRemoval;
     std::optional<QString> m_errorMessage;

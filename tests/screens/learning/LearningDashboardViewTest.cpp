@@ -12,6 +12,8 @@
 #include "ui/AppRouter.h"
 #include "ui/views/ClampedText.h"
 
+#include <QLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -170,6 +172,53 @@ TEST_F(LearningDashboardViewTest, TheViewedTileScrollsRecentlyViewedToTheTopEach
     QTest::qWait(150);
     EXPECT_EQ(bar->value(), target);
     EXPECT_EQ(view->scrollToRecentRequests(), 2);
+}
+
+// With thousands of in-progress records a redraw must not rebuild every card: cards whose content
+// and action are unchanged stay, a changed one is made anew and takes its new place.
+TEST_F(LearningDashboardViewTest, ARedrawKeepsTheCardsItDidNotChange)
+{
+    const qint64 first = lernit(0).id();
+    const qint64 second = lernit(1).id();
+    const qint64 third = lernit(2).id();
+    recordPage(first, 12, 3, 20);
+    QTest::qWait(20);
+    recordPage(second, 21, 4, 20);
+    setStatus(third, learning::LernitLearningStatus::InProgress);
+    LearningDashboardView *view = makeView();
+    const auto card = [view](qint64 id) { return view->findChild<QWidget *>(QStringLiteral("continue-%1").arg(id)); };
+    const QPointer<QWidget> firstCard = card(first);
+    const QPointer<QWidget> secondCard = card(second);
+    const QPointer<QWidget> thirdCard = card(third);
+    ASSERT_TRUE(firstCard && secondCard && thirdCard);
+    QLayout *grid = secondCard->parentWidget()->layout();
+    ASSERT_EQ(grid->count(), 3);
+    EXPECT_EQ(grid->itemAt(0)->widget(), secondCard.data()); // newest position first
+
+    // A bookmark changes no card.
+    ASSERT_TRUE(test::await(learningStore->setBookmarked(third, true)).ok());
+    settle();
+    EXPECT_EQ(card(first), firstCard.data());
+    EXPECT_EQ(card(second), secondCard.data());
+    EXPECT_EQ(card(third), thirdCard.data());
+
+    // A new page: that card alone is made anew, with its text, and moves to the front.
+    QTest::qWait(20);
+    recordPage(first, 12, 7, 20);
+    settle();
+    QWidget *moved = card(first);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, firstCard.data());
+    EXPECT_TRUE(!firstCard || !firstCard->parent());
+    EXPECT_EQ(view->findChild<screens::FigureText *>(QStringLiteral("continue-%1-resume-text").arg(first))->text(),
+        QStringLiteral("Resume on page 7"));
+    EXPECT_EQ(card(second), secondCard.data());
+    EXPECT_EQ(card(third), thirdCard.data());
+    ASSERT_EQ(grid->count(), 3);
+    EXPECT_EQ(grid->itemAt(0)->widget(), moved);
+    EXPECT_EQ(grid->itemAt(1)->widget(), secondCard.data());
+    EXPECT_EQ(grid->itemAt(2)->widget(), thirdCard.data());
+    EXPECT_TRUE(moved->isVisible());
 }
 
 TEST_F(LearningDashboardViewTest, TheSnapshotWalkTakesTheCatalogueFirstThenSavedDetails)
