@@ -4,7 +4,10 @@
 //  - the first showing (construction to a painted window);
 //  - a redraw after one store change, from the store's publication to the end of the repaint:
 //    a bookmark toggled (no card changes) and a record labelled in progress (one new card first).
-// Goal for a redraw: one frame (16.7 ms). Usage: learning_dashboard_bench
+// Goal for a redraw: one frame (16.7 ms). Redraws are given in wall time and in the GUI thread's
+// CPU time (on a busy machine the wall time also counts the waits for a core). Also prints how
+// many Continue cards exist as widgets.
+// Usage: learning_dashboard_bench
 
 #include "account/AuthenticatedAPIClient.h"
 #include "account/AuthenticationStore.h"
@@ -31,12 +34,14 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -83,6 +88,14 @@ void settle()
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+}
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -158,21 +171,30 @@ int main(int argc, char **argv)
 
     // Each change is timed from the store's publication to the end of the repaint it causes.
     QElapsedTimer sincePublished;
-    QObject::connect(&store, &learning::LearningStore::recordsChanged, [&] { sincePublished.start(); });
+    double cpuAtPublication = 0;
+    QObject::connect(&store, &learning::LearningStore::recordsChanged, [&] {
+        sincePublished.start();
+        cpuAtPublication = threadCpuMilliseconds();
+    });
     std::vector<double> bookmark;
     std::vector<double> inProgress;
+    std::vector<double> bookmarkCpu;
+    std::vector<double> inProgressCpu;
     for (int i = 0; i < changes; ++i) {
         const qint64 lernitID = 1000 + 3 * i + 2; // not bookmarked, completed
         if (!QCoro::waitFor(store.setBookmarked(lernitID, true)).ok())
             return 1;
         settle(); // delivers the update requests: the offscreen platform paints what is dirty
         bookmark.push_back(double(sincePublished.nsecsElapsed()) / 1e6);
+        bookmarkCpu.push_back(threadCpuMilliseconds() - cpuAtPublication);
         if (!QCoro::waitFor(store.setStatus(lernitID, learning::LernitLearningStatus::InProgress)).ok())
             return 1;
         settle();
         inProgress.push_back(double(sincePublished.nsecsElapsed()) / 1e6);
+        inProgressCpu.push_back(threadCpuMilliseconds() - cpuAtPublication);
     }
     const qsizetype shown = view->model().derive().continuing.size();
+    const qsizetype made = view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^continue-\\d+$"))).size();
 
     std::printf("Learning screen, %d records and %d positions, %lld cards:\n", recordCount, recordCount,
         static_cast<long long>(cards));
@@ -182,6 +204,10 @@ int main(int argc, char **argv)
         median(bookmark), worst(bookmark));
     std::printf("  redraw after a new in-progress  median %8.2f ms  worst %8.2f ms  (%lld Continue cards after)\n",
         median(inProgress), worst(inProgress), static_cast<long long>(shown));
+    std::printf("  the same in GUI-thread CPU time: bookmark median %8.2f ms, new in-progress median %8.2f ms\n",
+        median(bookmarkCpu), median(inProgressCpu));
+    std::printf("  Continue cards made as widgets         %8lld of %lld (the grid builds those in view)\n",
+        static_cast<long long>(made), static_cast<long long>(shown));
     delete view;
     return 0;
 }

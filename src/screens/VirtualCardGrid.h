@@ -43,6 +43,10 @@ public:
     int rowHeightFor(int columnWidth) const;
     // The card at `index` when it exists as a widget, else null.
     QWidget *cardAt(qsizetype index) const { return m_cards.value(index); }
+    // Hands the card at `index` over to the caller (null when it is not made): the grid forgets
+    // it and will not delete it. A caller keeping a card across setCards returns it from the new
+    // factory (its parent is still the grid) or deletes it.
+    QWidget *takeCard(qsizetype index) { return m_cards.take(index); }
     // How many cards exist as widgets now.
     qsizetype materializedCount() const { return m_cards.size(); }
     // The extra height made above and below the visible part.

@@ -11,10 +11,10 @@
 #include "screens/ContentUnavailableView.h"
 #include "screens/EnrolledLernitsView.h"
 #include "screens/ScreenScrollArea.h"
+#include "screens/VirtualCardGrid.h"
 #include "ui/MotionPreference.h"
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
-#include "ui/views/AdaptiveGridLayout.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/LernitCard.h"
 #include "ui/views/NavigationStack.h"
@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace screens {
 
@@ -106,6 +107,20 @@ ui::ClampedText *sectionHeading(const QString &text, QWidget *parent)
     heading->setColor(ui::NamedColor::VInk);
     heading->setRole(ui::ClampedText::Role::Heading);
     return heading;
+}
+
+// A Lernit whose texts fill every line a card gives them (the optional lines when asked): the tallest
+// card of a list, which sets the height of the grid's rows.
+catalogue::Lernit tallestCardLernit(bool instructor, bool summary)
+{
+    catalogue::Lernit::Fields fields;
+    const QString words = QStringLiteral("Wwwwwwww ").repeated(40);
+    fields.title = words;
+    if (summary)
+        fields.summary = words;
+    if (instructor)
+        fields.instructorName = QStringLiteral("Wwwwwwww Wwwwwwww");
+    return catalogue::Lernit(fields);
 }
 
 } // namespace learningdashboard
@@ -466,14 +481,58 @@ void LearningDashboardView::retire(QWidget *widget)
     widget->deleteLater();
 }
 
+LearningDashboardView::RowShape LearningDashboardView::rowShape(const QList<ListEntry> &entries)
+{
+    RowShape shape;
+    for (const ListEntry &entry : entries) {
+        shape.instructor = shape.instructor || entry.inputs.lernit.hasInstructorName();
+        shape.summary = shape.summary || !entry.inputs.lernit.displaySummary().isEmpty();
+        if (shape.instructor && shape.summary)
+            break;
+    }
+    return shape;
+}
+
+int LearningDashboardView::continueRowHeight(int columnWidth, RowShape shape)
+{
+    // Both kinds of line below the card (a resume text, the status chip) are measured: the row
+    // holds the taller.
+    CardInputs inputs;
+    inputs.lernit = learningdashboard::tallestCardLernit(shape.instructor, shape.summary);
+    inputs.saved = true;
+    int height = 0;
+    for (const bool resumes : {true, false}) {
+        inputs.resumes = resumes;
+        inputs.resumeText = resumes ? LearningDashboardModel::resumeText({}) : QString();
+        inputs.resumeSymbol = QStringLiteral("play.circle.fill");
+        const std::unique_ptr<QWidget> prototype(continueCard(inputs, 0, nullptr));
+        height = std::max(height, prototype->heightForWidth(columnWidth));
+    }
+    return height;
+}
+
+int LearningDashboardView::recentRowHeight(int columnWidth, RowShape shape)
+{
+    const ui::LernitCard prototype(
+        learningdashboard::tallestCardLernit(shape.instructor, shape.summary), std::nullopt, ui::SavedOnDevice::Yes);
+    return prototype.heightForWidth(columnWidth);
+}
+
+VirtualCardGrid *LearningDashboardView::makeGrid(const QString &identifier, QWidget *parent) const
+{
+    auto *grid = new VirtualCardGrid(320, 460, parent);
+    grid->setObjectName(identifier);
+    grid->setSpacing(learningdashboard::kGridSpacing);
+    return grid;
+}
+
 void LearningDashboardView::fillContinue(
     const QList<LearningDashboardModel::ResolvedRecord> &items, const QSet<qint64> &savedIDs)
 {
     QWidget *section = m_continueLayout->parentWidget();
     if (items.isEmpty()) {
         retire(m_continueGrid);
-        m_continueCells.clear();
-        m_continueOrder.clear();
+        m_continueEntries.clear();
         if (m_continueEmpty)
             return;
         auto *empty = new ContentUnavailableView(
@@ -490,54 +549,61 @@ void LearningDashboardView::fillContinue(
         return;
     }
     retire(m_continueEmpty);
-    if (!m_continueGrid) {
-        m_continueGrid = new QWidget(section);
-        new ui::AdaptiveGridLayout(320, 460, learningdashboard::kGridSpacing, m_continueGrid);
+    QList<ListEntry> entries;
+    entries.reserve(items.size());
+    for (const LearningDashboardModel::ResolvedRecord &item : items)
+        entries.append({item.record.lernitID, cardInputs(item, savedIDs)});
+    if (m_continueGrid && entries == m_continueEntries)
+        return; // the grid stays as laid out
+    const bool fresh = !m_continueGrid;
+    if (fresh) {
+        m_continueGrid = makeGrid(QStringLiteral("learning-continue-grid"), section);
         m_continueLayout->addWidget(m_continueGrid);
     }
-    // Cards whose content and action are unchanged stay as they are; the others are made anew.
-    QHash<qint64, ContinueCell> cells;
-    cells.reserve(items.size());
-    QList<qint64> order;
-    order.reserve(items.size());
-    bool madeNew = false;
-    for (const LearningDashboardModel::ResolvedRecord &item : items) {
-        const qint64 id = item.record.lernitID;
-        CardInputs inputs = cardInputs(item, savedIDs);
-        const auto kept = m_continueCells.find(id);
-        if (kept != m_continueCells.end() && kept->widget && kept->inputs == inputs) {
-            cells.insert(id, *kept);
-            m_continueCells.erase(kept);
-        } else {
-            cells.insert(id, {continueCard(inputs, id, m_continueGrid), inputs});
-            madeNew = true;
-        }
-        order.append(id);
+    // Made cards whose content and action are unchanged are carried over; the others go now.
+    QHash<qint64, const CardInputs *> wanted;
+    wanted.reserve(entries.size());
+    for (const ListEntry &entry : std::as_const(entries))
+        wanted.insert(entry.lernitID, &entry.inputs);
+    for (qsizetype index = 0; index < m_continueEntries.size(); ++index) {
+        QWidget *card = m_continueGrid->takeCard(index);
+        if (!card)
+            continue;
+        const ListEntry &old = m_continueEntries.at(index);
+        const CardInputs *now = wanted.value(old.lernitID);
+        if (now && *now == old.inputs)
+            m_continueKept.insert(old.lernitID, card);
+        else
+            retire(card);
     }
-    const bool dropped = !m_continueCells.isEmpty();
-    for (const ContinueCell &gone : std::as_const(m_continueCells))
-        retire(gone.widget);
-    m_continueCells = std::move(cells);
-    if (!madeNew && !dropped && order == m_continueOrder)
-        return; // the grid stays as laid out
-    m_continueOrder = std::move(order);
-    auto *grid = static_cast<ui::AdaptiveGridLayout *>(m_continueGrid->layout());
-    while (QLayoutItem *item = grid->takeAt(0))
-        delete item;
-    for (const qint64 id : std::as_const(m_continueOrder))
-        grid->addWidget(m_continueCells.value(id).widget);
+    m_continueEntries = std::move(entries);
+    const RowShape shape = rowShape(m_continueEntries);
+    if (fresh || shape != m_continueShape) {
+        m_continueShape = shape;
+        m_continueGrid->setRowHeight([this, shape](int width) { return continueRowHeight(width, shape); });
+    }
+    m_continueGrid->setCards(m_continueEntries.size(), [this](qsizetype index, QWidget *parent) -> QWidget * {
+        const ListEntry &entry = m_continueEntries.at(index);
+        if (QWidget *kept = m_continueKept.take(entry.lernitID))
+            return kept;
+        return continueCard(entry.inputs, entry.lernitID, parent);
+    });
+    // Kept cards the grid did not ask for (out of view now, or the grid is hidden) are not needed.
+    for (QWidget *unused : std::as_const(m_continueKept))
+        retire(unused);
+    m_continueKept.clear();
 }
 
 void LearningDashboardView::fillRecent(
     const QList<LearningDashboardModel::ResolvedRecord> &recent, const QSet<qint64> &savedIDs)
 {
-    QList<CardInputs> inputs;
+    QList<ListEntry> entries;
     for (const LearningDashboardModel::ResolvedRecord &item : recent)
-        inputs.append(cardInputs(item, savedIDs));
-    if (m_recentSection && inputs == m_recentInputs)
+        entries.append({item.record.lernitID, cardInputs(item, savedIDs)});
+    if (m_recentSection && entries == m_recentEntries)
         return;
     retire(m_recentSection);
-    m_recentInputs = inputs;
+    m_recentEntries = entries;
     if (recent.isEmpty())
         return;
     QWidget *recentSection = new QWidget(m_lists);
@@ -551,16 +617,19 @@ void LearningDashboardView::fillRecent(
     m_recentAnchor = anchor;
     recentLayout->addWidget(anchor);
     recentLayout->addWidget(recentHeader(recent.size(), recentSection));
-    auto *grid = new QWidget(recentSection);
-    auto *gridLayout = new ui::AdaptiveGridLayout(320, 460, learningdashboard::kGridSpacing, grid);
-    for (qsizetype i = 0; i < recent.size(); ++i) {
-        QWidget *card = lernitCard(inputs.at(i), grid);
-        card->setObjectName(QStringLiteral("recent-%1").arg(recent.at(i).record.lernitID));
-        const catalogue::Lernit lernit = recent.at(i).lernit;
+    VirtualCardGrid *grid = makeGrid(QStringLiteral("learning-recent-grid"), recentSection);
+    const RowShape shape = rowShape(entries);
+    grid->setRowHeight([shape](int width) { return recentRowHeight(width, shape); });
+    const auto shared = std::make_shared<const QList<ListEntry>>(std::move(entries));
+    grid->setCards(shared->size(), [this, shared](qsizetype index, QWidget *parent) -> QWidget * {
+        const ListEntry &entry = shared->at(index);
+        QWidget *card = lernitCard(entry.inputs, parent);
+        card->setObjectName(QStringLiteral("recent-%1").arg(entry.lernitID));
+        const catalogue::Lernit lernit = entry.inputs.lernit;
         connect(static_cast<QAbstractButton *>(card), &QAbstractButton::clicked, this,
             [this, lernit] { openLernit(lernit, std::nullopt); });
-        gridLayout->addWidget(card);
-    }
+        return card;
+    });
     recentLayout->addWidget(grid);
     m_listsLayout->addWidget(recentSection);
     m_recentSection = recentSection;

@@ -13,9 +13,11 @@
 // Lernit page ("Back to Learning"); a Continue card resumes its position's component.
 // Each time the screen is shown the catalogue is refreshed and the learning records' catalogue
 // copies are brought up to date. Everything follows the stores: a change published by any of them
-// redraws the screen (once per event-loop turn). A redraw derives everything once and keeps every
-// card whose content and action are unchanged: with thousands of in-progress records, a change
-// rebuilds only the cards it changed and touches the grid only when the list's order changed.
+// redraws the screen (once per event-loop turn). A redraw derives everything once. Both grids
+// make only the cards in view (and a margin), the others as they are scrolled to; a redraw keeps
+// every made card whose content and action are unchanged and leaves the grid alone when nothing
+// in its list changed. The grids' heights cover every card, so the page's scroll range and the
+// place of Recently viewed are right before the cards exist.
 //
 // Thread: GUI thread. The stores are not owned and must outlive the screen.
 
@@ -45,6 +47,7 @@ namespace screens {
 
 class FigureText;
 class ScreenScrollArea;
+class VirtualCardGrid;
 
 class LearningDashboardView : public ui::RoundedSurface
 {
@@ -100,10 +103,21 @@ private:
 
         bool operator==(const CardInputs &) const = default;
     };
-    struct ContinueCell
+    struct ListEntry
     {
-        QPointer<QWidget> widget;
+        qint64 lernitID = 0;
         CardInputs inputs;
+
+        bool operator==(const ListEntry &) const = default;
+    };
+    // Which optional card lines some Lernit of a list has: the grid's rows are as tall as a card
+    // with every one of them filled.
+    struct RowShape
+    {
+        bool instructor = false;
+        bool summary = false;
+
+        bool operator==(const RowShape &) const = default;
     };
 
     void fillProgress(const LearningDashboardModel::Derived &derived);
@@ -115,6 +129,10 @@ private:
     QWidget *continueCard(const CardInputs &inputs, qint64 lernitID, QWidget *parent);
     QWidget *lernitCard(const CardInputs &inputs, QWidget *parent);
     QWidget *recentHeader(qsizetype count, QWidget *parent);
+    static RowShape rowShape(const QList<ListEntry> &entries);
+    int continueRowHeight(int columnWidth, RowShape shape);
+    static int recentRowHeight(int columnWidth, RowShape shape);
+    VirtualCardGrid *makeGrid(const QString &identifier, QWidget *parent) const;
     // Out of the layout and the widget tree at once, deleted from the event loop.
     static void retire(QWidget *widget);
 
@@ -134,11 +152,13 @@ private:
     QVBoxLayout *m_listsLayout = nullptr;
     QVBoxLayout *m_continueLayout = nullptr;
     QPointer<QWidget> m_continueEmpty;
-    QPointer<QWidget> m_continueGrid;
-    QHash<qint64, ContinueCell> m_continueCells;
-    QList<qint64> m_continueOrder;
+    QPointer<VirtualCardGrid> m_continueGrid;
+    QList<ListEntry> m_continueEntries;
+    RowShape m_continueShape;
+    // Made cards carried over a redraw, by Lernit, until the grid asks for them again.
+    QHash<qint64, QWidget *> m_continueKept;
     QPointer<QWidget> m_recentSection;
-    QList<CardInputs> m_recentInputs;
+    QList<ListEntry> m_recentEntries;
     QPointer<QWidget> m_recentAnchor;
     QVariantAnimation *m_scrollAnimation = nullptr;
     int m_scrollStart = 0;

@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <limits>
 
 namespace screens {
 
@@ -40,7 +41,10 @@ QList<learning::AnchoredBookmark> LibraryModel::exactPlaces() const
 
 bool LibraryModel::holdsNote(const learning::LernitLearningRecord &record)
 {
-    return !record.typedNote.trimmed().isEmpty() || record.hasDrawing();
+    // The same test as trimming and asking for emptiness, without a copy of every note.
+    const bool typed = std::any_of(
+        record.typedNote.cbegin(), record.typedNote.cend(), [](QChar character) { return !character.isSpace(); });
+    return typed || record.hasDrawing();
 }
 
 QDateTime LibraryModel::noteDate(const learning::LernitLearningRecord &record)
@@ -58,7 +62,7 @@ QList<LibraryModel::ResolvedNote> LibraryModel::notes() const
     const LearnerLernitSources all = sources();
     const LearnerLernitSources::Lookup lookup(all, &m_rebuilt);
     QList<ResolvedNote> notes;
-    QList<QDateTime> dates;
+    QList<qint64> dates;
     for (const learning::LernitLearningRecord &record : m_stores.learning.records()) {
         if (!holdsNote(record))
             continue;
@@ -72,14 +76,11 @@ QList<LibraryModel::ResolvedNote> LibraryModel::notes() const
     dates.reserve(notes.size());
     for (qsizetype i = 0; i < notes.size(); ++i) {
         order[i] = i;
-        dates.append(noteDate(notes[i].record));
+        // Milliseconds compare far faster than dates; no date at all is the oldest.
+        const QDateTime date = noteDate(notes[i].record);
+        dates.append(date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
     }
-    std::stable_sort(order.begin(), order.end(), [&dates](qsizetype a, qsizetype b) {
-        // An invalid date (none at all) is the oldest.
-        if (!dates[b].isValid())
-            return dates[a].isValid();
-        return dates[a].isValid() && dates[a] > dates[b];
-    });
+    std::stable_sort(order.begin(), order.end(), [&dates](qsizetype a, qsizetype b) { return dates[a] > dates[b]; });
     QList<ResolvedNote> sorted;
     sorted.reserve(notes.size());
     for (const qsizetype index : order)

@@ -32,6 +32,31 @@ protected:
     }
 };
 
+// "Remove bookmark": the bookmark symbol struck through, as the symbol set has no slashed one.
+class RemoveBookmarkButton : public SymbolButton
+{
+public:
+    explicit RemoveBookmarkButton(QWidget *parent)
+        : SymbolButton(QStringLiteral("bookmark"), 17, ui::NamedColor::VInkSecondary, {44, 44}, parent)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        SymbolButton::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isDown() ? 0.6 : 1.0);
+        const QPointF centre = QRectF(rect()).center();
+        const QLineF stroke(centre + QPointF(-9, -9), centre + QPointF(9, 9));
+        // A gap in the background's colour first, so the stroke reads apart from the outline.
+        painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VCanvas), 4.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(stroke);
+        painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VInkSecondary), 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(stroke);
+    }
+};
+
 ui::ClampedText *text(
     const QString &value, const QFont &font, ui::NamedColor color, int lines, QWidget *parent, const QString &name = {})
 {
@@ -139,7 +164,7 @@ ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark,
         Qt::AlignVCenter);
     layout->addWidget(open, 1);
 
-    auto *remove = new SymbolButton(QStringLiteral("bookmark.slash"), 17, ui::NamedColor::VInkSecondary, {44, 44}, row);
+    auto *remove = new libraryrows::RemoveBookmarkButton(row);
     remove->setObjectName(QStringLiteral("remove-bookmark-") + identity);
     remove->setAccessibleName(QObject::tr("Remove bookmark"));
     remove->setToolTip(remove->accessibleName());
@@ -217,15 +242,34 @@ QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *p
     return card;
 }
 
-int exactPlaceRowHeight(int width, bool withNote)
+learning::AnchoredBookmark tallestExactPlace(const QList<learning::AnchoredBookmark> &places)
 {
+    // The row with the widest texts wraps the most lines: one made of the widest title, Lernit
+    // title and note of the list is as tall as the tallest row.
+    const QFontMetrics titleMetrics(ui::VarnelTheme::font(15, QFont::DemiBold));
+    const QFontMetrics captionMetrics(libraryrows::captionFont());
     learning::AnchoredBookmark tallest;
-    tallest.clientID = QUuid();
-    tallest.lernitTitle = libraryrows::fillerText();
-    tallest.componentTitle = libraryrows::fillerText();
     tallest.anchor = learning::LearningAnchor::documentPage(1, 1);
-    if (withNote)
-        tallest.note = libraryrows::fillerText();
+    int titleWidth = -1;
+    int noteWidth = -1;
+    for (const learning::AnchoredBookmark &place : places) {
+        const QString title = place.componentTitle.value_or(place.lernitTitle);
+        if (const int width = titleMetrics.horizontalAdvance(title); width > titleWidth) {
+            titleWidth = width;
+            tallest.componentTitle = title;
+        }
+        if (const int width = captionMetrics.horizontalAdvance(place.note);
+            !place.note.isEmpty() && width > noteWidth) {
+            noteWidth = width;
+            tallest.note = place.note;
+        }
+    }
+    tallest.lernitTitle = QStringLiteral("W");
+    return tallest;
+}
+
+int exactPlaceRowHeight(int width, const learning::AnchoredBookmark &tallest)
+{
     const std::unique_ptr<QWidget> row(makeExactPlaceRow(tallest, nullptr).row);
     return row->layout()->totalHeightForWidth(width);
 }

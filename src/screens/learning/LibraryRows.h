@@ -40,7 +40,9 @@ ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark,
 QAbstractButton *makeDownloadRow(const learning::DownloadedComponentRecord &record, QWidget *parent);
 QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *parent);
 
-int exactPlaceRowHeight(int width, bool withNote);
+// A bookmark whose row is as tall as the tallest row of the list.
+learning::AnchoredBookmark tallestExactPlace(const QList<learning::AnchoredBookmark> &places);
+int exactPlaceRowHeight(int width, const learning::AnchoredBookmark &tallest);
 int downloadRowHeight(int width);
 int noteCardHeight(int width);
 

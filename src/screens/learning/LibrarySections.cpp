@@ -144,9 +144,8 @@ QWidget *LibraryView::makeBookmarksBody(QWidget *parent)
         auto *rows = new VirtualCardGrid(librarysections::kFullWidth, librarysections::kFullWidth, list);
         rows->setObjectName(QStringLiteral("library-exact-place-rows"));
         rows->setSpacing(0);
-        const bool withNote
-            = std::any_of(places.begin(), places.end(), [](const auto &place) { return !place.note.isEmpty(); });
-        rows->setRowHeight([withNote](int width) { return exactPlaceRowHeight(width, withNote); });
+        rows->setRowHeight(
+            [tallest = tallestExactPlace(places)](int width) { return exactPlaceRowHeight(width, tallest); });
         const auto shared = std::make_shared<const QList<learning::AnchoredBookmark>>(places);
         rows->setCards(places.size(), [this, shared](qsizetype index, QWidget *rowParent) -> QWidget * {
             const learning::AnchoredBookmark &bookmark = shared->at(index);

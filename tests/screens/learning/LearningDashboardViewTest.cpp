@@ -5,13 +5,19 @@
 #include "screens/learning/LearningDashboardView.h"
 
 #include "LearningScreensFixture.h"
+#include "core/AtomicFile.h"
+#include "core/JsonWrite.h"
+#include "learning/LernitLearningRecord.h"
 #include "screens/ScreenScrollArea.h"
+#include "screens/VirtualCardGrid.h"
 #include "screens/learning/CountTile.h"
 #include "screens/learning/FigureText.h"
 #include "screens/learning/LearningDashboardModel.h"
 #include "ui/AppRouter.h"
 #include "ui/views/ClampedText.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLayout>
 #include <QPointer>
 #include <QScrollBar>
@@ -191,9 +197,10 @@ TEST_F(LearningDashboardViewTest, ARedrawKeepsTheCardsItDidNotChange)
     const QPointer<QWidget> secondCard = card(second);
     const QPointer<QWidget> thirdCard = card(third);
     ASSERT_TRUE(firstCard && secondCard && thirdCard);
-    QLayout *grid = secondCard->parentWidget()->layout();
+    auto *grid = qobject_cast<screens::VirtualCardGrid *>(secondCard->parentWidget());
+    ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->count(), 3);
-    EXPECT_EQ(grid->itemAt(0)->widget(), secondCard.data()); // newest position first
+    EXPECT_EQ(grid->cardAt(0), secondCard.data()); // newest position first
 
     // A bookmark changes no card.
     ASSERT_TRUE(test::await(learningStore->setBookmarked(third, true)).ok());
@@ -215,10 +222,95 @@ TEST_F(LearningDashboardViewTest, ARedrawKeepsTheCardsItDidNotChange)
     EXPECT_EQ(card(second), secondCard.data());
     EXPECT_EQ(card(third), thirdCard.data());
     ASSERT_EQ(grid->count(), 3);
-    EXPECT_EQ(grid->itemAt(0)->widget(), moved);
-    EXPECT_EQ(grid->itemAt(1)->widget(), secondCard.data());
-    EXPECT_EQ(grid->itemAt(2)->widget(), thirdCard.data());
+    EXPECT_EQ(grid->cardAt(0), moved);
+    EXPECT_EQ(grid->cardAt(1), secondCard.data());
+    EXPECT_EQ(grid->cardAt(2), thirdCard.data());
     EXPECT_TRUE(moved->isVisible());
+    // Each card stands in its own cell, in list order.
+    EXPECT_LT(moved->geometry().left(), secondCard->geometry().left());
+    EXPECT_FALSE(moved->geometry().intersects(secondCard->geometry()));
+}
+
+// Thousands of in-progress records (each its own Continue card) make widgets only for the cards in
+// and near the view; scrolling makes the later ones and drops those left behind, and the viewed
+// tile still finds Recently viewed below every row that was never built.
+TEST_F(LearningDashboardViewTest, ThousandsOfCardsMakeOnlyTheOnesInView)
+{
+    constexpr int count = 3000;
+    QJsonArray records;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int i = 0; i < count; ++i) {
+        learning::LernitLearningRecord record
+            = learning::LernitLearningRecord::make(900000 + i, QUuid::createUuid(), start.addSecs(i));
+        record.status = learning::LernitLearningStatus::InProgress;
+        record.lastOpenedAt = record.createdAt;
+        record.lernitSnapshot = learning::LernitSnapshot {record.lernitID, QStringLiteral("Lernit %1").arg(i),
+            QStringLiteral("Summary"), QString(), std::nullopt, std::nullopt, true, std::nullopt};
+        records.append(record.toJson());
+    }
+    const QJsonObject envelope {{QStringLiteral("records"), records}, {QStringLiteral("schemaVersion"), 2}};
+    ASSERT_TRUE(core::writeFileAtomically(
+        folder.path() + QStringLiteral("/data/VarnelLearning/learning.json"), *core::json::serialize(envelope))
+                    .ok());
+    learningStore = std::make_unique<learning::LearningStore>(folder.path() + "/data");
+    test::await(learningStore->whenLoaded());
+
+    LearningDashboardView *view = makeView(QSize(1100, 900));
+    const auto continuing = view->model().continueItems();
+    ASSERT_EQ(continuing.size(), count);
+    auto *grid = view->findChild<screens::VirtualCardGrid *>(QStringLiteral("learning-continue-grid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->count(), count);
+    QWidget *viewport = view->scrollArea()->viewport();
+    const auto madeCards = [view] {
+        return view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^continue-\\d+$"))).size();
+    };
+    // A screenful: the rows that meet the view and the margin above and below it.
+    const int width = grid->width();
+    const int pitch = grid->rowHeightFor(grid->columnWidth(width)) + grid->spacing();
+    const qsizetype screenful
+        = ((viewport->height() + 2 * screens::VirtualCardGrid::overscan) / pitch + 2) * grid->columnCount(width);
+    ASSERT_LT(screenful, count / 10);
+    EXPECT_GT(grid->materializedCount(), 0);
+    EXPECT_LE(grid->materializedCount(), screenful);
+    EXPECT_EQ(madeCards(), grid->materializedCount());
+    // The grid is as tall as every row, so the page scrolls over the whole list.
+    EXPECT_EQ(grid->height(), grid->heightForWidth(width));
+    const QString firstName = QStringLiteral("continue-%1").arg(continuing.first().record.lernitID);
+    const QString lastName = QStringLiteral("continue-%1").arg(continuing.last().record.lernitID);
+    EXPECT_NE(view->findChild<QWidget *>(firstName), nullptr);
+    EXPECT_EQ(view->findChild<QWidget *>(lastName), nullptr);
+
+    // Down to the last row: its cards are made where the view is, the first ones are gone.
+    QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+    bar->setValue(grid->mapTo(view->scrollArea()->widget(), QPoint(0, grid->height())).y() - viewport->height());
+    QTRY_VERIFY_WITH_TIMEOUT(view->findChild<QWidget *>(lastName) != nullptr, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->findChild<QWidget *>(firstName) == nullptr, 20000);
+    QWidget *last = view->findChild<QWidget *>(lastName);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_TRUE(viewport->rect().intersects(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size())));
+    EXPECT_LE(grid->materializedCount(), screenful);
+    EXPECT_EQ(madeCards(), grid->materializedCount());
+
+    // Back to the top, then the viewed tile: Recently viewed lies below all 3,000 cards and its
+    // cards are made once it is in view.
+    bar->setValue(0);
+    const auto recent = view->model().recentItems();
+    ASSERT_EQ(recent.size(), 6);
+    const QString recentName = QStringLiteral("recent-%1").arg(recent.first().record.lernitID);
+    QTest::mouseClick(
+        view->findChild<screens::CountTile *>(QStringLiteral("learning-count-clock.arrow.circlepath")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(view->findChild<QWidget *>(recentName) != nullptr, 20000);
+    QWidget *anchor = view->findChild<QWidget *>(QStringLiteral("learning-recent"));
+    ASSERT_NE(anchor, nullptr);
+    // At rest where the anchor is (or as far as the page goes), measured over the unbuilt rows.
+    const auto target
+        = [&] { return std::min(anchor->mapTo(view->scrollArea()->widget(), QPoint(0, 0)).y(), bar->maximum()); };
+    EXPECT_GT(target(), grid->height() - viewport->height());
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), target(), 20000);
+    QWidget *firstRecent = view->findChild<QWidget *>(recentName);
+    EXPECT_TRUE(firstRecent->isVisible());
+    EXPECT_TRUE(viewport->rect().contains(firstRecent->mapTo(viewport, QPoint(0, 0))));
 }
 
 TEST_F(LearningDashboardViewTest, TheSnapshotWalkTakesTheCatalogueFirstThenSavedDetails)

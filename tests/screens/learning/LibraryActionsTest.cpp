@@ -143,6 +143,28 @@ TEST_F(LibraryViewTest, ADownloadIsRemovedOnlyAfterConfirmingAndAFailureShowsThe
     alert->reject();
     settle();
     EXPECT_EQ(view->model().errorMessage(), std::nullopt);
+
+    // The list is written but the file cannot be deleted (a folder with something in it stands
+    // there): the record goes, and the alert names the file that stayed.
+    ASSERT_TRUE(QDir(list).removeRecursively());
+    const QString file
+        = folder.path() + "/data/VarnelOffline/Components/Files/file-" + QString::number(lernit(0).id()) + "-11.pdf";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + "/kept"));
+    chooseContextAction(
+        view, child(view, QStringLiteral("download-%1-11").arg(lernit(0).id())), QStringLiteral("Remove Download"));
+    QTest::mouseClick(view->openDialog()->confirmButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(downloads->records().isEmpty());
+    alert = view->openDialog();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->objectName(), QStringLiteral("library-error-alert"));
+    EXPECT_TRUE(alert->message().startsWith(
+        QStringLiteral("\u201c") + QDir::toNativeSeparators(file) + QStringLiteral("\u201d could not be changed")))
+        << alert->message().toStdString();
+    QTest::mouseClick(alert->dismissButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->model().errorMessage(), std::nullopt);
 }
 
 TEST_F(LibraryViewTest, TheAlertFallsBackToPleaseTryAgain)
