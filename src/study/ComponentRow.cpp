@@ -74,7 +74,7 @@ ComponentRow::ComponentRow(const catalogue::LernitComponent &component, QWidget 
     connect(m_download, &QPushButton::clicked, this, [this] { Q_EMIT downloadRequested(m_component); });
     actions->addWidget(m_download);
     m_streaming = new screens::SymbolLabel(QStringLiteral("wifi"), LernitDetailTexts::streamingOnly(),
-        VarnelTheme::font(13, QFont::DemiBold), NamedColor::VInkTertiary, this);
+        VarnelTheme::font(13, QFont::DemiBold), NamedColor::VInkSecondary, this);
     m_streaming->setObjectName(QStringLiteral("component-streaming-") + id);
     actions->addWidget(m_streaming);
     column->addLayout(actions);

@@ -42,7 +42,7 @@ LernitHeaderView::LernitHeaderView(QWidget *parent) : QWidget(parent)
     m_instructor->setObjectName(QStringLiteral("lernit-instructor"));
     row->addWidget(m_instructor);
     m_loading = screens::makeText(LernitDetailTexts::loadingInstructor(), VarnelTheme::font(15, QFont::Medium),
-        NamedColor::VInkTertiary, 1, m_instructorRow);
+        NamedColor::VInkSecondary, 1, m_instructorRow);
     m_loading->setObjectName(QStringLiteral("lernit-instructor-loading"));
     m_loading->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(m_loading);

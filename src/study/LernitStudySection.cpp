@@ -102,7 +102,7 @@ LernitStudySection::LernitStudySection(LernitDetailModel &model, QWidget *parent
     column->addWidget(m_note);
 
     column->addWidget(screens::makeText(LernitDetailTexts::privacyLine(), VarnelTheme::font(ui::TextStyle::Caption),
-        NamedColor::VInkTertiary, 0, this));
+        NamedColor::VInkSecondary, 0, this));
     fillMenu();
     refresh();
 }

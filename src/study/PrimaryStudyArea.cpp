@@ -31,7 +31,7 @@ PrimaryStudyArea::PrimaryStudyArea(LernitDetailModel &model, QWidget *parent) : 
     });
     column->addWidget(m_primary);
     m_explanation = screens::makeText(LernitDetailTexts::studyExplanation(),
-        ui::VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkTertiary, 0, this);
+        ui::VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 0, this);
     m_explanation->setAlignment(Qt::AlignHCenter);
     m_explanation->setObjectName(QStringLiteral("lernit-study-explanation"));
     column->addWidget(m_explanation);

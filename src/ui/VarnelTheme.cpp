@@ -31,7 +31,7 @@ constexpr ColorPair kColors[] = {
     {0xFF1C3F86, 0xFF2C4F9E}, // VNavy
     {0xFF0B1D45, 0xFF1A3370}, // VDeepNavy
     {0xFFC4372C, 0xFFFF7B6D}, // VCoral
-    {0xFF1C9A66, 0xFF40CC8E}, // VSuccess
+    {0xFF147A50, 0xFF40CC8E}, // VSuccess (text: 4.5:1 on the canvas and the soft success fill)
     {0xFFE2F4EA, 0xFF15352A}, // VSuccessSoft
     {0xFFFCF1D8, 0xFF3A2E13}, // VWarningSoft
     {0xFF8F5A00, 0xFFF2C453}, // VWarningText

@@ -70,6 +70,8 @@ TEST(VarnelTheme, TextStaysReadableOnItsBackgroundsInBothSchemes)
             EXPECT_GE(contrast(c(NamedColor::VAccentText), c(background)), 4.5) << int(scheme);
             // Error text such as the account sheet's "Sign Out".
             EXPECT_GE(contrast(c(NamedColor::VCoral), c(background)), 4.5) << int(scheme);
+            // Success marks in text: "Completed", "Enrolled", a passed certificate's title.
+            EXPECT_GE(contrast(c(NamedColor::VSuccess), c(background)), 4.5) << int(scheme);
         }
         EXPECT_GE(contrast(c(NamedColor::VInkTertiary), c(NamedColor::VCanvas)), 3.0) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VOnBrand), c(NamedColor::VNavy)), 4.5) << int(scheme);
@@ -78,6 +80,7 @@ TEST(VarnelTheme, TextStaysReadableOnItsBackgroundsInBothSchemes)
         EXPECT_GE(contrast(c(NamedColor::VOnBrandMuted), c(NamedColor::VDeepNavy)), 4.5) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VAccentText), c(NamedColor::VAccentSoft)), 4.5) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VWarningText), c(NamedColor::VWarningSoft)), 4.5) << int(scheme);
+        EXPECT_GE(contrast(c(NamedColor::VSuccess), c(NamedColor::VSuccessSoft)), 4.5) << int(scheme);
         EXPECT_GE(contrast(c(NamedColor::VInk), c(NamedColor::VSurfaceMuted)), 7.0) << int(scheme);
     }
     // The two schemes really differ where it matters.

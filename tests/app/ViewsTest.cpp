@@ -598,6 +598,28 @@ TEST(ReturnKey, OurOwnButtonsClickAtOnceOnReturnEnterAndSpace)
     }
 }
 
+TEST(ReturnKey, LernitCardsAndCreditLinksClickOnReturn)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *card = new LernitCard(lernitWith(7, std::nullopt), std::nullopt, SavedOnDevice::No, &window);
+    auto *credit = new BuiltByCredit(BuiltByCredit::Form::Compact, &window);
+    layout->addWidget(card);
+    layout->addWidget(credit);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    // The credit opens the maker's page when clicked; nothing must reach the desktop here.
+    QObject::disconnect(credit, &QAbstractButton::clicked, nullptr, nullptr);
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(card), static_cast<QAbstractButton *>(credit)}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setFocus();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_EQ(clicked.size(), 1) << button->metaObject()->className();
+    }
+}
+
 TEST(AppStyle, ScrollBarsAreSlimWithAThumbInTheThemesInk)
 {
     VarnelAppStyle style;

@@ -1,13 +1,17 @@
 // Renders the Lernit page (signed out; signed in with rows in every state; a refusal of access;
 // an empty list) light and dark, wide and narrow, offscreen, to PNG files under
 // $VARNEL_TEST_OUTPUT/screenshots for a reviewer to look at. Checks that each rendering shows the
-// scheme's canvas at the page's edge and the section it is about.
+// scheme's canvas at the page's edge and the section it is about, and that every text shown reads
+// at 4.5:1 or more on the page's canvas and on its cards.
 
 #include "DetailPageFixture.h"
 #include "study/LernitContentSection.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/ClampedText.h"
 
 #include <QImage>
+
+#include <cmath>
 
 using namespace detailtest;
 
@@ -20,6 +24,17 @@ QString detailOutputFolder()
     const QString path = root + QStringLiteral("/screenshots");
     QDir().mkpath(path);
     return path;
+}
+
+double detailContrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void applyDetailScheme(ui::ColorScheme scheme)
@@ -37,6 +52,21 @@ protected:
         DetailPageFixture::TearDown();
     }
 
+    void expectReadableTexts(ui::ColorScheme scheme) const
+    {
+        int checked = 0;
+        for (const ui::ClampedText *text : page->findChildren<ui::ClampedText *>()) {
+            if (!text->isVisible() || text->text().isEmpty())
+                continue;
+            ++checked;
+            const QColor ink = ui::VarnelTheme::color(text->color(), scheme);
+            for (const ui::NamedColor background : {ui::NamedColor::VCanvas, ui::NamedColor::VSurface})
+                EXPECT_GE(detailContrast(ink, ui::VarnelTheme::color(background, scheme)), 4.5)
+                    << text->text().toStdString() << " (" << text->objectName().toStdString() << ")";
+        }
+        EXPECT_GT(checked, 5);
+    }
+
     void shootAll(const catalogue::Lernit &lernit, const QString &name, study::LernitContentSection::Body body)
     {
         struct Size
@@ -52,6 +82,7 @@ protected:
                 QTest::qWait(600); // the cover arrives and fades in
                 settle(10);
                 EXPECT_EQ(page->contentSection()->body(), body);
+                expectReadableTexts(scheme);
                 const QImage image = window->grab().toImage();
                 const QString path = detailOutputFolder() + QStringLiteral("/lernit-detail-") + name + QLatin1Char('-')
                     + QLatin1String(size.name) + QLatin1Char('-')

@@ -8,7 +8,7 @@
 
 namespace screens {
 
-CountTile::CountTile(const QString &symbol, QWidget *parent) : QAbstractButton(parent), m_symbol(symbol)
+CountTile::CountTile(const QString &symbol, QWidget *parent) : ui::ReturnClickButton(parent), m_symbol(symbol)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

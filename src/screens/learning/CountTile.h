@@ -7,11 +7,11 @@
 //
 // Thread: GUI thread.
 
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 namespace screens {
 
-class CountTile : public QAbstractButton
+class CountTile : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:

@@ -19,7 +19,7 @@ constexpr int kGap = 4;
 BuiltByCredit::BuiltByCredit(Form form, QWidget *parent) : BuiltByCredit(form, currentDynamicTypeSize(), parent) { }
 
 BuiltByCredit::BuiltByCredit(Form form, DynamicTypeSize textSize, QWidget *parent)
-    : QAbstractButton(parent), m_form(form), m_textSize(textSize)
+    : ReturnClickButton(parent), m_form(form), m_textSize(textSize)
 {
     setObjectName(QStringLiteral("built-by-credit"));
     setCursor(Qt::PointingHandCursor);

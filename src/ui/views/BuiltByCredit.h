@@ -7,12 +7,11 @@
 // Thread: GUI thread.
 
 #include "ui/DynamicTypeSize.h"
-
-#include <QAbstractButton>
+#include "ui/views/ReturnClickButton.h"
 
 namespace ui {
 
-class BuiltByCredit : public QAbstractButton
+class BuiltByCredit : public ReturnClickButton
 {
     Q_OBJECT
 public:

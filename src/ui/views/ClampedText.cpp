@@ -100,6 +100,19 @@ void ClampedText::setRole(Role role)
 
 QStringList ClampedText::visibleLines(int width) const
 {
+    for (const WrappedLines &wrapped : m_wrapped) {
+        if (wrapped.width == width)
+            return wrapped.lines;
+    }
+    WrappedLines &slot = m_wrapped[m_nextWrapped];
+    m_nextWrapped = (m_nextWrapped + 1) % 2;
+    slot.lines = wrapLines(width);
+    slot.width = width;
+    return slot.lines;
+}
+
+QStringList ClampedText::wrapLines(int width) const
+{
     QStringList lines;
     if (m_text.isEmpty() || width <= 0)
         return lines;
@@ -141,12 +154,14 @@ int ClampedText::heightForWidth(int width) const
 
 QSize ClampedText::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    qreal natural = 0;
-    for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
-        natural = std::max(natural, metrics.horizontalAdvance(paragraph));
-    const int width = int(std::ceil(natural)) + 1;
-    return {width, heightForWidth(width)};
+    if (m_naturalWidth < 0) {
+        const QFontMetricsF metrics(font());
+        qreal natural = 0;
+        for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
+            natural = std::max(natural, metrics.horizontalAdvance(paragraph));
+        m_naturalWidth = int(std::ceil(natural)) + 1;
+    }
+    return {m_naturalWidth, heightForWidth(m_naturalWidth)};
 }
 
 QSize ClampedText::minimumSizeHint() const
@@ -180,6 +195,9 @@ void ClampedText::changeEvent(QEvent *event)
 
 void ClampedText::textChanged()
 {
+    for (WrappedLines &wrapped : m_wrapped)
+        wrapped = WrappedLines();
+    m_naturalWidth = -1;
     updateGeometry();
     update();
 }

@@ -5,7 +5,9 @@
 // platform texts are shown exactly as given. Its height follows its width (height-for-width).
 //
 // Thread: GUI thread. Colours are read from the theme when painting, so a change of appearance
-// repaints it in the new colours.
+// repaints it in the new colours. The wrapped lines of the last widths asked for are kept until
+// the text, the font or a line setting changes: layouts ask for the height of every text at each
+// pass, and a long page of texts would otherwise lay all of them out again for one changed button.
 
 #include "ui/NamedColor.h"
 
@@ -51,6 +53,13 @@ protected:
 
 private:
     void textChanged();
+    QStringList wrapLines(int width) const;
+
+    struct WrappedLines
+    {
+        int width = -1;
+        QStringList lines;
+    };
 
     QString m_text;
     NamedColor m_color = NamedColor::VInk;
@@ -58,6 +67,9 @@ private:
     qreal m_lineSpacing = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     Role m_role = Role::Text;
+    mutable WrappedLines m_wrapped[2]; // the two widths asked for last
+    mutable int m_nextWrapped = 0;
+    mutable int m_naturalWidth = -1;
 };
 
 } // namespace ui

@@ -20,7 +20,7 @@ LernitCard::LernitCard(
 
 LernitCard::LernitCard(const catalogue::Lernit &lernit, std::optional<QUrl> localImageURL, SavedOnDevice saved,
     DynamicTypeSize textSize, QWidget *parent, CoverImageLoader *loader)
-    : QAbstractButton(parent), m_lernit(lernit), m_large(isAccessibilitySize(textSize))
+    : ReturnClickButton(parent), m_lernit(lernit), m_large(isAccessibilitySize(textSize))
 {
     setObjectName(lernitCardIdentifier(lernit.id()));
     setAccessibleName(lernitCardAccessibleLabel(lernit, saved));
@@ -127,7 +127,7 @@ void LernitCard::focusInEvent(QFocusEvent *event)
     const Qt::FocusReason reason = event->reason();
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
+    ReturnClickButton::focusInEvent(event);
 }
 
 } // namespace ui

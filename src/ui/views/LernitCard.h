@@ -9,12 +9,12 @@
 //
 // Thread: GUI thread.
 
+#include "catalogue/Lernit.h"
 #include "ui/CoverImageLoader.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/LernitCardText.h"
-#include "catalogue/Lernit.h"
+#include "ui/views/ReturnClickButton.h"
 
-#include <QAbstractButton>
 #include <QUrl>
 
 #include <optional>
@@ -24,7 +24,7 @@ namespace ui {
 class ClampedText;
 class LernitImage;
 
-class LernitCard : public QAbstractButton
+class LernitCard : public ReturnClickButton
 {
     Q_OBJECT
 public:

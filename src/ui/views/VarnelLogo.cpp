@@ -6,8 +6,8 @@
 #include "ui/ExternalUrlOpener.h"
 #include "ui/RenderedAssetImage.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/ReturnClickButton.h"
 
-#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QPainter>
@@ -53,10 +53,10 @@ private:
     QSizeF m_box;
 };
 
-class MarkLink : public QAbstractButton
+class MarkLink : public ReturnClickButton
 {
 public:
-    MarkLink(const VarnelLogo::Mark &mark, QWidget *parent) : QAbstractButton(parent)
+    MarkLink(const VarnelLogo::Mark &mark, QWidget *parent) : ReturnClickButton(parent)
     {
         setObjectName(QStringLiteral("ecosystem-link-") + mark.asset);
         setAccessibleName(VarnelLogo::tr("%1 website").arg(mark.name));
