@@ -209,11 +209,20 @@ TEST_F(AIClientStreamTest, CancellingTheReaderEndsTheStreamAsCancelled)
 TEST_F(AIClientStreamTest, CancellingDuringTheWaitBeforeARetrySendsNothingMore)
 {
     provider.script({server.rateLimited("")});
-    ai::AIEventStream stream = client(AIClient::standardSleep()).stream(aitest::question(), connection, accountKey);
-    QTimer::singleShot(500ms, [&stream] { stream.cancel(); });
+    // The real wait, cancelled once it has begun: the first answer has come back by then, however
+    // slow the machine is to get there, and the wait is seconds long.
+    ai::AIEventStream *cancelled = nullptr;
+    const AIClient::Sleep sleep = [this, &cancelled](double seconds, core::CancelToken cancel) {
+        waits.append(seconds);
+        QTimer::singleShot(0, [&cancelled] { cancelled->cancel(); });
+        return AIClient::standardSleep()(seconds, std::move(cancel));
+    };
+    ai::AIEventStream stream = client(sleep).stream(aitest::question(), connection, accountKey);
+    cancelled = &stream;
     const auto collected = QCoro::waitFor(stream.collect());
     ASSERT_TRUE(collected.error.has_value());
     EXPECT_EQ(*collected.error, AIError::cancelled());
+    EXPECT_EQ(waits, QList<double> {2.0});
     EXPECT_EQ(provider.count(), 1u);
 }
 

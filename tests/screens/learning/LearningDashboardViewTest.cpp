@@ -42,9 +42,20 @@ protected:
     {
         auto *view = new LearningDashboardView(
             {*catalog, *offline, *learningStore, *positions, authentication(), router}, pages());
+        // Showing starts the walk that refreshes the records' copies; it may end while the window
+        // is shown, so the spy is there before.
+        walked = std::make_unique<QSignalSpy>(view, &LearningDashboardView::snapshotsRefreshed);
         inWindow(view, size);
         settle();
         return view;
+    }
+
+    // The walk's writes end before the test goes on (or tears the stores down).
+    void waitForWalk()
+    {
+        ASSERT_TRUE(walked);
+        EXPECT_TRUE(!walked->isEmpty() || walked->wait(30000));
+        settle();
     }
 
     catalogue::Lernit lernit(int index) const { return catalog->lernits().at(index); }
@@ -55,6 +66,7 @@ protected:
     }
 
     ui::AppRouter router;
+    std::unique_ptr<QSignalSpy> walked;
 };
 
 TEST_F(LearningDashboardViewTest, AnEmptyDeviceShowsZerosDisabledTilesAndTheEmptyState)
@@ -94,6 +106,7 @@ TEST_F(LearningDashboardViewTest, CountsListsAndTilesFollowTheStores)
         ASSERT_TRUE(test::await(learningStore->markOpened(lernit(5 + i).id())).ok());
 
     LearningDashboardView *view = makeView();
+    waitForWalk();
     const LearningDashboardModel &model = view->model();
     EXPECT_EQ(model.openedCount(), 3);
     EXPECT_EQ(model.completedCount(), 1);
@@ -152,10 +165,7 @@ TEST_F(LearningDashboardViewTest, TheViewedTileScrollsRecentlyViewedToTheTopEach
     LearningDashboardView *view = makeView(QSize(900, 700));
     // The first showing walks the records for fresher snapshots, which rebuilds the lists; let it
     // end so the taps below meet one layout (the scroll itself copes with a rebuild meanwhile).
-    QSignalSpy walked(view, &LearningDashboardView::snapshotsRefreshed);
-    if (walked.isEmpty())
-        walked.wait(5000);
-    settle();
+    waitForWalk();
     auto *viewed = view->findChild<screens::CountTile *>(QStringLiteral("learning-count-clock.arrow.circlepath"));
     ASSERT_TRUE(viewed->isEnabled());
     QScrollBar *bar = view->scrollArea()->verticalScrollBar();
@@ -192,6 +202,7 @@ TEST_F(LearningDashboardViewTest, ARedrawKeepsTheCardsItDidNotChange)
     recordPage(second, 21, 4, 20);
     setStatus(third, learning::LernitLearningStatus::InProgress);
     LearningDashboardView *view = makeView();
+    waitForWalk();
     const auto card = [view](qint64 id) { return view->findChild<QWidget *>(QStringLiteral("continue-%1").arg(id)); };
     const QPointer<QWidget> firstCard = card(first);
     const QPointer<QWidget> secondCard = card(second);
@@ -328,9 +339,9 @@ TEST_F(LearningDashboardViewTest, TheSnapshotWalkTakesTheCatalogueFirstThenSaved
 
     QSignalSpy published(learningStore.get(), &learning::LearningStore::recordsChanged);
     LearningDashboardView *view = makeView();
-    QSignalSpy walked(view, &LearningDashboardView::snapshotsRefreshed);
-    ASSERT_TRUE(walked.wait(20000) || !walked.isEmpty());
-    EXPECT_EQ(walked.first().at(0).toInt(), 2);
+    waitForWalk();
+    ASSERT_EQ(walked->size(), 1);
+    EXPECT_EQ(walked->first().at(0).toInt(), 2);
     EXPECT_EQ(published.count(), 1); // both copies in one write
     EXPECT_EQ(learningStore->record(inCatalogue.id())->lernitSnapshot->title, inCatalogue.title());
     EXPECT_EQ(learningStore->record(987654)->lernitSnapshot->title, QStringLiteral("Only saved here"));

@@ -6,6 +6,7 @@
 // $VARNEL_TEST_OUTPUT/screenshots.
 
 #include "../HomeFixture.h"
+#include "core/DetachedTasks.h"
 #include "learning/AnchoredBookmarkStore.h"
 #include "screens/learning/LocalStorageReport.h"
 #include "ui/VarnelTheme.h"
@@ -18,6 +19,17 @@ namespace learningscreenstest {
 class LearningScreensFixture : public hometest::HomeFixture
 {
 protected:
+    // The screens start detached work on the stores (the walk that refreshes the records' copies,
+    // a viewer's loading) that outlives the window; it must end before the stores go, however
+    // slow the machine.
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_TRUE(QTest::qWaitFor([] { return core::DetachedTasks::instance().running() == 0; }, 30000))
+            << core::DetachedTasks::instance().running() << " detached tasks still running";
+        HomeFixture::TearDown();
+    }
+
     void makeLearnerStores()
     {
         startPlatform();

@@ -205,10 +205,14 @@ TEST_F(LibraryViewTest, ADownloadOpensInTheViewerWithAOneComponentContext)
     EXPECT_EQ(viewer->context()->orderedComponents, QList<catalogue::LernitComponent> {lost.component});
     EXPECT_EQ(viewer->initialAnchor(), std::nullopt);
     viewer->close();
-    QTRY_VERIFY_WITH_TIMEOUT(view->presentedCover() == nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->presentedCover() == nullptr, 30000);
 
-    QTest::mouseClick(child(view, QStringLiteral("download-%1-11").arg(lernit(0).id())), Qt::LeftButton);
-    settle();
+    // Any store change meanwhile draws the list anew, and its rows are made only once it is laid
+    // out again: the row is tapped once it is there.
+    const QString row = QStringLiteral("download-%1-11").arg(lernit(0).id());
+    QTRY_VERIFY_WITH_TIMEOUT(child(view, row) && child(view, row)->isVisible(), 30000);
+    QTest::mouseClick(child(view, row), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(view->presentedCover() != nullptr, 30000);
     viewer = qobject_cast<study::LernitComponentViewer *>(view->presentedCover());
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(viewer->currentLocalURL().has_value());
@@ -216,7 +220,7 @@ TEST_F(LibraryViewTest, ADownloadOpensInTheViewerWithAOneComponentContext)
     ASSERT_TRUE(viewer->context()->lernit.has_value());
     EXPECT_EQ(viewer->context()->lernit->id(), lernit(0).id());
     viewer->close();
-    QTRY_VERIFY_WITH_TIMEOUT(view->presentedCover() == nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->presentedCover() == nullptr, 30000);
 }
 
 TEST_F(LibraryViewTest, AnExactPlaceOpensTheBookmarkView)
@@ -232,7 +236,7 @@ TEST_F(LibraryViewTest, AnExactPlaceOpensTheBookmarkView)
     EXPECT_EQ(shown->bookmark().clientID, place.clientID);
     EXPECT_EQ(shown->window(), window.get());
     shown->close();
-    QTRY_VERIFY_WITH_TIMEOUT(view->presentedCover() == nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->presentedCover() == nullptr, 30000);
 }
 
 TEST_F(LibraryViewTest, TheNoteEditorGetsTheStoredNoteAndSavesTheCopyThenTheNote)

@@ -87,7 +87,8 @@ protected:
         // the test starts after it.
         QSignalSpy walked(view, &LibraryView::snapshotsRefreshed);
         inWindow(view, size);
-        EXPECT_TRUE(walked.wait(30000) || !walked.isEmpty());
+        // It may end while the window is shown, before any wait could begin.
+        EXPECT_TRUE(!walked.isEmpty() || walked.wait(30000));
         settle();
         view->rebuild();
         settle();
