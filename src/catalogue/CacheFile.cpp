@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/JsonWrite.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace catalogue {
@@ -17,12 +18,24 @@ public:
     {
         setMaxThreadCount(1);
         setExpiryTimeout(-1);
+        // Queued work reads large arrays on Qt's global pool, which the application deletes as it
+        // ends; a load still queued then would find no pool. Post routines run before that.
+        qAddPostRoutine(&CacheThread::finishQueuedWork);
     }
+
+private:
+    static void finishQueuedWork();
 };
 
 } // namespace cache_file_detail
 
 Q_GLOBAL_STATIC(cache_file_detail::CacheThread, cacheThread)
+
+void cache_file_detail::CacheThread::finishQueuedWork()
+{
+    if (cacheThread.exists() && !cacheThread.isDestroyed())
+        cacheThread()->waitForDone();
+}
 
 CacheFile::CacheFile(QString filePath, qint64 maximumBytes)
     : m_filePath(std::move(filePath)), m_maximumBytes(maximumBytes)

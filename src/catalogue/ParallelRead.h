@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <optional>
@@ -23,7 +24,8 @@ namespace catalogue::detail {
 template <class T, class F>
 core::json::Read<QList<T>> readArrayInParallel(const QJsonArray &array, F readElement, qsizetype chunkSize = 500)
 {
-    if (array.size() <= chunkSize)
+    // Without the global pool (the application has ended) the array is read here, in one go.
+    if (array.size() <= chunkSize || !QThreadPool::globalInstance())
         return core::json::readArray<T>(array, readElement);
 
     struct Chunk
