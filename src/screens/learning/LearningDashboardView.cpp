@@ -18,6 +18,7 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/LernitCard.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/ReturnClickButton.h"
 #include "ui/views/SymbolView.h"
 
 #include <QBoxLayout>
@@ -41,10 +42,10 @@ constexpr int kSidePadding = LearningDashboardView::isRegularWidth() ? 32 : 20;
 constexpr int kGridSpacing = LearningDashboardView::isRegularWidth() ? 20 : 12;
 
 // The enrolled link: a surface row that is one button.
-class EnrolledLinkButton : public QAbstractButton
+class EnrolledLinkButton : public ui::ReturnClickButton
 {
 public:
-    explicit EnrolledLinkButton(QWidget *parent) : QAbstractButton(parent)
+    explicit EnrolledLinkButton(QWidget *parent) : ui::ReturnClickButton(parent)
     {
         setText(LearningDashboardView::tr("Enrolled Lernits"));
         setAccessibleName(text());
