@@ -19,6 +19,8 @@ class JobWaiter : public core::Wakeup
 public:
     bool finished = false;
     bool abandoned = false;
+    // The store went away while this job ran; the job now deletes itself once it answers.
+    bool handedOver = false;
 };
 
 // Jobs and waiters are released with deleteLater: the coroutine resumes inside their signal
@@ -52,9 +54,18 @@ KeychainTokenStore::KeychainTokenStore(QString service, QString account, QObject
 
 KeychainTokenStore::~KeychainTokenStore()
 {
-    // Every waiting operation ends (with an error) instead of staying suspended for ever.
-    for (const Queued &queued : m_queue) {
-        if (auto *waiter = static_cast<JobWaiter *>(queued.waiter.data())) {
+    // Every waiting operation ends (with an error) instead of staying suspended for ever. A job
+    // that has started cannot be deleted yet: qtkeychain's backends keep a raw pointer to it until
+    // the keyring answers and then write the outcome into it, so it is left to delete itself then.
+    for (std::size_t i = 0; i < m_queue.size(); ++i) {
+        const Queued &queued = m_queue[i];
+        auto *waiter = static_cast<JobWaiter *>(queued.waiter.data());
+        if (i == 0 && m_running) {
+            queued.job->setAutoDelete(true);
+            if (waiter)
+                waiter->handedOver = true;
+        }
+        if (waiter) {
             waiter->abandoned = true;
             waiter->wake();
         }
@@ -72,7 +83,7 @@ bool KeychainTokenStore::isSecretServiceReachable()
     return interface->activatableServiceNames().value().contains(secretServiceName);
 }
 
-QCoro::Task<bool> KeychainTokenStore::run(QKeychain::Job *job)
+QCoro::Task<KeychainTokenStore::JobOutcome> KeychainTokenStore::run(QKeychain::Job *job)
 {
     LaterPtr<JobWaiter> waiter(new JobWaiter);
     connect(job, &QKeychain::Job::finished, this, &KeychainTokenStore::jobFinished);
@@ -85,7 +96,16 @@ QCoro::Task<bool> KeychainTokenStore::run(QKeychain::Job *job)
         startNext();
     while (!waiter->finished && !waiter->abandoned)
         co_await waiter->wait();
-    co_return waiter->finished && !waiter->abandoned;
+    if (waiter->finished && !waiter->abandoned)
+        co_return JobOutcome::Finished;
+    co_return waiter->handedOver ? JobOutcome::StoreGoneWhileRunning : JobOutcome::StoreGone;
+}
+
+template <class Owner> bool KeychainTokenStore::endedWithStore(JobOutcome outcome, Owner &job)
+{
+    if (outcome == JobOutcome::StoreGoneWhileRunning)
+        (void)job.release(); // deletes itself once the keyring answers
+    return outcome != JobOutcome::Finished;
 }
 
 void KeychainTokenStore::startNext()
@@ -111,7 +131,8 @@ QCoro::Task<core::Result<std::optional<OAuthTokenSet>, AccountError>> KeychainTo
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(m_account);
-    if (!co_await run(job.get()))
+    const JobOutcome outcome = co_await run(job.get());
+    if (endedWithStore(outcome, job))
         co_return core::fail(AccountError(storeGone()));
 
     switch (job->error()) {
@@ -140,7 +161,8 @@ QCoro::Task<core::Result<void, AccountError>> KeychainTokenStore::save(OAuthToke
     job->setInsecureFallback(false);
     job->setKey(m_account);
     job->setTextData(QString::fromUtf8(*encoded));
-    if (!co_await run(job.get()))
+    const JobOutcome outcome = co_await run(job.get());
+    if (endedWithStore(outcome, job))
         co_return core::fail(AccountError(storeGone()));
     if (job->error() != QKeychain::NoError)
         co_return core::fail(AccountError(storeError(*job)));
@@ -153,7 +175,8 @@ QCoro::Task<core::Result<void, AccountError>> KeychainTokenStore::remove()
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(m_account);
-    if (!co_await run(job.get()))
+    const JobOutcome outcome = co_await run(job.get());
+    if (endedWithStore(outcome, job))
         co_return core::fail(AccountError(storeGone()));
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         co_return core::fail(AccountError(storeError(*job)));

@@ -5,7 +5,9 @@
 //
 // Thread: GUI thread (qtkeychain answers through the event loop).
 // Ownership: a QObject; destroying it ends every operation that has not finished with an error
-// (resumed from the event loop, never left suspended); the jobs belong to their operations.
+// (resumed from the event loop, never left suspended); the jobs belong to their operations, except
+// one still running when the store goes, which lives until the keyring answers (qtkeychain writes
+// its outcome into it) and then deletes itself.
 // Ordering: operations run strictly one after another in call order; each coroutine starts its
 // operation when called, so the order holds even for calls that are never awaited.
 // Safety: no insecure fallback (qtkeychain's plain-file fallback stays off); no session bus or no
@@ -43,9 +45,13 @@ public:
     static bool isSecretServiceReachable();
 
 private:
-    // Queues the job, starts it when its turn comes and returns once it has finished (true) or the
-    // store has gone (false).
-    QCoro::Task<bool> run(QKeychain::Job *job);
+    enum class JobOutcome { Finished, StoreGone, StoreGoneWhileRunning };
+    // Queues the job, starts it when its turn comes and returns once it has finished or the store
+    // has gone. A job that was running when the store went is handed to qtkeychain, which deletes
+    // it once the keyring answers; one that never started is still the caller's to delete.
+    QCoro::Task<JobOutcome> run(QKeychain::Job *job);
+    // Whether the operation ended with the store; lets go of a handed-over job.
+    template <class Owner> static bool endedWithStore(JobOutcome outcome, Owner &job);
     void startNext();
     void jobFinished(QKeychain::Job *job);
 

@@ -70,4 +70,11 @@ TEST(KeychainUnavailableTest, OperationsOfADestroyedStoreEndWithAnError)
     ASSERT_TRUE(removed.has_value());
     EXPECT_FALSE(loaded->ok());
     EXPECT_FALSE(removed->ok());
+
+    // qtkeychain runs one job at a time, so once another store's load has ended, the keyring has
+    // answered the load that was running when the first store went. qtkeychain writes that answer
+    // into the job, which therefore must still have been alive (LeakSanitizer sees the message it
+    // wrote into a freed job as a leak).
+    KeychainTokenStore next(QStringLiteral("example.varnel.study.oauth"), QStringLiteral("after"));
+    EXPECT_FALSE(await(next.load()).ok());
 }
