@@ -4,12 +4,28 @@
 # directory, offscreen Qt), builds the core, catalogue and learning tests with ThreadSanitizer and
 # runs them, then builds the fuzz targets with clang and runs each for a short while.
 # Each test case is its own ctest entry; a case whose peer is missing is reported as skipped, and
-# with CI=true it fails instead.
+# with CI=true it fails instead. Every phase prints how long it took.
 # Usage: scripts/test.sh            (as root on a fresh Debian 12 machine, or with the packages present)
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+started=$(date +%s)
+phase_name=""
+phase_start=0
+# Ends the running phase with its time ("== Build with sanitizers: 8m12s") and starts the next.
+phase() {
+    now=$(date +%s)
+    if [ -n "$phase_name" ]; then
+        spent=$((now - phase_start))
+        printf '== %s: %dm%02ds\n' "$phase_name" $((spent / 60)) $((spent % 60))
+    fi
+    phase_name=$1
+    phase_start=$now
+    [ -z "$phase_name" ] || echo "== $phase_name"
+}
+
+phase "Install packages"
 scripts/install-deps.sh test
 
 jobs=$(nproc)
@@ -17,33 +33,44 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# ccache (when installed) keeps its cache outside the clone; paths are taken relative to the clone,
+# so another clone on the same machine reuses it.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
-echo "== Build with sanitizers"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVARNEL_SANITIZE=ON \
-    -DVARNEL_UNITY_BUILD=ON >/dev/null
+# The test peers' node packages are fetched while the compiler works.
+mkdir -p build-test
+npm_log="$root/build-test/npm-packages.log"
+(
+    for tool in oidc sse-peer provider-sdk-peer; do
+        if [ -f "tools/$tool/package.json" ]; then
+            (cd "tools/$tool" && npm ci --no-audit --no-fund --loglevel=error) || exit 1
+        fi
+    done
+) >"$npm_log" 2>&1 &
+npm_pid=$!
+
+# The sanitizer build uses clang: it compiles this code base in about 30 % less time than g++ with
+# the same checks (g++ has no function-type check of UBSan either). The ThreadSanitizer build below
+# stays on g++, the compiler the app is released with.
+phase "Build with sanitizers"
+CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DVARNEL_SANITIZE=ON -DVARNEL_UNITY_BUILD=ON >/dev/null
 cmake --build build-test -j"$jobs"
 
-if [ -f tools/oidc/package.json ]; then
-    echo "== OpenID Connect test server packages"
-    (cd tools/oidc && npm ci --no-audit --no-fund --loglevel=error)
-fi
-if [ -f tools/sse-peer/package.json ]; then
-    echo "== Server-sent-events peer packages"
-    (cd tools/sse-peer && npm ci --no-audit --no-fund --loglevel=error)
-fi
-if [ -f tools/provider-sdk-peer/package.json ]; then
-    echo "== Provider SDK peer packages"
-    (cd tools/provider-sdk-peer && npm ci --no-audit --no-fund --loglevel=error)
+phase "Test peer packages"
+if ! wait "$npm_pid"; then
+    cat "$npm_log" >&2
+    exit 1
 fi
 
-echo "== Tests"
+phase "Tests"
 if [ -x tools/with-test-session.sh ]; then
     tools/with-test-session.sh ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 else
     ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 fi
 
-echo "== ThreadSanitizer: core, catalogue and learning tests"
+phase "ThreadSanitizer: core, catalogue and learning tests"
 # The catalogue's network tests stay out: their short time-outs do not hold at ThreadSanitizer's
 # speed, and the core's asynchronous tests meet reports where work is handed over through Qt's own
 # threads, whose locks ThreadSanitizer cannot see (see tools/tsan.supp).
@@ -60,11 +87,13 @@ cmake --build build-tsan -j"$jobs" --target $tsan_tests
 )
 
 if [ -f fuzz/CMakeLists.txt ]; then
-    echo "== Fuzz targets"
+    phase "Fuzz targets"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_BUILD_FUZZ=ON -DVARNEL_UNITY_BUILD=ON \
         -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF -DVARNEL_BUILD_TOOLS=OFF >/dev/null
     cmake --build build-fuzz -j"$jobs" --target fuzzers
     tools/run-fuzzers.sh build-fuzz "${VARNEL_FUZZ_SECONDS:-30}"
 fi
 
-echo "== All tests passed"
+phase ""
+total=$(($(date +%s) - started))
+printf '== All tests passed: %dm%02ds\n' $((total / 60)) $((total % 60))

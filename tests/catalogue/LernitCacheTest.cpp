@@ -16,9 +16,9 @@ using namespace catalogue;
 
 namespace {
 
-const QDateTime fetchedAt(QDate(2025, 3, 1), QTime(8, 30), QTimeZone::utc());
+const QDateTime cacheFetchedAt(QDate(2025, 3, 1), QTime(8, 30), QTimeZone::utc());
 
-Lernit lernit(qint64 id, std::optional<QString> instructor = std::nullopt)
+Lernit cachedLernit(qint64 id, std::optional<QString> instructor = std::nullopt)
 {
     Lernit::Fields f;
     f.id = id;
@@ -27,7 +27,7 @@ Lernit lernit(qint64 id, std::optional<QString> instructor = std::nullopt)
     return Lernit(std::move(f));
 }
 
-std::vector<qint64> ids(const QList<Lernit> &lernits)
+std::vector<qint64> cachedIds(const QList<Lernit> &lernits)
 {
     std::vector<qint64> out;
     for (const Lernit &l : lernits)
@@ -70,20 +70,20 @@ TEST_F(LernitCacheTest, TheFileLivesInTheGivenFolderUnderItsName)
 TEST_F(LernitCacheTest, NoFile)
 {
     EXPECT_EQ(store().load(), std::nullopt);
-    ASSERT_TRUE(store().saveDetail({lernit(1, QStringLiteral("Ana"))}).ok());
+    ASSERT_TRUE(store().saveDetail({cachedLernit(1, QStringLiteral("Ana"))}).ok());
     EXPECT_FALSE(QFile::exists(path()));
-    ASSERT_TRUE(store().saveCatalog({lernit(1)}, 1, CatalogCompleteness::Complete, fetchedAt).ok());
+    ASSERT_TRUE(store().saveCatalog({cachedLernit(1)}, 1, CatalogCompleteness::Complete, cacheFetchedAt).ok());
     const auto payload = store().load();
     ASSERT_TRUE(payload);
-    EXPECT_EQ(payload->catalogFetchedAt, fetchedAt);
+    EXPECT_EQ(payload->catalogFetchedAt, cacheFetchedAt);
     EXPECT_TRUE(payload->isComplete);
     EXPECT_EQ(payload->total, 1);
-    EXPECT_EQ(ids(payload->lernits), (std::vector<qint64> {1}));
+    EXPECT_EQ(cachedIds(payload->lernits), (std::vector<qint64> {1}));
 }
 
 TEST_F(LernitCacheTest, WrittenFormIsCompactWithTheCurrentKeysAndNoFraction)
 {
-    ASSERT_TRUE(store().saveCatalog({lernit(2)}, 40, CatalogCompleteness::Partial, fetchedAt.addMSecs(750)).ok());
+    ASSERT_TRUE(store().saveCatalog({cachedLernit(2)}, 40, CatalogCompleteness::Partial, cacheFetchedAt.addMSecs(750)).ok());
     const QByteArray bytes = read();
     EXPECT_FALSE(bytes.contains('\n'));
     const QJsonObject object = jsonValue(bytes.constData()).toObject();
@@ -99,10 +99,10 @@ TEST_F(LernitCacheTest, LegacySavedAtLoadsAsIncompleteAndIsWrittenBackInTheCurre
     write(R"({"savedAt":"2025-03-01T08:30:00Z","lernits":[{"id":1},{"id":2}]})");
     const auto payload = store().load();
     ASSERT_TRUE(payload);
-    EXPECT_EQ(payload->catalogFetchedAt, fetchedAt);
+    EXPECT_EQ(payload->catalogFetchedAt, cacheFetchedAt);
     EXPECT_FALSE(payload->isComplete);
     EXPECT_EQ(payload->total, 2);
-    EXPECT_FALSE(cache.isFresh(*payload, fetchedAt.addSecs(1)));
+    EXPECT_FALSE(cache.isFresh(*payload, cacheFetchedAt.addSecs(1)));
 
     ASSERT_TRUE(store().saveDetail({}).ok());
     const QJsonObject rewritten = jsonValue(read().constData()).toObject();
@@ -129,10 +129,10 @@ TEST_F(LernitCacheTest, UnusableFilesAreNoCacheAndStayUntilTheNextCatalogueSave)
     for (const char *content : files) {
         write(content);
         EXPECT_EQ(store().load(), std::nullopt) << content;
-        ASSERT_TRUE(store().saveDetail({lernit(1, QStringLiteral("Ana"))}).ok());
+        ASSERT_TRUE(store().saveDetail({cachedLernit(1, QStringLiteral("Ana"))}).ok());
         EXPECT_EQ(read(), QByteArray(content)) << "a detail save must leave an unusable file alone";
     }
-    ASSERT_TRUE(store().saveCatalog({lernit(5)}, 1, CatalogCompleteness::Complete, fetchedAt).ok());
+    ASSERT_TRUE(store().saveCatalog({cachedLernit(5)}, 1, CatalogCompleteness::Complete, cacheFetchedAt).ok());
     ASSERT_TRUE(store().load());
 }
 
@@ -140,8 +140,8 @@ TEST_F(LernitCacheTest, ALargeFileReadsInOrderAndOneBadRecordAnywhereSpoilsIt)
 {
     QList<Lernit> many;
     for (qint64 id = 1; id <= 1300; ++id)
-        many.push_back(lernit(id, id % 2 ? std::optional<QString>(QStringLiteral("Ana")) : std::nullopt));
-    ASSERT_TRUE(store().saveCatalog(many, many.size(), CatalogCompleteness::Complete, fetchedAt).ok());
+        many.push_back(cachedLernit(id, id % 2 ? std::optional<QString>(QStringLiteral("Ana")) : std::nullopt));
+    ASSERT_TRUE(store().saveCatalog(many, many.size(), CatalogCompleteness::Complete, cacheFetchedAt).ok());
     const auto payload = store().load();
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->lernits, many);
@@ -158,33 +158,33 @@ TEST_F(LernitCacheTest, ALargeFileReadsInOrderAndOneBadRecordAnywhereSpoilsIt)
 TEST_F(LernitCacheTest, CatalogueSaveKeepsTheGivenOrderAndStoredDetails)
 {
     ASSERT_TRUE(store()
-                    .saveCatalog({lernit(1, QStringLiteral("Ana")), lernit(2), lernit(3)}, 3,
-                        CatalogCompleteness::Complete, fetchedAt)
+                    .saveCatalog({cachedLernit(1, QStringLiteral("Ana")), cachedLernit(2), cachedLernit(3)}, 3,
+                        CatalogCompleteness::Complete, cacheFetchedAt)
                     .ok());
     ASSERT_TRUE(
-        store().saveCatalog({lernit(3), lernit(1)}, 2, CatalogCompleteness::Complete, fetchedAt.addSecs(60)).ok());
+        store().saveCatalog({cachedLernit(3), cachedLernit(1)}, 2, CatalogCompleteness::Complete, cacheFetchedAt.addSecs(60)).ok());
     const auto payload = store().load();
     ASSERT_TRUE(payload);
-    EXPECT_EQ(ids(payload->lernits), (std::vector<qint64> {3, 1}));
+    EXPECT_EQ(cachedIds(payload->lernits), (std::vector<qint64> {3, 1}));
     EXPECT_EQ(payload->lernits.at(1).instructorName(), QStringLiteral("Ana"));
-    EXPECT_EQ(payload->catalogFetchedAt, fetchedAt.addSecs(60));
+    EXPECT_EQ(payload->catalogFetchedAt, cacheFetchedAt.addSecs(60));
 }
 
 TEST_F(LernitCacheTest, DetailSaveMergesKnownIdsOnlyAndKeepsTheRestOfThePayload)
 {
-    ASSERT_TRUE(store().saveCatalog({lernit(1), lernit(2)}, 7, CatalogCompleteness::Partial, fetchedAt).ok());
+    ASSERT_TRUE(store().saveCatalog({cachedLernit(1), cachedLernit(2)}, 7, CatalogCompleteness::Partial, cacheFetchedAt).ok());
     const int writes = store().writeCount();
-    ASSERT_TRUE(store().saveDetail({lernit(9, QStringLiteral("Nobody"))}).ok());
+    ASSERT_TRUE(store().saveDetail({cachedLernit(9, QStringLiteral("Nobody"))}).ok());
     EXPECT_EQ(store().writeCount(), writes + 1); // rewritten, unchanged
-    EXPECT_EQ(ids(store().load()->lernits), (std::vector<qint64> {1, 2}));
+    EXPECT_EQ(cachedIds(store().load()->lernits), (std::vector<qint64> {1, 2}));
 
     // Of two details for one id the later counts.
-    ASSERT_TRUE(store().saveDetail({lernit(2, QStringLiteral("First")), lernit(2, QStringLiteral("Second"))}).ok());
+    ASSERT_TRUE(store().saveDetail({cachedLernit(2, QStringLiteral("First")), cachedLernit(2, QStringLiteral("Second"))}).ok());
     const auto payload = store().load();
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->lernits.at(1).instructorName(), QStringLiteral("Second"));
     EXPECT_EQ(payload->lernits.at(0).instructorName(), std::nullopt);
-    EXPECT_EQ(payload->catalogFetchedAt, fetchedAt);
+    EXPECT_EQ(payload->catalogFetchedAt, cacheFetchedAt);
     EXPECT_FALSE(payload->isComplete);
     EXPECT_EQ(payload->total, 7);
 }
@@ -192,19 +192,19 @@ TEST_F(LernitCacheTest, DetailSaveMergesKnownIdsOnlyAndKeepsTheRestOfThePayload)
 TEST_F(LernitCacheTest, Freshness)
 {
     CatalogCachePayload payload;
-    payload.catalogFetchedAt = fetchedAt;
+    payload.catalogFetchedAt = cacheFetchedAt;
     payload.isComplete = true;
-    EXPECT_TRUE(cache.isFresh(payload, fetchedAt.addSecs(5 * 3600 + 59 * 60)));
-    EXPECT_FALSE(cache.isFresh(payload, fetchedAt.addSecs(6 * 3600)));
-    EXPECT_TRUE(cache.isFresh(payload, fetchedAt.addSecs(-3600))); // fetched "in the future"
+    EXPECT_TRUE(cache.isFresh(payload, cacheFetchedAt.addSecs(5 * 3600 + 59 * 60)));
+    EXPECT_FALSE(cache.isFresh(payload, cacheFetchedAt.addSecs(6 * 3600)));
+    EXPECT_TRUE(cache.isFresh(payload, cacheFetchedAt.addSecs(-3600))); // fetched "in the future"
     payload.isComplete = false;
-    EXPECT_FALSE(cache.isFresh(payload, fetchedAt.addSecs(60)));
+    EXPECT_FALSE(cache.isFresh(payload, cacheFetchedAt.addSecs(60)));
 }
 
 TEST_F(LernitCacheTest, RemoveDeletesTheFileAndAMissingOneIsNoError)
 {
     EXPECT_TRUE(store().remove().ok());
-    ASSERT_TRUE(store().saveCatalog({lernit(1)}, 1, CatalogCompleteness::Complete, fetchedAt).ok());
+    ASSERT_TRUE(store().saveCatalog({cachedLernit(1)}, 1, CatalogCompleteness::Complete, cacheFetchedAt).ok());
     EXPECT_TRUE(store().remove().ok());
     EXPECT_FALSE(QFile::exists(path()));
 }
@@ -217,7 +217,7 @@ TEST_F(LernitCacheTest, AWriteThatCannotHappenIsReportedAndLeavesNoFile)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     LernitCacheDiskStore elsewhere(QDir(blocked).filePath(QStringLiteral("varnel-lernits.json")));
-    const auto saved = elsewhere.saveCatalog({lernit(1)}, 1, CatalogCompleteness::Complete, fetchedAt);
+    const auto saved = elsewhere.saveCatalog({cachedLernit(1)}, 1, CatalogCompleteness::Complete, cacheFetchedAt);
     EXPECT_FALSE(saved.ok());
     EXPECT_EQ(elsewhere.load(), std::nullopt);
 }
@@ -225,8 +225,8 @@ TEST_F(LernitCacheTest, AWriteThatCannotHappenIsReportedAndLeavesNoFile)
 TEST_F(LernitCacheTest, TheCoordinatorRunsWorkInTheOrderItWasAskedFor)
 {
     // Started together, not awaited in between: the load must see the save queued before it.
-    auto save = cache.coordinator()->saveCatalog({lernit(4)}, 1, CatalogCompleteness::Complete, fetchedAt);
-    auto detail = cache.coordinator()->saveDetail({lernit(4, QStringLiteral("Ana"))});
+    auto save = cache.coordinator()->saveCatalog({cachedLernit(4)}, 1, CatalogCompleteness::Complete, cacheFetchedAt);
+    auto detail = cache.coordinator()->saveDetail({cachedLernit(4, QStringLiteral("Ana"))});
     auto load = cache.coordinator()->load();
     EXPECT_TRUE(test::await(std::move(save)).ok());
     EXPECT_TRUE(test::await(std::move(detail)).ok());

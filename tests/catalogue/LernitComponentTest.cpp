@@ -10,7 +10,7 @@ using namespace catalogue;
 
 namespace {
 
-LernitComponent read(const char *text)
+LernitComponent readComponent(const char *text)
 {
     core::json::Read<LernitComponent> component = LernitComponent::fromJson(jsonValue(text));
     EXPECT_TRUE(component.ok()) << text << ": "
@@ -39,17 +39,17 @@ TEST(ComponentIdentifier, FnvVectorsAndRange)
 
 TEST(LernitComponent, Identifier)
 {
-    EXPECT_EQ(read(R"({"id": "42"})").id, 42);
-    EXPECT_EQ(read(R"({"id": 42.0})").id, 42);
-    EXPECT_EQ(read(R"({"id": "-5"})").id, -5);
-    EXPECT_EQ(read(R"({"id": "x1", "filename": "a.pdf", "lernit_id": 7})").id, derived("7/a.pdf"));
-    EXPECT_EQ(read(R"({"id": "", "filename": "a.pdf"})").id, derived("0/a.pdf"));
-    EXPECT_EQ(read(R"({"filename": "a.pdf", "lernit_id": null})").id, derived("0/a.pdf"));
-    EXPECT_EQ(read(R"({"filename": "a.pdf", "lernit_id": -2})").id, derived("-2/a.pdf"));
-    EXPECT_EQ(read(R"({"filename": "a.pdf", "lernit_id": 7, "title": "One"})"),
-        read(R"({"filename": "a.pdf", "lernit_id": 7, "title": "One"})"));
+    EXPECT_EQ(readComponent(R"({"id": "42"})").id, 42);
+    EXPECT_EQ(readComponent(R"({"id": 42.0})").id, 42);
+    EXPECT_EQ(readComponent(R"({"id": "-5"})").id, -5);
+    EXPECT_EQ(readComponent(R"({"id": "x1", "filename": "a.pdf", "lernit_id": 7})").id, derived("7/a.pdf"));
+    EXPECT_EQ(readComponent(R"({"id": "", "filename": "a.pdf"})").id, derived("0/a.pdf"));
+    EXPECT_EQ(readComponent(R"({"filename": "a.pdf", "lernit_id": null})").id, derived("0/a.pdf"));
+    EXPECT_EQ(readComponent(R"({"filename": "a.pdf", "lernit_id": -2})").id, derived("-2/a.pdf"));
+    EXPECT_EQ(readComponent(R"({"filename": "a.pdf", "lernit_id": 7, "title": "One"})"),
+        readComponent(R"({"filename": "a.pdf", "lernit_id": 7, "title": "One"})"));
     // "lernit_id" is not read when an id was sent.
-    EXPECT_EQ(read(R"({"id": 3, "lernit_id": "x"})").id, 3);
+    EXPECT_EQ(readComponent(R"({"id": 3, "lernit_id": "x"})").id, 3);
 }
 
 TEST(LernitComponent, FailuresNameTheirKey)
@@ -89,7 +89,7 @@ TEST(LernitComponent, FailuresNameTheirKey)
 
 TEST(LernitComponent, AlternativeKeysAndDefaults)
 {
-    const LernitComponent c = read(R"({"id": 1, "name": "Deck", "component_type": "slides",
+    const LernitComponent c = readComponent(R"({"id": 1, "name": "Deck", "component_type": "slides",
         "streaming_url": "https://v.example/s", "url": "https://v.example/u", "size": "1024", "size_bytes": null,
         "duration": 12, "duration_seconds": 12.5, "offline_download_allowed": true, "mime_type": "x/y",
         "version": "v2", "checksum": "abc"})");
@@ -103,7 +103,7 @@ TEST(LernitComponent, AlternativeKeysAndDefaults)
     EXPECT_EQ(c.version, QStringLiteral("v2"));
     EXPECT_EQ(c.checksum, QStringLiteral("abc"));
 
-    const LernitComponent bare = read(R"({"id": 2})");
+    const LernitComponent bare = readComponent(R"({"id": 2})");
     EXPECT_EQ(bare.title, QString());
     EXPECT_EQ(bare.type, QStringLiteral("file"));
     EXPECT_FALSE(bare.downloadable);
@@ -123,8 +123,8 @@ TEST(LernitComponent, TolerantNumbers)
         {R"({"id": 1, "duration": true, "duration_minutes": []})", std::nullopt},
     };
     for (const auto &[text, seconds] : durations)
-        EXPECT_EQ(read(text).durationSeconds, seconds) << text;
-    EXPECT_EQ(read(R"({"id": 1, "size_bytes": "x", "size": 1e300, "file_size": "77"})").sizeBytes, 77);
+        EXPECT_EQ(readComponent(text).durationSeconds, seconds) << text;
+    EXPECT_EQ(readComponent(R"({"id": 1, "size_bytes": "x", "size": 1e300, "file_size": "77"})").sizeBytes, 77);
 }
 
 TEST(LernitComponent, TitleFromFileName)
@@ -140,15 +140,15 @@ TEST(LernitComponent, TitleFromFileName)
         {R"({"id": 1, "filename": "x.pdf", "title": null, "name": " N "})", " N "},
     };
     for (const auto &[text, title] : cases)
-        EXPECT_EQ(read(text).title, QString::fromUtf8(title)) << text;
+        EXPECT_EQ(readComponent(text).title, QString::fromUtf8(title)) << text;
 }
 
 TEST(LernitComponent, Downloadable)
 {
-    EXPECT_TRUE(read(R"({"id": 1, "download_url": "https://f.example/a.pdf"})").downloadable);
-    EXPECT_FALSE(read(R"({"id": 1})").downloadable);
-    EXPECT_FALSE(read(R"({"id": 1, "download_url": "https://f.example/a.pdf", "downloadable": false})").downloadable);
-    EXPECT_TRUE(read(R"({"id": 1, "downloadable": null, "offline_download_allowed": true})").downloadable);
+    EXPECT_TRUE(readComponent(R"({"id": 1, "download_url": "https://f.example/a.pdf"})").downloadable);
+    EXPECT_FALSE(readComponent(R"({"id": 1})").downloadable);
+    EXPECT_FALSE(readComponent(R"({"id": 1, "download_url": "https://f.example/a.pdf", "downloadable": false})").downloadable);
+    EXPECT_TRUE(readComponent(R"({"id": 1, "downloadable": null, "offline_download_allowed": true})").downloadable);
 }
 
 TEST(LernitComponent, Classification)
@@ -184,7 +184,7 @@ TEST(LernitComponent, Classification)
             "File", "doc.fill"},
     };
     for (const Case &c : cases) {
-        const LernitComponent component = read(c.json);
+        const LernitComponent component = readComponent(c.json);
         EXPECT_EQ(component.isPDF(), c.pdf) << c.json;
         EXPECT_EQ(component.isVideo(), c.video) << c.json;
         EXPECT_EQ(component.isDocument(), c.document) << c.json;
@@ -196,15 +196,15 @@ TEST(LernitComponent, Classification)
 
 TEST(LernitComponent, DisplayTitle)
 {
-    EXPECT_EQ(read(R"({"id": 1, "title": "<p> <br> </p>"})").displayTitle(), QStringLiteral("Lernit component"));
-    EXPECT_EQ(read(R"({"id": 1, "title": ""})").displayTitle(), QStringLiteral("Lernit component"));
-    EXPECT_EQ(read(R"({"id": 1, "title": "<b>Week&nbsp;1</b>"})").displayTitle(),
+    EXPECT_EQ(readComponent(R"({"id": 1, "title": "<p> <br> </p>"})").displayTitle(), QStringLiteral("Lernit component"));
+    EXPECT_EQ(readComponent(R"({"id": 1, "title": ""})").displayTitle(), QStringLiteral("Lernit component"));
+    EXPECT_EQ(readComponent(R"({"id": 1, "title": "<b>Week&nbsp;1</b>"})").displayTitle(),
         QStringLiteral("Week 1")); // a no-break space is white space
 }
 
 TEST(LernitComponent, WritesAndReadsBack)
 {
-    const LernitComponent original = read(R"({"lernit_id": 9, "filename": "week 1.pdf", "component_type": "pdf",
+    const LernitComponent original = readComponent(R"({"lernit_id": 9, "filename": "week 1.pdf", "component_type": "pdf",
         "url": "https://f.example/week 1.pdf", "download_url": "https://f.example/d?x=1", "size": "10",
         "duration_minutes": 2, "mime_type": "application/pdf", "version": "3", "checksum": "sha:1"})");
     const QJsonObject written = original.toJson();
@@ -213,7 +213,7 @@ TEST(LernitComponent, WritesAndReadsBack)
             "stream_url", "title", "type", "version"}));
     EXPECT_EQ(*LernitComponent::fromJson(written), original);
 
-    const LernitComponent bare = read(R"({"id": 5, "type": ""})");
+    const LernitComponent bare = readComponent(R"({"id": 5, "type": ""})");
     EXPECT_EQ(bare.toJson().keys(), QStringList({"downloadable", "id", "title", "type"}));
     EXPECT_EQ(*LernitComponent::fromJson(bare.toJson()), bare);
 }

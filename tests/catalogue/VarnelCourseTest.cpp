@@ -10,7 +10,7 @@ using namespace catalogue;
 
 namespace {
 
-VarnelCourse read(const char *text)
+VarnelCourse readCourse(const char *text)
 {
     core::json::Read<VarnelCourse> course = VarnelCourse::fromJson(jsonValue(text));
     EXPECT_TRUE(course.ok()) << text << ": " << (course ? std::string() : course.error().toString().toStdString());
@@ -29,7 +29,7 @@ QStringList chapterTitles(const VarnelCourse &course)
 
 TEST(VarnelCourse, OnlyAnIdReadsWithDefaults)
 {
-    const VarnelCourse course = read(R"({"id": 7})");
+    const VarnelCourse course = readCourse(R"({"id": 7})");
     EXPECT_TRUE(course.title().isEmpty() && course.summary().isEmpty() && course.description().isEmpty());
     EXPECT_FALSE(course.imageURL() || course.instructorName() || course.canonicalURL() || course.chapterCount());
     EXPECT_TRUE(course.linkedLernits().isEmpty() && course.quizURLs().isEmpty());
@@ -75,7 +75,7 @@ TEST(VarnelCourse, ChapterCount)
         {R"({"id": 1, "chapter_count": 2.5})", std::nullopt},
     };
     for (const auto &[text, count] : cases)
-        EXPECT_EQ(read(text).chapterCount(), count) << text;
+        EXPECT_EQ(readCourse(text).chapterCount(), count) << text;
 }
 
 TEST(VarnelCourse, Addresses)
@@ -91,14 +91,14 @@ TEST(VarnelCourse, Addresses)
         {R"({"id": 1, "quiz_urls": "nope", "quiz_url": "https://q.example/4"})", {QUrl("https://q.example/4")}},
     };
     for (const auto &[text, expected] : quizzes)
-        EXPECT_EQ(read(text).quizURLs(), expected) << text;
+        EXPECT_EQ(readCourse(text).quizURLs(), expected) << text;
 
-    EXPECT_EQ(read(R"({"id": 1, "web_url": "http://[x", "canonical_url": "https://c.example/c"})").canonicalURL(),
+    EXPECT_EQ(readCourse(R"({"id": 1, "web_url": "http://[x", "canonical_url": "https://c.example/c"})").canonicalURL(),
         QUrl("https://c.example/c"));
-    EXPECT_EQ(read(R"({"id": 1, "web_url": "mailto:a@b.example", "url": "https://c.example/u"})").webURL(),
+    EXPECT_EQ(readCourse(R"({"id": 1, "web_url": "mailto:a@b.example", "url": "https://c.example/u"})").webURL(),
         QUrl("https://c.example/u"));
     EXPECT_EQ(
-        read(R"({"id": 1, "linked_lernits": [{"id": 2, "web_url": 5}, {"id": 3, "web_url": " https://c.example/l "}]})")
+        readCourse(R"({"id": 1, "linked_lernits": [{"id": 2, "web_url": 5}, {"id": 3, "web_url": " https://c.example/l "}]})")
             .linkedLernits()
             .at(1)
             .webURL,
@@ -107,12 +107,12 @@ TEST(VarnelCourse, Addresses)
 
 TEST(VarnelCourse, ChapterOrder)
 {
-    const VarnelCourse course = read(R"({"id": 1, "linked_lernits": [
+    const VarnelCourse course = readCourse(R"({"id": 1, "linked_lernits": [
         {"id": 1, "position": 3, "title": "C"}, {"id": 2, "title": "A"},
         {"id": 3, "position": 1, "title": "Z"}, {"id": 4, "position": 1, "title": "B"}]})");
     EXPECT_EQ(chapterTitles(course), QStringList({"B", "Z", "C", "A"}));
 
-    const VarnelCourse unpositioned = read(R"({"id": 1, "linked_lernits": [
+    const VarnelCourse unpositioned = readCourse(R"({"id": 1, "linked_lernits": [
         {"id": 1, "title": "Part 10"}, {"id": 2, "title": "part 2"}, {"id": 3, "title": "Part 2"}, {"id": 4, "title": "Intro"}]})");
     // Numbers by value, letter case ignored, equal titles keep their reply order.
     EXPECT_EQ(chapterTitles(unpositioned), QStringList({"Intro", "part 2", "Part 2", "Part 10"}));
@@ -122,20 +122,20 @@ TEST(VarnelCourse, ChapterOrder)
 
 TEST(VarnelCourse, DisplayAndSearch)
 {
-    const VarnelCourse course = read(R"({"id": 1, "title": "<h1>Caf&eacute;</h1>", "summary": "Beans &amp; more",
+    const VarnelCourse course = readCourse(R"({"id": 1, "title": "<h1>Caf&eacute;</h1>", "summary": "Beans &amp; more",
         "instructor_name": "  Ana  "})");
     EXPECT_EQ(course.displayTitle(), QStringLiteral("Café"));
     EXPECT_EQ(course.searchIndex(), QStringLiteral("cafe\nana\nbeans & more"));
     EXPECT_TRUE(course.searchIndex().contains(u"cafe"));
     EXPECT_EQ(course.instructorDisplayName(), QStringLiteral("Ana"));
-    const VarnelCourse blank = read(R"({"id": 1, "instructor_name": "   "})");
+    const VarnelCourse blank = readCourse(R"({"id": 1, "instructor_name": "   "})");
     EXPECT_FALSE(blank.hasInstructorName());
     EXPECT_EQ(blank.instructorDisplayName(), QStringLiteral("Varnel instructor"));
 }
 
 TEST(VarnelCourse, WritesAndReadsBack)
 {
-    const VarnelCourse original = read(R"({"id": 4, "title": "T", "summary": "S", "description": "D",
+    const VarnelCourse original = readCourse(R"({"id": 4, "title": "T", "summary": "S", "description": "D",
         "image_url": "img/4.png", "instructor_name": "N", "canonical_url": "https://c.example/4",
         "quiz_url": "https://q.example/4", "chapters_total": "3", "linked_lernits": [
         {"id": 2, "title": "Two", "position": 2, "chapter_id": 20, "duration_minutes": 5, "component_count": 1,
@@ -146,7 +146,7 @@ TEST(VarnelCourse, WritesAndReadsBack)
             "quiz_urls", "summary", "title", "web_url"}));
     EXPECT_EQ(*VarnelCourse::fromJson(written), original);
 
-    const VarnelCourse bare = read(R"({"id": 4})");
+    const VarnelCourse bare = readCourse(R"({"id": 4})");
     EXPECT_EQ(bare.toJson().value(u"linked_lernits"), QJsonArray());
     EXPECT_EQ(*VarnelCourse::fromJson(bare.toJson()), bare);
 }

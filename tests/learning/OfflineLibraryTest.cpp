@@ -29,7 +29,7 @@ const QByteArray twoRecords = R"([
    "savedAt": "2024-05-02T10:00:00Z"}
 ])";
 
-const QDateTime fixedNow = QDateTime(QDate(2025, 3, 1), QTime(8, 30, 15, 250), Qt::UTC);
+const QDateTime offlineNow = QDateTime(QDate(2025, 3, 1), QTime(8, 30, 15, 250), Qt::UTC);
 
 class OfflineLibraryTest : public ::testing::Test
 {
@@ -45,7 +45,7 @@ protected:
 
     std::unique_ptr<OfflineLibrary> open()
     {
-        return std::make_unique<OfflineLibrary>(&session, base.path(), [] { return fixedNow; });
+        return std::make_unique<OfflineLibrary>(&session, base.path(), [] { return offlineNow; });
     }
     QString root() const { return base.filePath(QStringLiteral("VarnelOffline")); }
     QString path(const QString &name) const { return root() + QLatin1Char('/') + name; }
@@ -102,7 +102,7 @@ TEST_F(OfflineLibraryTest, ADamagedListIsMovedAsideAndItsCoversStay)
         R"([{"lernit": {"id": 7, "title": "T", "summary": "", "description": ""}, "savedAt": "2024-05-01T10:00:00.5Z"}])",
         R"([{"lernit": {"id": "x"}, "savedAt": "2024-05-01T10:00:00Z"}])",
     };
-    const QString aside = QStringLiteral("library.corrupt-%1.json").arg(fixedNow.toMSecsSinceEpoch());
+    const QString aside = QStringLiteral("library.corrupt-%1.json").arg(offlineNow.toMSecsSinceEpoch());
     for (const QByteArray &bytes : cases) {
         SCOPED_TRACE(bytes.constData());
         QDir(root()).removeRecursively();
@@ -124,7 +124,7 @@ TEST_F(OfflineLibraryTest, ADamagedListIsMovedAsideAndItsCoversStay)
     writeFile(path(QStringLiteral("library.json")), "still bad");
     auto library = open();
     EXPECT_EQ(
-        library->quarantinedList(), QStringLiteral("library.corrupt-%1-1.json").arg(fixedNow.toMSecsSinceEpoch()));
+        library->quarantinedList(), QStringLiteral("library.corrupt-%1-1.json").arg(offlineNow.toMSecsSinceEpoch()));
 }
 
 TEST_F(OfflineLibraryTest, SavingWritesTheListAndTheCoverBytesAsReceived)

@@ -21,8 +21,8 @@ using namespace learning::test;
 namespace {
 
 using Write = LearningPositionStore::Write;
-const catalogue::LernitComponent video = component(QStringLiteral("video"), QStringLiteral("v1"));
-const catalogue::LernitComponent pdf = component(QStringLiteral("pdf"));
+const catalogue::LernitComponent storeVideo = component(QStringLiteral("video"), QStringLiteral("v1"));
+const catalogue::LernitComponent storePdf = component(QStringLiteral("pdf"));
 const LearningPositionKey videoKey {7, 120, 3051};
 
 } // namespace
@@ -47,7 +47,7 @@ protected:
     }
     void report(LearningPositionStore &store, double seconds, Write write = Write::WhenDue)
     {
-        ASSERT_TRUE(store.recordVideoProgress(videoKey, video, write, seconds, 600).ok());
+        ASSERT_TRUE(store.recordVideoProgress(videoKey, storeVideo, write, seconds, 600).ok());
     }
 
     QTemporaryDir m_base;
@@ -57,7 +57,7 @@ protected:
 TEST_F(PositionStoreTest, AFirstReportCreatesThePositionAndWritesAtOnce)
 {
     auto store = make();
-    const auto created = store->recordVideoProgress(videoKey, video, Write::WhenDue, 30, 600);
+    const auto created = store->recordVideoProgress(videoKey, storeVideo, Write::WhenDue, 30, 600);
     ASSERT_TRUE(created.ok());
     EXPECT_EQ(created->videoResumeSeconds, 30);
     EXPECT_EQ(created->videoFurthestSeconds, 30);
@@ -156,7 +156,7 @@ TEST_F(PositionStoreTest, AFailedWriteUndoesItsChangeButKeepsEarlierProgressPend
     QFile::remove(manifest());
     ASSERT_TRUE(QDir().mkpath(manifest())); // a folder in the way of the file
     m_clock.advance(1);
-    const auto failed = store->recordVideoProgress(videoKey, video, Write::Now, 12, 600);
+    const auto failed = store->recordVideoProgress(videoKey, storeVideo, Write::Now, 12, 600);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::WriteFailed);
     EXPECT_EQ(store->persistenceError(), failed.error());
@@ -185,7 +185,7 @@ TEST_F(PositionStoreTest, AFailedFlushKeepsChangesPendingAndPublishesNothing)
     EXPECT_FALSE(store->persistenceError().has_value());
 
     // The same for a forced report that changes nothing but has pending changes to write.
-    const auto forced = store->recordVideoProgress(videoKey, video, Write::Now, 11, 600);
+    const auto forced = store->recordVideoProgress(videoKey, storeVideo, Write::Now, 11, 600);
     ASSERT_FALSE(forced.ok());
     EXPECT_TRUE(store->hasUnwrittenChanges());
     EXPECT_FALSE(store->persistenceError().has_value());
@@ -197,7 +197,7 @@ TEST_F(PositionStoreTest, ABlockedStoreRefusesReportsAndFlushesNothing)
     writeFile(manifest(), newer);
     auto store = make();
     ASSERT_TRUE(store->writesAreBlocked());
-    const auto refused = store->recordDocumentPage({std::nullopt, 1, 2}, pdf, Write::Now, 1, 3);
+    const auto refused = store->recordDocumentPage({std::nullopt, 1, 2}, storePdf, Write::Now, 1, 3);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), LearningPersistenceError::unsupportedSchemaVersion(2, 1));
     EXPECT_TRUE(store->flush().ok());
@@ -209,7 +209,7 @@ TEST_F(PositionStoreTest, NewPositionsAreAppendedAndLoadInKeyOrder)
     auto store = make();
     const LearningPositionKey keys[] = {{1, 9, 3}, {std::nullopt, 2, 5}, {1, 10, 3}};
     for (const LearningPositionKey &key : keys)
-        ASSERT_TRUE(store->recordDocumentPage(key, pdf, Write::Now, 2, 5).ok());
+        ASSERT_TRUE(store->recordDocumentPage(key, storePdf, Write::Now, 2, 5).ok());
     QStringList held, loaded;
     for (const auto &p : store->positions())
         held << p.key().storageKey();
@@ -226,18 +226,18 @@ TEST_F(PositionStoreTest, QueriesSkipDeletedPositionsAndSeparateCourses)
     const LearningPositionKey inCourse {7, 120, 1}, alone {std::nullopt, 120, 2}, done {std::nullopt, 120, 3},
         doneByHand {std::nullopt, 121, 4}, tie {std::nullopt, 123, 7}, unmarked {std::nullopt, 122, 5},
         hidden {std::nullopt, 120, 6};
-    ASSERT_TRUE(store->recordDocumentPage(inCourse, pdf, Write::Now, 2, 10).ok());
+    ASSERT_TRUE(store->recordDocumentPage(inCourse, storePdf, Write::Now, 2, 10).ok());
     m_clock.advance(1);
-    ASSERT_TRUE(store->recordDocumentPage(alone, pdf, Write::Now, 2, 10).ok());
+    ASSERT_TRUE(store->recordDocumentPage(alone, storePdf, Write::Now, 2, 10).ok());
     m_clock.advance(1);
-    ASSERT_TRUE(store->recordDocumentPage(done, pdf, Write::Now, 10, 10).ok());
-    ASSERT_TRUE(store->setManualCompletion(doneByHand, pdf, Write::Now, true).ok());
-    ASSERT_TRUE(store->recordDocumentPage(tie, pdf, Write::Now, 2, 10).ok());
-    ASSERT_TRUE(store->recordDocumentPage(unmarked, pdf, Write::Now, 10, 10).ok());
+    ASSERT_TRUE(store->recordDocumentPage(done, storePdf, Write::Now, 10, 10).ok());
+    ASSERT_TRUE(store->setManualCompletion(doneByHand, storePdf, Write::Now, true).ok());
+    ASSERT_TRUE(store->recordDocumentPage(tie, storePdf, Write::Now, 2, 10).ok());
+    ASSERT_TRUE(store->recordDocumentPage(unmarked, storePdf, Write::Now, 10, 10).ok());
     m_clock.advance(1);
-    ASSERT_TRUE(store->setManualCompletion(unmarked, pdf, Write::Now, false).ok());
+    ASSERT_TRUE(store->setManualCompletion(unmarked, storePdf, Write::Now, false).ok());
     ASSERT_TRUE(store
-                    ->update(hidden, pdf, Write::Now,
+                    ->update(hidden, storePdf, Write::Now,
                         [](ComponentLearningPosition &p, const QDateTime &now) {
                             p.deletedAt = now;
                             return true;
@@ -261,7 +261,7 @@ TEST_F(PositionStoreTest, QueriesSkipDeletedPositionsAndSeparateCourses)
     EXPECT_TRUE(store->recent(-1).isEmpty());
 
     // A report for the hidden key changes it in place, and it stays hidden.
-    ASSERT_TRUE(store->recordDocumentPage(hidden, pdf, Write::Now, 4, 10).ok());
+    ASSERT_TRUE(store->recordDocumentPage(hidden, storePdf, Write::Now, 4, 10).ok());
     EXPECT_FALSE(store->position(hidden).has_value());
     EXPECT_EQ(store->positions().size(), 7);
     auto reloaded = make();
@@ -274,10 +274,10 @@ TEST_F(PositionStoreTest, OnlyFiniteNumbersReachTheFile)
     auto store = make();
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
-    ASSERT_TRUE(store->recordVideoProgress(videoKey, video, Write::Now, nan, nan).ok());
-    ASSERT_TRUE(store->recordVideoProgress(videoKey, video, Write::Now, inf, -inf).ok());
+    ASSERT_TRUE(store->recordVideoProgress(videoKey, storeVideo, Write::Now, nan, nan).ok());
+    ASSERT_TRUE(store->recordVideoProgress(videoKey, storeVideo, Write::Now, inf, -inf).ok());
     ASSERT_TRUE(store
-                    ->update(videoKey, video, Write::Now,
+                    ->update(videoKey, storeVideo, Write::Now,
                         [&](ComponentLearningPosition &p, const QDateTime &) {
                             p.videoFurthestSeconds = nan;
                             p.videoDurationSeconds = inf;

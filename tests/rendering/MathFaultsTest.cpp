@@ -10,7 +10,7 @@ using namespace mathtest;
 
 namespace {
 
-const QString fourPerEm(QChar(0x2005));
+const QString fourPerEmSpace(QChar(0x2005));
 
 struct NegationCase
 {
@@ -29,14 +29,14 @@ TEST_P(Negation, StrikesTheSymbolNotTheSpaceAfterIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Negation,
-    ::testing::Values(NegationCase {"a\\not\\in B", "a" + fourPerEm + QString::fromUtf8("∉") + fourPerEm + "B"},
+    ::testing::Values(NegationCase {"a\\not\\in B", "a" + fourPerEmSpace + QString::fromUtf8("∉") + fourPerEmSpace + "B"},
         NegationCase {"\\not=", QString::fromUtf8("≠")},
-        NegationCase {"a\\not\\equiv b", "a" + fourPerEm + QString::fromUtf8("≢") + fourPerEm + "b"},
-        NegationCase {"\\not\\subset", fourPerEm + QString::fromUtf8("⊄") + fourPerEm},
-        NegationCase {"\\not\\approx", fourPerEm + QString::fromUtf8("≉") + fourPerEm},
+        NegationCase {"a\\not\\equiv b", "a" + fourPerEmSpace + QString::fromUtf8("≢") + fourPerEmSpace + "b"},
+        NegationCase {"\\not\\subset", fourPerEmSpace + QString::fromUtf8("⊄") + fourPerEmSpace},
+        NegationCase {"\\not\\approx", fourPerEmSpace + QString::fromUtf8("≉") + fourPerEmSpace},
         NegationCase {"\\not<", QString::fromUtf8("≮")},
         // No precomposed form: the stroke follows the character itself.
-        NegationCase {"\\not\\perp", fourPerEm + QString::fromUtf8("⊥\u0338") + fourPerEm},
+        NegationCase {"\\not\\perp", fourPerEmSpace + QString::fromUtf8("⊥\u0338") + fourPerEmSpace},
         NegationCase {"\\not{x}", QString::fromUtf8("x\u0338")}, NegationCase {"\\not", QString()}));
 
 TEST(MathFaults, TheStrokeJoinsTheRunOfTheStruckCharacter)

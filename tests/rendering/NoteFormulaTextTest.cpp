@@ -14,7 +14,7 @@
 
 using namespace answertest;
 using namespace rendering;
-using MathRichText::Segment;
+using RichSegment = MathRichText::Segment;
 using MathRichText::Selection;
 
 namespace {
@@ -73,7 +73,7 @@ TEST(NoteFormulaText, EmptyAndPlainTexts)
     EXPECT_TRUE(render(QString()).segments.isEmpty());
     const auto plain = render(QStringLiteral("$$$"));
     EXPECT_EQ(plain.text.plainText(), QStringLiteral("$$$"));
-    EXPECT_EQ(plain.segments, (QList<Segment> {{0, 3, 0, 3, false}}));
+    EXPECT_EQ(plain.segments, (QList<RichSegment> {{0, 3, 0, 3, false}}));
 }
 
 TEST(NoteFormulaText, EmptyDisplayFormulaIsAnEightPixelAttachment)
@@ -119,10 +119,10 @@ TEST_P(CaretCases, ShowTheFormulaAsSourceUnderTheCaret)
     if (c.source) {
         EXPECT_EQ(rendered.text.plainText(), QStringLiteral("a $x$ b"));
         EXPECT_EQ(formatOf(rendered.text, QStringLiteral("$x$")).foreground().color(), tint);
-        EXPECT_EQ(rendered.segments[1], (Segment {2, 3, 2, 3, false}));
+        EXPECT_EQ(rendered.segments[1], (RichSegment {2, 3, 2, 3, false}));
     } else {
         EXPECT_EQ(formulaCount(rendered.text), 1);
-        EXPECT_EQ(rendered.segments[1], (Segment {2, 3, 2, 1, true}));
+        EXPECT_EQ(rendered.segments[1], (RichSegment {2, 3, 2, 1, true}));
     }
 }
 
@@ -140,7 +140,7 @@ TEST(NoteFormulaText, OffsetMapsBothWays)
 {
     const auto rendered = render(QStringLiteral("a $x$ b"));
     const auto &segments = rendered.segments;
-    EXPECT_EQ(segments, (QList<Segment> {{0, 2, 0, 2, false}, {2, 3, 2, 1, true}, {5, 2, 3, 2, false}}));
+    EXPECT_EQ(segments, (QList<RichSegment> {{0, 2, 0, 2, false}, {2, 3, 2, 1, true}, {5, 2, 3, 2, false}}));
     EXPECT_EQ(MathRichText::sourceOffset(2, segments), 2);
     EXPECT_EQ(MathRichText::sourceOffset(3, segments), 5);
     for (qsizetype s : {2, 3, 4})
@@ -179,7 +179,7 @@ TEST(NoteFormulaText, EqualNeighbouringFormulasKeepTheirCount)
     write(document, render(source).text);
     EXPECT_EQ(MathRichText::sourceText(document), source);
     EXPECT_EQ(MathRichText::displayedSegments(document),
-        (QList<Segment> {{0, 3, 0, 1, true}, {3, 3, 1, 1, true}, {6, 3, 2, 1, true}}));
+        (QList<RichSegment> {{0, 3, 0, 1, true}, {3, 3, 1, 1, true}, {6, 3, 2, 1, true}}));
 }
 
 // Characters a QTextDocument or toPlainText would rewrite come back exactly.
@@ -196,7 +196,7 @@ TEST(NoteFormulaText, BadInputRoundTripsThroughTheDocument)
         EXPECT_EQ(MathRichText::sourceText(rendered.text), source);
         EXPECT_EQ(document.characterCount() - 1, rendered.text.length());
         // The displayed walk's map agrees with the rendering's at every offset.
-        const QList<Segment> walked = MathRichText::displayedSegments(document);
+        const QList<RichSegment> walked = MathRichText::displayedSegments(document);
         for (qsizetype d = 0; d <= rendered.text.length(); ++d)
             EXPECT_EQ(MathRichText::sourceOffset(d, walked), MathRichText::sourceOffset(d, rendered.segments)) << d;
     }

@@ -10,7 +10,7 @@ using ai::AIError;
 
 namespace {
 
-const QString accountKey = QStringLiteral("local");
+const QString modelsAccountKey = QStringLiteral("local");
 
 class AIClientModelsTest : public ::testing::Test
 {
@@ -18,7 +18,7 @@ protected:
     AIClientModelsTest()
     {
         transport.httpClient().addTrustedAuthorities(server.authorities());
-        (void)vault.setSecret(QStringLiteral("sk-models-key-0001"), connection.id, accountKey);
+        (void)vault.setSecret(QStringLiteral("sk-models-key-0001"), connection.id, modelsAccountKey);
     }
 
     AIClient client() { return AIClient(vault, transport, ai::AIProviderCatalogue(), aitest::recordingSleep(&waits)); }
@@ -30,7 +30,7 @@ protected:
 
     AIClient::TestOutcome test(AIConnectionTestMethod method, std::optional<QString> keyOverride = std::nullopt)
     {
-        return QCoro::waitFor(client().testConnection(connection, accountKey, method, std::move(keyOverride)));
+        return QCoro::waitFor(client().testConnection(connection, modelsAccountKey, method, std::move(keyOverride)));
     }
 
     test::HttpsTestServer server;
@@ -46,7 +46,7 @@ protected:
 TEST_F(AIClientModelsTest, AnEmptyListSaysTheEndpointListsNoModels)
 {
     listModels(R"({"object":"list","data":[]})");
-    const auto models = test::await(client().listModels(connection, accountKey));
+    const auto models = test::await(client().listModels(connection, modelsAccountKey));
     ASSERT_TRUE(models.ok());
     EXPECT_TRUE(models->isEmpty());
 
@@ -110,7 +110,7 @@ TEST_F(AIClientModelsTest, AWrongKeyFailsWithTheCredentialMessageForEitherMethod
 TEST_F(AIClientModelsTest, AModelListOverFourMegabytesIsRefused)
 {
     server.get("/v1/models", server.hugeBody(AIClient::maxModelListBytes + 1, test::HttpsTestServer::Framing::Chunked));
-    const auto models = test::await(client().listModels(connection, accountKey));
+    const auto models = test::await(client().listModels(connection, modelsAccountKey));
     ASSERT_FALSE(models.ok());
     EXPECT_EQ(models.error(), AIError::malformedResponse(QStringLiteral("Response too large")));
 }
@@ -166,9 +166,9 @@ TEST_F(AIClientModelsTest, ResolvesTheProviderNameFromThePresetAndTheHeadersFrom
     const AIClient withCatalogue(vault, transport, catalogue, aitest::recordingSleep(&waits));
     connection.presetID = QStringLiteral("openai");
     connection.extraHeaderNames = {QStringLiteral("X-Org"), QStringLiteral("X-Unset")};
-    (void)vault.setHeaderValue(QStringLiteral("org-stored-value"), QStringLiteral("X-Org"), connection.id, accountKey);
+    (void)vault.setHeaderValue(QStringLiteral("org-stored-value"), QStringLiteral("X-Org"), connection.id, modelsAccountKey);
 
-    const auto resolved = withCatalogue.resolve(connection, accountKey, std::nullopt, {});
+    const auto resolved = withCatalogue.resolve(connection, modelsAccountKey, std::nullopt, {});
     ASSERT_TRUE(resolved.ok());
     EXPECT_EQ(resolved->providerName, catalogue.preset(QStringLiteral("openai"))->displayName);
     EXPECT_EQ(resolved->secret, QStringLiteral("sk-models-key-0001"));
@@ -176,16 +176,16 @@ TEST_F(AIClientModelsTest, ResolvesTheProviderNameFromThePresetAndTheHeadersFrom
         (QMap<QString, QString> {{QStringLiteral("X-Org"), QStringLiteral("org-stored-value")}}));
 
     const auto overridden = withCatalogue.resolve(
-        connection, accountKey, QStringLiteral("sk-typed"), {{QStringLiteral("X-Org"), QStringLiteral("typed-org")}});
+        connection, modelsAccountKey, QStringLiteral("sk-typed"), {{QStringLiteral("X-Org"), QStringLiteral("typed-org")}});
     ASSERT_TRUE(overridden.ok());
     EXPECT_EQ(overridden->secret, QStringLiteral("sk-typed"));
     EXPECT_EQ(overridden->headerValues.value(QStringLiteral("X-Org")), QStringLiteral("typed-org"));
 
     connection.presetID = QStringLiteral("no-such-preset");
-    EXPECT_EQ(withCatalogue.resolve(connection, accountKey, std::nullopt, {})->providerName, connection.name);
+    EXPECT_EQ(withCatalogue.resolve(connection, modelsAccountKey, std::nullopt, {})->providerName, connection.name);
 
     connection.baseURL = QUrl(QStringLiteral("http://api.example.org/v1"));
-    const auto insecure = withCatalogue.resolve(connection, accountKey, std::nullopt, {});
+    const auto insecure = withCatalogue.resolve(connection, modelsAccountKey, std::nullopt, {});
     ASSERT_FALSE(insecure.ok());
     EXPECT_EQ(insecure.error().errorCase(), AIError::Case::insecureEndpoint);
 }

@@ -20,7 +20,7 @@ using ai::GeminiInteractionsDecoder;
 
 namespace {
 
-AIStreamEvent text(const char *t)
+AIStreamEvent textEvent(const char *t)
 {
     return {AIStreamEvent::TextDelta {QString::fromUtf8(t)}};
 }
@@ -30,7 +30,7 @@ AIStreamEvent reasoning(const char *t)
     return {AIStreamEvent::ReasoningDelta {QString::fromUtf8(t)}};
 }
 
-AIStreamEvent finished(AIFinishReason reason)
+AIStreamEvent finishedWith(AIFinishReason reason)
 {
     return {AIStreamEvent::Finished {std::move(reason)}};
 }
@@ -47,7 +47,7 @@ ai::ResolvedConnection resolved(const char *api)
     return c;
 }
 
-ai::AIRequest request()
+ai::AIRequest geminiRequest()
 {
     ai::AIRequest r;
     r.model = QStringLiteral("gemini-x");
@@ -75,7 +75,7 @@ QList<AIStreamEvent> decodeAll(Decoder &decoder, const QList<std::pair<const cha
 TEST(GeminiAdapter, WritesTheInteractionsRequestByteExact)
 {
     ai::ResolvedConnection c = resolved("interactions");
-    ai::AIRequest r = request();
+    ai::AIRequest r = geminiRequest();
     r.system = QStringLiteral("Sys");
     r.parameters.reasoningEffort = QStringLiteral("medium");
     r.parameters.temperature = 0.25;
@@ -113,7 +113,7 @@ TEST(GeminiAdapter, WritesTheInteractionsRequestByteExact)
 TEST(GeminiAdapter, WritesTheGenerateContentRequestByteExact)
 {
     const ai::ResolvedConnection c = resolved("generateContent");
-    ai::AIRequest r = request();
+    ai::AIRequest r = geminiRequest();
     r.model = QStringLiteral("models/gemini-x");
     r.system = QStringLiteral("Sys");
     r.responseFormat = ai::AIResponseFormat::jsonSchema(QStringLiteral("n"), QStringLiteral(R"({"type":"object"})"));
@@ -161,7 +161,7 @@ TEST(GeminiAdapter, PlacesTheModelIdAsOnePathSegment)
 
 TEST(GeminiAdapter, ChoosesTheApiByTheDialect)
 {
-    const ai::AIRequest r = request();
+    const ai::AIRequest r = geminiRequest();
     for (const char *api : {"", "interactions", "other"}) {
         EXPECT_TRUE(GeminiAdapter().makeRequest(r, resolved(api))->url.path().endsWith(QStringLiteral("/interactions")))
             << api;
@@ -175,7 +175,7 @@ TEST(GeminiAdapter, ChoosesTheApiByTheDialect)
 TEST(GeminiAdapter, ShapesJsonRequestsPerApi)
 {
     ai::AIConnection c = resolved("interactions").connection;
-    ai::AIRequest r = request();
+    ai::AIRequest r = geminiRequest();
     r.responseFormat = ai::AIResponseFormat::jsonObject();
     QJsonObject body = GeminiAdapter::interactionsBody(r, c);
     EXPECT_EQ(
@@ -218,15 +218,15 @@ TEST(GeminiInteractionsDecoder, RoutesStepDeltasByStepType)
     ASSERT_EQ(events.size(), 7);
     EXPECT_EQ(
         events[0], (AIStreamEvent {AIStreamEvent::Started {QStringLiteral("gemini-x-001"), QStringLiteral("i1")}}));
-    EXPECT_EQ(events[1], text("no start "));
+    EXPECT_EQ(events[1], textEvent("no start "));
     EXPECT_EQ(events[2], reasoning("Considering."));
     EXPECT_EQ(events[3], reasoning("tool thought"));
-    EXPECT_EQ(events[4], text("Answer"));
+    EXPECT_EQ(events[4], textEvent("Answer"));
     const ai::AIUsage &usage = std::get<AIStreamEvent::Usage>(events[5].value).usage;
     EXPECT_EQ(usage.inputTokens, 4);
     EXPECT_EQ(usage.reasoningTokens, 2);
     EXPECT_EQ(usage.cachedInputTokens, 1);
-    EXPECT_EQ(events[6], finished(AIFinishReason::stop()));
+    EXPECT_EQ(events[6], finishedWith(AIFinishReason::stop()));
     EXPECT_TRUE(decoder.isDone());
     for (const auto &[name, data] : {std::pair {"done", "{}"}, std::pair {"", " [DONE]\t"}}) {
         GeminiInteractionsDecoder ended(QStringLiteral("Gemini"), QStringLiteral("g"));
@@ -270,11 +270,11 @@ TEST(GeminiGenerateDecoder, ReadsChunksThoughtsBlocksAndFinishReasons)
     ASSERT_EQ(events.size(), 7);
     EXPECT_EQ(events[0], (AIStreamEvent {AIStreamEvent::Started {QStringLiteral("gemini-x"), QStringLiteral("r1")}}));
     EXPECT_EQ(events[1], reasoning("Plan."));
-    EXPECT_EQ(events[2], text("Hel"));
-    EXPECT_EQ(events[3], text("lo"));
-    EXPECT_EQ(events[4], text("!")) << "the first object among the candidates";
+    EXPECT_EQ(events[2], textEvent("Hel"));
+    EXPECT_EQ(events[3], textEvent("lo"));
+    EXPECT_EQ(events[4], textEvent("!")) << "the first object among the candidates";
     EXPECT_EQ(std::get<AIStreamEvent::Usage>(events[5].value).usage.reasoningTokens, 5);
-    EXPECT_EQ(events[6], finished(AIFinishReason::stop()));
+    EXPECT_EQ(events[6], finishedWith(AIFinishReason::stop()));
     EXPECT_TRUE(decoder.isDone());
 
     GeminiGenerateDecoder blocked(QStringLiteral("Gemini"), QStringLiteral("g"));
@@ -283,7 +283,7 @@ TEST(GeminiGenerateDecoder, ReadsChunksThoughtsBlocksAndFinishReasons)
             {{nullptr,
                 R"({"promptFeedback":{"blockReason":"SAFETY"},"candidates":[{"content":{"parts":[{"text":"x"}]}}]})"}})
             .mid(1),
-        (QList<AIStreamEvent> {finished(AIFinishReason::contentFilter(QStringLiteral("SAFETY")))}));
+        (QList<AIStreamEvent> {finishedWith(AIFinishReason::contentFilter(QStringLiteral("SAFETY")))}));
     EXPECT_EQ(GeminiGenerateDecoder::finishReason(QStringLiteral("SAFETY")),
         AIFinishReason::contentFilter(QStringLiteral("SAFETY")));
     EXPECT_EQ(GeminiGenerateDecoder::finishReason(QStringLiteral("MAX_TOKENS")), AIFinishReason::length());
@@ -309,14 +309,14 @@ TEST(GeminiAdapter, ReadsWholeAnswersOfBothShapes)
     ASSERT_TRUE(interaction.ok());
     ASSERT_EQ(interaction->size(), 6);
     EXPECT_EQ(interaction->at(1), reasoning("Thinking."));
-    EXPECT_EQ(interaction->at(2), text("A"));
-    EXPECT_EQ(interaction->at(3), text(""));
-    EXPECT_EQ(interaction->at(5), finished(AIFinishReason::stop()));
+    EXPECT_EQ(interaction->at(2), textEvent("A"));
+    EXPECT_EQ(interaction->at(3), textEvent(""));
+    EXPECT_EQ(interaction->at(5), finishedWith(AIFinishReason::stop()));
 
     const auto generated
         = GeminiAdapter().parseResponse(R"({"candidates":[{"content":{"parts":[{"text":"Hi"}]}}],"modelVersion":"g"})");
     ASSERT_TRUE(generated.ok());
-    EXPECT_EQ(generated->mid(1), (QList<AIStreamEvent> {text("Hi"), finished(AIFinishReason::stop())}));
+    EXPECT_EQ(generated->mid(1), (QList<AIStreamEvent> {textEvent("Hi"), finishedWith(AIFinishReason::stop())}));
     EXPECT_EQ(GeminiAdapter().parseResponse("[]").error(), AIError::malformedResponse());
 }
 

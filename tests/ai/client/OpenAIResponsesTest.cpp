@@ -21,7 +21,7 @@ AIStreamEvent text(const char *t)
     return {AIStreamEvent::TextDelta {QString::fromUtf8(t)}};
 }
 
-AIStreamEvent finished(AIFinishReason reason)
+AIStreamEvent finishedEvent(AIFinishReason reason)
 {
     return {AIStreamEvent::Finished {std::move(reason)}};
 }
@@ -165,7 +165,7 @@ TEST(ResponsesStreamDecoder, DecodesTheEventsInOrder)
     EXPECT_EQ(usage.outputTokens, 5);
     EXPECT_EQ(usage.reasoningTokens, 2);
     EXPECT_EQ(usage.cachedInputTokens, 1);
-    EXPECT_EQ(events[6], finished(AIFinishReason::stop()));
+    EXPECT_EQ(events[6], finishedEvent(AIFinishReason::stop()));
     EXPECT_TRUE(decoder.isDone());
 }
 
@@ -175,7 +175,7 @@ TEST(ResponsesStreamDecoder, FinishesRefusalsIncompleteAnswersAndErrors)
     EXPECT_EQ(decodeAll(refusing,
                   {{nullptr, R"({"type":"response.refusal.delta","delta":"I can't help."})"},
                       {nullptr, R"({"type":"response.completed","response":{"status":"completed"}})"}}),
-        (QList<AIStreamEvent> {text("I can't help."), finished(AIFinishReason::refusal())}));
+        (QList<AIStreamEvent> {text("I can't help."), finishedEvent(AIFinishReason::refusal())}));
 
     const struct
     {
@@ -191,7 +191,7 @@ TEST(ResponsesStreamDecoder, FinishesRefusalsIncompleteAnswersAndErrors)
     for (const auto &c : cases) {
         ResponsesStreamDecoder decoder(QStringLiteral("OpenAI"), QStringLiteral("m"));
         const QByteArray event = QByteArray(R"({"type":"response.incomplete","response":)") + c.response + "}";
-        EXPECT_EQ(decodeAll(decoder, {{nullptr, event.constData()}}), (QList<AIStreamEvent> {finished(c.reason)}))
+        EXPECT_EQ(decodeAll(decoder, {{nullptr, event.constData()}}), (QList<AIStreamEvent> {finishedEvent(c.reason)}))
             << c.response;
     }
 
@@ -230,13 +230,13 @@ TEST(OpenAIResponsesAdapter, ReadsWholeAnswersWithRefusalsAsTheAnswer)
     EXPECT_TRUE(std::holds_alternative<AIStreamEvent::ReplayItem>(events->at(1).value));
     EXPECT_EQ(events->at(2), text("Part one. "));
     EXPECT_EQ(events->at(3), text("Part two."));
-    EXPECT_EQ(events->at(5), finished(AIFinishReason::stop()));
+    EXPECT_EQ(events->at(5), finishedEvent(AIFinishReason::stop()));
 
     const auto refused = OpenAIResponsesAdapter().parseResponse(
         R"({"id":"r","model":"m","status":"completed","output":[{"type":"message","content":[{"type":"refusal","refusal":"I can't help with that."}]}]})");
     ASSERT_TRUE(refused.ok());
     EXPECT_EQ(
-        refused->mid(1), (QList<AIStreamEvent> {text("I can't help with that."), finished(AIFinishReason::refusal())}));
+        refused->mid(1), (QList<AIStreamEvent> {text("I can't help with that."), finishedEvent(AIFinishReason::refusal())}));
 
     EXPECT_EQ(OpenAIResponsesAdapter().parseResponse("[1]").error(), AIError::malformedResponse());
 }

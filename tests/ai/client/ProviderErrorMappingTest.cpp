@@ -12,7 +12,7 @@ using ai::ProviderErrorMapping;
 
 namespace {
 
-const QString M = QStringLiteral("\u2022\u2022\u2022\u2022");
+const QString masked = QStringLiteral("\u2022\u2022\u2022\u2022");
 
 AIError mapped(int status, const QByteArray &body, QMap<QByteArray, QByteArray> headers = {})
 {
@@ -74,7 +74,7 @@ TEST(ProviderErrorMapping, MapsHttpAnswersByStatusAndWords)
     EXPECT_EQ(mapped(400, "image input is not supported").contentKind(), QStringLiteral("images"));
     EXPECT_EQ(mapped(400, "PDF input is not supported").contentKind(), QStringLiteral("PDF documents"));
     EXPECT_EQ(mapped(401, "bad key secret-key-123"),
-        AIError::invalidCredentials(QStringLiteral("Prov"), QStringLiteral("bad key ") + M));
+        AIError::invalidCredentials(QStringLiteral("Prov"), QStringLiteral("bad key ") + masked));
     EXPECT_EQ(mapped(402, "").errorCase(), AIError::Case::insufficientBalance);
     EXPECT_EQ(mapped(403, "billing hard limit").errorCase(), AIError::Case::insufficientBalance);
     EXPECT_EQ(mapped(403, "no").errorCase(), AIError::Case::permissionDenied);
@@ -129,7 +129,7 @@ TEST(ProviderErrorMapping, ClassifiesStreamErrorsWithRedactedShortDetails)
     const AIError echoed
         = streamed(R"({"error":{"message":"bad header Authorization: Bearer sk-abcdefghijklmnop and my-key-99"}})",
             {QStringLiteral("my-key-99")});
-    EXPECT_EQ(echoed.detail(), QStringLiteral("bad header Authorization: Bearer ") + M + QStringLiteral(" and ") + M);
+    EXPECT_EQ(echoed.detail(), QStringLiteral("bad header Authorization: Bearer ") + masked + QStringLiteral(" and ") + masked);
     const AIError longOne = streamed("{\"error\":{\"message\":\"" + QByteArray("ab ").repeated(400) + "\"}}");
     ASSERT_TRUE(longOne.detail());
     EXPECT_EQ(longOne.detail()->size(), 601);

@@ -17,7 +17,7 @@ namespace {
 using learning::LearningAnchor;
 using Report = study::StudyRecords::Report;
 
-catalogue::LernitComponent makeComponent(qint64 id, const QString &type, std::optional<QString> version = {})
+catalogue::LernitComponent makeRecordsComponent(qint64 id, const QString &type, std::optional<QString> version = {})
 {
     catalogue::LernitComponent component;
     component.id = id;
@@ -33,7 +33,7 @@ study::ComponentStudyContext makeContext()
     context.lernitID = 120;
     context.lernitTitle = QStringLiteral("Entropy and Information");
     context.courseID = 7;
-    context.orderedComponents = {makeComponent(1, QStringLiteral("video")), makeComponent(2, QStringLiteral("pdf"))};
+    context.orderedComponents = {makeRecordsComponent(1, QStringLiteral("video")), makeRecordsComponent(2, QStringLiteral("pdf"))};
     return context;
 }
 
@@ -55,8 +55,8 @@ protected:
 
     study::StudyRecords records {environment()};
     std::optional<study::ComponentStudyContext> context = makeContext();
-    catalogue::LernitComponent video = makeComponent(1, QStringLiteral("video"));
-    catalogue::LernitComponent pdf = makeComponent(2, QStringLiteral("pdf"));
+    catalogue::LernitComponent video = makeRecordsComponent(1, QStringLiteral("video"));
+    catalogue::LernitComponent pdf = makeRecordsComponent(2, QStringLiteral("pdf"));
 };
 
 TEST_F(StudyRecordsTest, AnchorFollowsTheSavedPlace)
@@ -210,7 +210,7 @@ TEST_F(StudyRecordsTest, OpeningRecordIsWrittenAtOnceAndANewVersionStartsOver)
     EXPECT_EQ(positionsOnDisk().value(2).value(QStringLiteral("lastOpenedAt")).toDouble(),
         clock->toMSecsSinceEpoch() / 1000.0);
 
-    const catalogue::LernitComponent revised = makeComponent(2, QStringLiteral("pdf"), QStringLiteral("v2"));
+    const catalogue::LernitComponent revised = makeRecordsComponent(2, QStringLiteral("pdf"), QStringLiteral("v2"));
     advanceClock(1000);
     records.recordOpened(*context, revised);
     const auto saved = records.savedPosition(context, revised);

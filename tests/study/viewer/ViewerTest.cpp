@@ -18,7 +18,7 @@ namespace {
 using learning::LearningAnchor;
 using study::LernitComponentViewer;
 
-catalogue::LernitComponent makeComponent(qint64 id, const QString &type)
+catalogue::LernitComponent makeViewerComponent(qint64 id, const QString &type)
 {
     catalogue::LernitComponent component;
     component.id = id;
@@ -38,7 +38,7 @@ study::ComponentStudyContext makeContext(int count)
     context.lernitID = 120;
     context.lernitTitle = QStringLiteral("Entropy and Information");
     for (int i = 1; i <= count; ++i)
-        context.orderedComponents.append(makeComponent(i, i % 2 ? QStringLiteral("video") : QStringLiteral("pdf")));
+        context.orderedComponents.append(makeViewerComponent(i, i % 2 ? QStringLiteral("video") : QStringLiteral("pdf")));
     return context;
 }
 
@@ -121,7 +121,7 @@ TEST_F(ViewerTest, OneComponentShowsNoPlaceAndNoSteps)
 
 TEST_F(ViewerTest, AComponentOutsideTheListHasNoSteps)
 {
-    open(makeComponent(99, QStringLiteral("video")), makeContext(3));
+    open(makeViewerComponent(99, QStringLiteral("video")), makeContext(3));
     EXPECT_FALSE(viewer->currentIndex());
     EXPECT_FALSE(find<QAbstractButton>(QStringLiteral("component-previous"))->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>(QStringLiteral("component-next"))->isEnabled());
@@ -129,7 +129,7 @@ TEST_F(ViewerTest, AComponentOutsideTheListHasNoSteps)
 
 TEST_F(ViewerTest, WithoutAContextNothingIsRecordedOrOffered)
 {
-    open(makeComponent(1, QStringLiteral("video")), std::nullopt);
+    open(makeViewerComponent(1, QStringLiteral("video")), std::nullopt);
     EXPECT_FALSE(find(QStringLiteral("component-bookmark-button"))->isVisibleTo(viewer.get()));
     EXPECT_FALSE(find(QStringLiteral("component-ask-ai"))->isVisibleTo(viewer.get()));
     EXPECT_FALSE(find(QStringLiteral("component-study-bar"))->isVisibleTo(viewer.get()));
