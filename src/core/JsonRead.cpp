@@ -185,7 +185,9 @@ Read<T> required(
     if (value.isNull())
         return fail(DecodeError::valueNotFound(keyText(key)));
     CORE_TRY_ASSIGN(std::optional<T> read, reader(object, key));
-    return *read;
+    if (!read) // the readers give nothing only for null, refused above
+        return fail(DecodeError::valueNotFound(keyText(key)));
+    return std::move(*read);
 }
 
 } // namespace

@@ -355,12 +355,12 @@ void LernitDetailView::hideEvent(QHideEvent *event)
 
 void LernitDetailView::showErrorAlert()
 {
-    const std::optional<QString> message = m_model->errorMessage();
-    if (!message) {
+    if (!m_model->errorMessage()) {
         if (m_alert)
             m_alert->close();
         return;
     }
+    const QString message = *m_model->errorMessage();
     if (!m_alert) {
         m_alert
             = new QMessageBox(QMessageBox::Warning, LernitDetailTexts::alertTitle(), {}, QMessageBox::NoButton, this);
@@ -376,7 +376,7 @@ void LernitDetailView::showErrorAlert()
         });
     }
     m_alert->setText(LernitDetailTexts::alertTitle());
-    m_alert->setInformativeText(message->isEmpty() ? LernitDetailTexts::alertFallbackMessage() : *message);
+    m_alert->setInformativeText(message.isEmpty() ? LernitDetailTexts::alertFallbackMessage() : message);
     m_alert->open();
 }
 

@@ -30,16 +30,26 @@ ChatStreamDecoder::ChatStreamDecoder(AIChatDialect dialect, QString provider, QS
       m_secrets(std::move(secrets))
 { }
 
+// g++ 12 at -O2 cannot follow the index of the event's variant through QList's growth path and warns
+// that other alternatives' members may be read uninitialized; they are not (the event is built
+// whole right here).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 QList<AIStreamEvent> ChatStreamDecoder::owedFinish()
 {
     QList<AIStreamEvent> events = m_splitter.takePending();
     if (m_pendingFinish) {
-        const AIFinishReason reason = m_sawRefusal ? AIFinishReason::refusal() : *m_pendingFinish;
-        events.append(AIStreamEvent {AIStreamEvent::Finished {reason}});
+        AIFinishReason reason = m_sawRefusal ? AIFinishReason::refusal() : std::move(*m_pendingFinish);
         m_pendingFinish.reset();
+        events.append(AIStreamEvent {AIStreamEvent::Finished {std::move(reason)}});
     }
     return events;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 core::Result<QList<AIStreamEvent>, AIError> ChatStreamDecoder::decode(
     const std::optional<QString> &, const QString &data)
