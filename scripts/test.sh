@@ -2,7 +2,7 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test case once
 # in a private session (its own D-Bus, a fresh unlocked keyring, XDG folders in a temporary
 # directory, offscreen Qt), builds the core, catalogue and learning tests with ThreadSanitizer and
-# runs them, then builds the fuzz targets with clang and runs each for a short while.
+# runs them, then runs each fuzz target (built with the sanitizer build) for a short while.
 # Each test case is its own ctest entry; a case whose peer is missing is reported as skipped, and
 # with CI=true it fails instead. Every phase prints how long it took.
 # Usage: scripts/test.sh            (as root on a fresh Debian 12 machine, or with the packages present)
@@ -50,11 +50,12 @@ npm_log="$root/build-test/npm-packages.log"
 npm_pid=$!
 
 # The sanitizer build uses clang: it compiles this code base in about 30 % less time than g++ with
-# the same checks (g++ has no function-type check of UBSan either). The ThreadSanitizer build below
-# stays on g++, the compiler the app is released with.
+# the same checks (g++ has no function-type check of UBSan either), and the fuzz targets reuse its
+# libraries. The ThreadSanitizer build below stays on g++, the compiler the app is released with.
+# Benchmarks are Release programs and stay out.
 phase "Build with sanitizers"
 CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DVARNEL_SANITIZE=ON -DVARNEL_UNITY_BUILD=ON >/dev/null
+    -DVARNEL_SANITIZE=ON -DVARNEL_UNITY_BUILD=ON -DVARNEL_BUILD_FUZZ=ON -DVARNEL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-test -j"$jobs"
 
 phase "Test peer packages"
@@ -86,13 +87,8 @@ cmake --build build-tsan -j"$jobs" --target $tsan_tests
     tools/with-test-session.sh ctest --test-dir build-tsan -R "$pattern" --output-on-failure -j"$jobs" --timeout 600
 )
 
-if [ -f fuzz/CMakeLists.txt ]; then
-    phase "Fuzz targets"
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_BUILD_FUZZ=ON -DVARNEL_UNITY_BUILD=ON \
-        -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF -DVARNEL_BUILD_TOOLS=OFF >/dev/null
-    cmake --build build-fuzz -j"$jobs" --target fuzzers
-    tools/run-fuzzers.sh build-fuzz "${VARNEL_FUZZ_SECONDS:-30}"
-fi
+phase "Fuzz targets"
+tools/run-fuzzers.sh build-test "${VARNEL_FUZZ_SECONDS:-30}"
 
 phase ""
 total=$(($(date +%s) - started))
