@@ -93,6 +93,12 @@ QList<QSslCertificate> &processAuthorities()
     return authorities;
 }
 
+SystemAuthorities &processSystemAuthorities()
+{
+    static SystemAuthorities system = SystemAuthorities::Kept;
+    return system;
+}
+
 QSslConfiguration verifyingConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -182,6 +188,11 @@ void HttpClient::trustForThisProcess(const QList<QSslCertificate> &authorities)
     processAuthorities() += authorities;
 }
 
+void HttpClient::setSystemAuthoritiesForThisProcess(SystemAuthorities authorities)
+{
+    processSystemAuthorities() = authorities;
+}
+
 HttpClient::~HttpClient()
 {
     // Readers still waiting learn that their request is over before the manager takes the replies.
@@ -197,7 +208,9 @@ void HttpClient::addTrustedAuthorities(const QList<QSslCertificate> &authorities
     // Giving a list of authorities turns off the on-demand loading of the system's, so the system's
     // are listed as well.
     QSslConfiguration configuration = verifyingConfiguration();
-    configuration.setCaCertificates(systemAuthorities() + d->extraAuthorities);
+    configuration.setCaCertificates(processSystemAuthorities() == SystemAuthorities::Kept
+            ? systemAuthorities() + d->extraAuthorities
+            : d->extraAuthorities);
     d->sslConfiguration = configuration;
 }
 

@@ -27,6 +27,9 @@ class QNetworkAccessManager;
 
 namespace core {
 
+// Whether a client given authorities of its own still trusts the system's beside them.
+enum class SystemAuthorities { Kept, Left };
+
 class HttpStream;
 
 class HttpClient : public QObject
@@ -43,6 +46,11 @@ public:
     // app's --trust-authority, for the demo platform's own authority); nothing outside the process
     // changes. Call before the first client is made.
     static void trustForThisProcess(const QList<QSslCertificate> &authorities);
+    // Test processes, whose clients only ever meet the test authority's servers, leave the system's
+    // authorities out: reading that store and handing its ~140 certificates to every connection
+    // costs seconds of processor time per test under the sanitizers. Call before the first client is
+    // made. The app always keeps them.
+    static void setSystemAuthoritiesForThisProcess(SystemAuthorities authorities);
 
     // Sends the request and reads the whole body (bounded by maxBodyBytes).
     QCoro::Task<Result<HttpResponse, HttpError>> send(HttpRequest request, CancelToken cancel = {});

@@ -1,3 +1,5 @@
+#include "core/HttpClient.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -13,5 +15,7 @@ int main(int argc, char **argv)
     // Widgets tests need a QApplication; everything else is content with it too. Tests run with
     // QT_QPA_PLATFORM=offscreen, so no display is needed.
     QApplication application(argc, argv);
+    // Test clients only meet servers of the test authority.
+    core::HttpClient::setSystemAuthoritiesForThisProcess(core::SystemAuthorities::Left);
     return RUN_ALL_TESTS();
 }
