@@ -64,6 +64,25 @@ if ! wait "$npm_pid"; then
     exit 1
 fi
 
+# The ThreadSanitizer build (g++, the compiler the app is released with) compiles while the tests run,
+# at the lowest priority: the tests spend much of their time waiting for servers, timers and players,
+# and the compiler takes the processors they leave idle.
+tsan_tests="core_tests catalogue_tests learning_tests"
+tsan_log="$root/build-test/tsan-build.log"
+(
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVARNEL_SANITIZE_THREAD=ON \
+        -DVARNEL_UNITY_BUILD=ON -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF -DVARNEL_BUILD_TOOLS=OFF &&
+        # shellcheck disable=SC2086 # one target per word
+        nice -n 19 cmake --build build-tsan -j"$jobs" --target $tsan_tests
+) >"$tsan_log" 2>&1 &
+tsan_pid=$!
+# A red test phase ends the script; the build beside it goes too.
+kill_tree() {
+    for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+    kill "$1" 2>/dev/null || true
+}
+trap 'kill_tree "$tsan_pid"' EXIT
+
 phase "Tests"
 if [ -x tools/with-test-session.sh ]; then
     tools/with-test-session.sh ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
@@ -75,11 +94,11 @@ phase "ThreadSanitizer: core, catalogue and learning tests"
 # The catalogue's network tests stay out: their short time-outs do not hold at ThreadSanitizer's
 # speed, and the core's asynchronous tests meet reports where work is handed over through Qt's own
 # threads, whose locks ThreadSanitizer cannot see (see tools/tsan.supp).
-tsan_tests="core_tests catalogue_tests learning_tests"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVARNEL_SANITIZE_THREAD=ON \
-    -DVARNEL_UNITY_BUILD=ON -DVARNEL_BUILD_APP=OFF -DVARNEL_BUILD_BENCH=OFF -DVARNEL_BUILD_TOOLS=OFF >/dev/null
-# shellcheck disable=SC2086 # one target per word
-cmake --build build-tsan -j"$jobs" --target $tsan_tests
+if ! wait "$tsan_pid"; then
+    cat "$tsan_log" >&2
+    exit 1
+fi
+trap - EXIT
 (
     unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
