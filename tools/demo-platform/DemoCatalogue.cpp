@@ -211,17 +211,22 @@ QByteArray DemoCatalogue::coverImage(qint64 id)
     const int hue = int((id * 47) % 360);
     const QColor from = QColor::fromHsv(hue, 160, 230);
     const QColor to = QColor::fromHsv((hue + 60) % 360, 200, 140);
-    for (int y = 0; y < image.height(); ++y) {
+    // Plain numbers in the loop: the tests draw many covers under the sanitizers, where every call
+    // of a colour's accessor per pixel adds up to seconds.
+    const double fromRed = from.red(), fromGreen = from.green(), fromBlue = from.blue();
+    const double toRed = to.red(), toGreen = to.green(), toBlue = to.blue();
+    // A circle whose place depends on the id makes covers of one hue still tell apart.
+    const int cx = 80 + int(id * 31 % 320), cy = 60 + int(id * 17 % 150);
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const double t = (double(x) / image.width() + double(y) / image.height()) / 2;
-            // A circle whose place depends on the id makes covers of one hue still tell apart.
-            const int cx = 80 + int(id * 31 % 320), cy = 60 + int(id * 17 % 150);
+        for (int x = 0; x < width; ++x) {
+            const double t = (double(x) / width + double(y) / height) / 2;
             const bool inCircle = (x - cx) * (x - cx) + (y - cy) * (y - cy) < 50 * 50;
             const double shade = inCircle ? 0.35 : 0;
-            line[x] = qRgb(int((from.red() * (1 - t) + to.red() * t) * (1 - shade) + 255 * shade),
-                int((from.green() * (1 - t) + to.green() * t) * (1 - shade) + 255 * shade),
-                int((from.blue() * (1 - t) + to.blue() * t) * (1 - shade) + 255 * shade));
+            line[x] = qRgb(int((fromRed * (1 - t) + toRed * t) * (1 - shade) + 255 * shade),
+                int((fromGreen * (1 - t) + toGreen * t) * (1 - shade) + 255 * shade),
+                int((fromBlue * (1 - t) + toBlue * t) * (1 - shade) + 255 * shade));
         }
     }
     QByteArray png;
