@@ -38,7 +38,16 @@ struct OpenedPages
 class BrowsingFixture : public ::testing::Test
 {
 protected:
-    void startPlatform(demo::DemoFaults faults = {}, demo::DemoCatalogueSettings settings = {})
+    // Two pages of Lernits: where the catalogue's size is not what a case is about, decoding the whole
+    // demo catalogue would cost it seconds of processor time under the sanitizers.
+    static demo::DemoCatalogueSettings smallCatalogue()
+    {
+        demo::DemoCatalogueSettings settings;
+        settings.lernitCount = 40;
+        return settings;
+    }
+
+    void startPlatform(demo::DemoFaults faults = {}, demo::DemoCatalogueSettings settings = smallCatalogue())
     {
         data = std::make_shared<const demo::DemoCatalogue>(settings, server.url({}).toString());
         demo::installDemoRoutes(server.server(), data, std::move(faults),

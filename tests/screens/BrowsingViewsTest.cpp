@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
 {
-    startPlatform();
+    startPlatform({}, demo::DemoCatalogueSettings {}); // the whole demo catalogue
     DiscoverView *view = openExplore();
     waitForCatalogue();
 
@@ -110,7 +110,7 @@ TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
 
 TEST_F(ExploreTest, SearchSettlesAfterThePauseAndClearingIsImmediate)
 {
-    startPlatform();
+    startPlatform({}, demo::DemoCatalogueSettings {}); // the whole demo catalogue
     DiscoverView *view = openExplore();
     waitForCatalogue();
     auto *field = find<QLineEdit>(view, QStringLiteral("catalog-search-field"));
