@@ -9,6 +9,13 @@
 #include <memory>
 #include <zlib.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace test {
 
 namespace {
@@ -22,7 +29,118 @@ namespace {
 // Stalled and slow handlers outlive their clients; their threads must be plenty.
 constexpr size_t ServerThreads = 16;
 
+// The port of one end of a TCP socket on 127.0.0.1; -1 when it is none.
+int loopbackPort(int fd, int (*end)(int, sockaddr *, socklen_t *))
+{
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    if (end(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0 || address.sin_family != AF_INET
+        || address.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+        return -1;
+    return ntohs(address.sin_port);
+}
+
 } // namespace
+
+// httplib keeps a connection a client holds open until its keep-alive or read time-out runs out,
+// and stopping joins the thread that serves it; it hands out neither the sockets nor a way to end
+// them. So each connection's socket is found from its first request (matched by both ports) and
+// duplicated: the duplicate is ours, so shutting it down can never reach a descriptor number httplib
+// has closed and the process reused, and the socket stays valid until the job serving it ends.
+class HttpsTestServer::ConnectionTracker
+{
+public:
+    // Called on the thread serving the connection, so its socket is open meanwhile.
+    void track(int serverPort, int clientPort)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_sockets.count(std::this_thread::get_id()))
+                return;
+        }
+        const int socket = duplicateOf(serverPort, clientPort);
+        if (socket < 0)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_ended)
+            ::shutdown(socket, SHUT_RDWR);
+        m_sockets[std::this_thread::get_id()] = socket;
+    }
+
+    // Ends every connection now and those found later: their threads see the end at once.
+    void endAll()
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        for (const auto &[thread, socket] : m_sockets)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+
+    // Called on a connection's thread once httplib has closed it.
+    void forget()
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto found = m_sockets.find(std::this_thread::get_id()); found != m_sockets.end()) {
+            ::close(found->second);
+            m_sockets.erase(found);
+        }
+    }
+
+private:
+    static int duplicateOf(int serverPort, int clientPort)
+    {
+        DIR *folder = ::opendir("/proc/self/fd");
+        if (!folder)
+            return -1;
+        int found = -1;
+        while (const dirent *entry = ::readdir(folder)) {
+            char *end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || fd == ::dirfd(folder))
+                continue;
+            // Checked on the duplicate: the number may have been closed and reused meanwhile.
+            const int copy = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);
+            if (copy < 0)
+                continue;
+            if (loopbackPort(copy, ::getsockname) == serverPort && loopbackPort(copy, ::getpeername) == clientPort) {
+                found = copy;
+                break;
+            }
+            ::close(copy);
+        }
+        ::closedir(folder);
+        return found;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::thread::id, int> m_sockets; // the thread serving a connection, our duplicate of its socket
+    bool m_ended = false;
+};
+
+// The server's threads; httplib deletes the queue once they are joined, while the tracker may still
+// be in use by stop().
+class HttpsTestServer::TrackingQueue : public httplib::TaskQueue
+{
+public:
+    TrackingQueue(std::shared_ptr<ConnectionTracker> tracker, size_t threads)
+        : m_tracker(std::move(tracker)), m_pool(threads)
+    {
+    }
+
+    void enqueue(std::function<void()> job) override
+    {
+        m_pool.enqueue([tracker = m_tracker, job = std::move(job)] {
+            job(); // one connection, from its first byte until httplib closes it
+            tracker->forget();
+        });
+    }
+
+    void shutdown() override { m_pool.shutdown(); }
+
+private:
+    std::shared_ptr<ConnectionTracker> m_tracker;
+    httplib::ThreadPool m_pool;
+};
 
 HttpsTestServer::HttpsTestServer()
 {
@@ -36,7 +154,8 @@ HttpsTestServer::HttpsTestServer()
     if (!m_server->is_valid())
         giveUp("the TLS set-up failed");
 
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
+    m_connections = std::make_shared<ConnectionTracker>();
+    m_server->new_task_queue = [this] { return new TrackingQueue(m_connections, ServerThreads); };
     m_server->set_tcp_nodelay(true);
     // Idle kept-alive connections hold a server thread until they time out, and stopping waits for
     // them: keep that short.
@@ -78,6 +197,9 @@ void HttpsTestServer::stop()
     }
     m_wake.notify_all();
     m_server->stop();
+    // The listener is closed: what is left are connections clients keep alive, which httplib would
+    // otherwise serve until their time-outs ran out.
+    m_connections->endAll();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -128,8 +250,45 @@ void HttpsTestServer::resetCounts()
     m_maxInFlight = int(m_inFlight.size());
 }
 
+int HttpsTestServer::requestsInFlight() const
+{
+    std::lock_guard lock(m_countMutex);
+    return int(m_inFlight.size());
+}
+
+httplib::Server::Handler HttpsTestServer::held(std::string gate, httplib::Server::Handler handler)
+{
+    return [this, gate, handler](const httplib::Request &request, httplib::Response &response) {
+        {
+            std::unique_lock lock(m_mutex);
+            Gate &at = m_gates[gate];
+            ++at.waiting;
+            m_wake.wait(lock, [this, &at] { return at.released || m_stopping; });
+            --at.waiting;
+        }
+        handler(request, response);
+    };
+}
+
+int HttpsTestServer::heldAt(const std::string &gate) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_gates.find(gate);
+    return found == m_gates.end() ? 0 : found->second.waiting;
+}
+
+void HttpsTestServer::release(const std::string &gate)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_gates[gate].released = true;
+    }
+    m_wake.notify_all();
+}
+
 void HttpsTestServer::requestStarted(const httplib::Request &request)
 {
+    m_connections->track(m_port, request.remote_port);
     std::lock_guard lock(m_countMutex);
     ++m_requestCount;
     m_inFlight.insert(&request);

@@ -12,8 +12,13 @@
 // bit by bit must be of another type (application/octet-stream, text/event-stream). The server counts requests with its
 // pre-routing handler and logger: do not replace those two.
 //
-// Lifetime: listening when the constructor returns; the destructor (or stop()) wakes every handler
-// that waits (stalled, slow) and joins the server's threads.
+// Gates hold answers until the test lets them go: a handler made by held() waits at its gate until
+// release(), so a test can act while an answer is certainly still to come, and heldAt() tells when
+// the requests it expects are all there.
+//
+// Lifetime: listening when the constructor returns; the destructor (or stop()) opens every gate,
+// wakes every handler that waits (stalled, slow), shuts down the connections clients keep alive
+// and joins the server's threads.
 
 #include <QList>
 #include <QSslCertificate>
@@ -23,6 +28,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <map>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -58,6 +64,15 @@ public:
     int maxInFlight() const;
     // Starts both counts again from the requests in flight now.
     void resetCounts();
+    // Requests routed whose last bytes have not been sent (or failed to be) yet.
+    int requestsInFlight() const;
+
+    // Runs `handler` once `gate` is released (at once when it already is, or when the server stops).
+    httplib::Server::Handler held(std::string gate, httplib::Server::Handler handler);
+    // How many requests wait at `gate` now (a test polls it while its event loop runs the client).
+    int heldAt(const std::string &gate) const;
+    // Lets every request at `gate` go on, and those that reach it later.
+    void release(const std::string &gate);
 
     // Waits for `delay` in a handler; returns early with false when the server is stopping.
     bool pause(std::chrono::milliseconds delay);
@@ -86,17 +101,27 @@ public:
     void stop();
 
 private:
+    class ConnectionTracker;
+    class TrackingQueue;
+
     void requestStarted(const httplib::Request &request);
     void requestAnswered(const httplib::Request &request, httplib::Response &response);
     void requestEnded(const httplib::Request *request);
 
+    std::shared_ptr<ConnectionTracker> m_connections; // outlives m_server's threads
     std::unique_ptr<httplib::SSLServer> m_server;
     std::thread m_thread;
     int m_port = 0;
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    struct Gate
+    {
+        bool released = false;
+        int waiting = 0;
+    };
+    std::map<std::string, Gate> m_gates; // under m_mutex
 
     mutable std::mutex m_countMutex;
     std::set<const httplib::Request *> m_inFlight; // routed, last bytes not yet sent
