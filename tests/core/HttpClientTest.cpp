@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -376,12 +377,15 @@ TEST_F(HttpClientTest, DestroyingTheClientEndsItsRequests)
 
 TEST_F(HttpClientTest, ServerCountsRequestsInFlight)
 {
-    // Slow enough that the three requests overlap even when their handshakes queue on a busy machine.
-    server.get("/slow", server.slowBody({"x"}, 800ms));
+    // The answers wait until all three requests are in, so the three certainly overlap however
+    // long their handshakes take.
+    server.get("/slow", server.held("three", server.slowBody({"x"}, 10ms)));
     server.get("/dropped", server.droppedBody("partial", 100));
     auto one = client.send(get(QStringLiteral("/slow")));
     auto two = client.send(get(QStringLiteral("/slow")));
     auto three = client.send(get(QStringLiteral("/slow")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heldAt("three") == 3; }, 20000));
+    server.release("three");
     EXPECT_TRUE(test::await(std::move(one)).ok());
     EXPECT_TRUE(test::await(std::move(two)).ok());
     EXPECT_TRUE(test::await(std::move(three)).ok());
