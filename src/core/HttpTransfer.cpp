@@ -90,6 +90,12 @@ HttpTransfer::HttpTransfer(QNetworkReply *reply, const HttpRequest &request, con
     // Qt's own transfer time-out ends as OperationCanceledError, like an abort; ours records why.
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpTransfer::restartIdleTimer);
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpTransfer::restartIdleTimer);
+    // Setting up a connection moves bytes too: each step gives the next its own full time-out, so
+    // a request waiting for a connection or a handshake on a busy machine does not spend the time
+    // meant for the server's answer (which starts once the request has been written).
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, &HttpTransfer::restartIdleTimer);
+    connect(reply, &QNetworkReply::encrypted, this, &HttpTransfer::restartIdleTimer);
+    connect(reply, &QNetworkReply::requestSent, this, &HttpTransfer::restartIdleTimer);
 
     if (request.timeout.count() > 0) {
         m_idleTimer.setSingleShot(true);

@@ -38,7 +38,8 @@ struct HttpRequest
     QList<HttpHeader> headers;
     QByteArray body;
     // Inactivity time-out: the transfer fails when no byte moves for this long (like the platform
-    // session's per-request time-out, which also restarts with every byte). Zero or less: none.
+    // session's per-request time-out, which also restarts with every byte). Starting to connect,
+    // finishing the TLS handshake and having written the request restart it too. Zero or less: none.
     std::chrono::milliseconds timeout = std::chrono::seconds(20);
     // Overall deadline ("request deadline"): the whole exchange, from sending to the last byte of
     // the body, ends within it however steadily a server trickles bytes; then it fails as TimedOut.

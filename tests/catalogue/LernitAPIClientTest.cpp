@@ -331,7 +331,8 @@ TEST_F(LernitAPIClientTest, TimeOutIsARetriedTransportFailureNotACancellation)
     pages.page(2, server.stalled());
     LernitAPIClient::Settings settings;
     settings.sleep = sleeps.sleep();
-    settings.requestTimeout = 1s; // room for handshakes on a busy machine
+    // Runs out on the stalled answer: connecting and the handshake (a process's first is slow) each restart it.
+    settings.requestTimeout = 1s;
     const auto result = test::await(test::clientFor(server, std::move(settings)).fetchCatalog());
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(pages.requests(2), 2);
@@ -340,7 +341,7 @@ TEST_F(LernitAPIClientTest, TimeOutIsARetriedTransportFailureNotACancellation)
     pages.page(1, server.stalled());
     LernitAPIClient::Settings again;
     again.sleep = sleeps.sleep();
-    again.requestTimeout = 1s; // room for handshakes on a busy machine
+    again.requestTimeout = 1s;
     const auto first = test::await(test::clientFor(server, std::move(again)).fetchCatalog());
     ASSERT_FALSE(first.ok());
     EXPECT_FALSE(first.error().isCancellation());
