@@ -3,6 +3,7 @@
 #include "LearningFolder.h"
 #include "SecureFetchUrl.h"
 #include "core/AtomicFile.h"
+#include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 #include "core/JsonRead.h"
 #include "core/Publish.h"
@@ -305,7 +306,8 @@ void OfflineLibrary::startCoverDownload(const QUrl &imageURL, qint64 lernitID)
         earlier->cancel.cancel();
     m_coverAttempts.insert(lernitID, attempt);
     setDownloading(lernitID, true);
-    downloadCover(QPointer<OfflineLibrary>(this), m_session, imageURL, lernitID, attempt);
+    // Counted like all detached work, so whoever must know that no late attempt is left can wait for it.
+    core::startDetached(downloadCover(QPointer<OfflineLibrary>(this), m_session, imageURL, lernitID, attempt));
 }
 
 QCoro::Task<> OfflineLibrary::downloadCover(

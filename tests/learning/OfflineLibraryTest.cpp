@@ -4,6 +4,7 @@
 #include "learning/OfflineLibrary.h"
 
 #include "OfflineTestSupport.h"
+#include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 #include "demo-platform/DemoCatalogue.h"
 #include "demo-platform/DemoFileRoutes.h"
@@ -198,19 +199,33 @@ TEST_F(OfflineLibraryTest, ALateCoverChangesNothingAfterRemovalOrClearing)
 {
     const QByteArray png = demo::DemoCatalogue::coverImage(8);
     const std::string half = png.left(png.size() / 2).toStdString(), rest = png.mid(png.size() / 2).toStdString();
-    server.get("/img/slow", server.slowBody({half, rest}, 300ms, "image/png"));
-    const QString slow = server.url(QStringLiteral("/img/slow")).toString();
+    // Each attempt's answer waits in the server until the removal has happened.
+    const auto heldCover = [&](const std::string &gate) {
+        const std::string path = "/img/" + gate;
+        server.get(path, server.held(gate, server.slowBody({half, rest}, 10ms, "image/png")));
+        return server.url(QString::fromStdString(path)).toString();
+    };
+    // Lets the held answer go and waits until it has ended in the server and the attempt has ended
+    // in the library.
+    const auto releaseAndSettle = [&](const std::string &gate) {
+        server.release(gate);
+        return waitUntil([&] {
+            return server.heldAt(gate) == 0 && server.requestsInFlight() == 0
+                && core::DetachedTasks::instance().running() == 0;
+        });
+    };
 
     for (const bool clearAll : {false, true}) {
         SCOPED_TRACE(clearAll ? "removeAll" : "remove");
+        const std::string gate = clearAll ? "removeAll" : "remove";
+        const QString slow = heldCover(gate);
         auto library = open();
         ASSERT_TRUE(library->save(lernit(8, slow)).ok());
         ASSERT_TRUE(library->downloadingIDs().contains(8));
+        ASSERT_TRUE(waitUntil([&] { return server.heldAt(gate) == 1; }));
         ASSERT_TRUE((clearAll ? library->removeAll() : library->remove(8)).ok());
         EXPECT_TRUE(library->downloadingIDs().isEmpty());
-        // Let the server's answer run its course.
-        QDeadlineTimer settle(800ms);
-        waitUntil([&] { return settle.hasExpired(); });
+        ASSERT_TRUE(releaseAndSettle(gate));
         EXPECT_TRUE(library->coverIDs().isEmpty());
         EXPECT_TRUE(library->failedCoverIDs().isEmpty());
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("8-cover"))));
@@ -220,13 +235,14 @@ TEST_F(OfflineLibraryTest, ALateCoverChangesNothingAfterRemovalOrClearing)
     }
 
     // A removal and a new save while the first attempt still runs: only the new attempt counts.
+    const QString slow = heldCover("superseded");
     auto library = open();
     ASSERT_TRUE(library->save(lernit(8, slow)).ok());
+    ASSERT_TRUE(waitUntil([&] { return server.heldAt("superseded") == 1; }));
     ASSERT_TRUE(library->remove(8).ok());
     ASSERT_TRUE(library->save(lernit(8, coverOn(8))).ok());
     ASSERT_TRUE(waitUntil([&] { return idle(*library); }));
-    QDeadlineTimer settle(800ms);
-    waitUntil([&] { return settle.hasExpired(); });
+    ASSERT_TRUE(releaseAndSettle("superseded"));
     EXPECT_EQ(library->coverIDs(), QSet<qint64>({8}));
     EXPECT_EQ(readFile(path(QStringLiteral("8-cover"))), png);
 }
