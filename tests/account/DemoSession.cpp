@@ -6,6 +6,7 @@
 #include "support/TestCertificates.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QUuid>
@@ -91,6 +92,12 @@ std::unique_ptr<account::AuthenticationStore> DemoSession::store(Browser browser
         account::VarnelOAuthHTTPClient(
             account::OAuthConfiguration::forSignInHost(m_oidc->hostAndPort(), demoSessionScheme), &http),
         apiClient(), std::move(web));
+}
+
+void DemoSession::stopPlatform()
+{
+    http.manager()->clearConnectionCache();
+    platform->stop();
 }
 
 std::optional<account::OAuthTokenSet> DemoSession::saved(account::AuthenticationStore *store)

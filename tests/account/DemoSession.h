@@ -46,6 +46,10 @@ public:
     // A store as the app builds it after each start.
     std::unique_ptr<account::AuthenticationStore> store(Browser browser);
 
+    // The platform goes away as the network would: the connections this session keeps alive are
+    // closed first, so the platform's stop does not wait for them to time out.
+    void stopPlatform();
+
     // The saved token set, after the store's queued keyring operations have run.
     std::optional<account::OAuthTokenSet> saved(account::AuthenticationStore *store = nullptr);
 

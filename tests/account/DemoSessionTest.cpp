@@ -172,7 +172,7 @@ TEST(DemoSession, ARestoreWhileThePlatformCannotBeReachedEndsSignedOutWithoutAMe
         ASSERT_TRUE(demo.saved(first.get()).has_value());
     }
     // The platform goes away (no network): the next start cannot load the account.
-    demo.platform->stop();
+    demo.stopPlatform();
     auto second = demo.store(DemoSession::Browser::None);
     test::await(second->restoreSession());
     EXPECT_EQ(second->phase(), AuthenticationStore::Phase::signedOut);
