@@ -96,12 +96,20 @@ protected:
         return {*catalog, *courses, *featured, *learningStore, *positions, *downloads, authentication()};
     }
 
+    // The page loads the stores in turn; a load asked for while one runs returns at once, so the
+    // calls below only start what has not started, and the wait is for what the stores publish at
+    // the end (the demo platform serves Lernits, Courses and featured picks).
     void waitForStores()
     {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !catalog->lernits().isEmpty() && !catalog->isLoading() && !catalog->isRefreshing(); }, 20000));
         test::await(courses->load(catalogue::Force::No));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !courses->courses().isEmpty() && !courses->isLoading() && !courses->isRefreshing(); }, 20000));
         test::await(featured->refresh(catalogue::Force::No));
+        // Both lists arrived (lastUpdated) and the refresh, which loads while nothing is shown,
+        // has ended with its cache write.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return featured->lastUpdated() && !featured->isLoading(); }, 20000));
         settle();
     }
 
