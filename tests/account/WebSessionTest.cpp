@@ -295,7 +295,10 @@ TEST(WebSessionTest, ADifferentAccountOpensAPrivateWindowOfTheBrowserFound)
     QFile firefox(desktop.filePath(QStringLiteral("firefox")));
     ASSERT_TRUE(firefox.open(QIODevice::WriteOnly));
     firefox.write(
-        QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n").arg(record).toUtf8());
+        // Written aside and renamed, so the record appears whole or not at all.
+        QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part' && mv '%1.part' '%1'\n")
+            .arg(record)
+            .toUtf8());
     firefox.close();
     firefox.setPermissions(firefox.permissions() | QFile::ExeOwner);
     core::WebBrowserLookupSettings lookup;
@@ -308,8 +311,7 @@ TEST(WebSessionTest, ADifferentAccountOpensAPrivateWindowOfTheBrowserFound)
     VarnelWebAuthenticationSession session(std::make_unique<SystemBrowserLauncher>(lookup));
 
     auto attempt = session.authorize(page, scheme, BrowserSession::Ephemeral);
-    for (int i = 0; i < 200 && !QFile::exists(record); ++i)
-        QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
     QFile arguments(record);
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(arguments.readAll()),

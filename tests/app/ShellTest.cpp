@@ -528,9 +528,7 @@ TEST_F(ShellTest, ALinkNothingCanOpenIsToldToTheLearner)
     for (const char *name : {"action-open-platform", "action-help-support"}) {
         window.findChild<QAction *>(QLatin1String(name))->trigger();
         QDialog *shown = nullptr;
-        for (int i = 0; i < 300 && !(shown = shownNotice()); ++i)
-            QTest::qWait(50);
-        ASSERT_NE(shown, nullptr) << name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = shownNotice()) != nullptr; }, 15000)) << name;
         const QUrl address
             = QLatin1String(name) == QLatin1String("action-open-platform") ? platformHomeURL() : supportPageURL();
         auto *message = shown->findChild<InlineNotice *>(QStringLiteral("address-not-opened-message"));
