@@ -60,6 +60,11 @@ LernitImage::Content LernitImage::content() const
     return Content::Placeholder;
 }
 
+bool LernitImage::isFading() const
+{
+    return m_fade->state() == QAbstractAnimation::Running;
+}
+
 void LernitImage::setLocalURL(std::optional<QUrl> localURL)
 {
     if (localURL == m_localURL)
@@ -119,6 +124,7 @@ void LernitImage::startLocalRead()
 {
     ++m_localGeneration;
     m_localLoadFailed = false;
+    m_localReading = false;
     if (!m_localURL) {
         m_localImage = QImage();
         contentMayHaveChanged();
@@ -130,6 +136,7 @@ void LernitImage::startLocalRead()
         localRead(m_localGeneration, QImage());
         return;
     }
+    m_localReading = true;
     core::startDetached(this, CoverImageLoader::loadFile(path),
         [generation = m_localGeneration](
             LernitImage *self, const QImage &image) { self->localRead(generation, image); });
@@ -140,6 +147,7 @@ void LernitImage::localRead(quint64 generation, const QImage &image)
 {
     if (m_localGeneration != generation)
         return;
+    m_localReading = false;
     m_localImage = image;
     m_localLoadFailed = image.isNull();
     contentMayHaveChanged();
@@ -157,6 +165,7 @@ void LernitImage::remoteFetched(quint64 generation, const QImage &image)
 void LernitImage::cancelWork()
 {
     ++m_localGeneration;
+    m_localReading = false;
     ++m_remoteGeneration;
     m_remoteCancel.cancel();
     if (m_remotePhase == RemotePhase::Loading)
@@ -211,8 +220,7 @@ void LernitImage::paintEvent(QPaintEvent *)
     painter.setClipPath(shape);
     painter.fillRect(box, VarnelTheme::color(NamedColor::VSurfaceMuted));
 
-    const bool fading = m_fade->state() == QAbstractAnimation::Running;
-    if (fading) {
+    if (isFading()) {
         paintContent(painter, m_previous, box);
         painter.setOpacity(m_fade->currentValue().toReal());
     }

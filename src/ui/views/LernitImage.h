@@ -49,6 +49,11 @@ public:
     bool localLoadFailed() const { return m_localLoadFailed; }
     bool hasLocalImage() const { return !m_localImage.isNull(); }
     Content content() const;
+    // True while this view reads its saved file or fetches its cover address: what it shows may
+    // still change when that ends. A hidden view has nothing running.
+    bool isLoading() const { return m_localReading || m_remotePhase == RemotePhase::Loading; }
+    // True while a change of content fades in.
+    bool isFading() const;
 
     // A widget kept over the bottom-trailing corner, `inset` points from both edges.
     void setOverlay(QWidget *overlay, int inset);
@@ -92,6 +97,7 @@ private:
 
     QImage m_localImage;
     bool m_localLoadFailed = false;
+    bool m_localReading = false;
     RemotePhase m_remotePhase = RemotePhase::Idle;
     QImage m_remoteImage;
     core::CancelToken m_remoteCancel;
