@@ -30,6 +30,9 @@ public:
 
     static constexpr int coverHeight = 150;
     bool hasImage() const { return !m_image.isNull(); }
+    // True while the image is fetched: the cover may still change when that ends. A hidden cover
+    // fetches nothing.
+    bool isLoading() const { return m_fetching; }
 
 Q_SIGNALS:
     void imageLoaded();
