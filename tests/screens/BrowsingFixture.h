@@ -16,8 +16,11 @@
 #include "demo-platform/DemoRoutes.h"
 #include "learning/OfflineLibrary.h"
 #include "screens/BrowsingPages.h"
+#include "screens/CourseCover.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
+#include "support/Settle.h"
+#include "ui/views/LernitImage.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -92,6 +95,22 @@ protected:
     {
         for (int i = 0; i < rounds; ++i)
             QApplication::processEvents();
+    }
+
+    // Whether every cover shown under `root` has arrived (or given up) and finished fading in.
+    static bool coversSettled(const QWidget &root)
+    {
+        for (const ui::LernitImage *cover : root.findChildren<ui::LernitImage *>()) {
+            if (cover->isVisible()
+                && (cover->isLoading() || cover->isFading()
+                    || cover->content() == ui::LernitImage::Content::RemoteLoading))
+                return false;
+        }
+        for (const screens::CourseCover *cover : root.findChildren<screens::CourseCover *>()) {
+            if (cover->isVisible() && cover->isLoading())
+                return false;
+        }
+        return true;
     }
 
     test::HttpsTestServer server;

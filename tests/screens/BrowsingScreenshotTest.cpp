@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <functional>
+
 using namespace browsingtest;
 using namespace screens;
 
@@ -55,10 +57,12 @@ class ScreenshotTest : public BrowsingFixture
 protected:
     void TearDown() override { applyScheme(ui::ColorScheme::Light); }
 
-    // Lets covers arrive (the demo server answers at once) and layouts settle, then writes the PNG.
-    QImage shoot(QWidget *widget, const QString &name, ui::ColorScheme scheme)
+    // Waits until `ready` holds and the covers have arrived and faded in, lets layouts settle, then
+    // writes the PNG.
+    QImage shoot(QWidget *widget, const QString &name, ui::ColorScheme scheme,
+        const std::function<bool()> &ready = [] { return true; })
     {
-        QTest::qWait(1200);
+        EXPECT_TRUE(test::waitUntilSettled([&] { return ready() && coversSettled(*widget); })) << name.toStdString();
         settle(10);
         const QImage image = widget->grab().toImage();
         const QString path
@@ -90,13 +94,15 @@ TEST_F(ScreenshotTest, Explore)
         for (const Size &size : sizes) {
             auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, pages());
             inWindow(view, size.size);
-            const QImage image = shoot(window.get(), QStringLiteral("explore-") + QLatin1String(size.name), scheme);
+            const QImage image = shoot(window.get(), QStringLiteral("explore-") + QLatin1String(size.name), scheme,
+                [view] { return view->contentState() == DiscoverView::ContentState::Results; });
             expectCanvasAt(image, QPoint(4, image.height() - 4), scheme);
 
-            // A search in progress and one without results.
+            // A search without results, once it has settled.
             view->search().setText(QStringLiteral("zzqx"));
-            QTest::qWait(250);
-            shoot(window.get(), QStringLiteral("explore-no-results-") + QLatin1String(size.name), scheme);
+            shoot(window.get(), QStringLiteral("explore-no-results-") + QLatin1String(size.name), scheme, [view] {
+                return !view->search().isSettling() && view->contentState() == DiscoverView::ContentState::NoResults;
+            });
             window.reset();
         }
     }
@@ -110,7 +116,12 @@ TEST_F(ScreenshotTest, ExploreUnavailable)
         applyScheme(scheme);
         auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, pages());
         inWindow(view, sizes[0].size);
-        shoot(window.get(), QStringLiteral("explore-unavailable"), scheme);
+        // Each showing starts another refresh, which fails too: the picture is of its end, not of
+        // the placeholder cards shown while it runs.
+        shoot(window.get(), QStringLiteral("explore-unavailable"), scheme, [&] {
+            return view->contentState() == DiscoverView::ContentState::Unavailable && !catalog->isLoading()
+                && !catalog->isRefreshing();
+        });
         window.reset();
     }
 }
@@ -124,7 +135,6 @@ TEST_F(ScreenshotTest, Courses)
         for (const Size &size : sizes) {
             auto *view = new CoursesView(*courses, *catalog, *session.store, pages());
             inWindow(view, size.size);
-            QTest::qWait(600); // covers
             const QImage image = shoot(window.get(), QStringLiteral("courses-") + QLatin1String(size.name), scheme);
             expectCanvasAt(image, QPoint(4, image.height() - 4), scheme);
             window.reset();

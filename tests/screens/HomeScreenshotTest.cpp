@@ -61,7 +61,7 @@ protected:
                 QWidget *view = make();
                 inWindow(view, size.size);
                 waitForStores();
-                QTest::qWait(1200);
+                EXPECT_TRUE(test::waitUntilSettled([&] { return coversSettled(*window); }));
                 settle(10);
                 const QImage image = window->grab().toImage();
                 const QString path = homeOutputFolder() + QLatin1Char('/') + name + QLatin1Char('-')
