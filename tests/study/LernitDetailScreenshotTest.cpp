@@ -6,8 +6,10 @@
 
 #include "DetailPageFixture.h"
 #include "study/LernitContentSection.h"
+#include "support/Settle.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/LernitImage.h"
 
 #include <QImage>
 
@@ -35,6 +37,18 @@ double detailContrast(const QColor &a, const QColor &b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether the page's cover shows what it will keep showing: it has arrived (or given up) and
+// finished fading in.
+bool coverSettled(const QWidget &root)
+{
+    for (const ui::LernitImage *cover : root.findChildren<ui::LernitImage *>()) {
+        if (cover->isVisible()
+            && (cover->isLoading() || cover->isFading() || cover->content() == ui::LernitImage::Content::RemoteLoading))
+            return false;
+    }
+    return true;
 }
 
 void applyDetailScheme(ui::ColorScheme scheme)
@@ -79,7 +93,7 @@ protected:
             for (const Size &size : {Size {"wide", QSize(1280, 1500)}, Size {"narrow", QSize(640, 2600)}}) {
                 open(lernit, size.size);
                 waitForPage();
-                QTest::qWait(600); // the cover arrives and fades in
+                EXPECT_TRUE(test::waitUntilSettled([&] { return coverSettled(*window); }));
                 settle(10);
                 EXPECT_EQ(page->contentSection()->body(), body);
                 expectReadableTexts(scheme);

@@ -7,8 +7,10 @@
 #include "ai/panel/AskAIPanel.h"
 #include "study/pdf/DocumentStudyLoader.h"
 #include "study/pdf/views/DocumentStudyViewer.h"
+#include "study/pdf/views/FittingPDFView.h"
 #include "study/viewer/BookmarkedStudyView.h"
 #include "study/viewer/LernitComponentViewer.h"
+#include "support/Settle.h"
 #include "support/TestPdf.h"
 #include "ui/VarnelTheme.h"
 
@@ -16,6 +18,7 @@
 #include <QTest>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -81,9 +84,12 @@ protected:
         return context;
     }
 
-    void shoot(QWidget *widget, const QString &name, ui::ColorScheme scheme)
+    // Waits until no page, thumbnail or search runs on the pool, nor any detached work, for a whole
+    // turn of the event loop (a finished render may start the next one), then writes the PNG.
+    void shoot(QWidget *widget, const QString &name, ui::ColorScheme scheme,
+        const std::function<bool()> &ready = [] { return true; })
     {
-        QTest::qWait(600);
+        EXPECT_TRUE(test::waitUntilSettled(ready)) << name.toStdString();
         settle(10);
         const QImage image = widget->grab().toImage();
         const QString path = screenshotFolder() + QStringLiteral("/study-viewer-") + name
@@ -109,7 +115,10 @@ TEST_F(ViewerScreenshotTest, DocumentWithSidePanelAndSheet)
             viewer.findChild<study::DocumentStudyViewer *>(QStringLiteral("component-pdf-viewer"))->goToPage(3);
             viewer.selectionChanged(QStringLiteral("the entropy of a source"), 3);
             viewer.setShowsAI(true);
-            shoot(&viewer, size.width() > 900 ? QStringLiteral("pdf-side-panel") : QStringLiteral("pdf-sheet"), scheme);
+            const auto *page = viewer.findChild<study::FittingPDFView *>();
+            ASSERT_NE(page, nullptr);
+            shoot(&viewer, size.width() > 900 ? QStringLiteral("pdf-side-panel") : QStringLiteral("pdf-sheet"), scheme,
+                [page] { return page->currentPageIndex() == 2 && page->renderedPageIndex() == 2; });
         }
     }
 }
