@@ -3,6 +3,7 @@
 // each rendering has the scheme's canvas or surface colour where expected.
 
 #include "SessionFixture.h"
+#include "support/Settle.h"
 #include "ui/MotionPreference.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/AboutVarnelView.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -180,13 +180,11 @@ TEST_P(ScreenshotTest, LernitCards)
     std::unique_ptr<QWidget> view(onCanvas(grid));
     view->resize(460, 700);
     view->show();
-    // Let the saved cover load.
-    QElapsedTimer timer;
-    timer.start();
+    // The saved cover is read off the GUI thread; motion is reduced, so it shows without a fade.
     auto *saved = grid->findChild<LernitCard *>(QStringLiteral("lernit-card-12"));
     ASSERT_NE(saved, nullptr);
-    while (!saved->cover()->hasLocalImage() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(test::waitUntilSettled([saved] { return !saved->cover()->isLoading(); }));
+    EXPECT_TRUE(saved->cover()->hasLocalImage());
     shoot(view.get(), {460, 700}, QStringLiteral("lernit-cards"), GetParam());
 }
 

@@ -155,7 +155,8 @@ TEST_F(CoverTest, RemoteFailuresAndRefusedAddressesShowThePlaceholder)
     LernitImage refused(lernitWith(6, plain), std::nullopt, 58, 12, 22, nullptr, &loader);
     refused.show();
     EXPECT_EQ(refused.content(), Content::Placeholder);
-    QTest::qWait(50);
+    // Only a fetch sends a request, and none was started: nothing can reach the server later.
+    EXPECT_FALSE(refused.isLoading());
     EXPECT_EQ(server.requestCount(), before);
 }
 
@@ -521,17 +522,20 @@ TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt
         {Qt::Key_Return, Qt::ControlModifier, 0},
         {Qt::Key_Escape, Qt::NoModifier, 0},
     };
+    // animateClick holds a button down and clicks when it lets go a moment later; a key that
+    // clicks nothing leaves the button up at once, with nothing to come.
     for (const auto &c : cases) {
         push->setFocus();
         QSignalSpy clicked(push, &QPushButton::clicked);
         QTest::keyClick(push, c.key, c.modifiers);
-        QTest::qWait(200); // animateClick releases after a moment
+        EXPECT_EQ(push->isDown(), c.clicks > 0) << int(c.key) << " " << int(c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !push->isDown(); }));
         EXPECT_EQ(clicked.size(), c.clicks) << int(c.key) << " " << int(c.modifiers);
     }
 
     check->setFocus();
     QTest::keyClick(check, Qt::Key_Return);
-    QTest::qWait(200);
+    EXPECT_FALSE(check->isDown());
     EXPECT_FALSE(check->isChecked());
 
     // In a dialog the auto-default button answers Return by itself: exactly one click.
@@ -548,7 +552,8 @@ TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt
     QApplication::setActiveWindow(&dialog);
     ok->setFocus();
     QTest::keyClick(ok, Qt::Key_Return);
-    QTest::qWait(200);
+    // A second, animated click from our filter would still hold the button down.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ok->isDown(); }));
     EXPECT_EQ(okClicks, 1);
 }
 
