@@ -325,7 +325,7 @@ TEST_F(LibraryViewTest, PaddingsAndGridSpacingStayRegularAtEveryWidth)
     auto *grid = child<screens::VirtualCardGrid>(view, "library-notes");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->spacing(), 20);
-    saveScreenshots(window.get(), QStringLiteral("library-notes-narrow"));
+    saveScreenshots(window.get(), QStringLiteral("library-one-note-narrow"));
     window->resize(2400, 800);
     settle();
     EXPECT_LE(view->scrollArea()->columnWidget()->width(), 1180);
