@@ -286,7 +286,10 @@ TEST_F(CatalogStoreTest, ACancelledFetchChangesOnlyTheProgressFlags)
 
 TEST_F(CatalogStoreTest, ATimedOutFetchIsAFailureNotACancellation)
 {
-    timeout = 150ms;
+    // The idle time-out starts again at each step of setting up a connection, so a step of it -
+    // not the whole set-up - must fit: a TLS handshake under the sanitizers on a busy machine can
+    // take longer than 150 ms, and then the attempt never reached the server.
+    timeout = 1s;
     pages.page(1, server.stalled());
     auto store = makeStore();
     test::await(store->refresh(Force::Yes));
