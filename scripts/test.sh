@@ -84,6 +84,13 @@ kill_tree() {
 trap 'kill_tree "$tsan_pid"' EXIT
 
 phase "Tests"
+# ctest starts the cases that took longest last time first, so that no long case starts at the end
+# while the other processors idle; a fresh build has no last time, so it starts from ours.
+costs=build-test/Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp tests/ctest-costs.txt "$costs"
+fi
 if [ -x tools/with-test-session.sh ]; then
     tools/with-test-session.sh ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 else
