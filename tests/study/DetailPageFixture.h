@@ -74,6 +74,7 @@ struct LearnerState
     std::map<qint64, ComponentReply> replies;
     std::string enrolled = R"({"data":[]})";
     std::atomic<int> componentRequests {0};
+    std::atomic<int> componentAnswers {0}; // handlers that have returned, their answer made
 };
 
 inline std::string componentsBody(const QList<catalogue::LernitComponent> &components)
@@ -182,6 +183,7 @@ protected:
                     peer->pause(std::chrono::milliseconds(reply.delayMs));
                 response.status = reply.status;
                 response.set_content(reply.body, "application/json");
+                ++state->componentAnswers;
             });
         demo::installDemoFileRoutes(server.server(), server.url({}).toString());
         // Files that need no token: the platform-host rule sends none to this test host.
@@ -296,6 +298,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return page->model().didAttemptDetail() && !page->model().isLoadingComponents(); }, 20000));
         settle();
+    }
+
+    // Runs the event loop until every detached task (loads, writes) has ended and its result has
+    // been handled.
+    static bool waitForDetachedWork()
+    {
+        return QTest::qWaitFor([] { return core::DetachedTasks::instance().running() == 0; }, 20000);
+    }
+
+    // Runs the event loop until the server has answered every components request it received and
+    // the loads that sent them have ended: a late reply has then met the page.
+    bool waitForComponentReplies()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return learner->componentAnswers.load() == learner->componentRequests.load()
+                    && core::DetachedTasks::instance().running() == 0;
+            },
+            20000);
     }
 
     template <class T> T *find(const QString &name) const { return window->findChild<T *>(name); }

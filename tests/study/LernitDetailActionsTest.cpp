@@ -313,7 +313,7 @@ TEST_F(LernitDetailActions, SavedDetailsFollowTheCatalogueButAStandInNeverReplac
     standIn.title = QStringLiteral("Bookmark title");
     open(catalogue::Lernit(standIn));
     waitForPage();
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForDetachedWork()); // the page's writes of the saved details and the opening
     EXPECT_EQ(offline->record(424242)->lernit.description(), QStringLiteral("Saved description"));
     EXPECT_EQ(learningStore->record(424242)->lernitSnapshot->description, QStringLiteral("Saved description"));
     EXPECT_TRUE(learningStore->record(424242)->lastOpenedAt.has_value());

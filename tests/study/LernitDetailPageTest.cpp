@@ -287,7 +287,7 @@ TEST_F(LernitDetailPage, ALoadEndingAfterSignOutOrAfterANewerLoadChangesNothing)
     auth->resetLocalSignIn();
     settle();
     EXPECT_FALSE(page->model().isLoadingComponents());
-    QTest::qWait(900); // the slow reply arrives for a session that has ended
+    ASSERT_TRUE(waitForComponentReplies()); // the slow reply arrives for a session that has ended
     settle();
     EXPECT_TRUE(page->model().components().isEmpty());
     EXPECT_FALSE(page->model().didLoadComponents());
@@ -303,7 +303,7 @@ TEST_F(LernitDetailPage, ALoadEndingAfterSignOutOrAfterANewerLoadChangesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->model().isLoadingComponents(); }, 20000));
     ASSERT_EQ(page->model().components().size(), 1);
     EXPECT_EQ(page->model().components().first().id, 112);
-    QTest::qWait(900);
+    ASSERT_TRUE(waitForComponentReplies());
     settle();
     EXPECT_EQ(page->model().components().first().id, 112);
     EXPECT_FALSE(page->model().isLoadingComponents());
