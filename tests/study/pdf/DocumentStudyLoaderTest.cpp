@@ -5,6 +5,7 @@
 #include "study/pdf/DocumentStudyLoader.h"
 
 #include "account/BearerTokenRule.h"
+#include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 #include "study/pdf/PdfStudyTexts.h"
 #include "support/HttpsTestServer.h"
@@ -84,6 +85,18 @@ protected:
     static bool fingerprinted(DocumentStudyLoader &loader)
     {
         return QTest::qWaitFor([&] { return loader.contentFingerprint().has_value(); }, 20000);
+    }
+
+    // Runs the event loop until every fetch and fingerprint the loaders started has ended and its
+    // result has met its loader (or found it gone).
+    static bool fetchesEnded()
+    {
+        return QTest::qWaitFor([] { return core::DetachedTasks::instance().running() == 0; }, 20000);
+    }
+
+    QStringList downloadedFiles() const
+    {
+        return QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     QString writePdf(const QString &name, int pages)
@@ -298,26 +311,30 @@ TEST_F(DocumentStudyLoaderTest, BadBodiesEndWithAClearSentenceThatNamesNoAddress
     server.get("/declared-huge", server.hugeBody(uint64_t(1) << 40, test::HttpsTestServer::Framing::Length));
     server.get("/stall", server.stalled());
 
+    // Only the stalled line waits out its idle time, shortened so the test need not wait a minute;
+    // a body that merely arrives late on a busy machine keeps the real one.
+    const std::chrono::milliseconds usual = DocumentStudyLoader::Settings().idleTimeout;
     struct Case
     {
         QString path;
         QString sentence;
+        std::chrono::milliseconds idleTimeout;
     };
     const std::vector<Case> cases {
-        {QStringLiteral("/html"), QStringLiteral("This file could not be read as a PDF.")},
-        {QStringLiteral("/empty"), QStringLiteral("This file could not be read as a PDF.")},
-        {QStringLiteral("/zero-pages"), QStringLiteral("This document has no pages.")},
-        {QStringLiteral("/dropped"), study::pdf_texts::transportFailed()},
-        {QStringLiteral("/cut"), QStringLiteral("This file could not be read as a PDF.")},
-        {QStringLiteral("/endless"), QStringLiteral("This document is too large to open here.")},
-        {QStringLiteral("/declared-huge"), QStringLiteral("This document is too large to open here.")},
-        {QStringLiteral("/stall"), study::pdf_texts::timedOut()},
+        {QStringLiteral("/html"), QStringLiteral("This file could not be read as a PDF."), usual},
+        {QStringLiteral("/empty"), QStringLiteral("This file could not be read as a PDF."), usual},
+        {QStringLiteral("/zero-pages"), QStringLiteral("This document has no pages."), usual},
+        {QStringLiteral("/dropped"), study::pdf_texts::transportFailed(), usual},
+        {QStringLiteral("/cut"), QStringLiteral("This file could not be read as a PDF."), usual},
+        {QStringLiteral("/endless"), QStringLiteral("This document is too large to open here."), usual},
+        {QStringLiteral("/declared-huge"), QStringLiteral("This document is too large to open here."), usual},
+        {QStringLiteral("/stall"), study::pdf_texts::timedOut(), 500ms},
     };
     DocumentStudyLoader::Settings settings;
     settings.maxDocumentBytes = 4 << 20;
-    settings.idleTimeout = 500ms;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
+        settings.idleTimeout = c.idleTimeout;
         auto loader = makeLoader(settings);
         loader->load(std::nullopt, platform(c.path + QStringLiteral("?X-Amz-Signature=secret")), token);
         ASSERT_TRUE(settle(*loader));
@@ -369,7 +386,7 @@ TEST_F(DocumentStudyLoaderTest, SupersededLoadChangesNothing)
     ASSERT_TRUE(fingerprinted(*loader));
     const QString fingerprint = *loader->contentFingerprint();
     // The cancelled fetch ends meanwhile; it neither fails nor replaces the new document.
-    QTest::qWait(300);
+    ASSERT_TRUE(fetchesEnded());
     EXPECT_EQ(loader->state(), DocumentStudyLoader::State::ready(document));
     EXPECT_EQ(loader->contentFingerprint(), fingerprint);
 
@@ -382,7 +399,7 @@ TEST_F(DocumentStudyLoaderTest, SupersededLoadChangesNothing)
     second->reset();
     second->load(QUrl::fromLocalFile(path), std::nullopt, std::nullopt);
     const auto kept = second->state().document;
-    QTest::qWait(1000);
+    ASSERT_TRUE(fetchesEnded());
     EXPECT_EQ(second->state(), DocumentStudyLoader::State::ready(kept));
     ASSERT_TRUE(fingerprinted(*second));
     EXPECT_EQ(*second->contentFingerprint(), fingerprint);
@@ -417,9 +434,10 @@ TEST_F(DocumentStudyLoaderTest, ALoaderThatGoesMidFetchLeavesNothingBehind)
         auto loader = makeLoader();
         loader->load(std::nullopt, platform(QStringLiteral("/slow")), token);
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 10000));
-        QTest::qWait(100);
+        // Mid-fetch: the head has come and the partial file is open (the chunks come 400 ms apart).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !downloadedFiles().isEmpty(); }, 10000));
     }
-    QTest::qWait(1000); // the cancelled fetch ends and removes its partial file
+    ASSERT_TRUE(fetchesEnded()); // the cancelled fetch ends and removes its partial file
     EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
