@@ -73,6 +73,20 @@ protected:
     QLabel *indicator() { return viewer.findChild<QLabel *>(QStringLiteral("pdf-page-indicator")); }
     QToolButton *button(const char *name) { return viewer.findChild<QToolButton *>(QString::fromLatin1(name)); }
 
+    // Runs the event loop until no search or render is under way and a whole turn of the loop (the
+    // paints it owed included) started none.
+    bool settled()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (viewer.isBusy())
+                    return false;
+                QCoreApplication::processEvents();
+                return !viewer.isBusy();
+            },
+            20000);
+    }
+
     bool rendered()
     {
         return QTest::qWaitFor(
@@ -253,7 +267,7 @@ TEST_F(DocumentStudyViewerTest, SearchHighlightsStepsAndStopsAtTheEnds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.searchMatchCount() == 1; }, 10000));
     EXPECT_EQ(viewer.currentPage(), 7);
     viewer.setSearchTerm(QStringLiteral("no-such-word-anywhere"));
-    QTest::qWait(300);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(viewer.searchMatchCount(), 0);
     EXPECT_EQ(viewer.searchPositionText(), QString());
     viewer.setSearchTerm(QString());
@@ -385,7 +399,7 @@ TEST_F(DocumentStudyViewerTest, AFiveHundredPageDeckPagesSearchesAndRendersOnlyW
     EXPECT_EQ(viewer.currentPage(), 250);
     auto *strip = viewer.findChild<study::PdfThumbnailStrip *>(QStringLiteral("pdf-thumbnails"));
     EXPECT_EQ(strip->currentPageIndex(), 249);
-    QTest::qWait(500);
+    ASSERT_TRUE(settled());
     EXPECT_LT(strip->renderedCount(), 60); // the pages passed by, not the whole deck
 }
 

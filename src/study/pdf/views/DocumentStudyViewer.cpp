@@ -27,6 +27,7 @@ public:
     int currentMatch = -1; // index into matches
     QFutureWatcher<std::vector<PdfSearchMatch>> search;
     std::shared_ptr<std::atomic_bool> searchCancelled;
+    bool searchUnderWay = false; // the watcher's finished() is still to come
 };
 
 DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
@@ -146,6 +147,7 @@ void DocumentStudyViewer::setSearchTerm(const QString &term)
     d->searchCancelled.reset();
     if (d->document && !trimmed.isEmpty()) {
         d->searchCancelled = std::make_shared<std::atomic_bool>(false);
+        d->searchUnderWay = true;
         d->search.setFuture(QtConcurrent::run(findInDocument, d->document, trimmed, d->searchCancelled));
     }
     showHighlights();
@@ -154,6 +156,7 @@ void DocumentStudyViewer::setSearchTerm(const QString &term)
 
 void DocumentStudyViewer::searchFinished()
 {
+    d->searchUnderWay = false;
     // Only the search of the term and document shown now counts; an older one was cancelled.
     const std::shared_ptr<std::atomic_bool> cancelled = d->searchCancelled;
     if (!cancelled || cancelled->load() || !d->search.future().isValid())
@@ -169,6 +172,11 @@ void DocumentStudyViewer::searchFinished()
     }
     showHighlights();
     emit searchChanged();
+}
+
+bool DocumentStudyViewer::isBusy() const
+{
+    return d->searchUnderWay || d->page->isRendering() || d->strip->isRendering();
 }
 
 QString DocumentStudyViewer::searchTerm() const

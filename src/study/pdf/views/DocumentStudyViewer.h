@@ -66,6 +66,11 @@ public:
     bool hasNextMatch() const;
     bool hasPreviousMatch() const;
 
+    // Whether a search or a render (page or thumbnail) runs on the thread pool or its result is
+    // not yet taken; for tests and the bench. A paint still due may start another render: the view
+    // has settled once this stays false across a whole turn of the event loop.
+    bool isBusy() const;
+
     // The scale of the page (1 = 72 dpi at one pixel a point) and its fitted value.
     double scale() const;
     double fittedScale() const;

@@ -288,11 +288,13 @@ void FittingPDFView::requestRender()
     m_renderingPage = m_page;
     m_renderingSize = pixels;
     m_renderAgain = false;
+    m_renderUnderWay = true;
     m_render.setFuture(QtConcurrent::run(renderPageOnWhite, m_document, m_page, pixels));
 }
 
 void FittingPDFView::renderFinished()
 {
+    m_renderUnderWay = false;
     QImage image = m_render.result();
     if (m_renderingPage == m_page && !image.isNull() && m_document) {
         m_image = std::move(image);

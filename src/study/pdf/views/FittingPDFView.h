@@ -66,6 +66,9 @@ public:
 
     // The page index of the image on screen (-1 while none is rendered); for tests and the bench.
     int renderedPageIndex() const { return m_image.isNull() ? -1 : m_imagePage; }
+    // Whether a render was started and its image is not yet taken (it may have ended on the pool
+    // and wait for the event loop); for tests and the bench.
+    bool isRendering() const { return m_renderUnderWay; }
     // The page's rectangle in viewport coordinates.
     QRectF pageRect() const;
 
@@ -111,6 +114,7 @@ private:
     int m_renderingPage = -1;
     QSize m_renderingSize;
     bool m_renderAgain = false;
+    bool m_renderUnderWay = false;
 
     QVariantAnimation *m_zoom;
     QPointF m_zoomPoint;

@@ -91,6 +91,7 @@ void PdfThumbnailStrip::renderNextVisible()
         const double scale = std::min(thumbnailWidth / points.width(), thumbnailHeight / points.height());
         m_renderingIndex = index;
         m_renderingGeneration = m_documentGeneration;
+        m_renderUnderWay = true;
         m_render.setFuture(
             QtConcurrent::run(renderPageOnWhite, m_document, index, pagePixelSize(points, scale, devicePixelRatioF())));
         return;
@@ -99,6 +100,7 @@ void PdfThumbnailStrip::renderNextVisible()
 
 void PdfThumbnailStrip::renderFinished()
 {
+    m_renderUnderWay = false;
     if (m_renderingGeneration == m_documentGeneration) {
         QImage image = m_render.result();
         image.setDevicePixelRatio(devicePixelRatioF());

@@ -35,6 +35,9 @@ public:
     void setCurrentPageIndex(int index);
     int currentPageIndex() const { return m_current; }
     int renderedCount() const { return int(m_images.size()); }
+    // Whether a thumbnail render was started and its image is not yet taken; for tests and the
+    // bench. A paint still due may start the next one.
+    bool isRendering() const { return m_renderUnderWay; }
     // The thumbnail's rectangle in viewport coordinates.
     QRect thumbnailRect(int index) const;
 
@@ -59,6 +62,7 @@ private:
     int m_renderingIndex = -1;
     quint64 m_documentGeneration = 0;
     quint64 m_renderingGeneration = 0;
+    bool m_renderUnderWay = false;
 };
 
 } // namespace study
