@@ -313,6 +313,11 @@ void LearningDashboardView::requestScrollToRecent()
     m_scrollAnimation->start();
 }
 
+bool LearningDashboardView::isScrollingToRecent() const
+{
+    return m_scrollAnimation && m_scrollAnimation->state() == QAbstractAnimation::Running;
+}
+
 int LearningDashboardView::recentScrollTarget() const
 {
     QScrollBar *bar = m_scroll->verticalScrollBar();

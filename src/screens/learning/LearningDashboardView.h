@@ -68,6 +68,8 @@ public:
 
     const LearningDashboardModel &model() const { return m_model; }
     int scrollToRecentRequests() const { return m_scrollToRecent; }
+    // Whether the animated scroll to Recently Viewed is still moving the page; for tests.
+    bool isScrollingToRecent() const;
     // Spacing 22, side paddings 32 and grid spacing 20 when regular, else 16, 20 and 12. A desktop
     // window is always of the regular size class, whatever its width.
     static constexpr bool isRegularWidth() { return true; }

@@ -172,20 +172,14 @@ TEST_F(LearningDashboardViewTest, TheViewedTileScrollsRecentlyViewedToTheTopEach
     EXPECT_EQ(bar->value(), 0);
     QTest::mouseClick(viewed, Qt::LeftButton);
     // The scroll is animated: wait until it has come to rest, however slow the machine.
-    int last = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QTest::qWait(150);
-            const bool resting = bar->value() > 0 && bar->value() == last;
-            last = bar->value();
-            return resting;
-        },
-        10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->scrollToRecentRequests() == 1 && !view->isScrollingToRecent(); }, 10000));
+    ASSERT_GT(bar->value(), 0);
     const int target = bar->value();
     bar->setValue(0);
     QTest::mouseClick(viewed, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == target; }, 10000));
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isScrollingToRecent(); }, 10000)); // and stays there
     EXPECT_EQ(bar->value(), target);
     EXPECT_EQ(view->scrollToRecentRequests(), 2);
 }
