@@ -395,7 +395,11 @@ TEST_F(DocumentStudyViewerTest, AFiveHundredPageDeckPagesSearchesAndRendersOnlyW
     ASSERT_TRUE(rendered());
 
     viewer.setSearchTerm(QStringLiteral("marker250x"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.searchMatchCount() == 1; }, 30000));
+    // 500 pages take long on a starved machine: wait for the search to end, however long it takes
+    // (the bound only catches a search that never ends), then check what it found.
+    ASSERT_TRUE(viewer.isSearching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.isSearching(); }, 300000));
+    ASSERT_EQ(viewer.searchMatchCount(), 1);
     EXPECT_EQ(viewer.currentPage(), 250);
     auto *strip = viewer.findChild<study::PdfThumbnailStrip *>(QStringLiteral("pdf-thumbnails"));
     EXPECT_EQ(strip->currentPageIndex(), 249);

@@ -174,9 +174,14 @@ void DocumentStudyViewer::searchFinished()
     emit searchChanged();
 }
 
+bool DocumentStudyViewer::isSearching() const
+{
+    return d->searchUnderWay;
+}
+
 bool DocumentStudyViewer::isBusy() const
 {
-    return d->searchUnderWay || d->page->isRendering() || d->strip->isRendering();
+    return isSearching() || d->page->isRendering() || d->strip->isRendering();
 }
 
 QString DocumentStudyViewer::searchTerm() const

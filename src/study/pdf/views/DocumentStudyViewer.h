@@ -66,6 +66,8 @@ public:
     bool hasNextMatch() const;
     bool hasPreviousMatch() const;
 
+    // Whether a search runs on the thread pool or its matches are not yet taken; for tests.
+    bool isSearching() const;
     // Whether a search or a render (page or thumbnail) runs on the thread pool or its result is
     // not yet taken; for tests and the bench. A paint still due may start another render: the view
     // has settled once this stays false across a whole turn of the event loop.
