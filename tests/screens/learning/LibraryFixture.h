@@ -5,6 +5,7 @@
 // test's and a note editor factory that records what it was asked to open.
 
 #include "LearningScreensFixture.h"
+#include "support/Settle.h"
 #include "learning/LernitSnapshot.h"
 #include "screens/ContentUnavailableView.h"
 #include "screens/ScreenScrollArea.h"
@@ -95,12 +96,14 @@ protected:
         return view;
     }
 
-    // The section's body after the redraw a store change asks for.
+    // The section's body after the redraw a store change asks for. Showing the Library again (after
+    // a page was popped) starts a snapshot walk whose end rebuilds the lists once more: that is
+    // waited for first, so the rows looked at next belong to the body laid out last.
     void redraw(LibraryView *view)
     {
-        settle();
+        EXPECT_TRUE(test::waitUntilSettled());
         view->rebuild();
-        settle();
+        EXPECT_TRUE(test::waitUntilSettled());
     }
 
     catalogue::Lernit lernit(int index) const { return catalog->lernits().at(index); }
