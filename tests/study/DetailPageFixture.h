@@ -24,6 +24,7 @@
 #include "study/LernitDetailModel.h"
 #include "study/LernitDetailView.h"
 #include "support/Await.h"
+#include "support/Settle.h"
 #include "support/HttpsTestServer.h"
 #include "ui/CoverImageLoader.h"
 #include "ui/ExternalUrlOpener.h"
@@ -304,7 +305,7 @@ protected:
     // been handled.
     static bool waitForDetachedWork()
     {
-        return QTest::qWaitFor([] { return core::DetachedTasks::instance().running() == 0; }, 20000);
+        return test::waitForDetachedWork();
     }
 
     // Runs the event loop until the server has answered every components request it received and

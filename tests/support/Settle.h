@@ -13,6 +13,13 @@
 
 namespace test {
 
+// Runs the event loop until no detached task (loads, fetches, writes) runs, so each result has met
+// its owner (or found it gone). Gives whether that happened within `limitMs`.
+inline bool waitForDetachedWork(int limitMs = 20'000)
+{
+    return QTest::qWaitFor([] { return core::DetachedTasks::instance().running() == 0; }, limitMs);
+}
+
 inline bool backgroundIsIdle()
 {
     return core::DetachedTasks::instance().running() == 0 && QThreadPool::globalInstance()->activeThreadCount() == 0;

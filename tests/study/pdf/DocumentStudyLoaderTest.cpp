@@ -5,11 +5,11 @@
 #include "study/pdf/DocumentStudyLoader.h"
 
 #include "account/BearerTokenRule.h"
-#include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 #include "study/pdf/PdfStudyTexts.h"
 #include "support/HttpsTestServer.h"
 #include "support/MissingPeer.h"
+#include "support/Settle.h"
 #include "support/TestPdf.h"
 
 #include <QCryptographicHash>
@@ -91,7 +91,7 @@ protected:
     // result has met its loader (or found it gone).
     static bool fetchesEnded()
     {
-        return QTest::qWaitFor([] { return core::DetachedTasks::instance().running() == 0; }, 20000);
+        return test::waitForDetachedWork();
     }
 
     QStringList downloadedFiles() const
