@@ -2,7 +2,7 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test case once
 # in a private session (its own D-Bus, a fresh unlocked keyring, XDG folders in a temporary
 # directory, offscreen Qt), builds the core, catalogue and learning tests with ThreadSanitizer and
-# runs them, then runs each fuzz target (built with the sanitizer build) for a short while.
+# runs them, and beside them runs each fuzz target (built with the sanitizer build) for a short while.
 # Each test case is its own ctest entry; a case whose peer is missing is reported as skipped, and
 # with CI=true it fails instead. Every phase prints how long it took.
 # Usage: scripts/test.sh            (as root on a fresh Debian 12 machine, or with the packages present)
@@ -78,10 +78,11 @@ tsan_log="$root/build-test/tsan-build.log"
 tsan_pid=$!
 # A red test phase ends the script; the build beside it goes too.
 kill_tree() {
+    [ -n "$1" ] || return 0
     for child in $(pgrep -P "$1"); do kill_tree "$child"; done
     kill "$1" 2>/dev/null || true
 }
-trap 'kill_tree "$tsan_pid"' EXIT
+trap 'kill_tree "$tsan_pid"; kill_tree "${fuzz_pid:-}"' EXIT
 
 phase "Tests"
 # ctest starts the cases that took longest last time first, so that no long case starts at the end
@@ -97,7 +98,13 @@ else
     ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 fi
 
-phase "ThreadSanitizer: core, catalogue and learning tests"
+# The fuzz targets run for a fixed time each, whatever else runs: they start beside the
+# ThreadSanitizer tests instead of after them.
+fuzz_log="$root/build-test/fuzz-run.log"
+tools/run-fuzzers.sh build-test "${VARNEL_FUZZ_SECONDS:-30}" >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
+
+phase "ThreadSanitizer: core, catalogue and learning tests (fuzz targets beside them)"
 # The catalogue's network tests stay out: their short time-outs do not hold at ThreadSanitizer's
 # speed, and the core's asynchronous tests meet reports where work is handed over through Qt's own
 # threads, whose locks ThreadSanitizer cannot see (see tools/tsan.supp).
@@ -105,7 +112,6 @@ if ! wait "$tsan_pid"; then
     cat "$tsan_log" >&2
     exit 1
 fi
-trap - EXIT
 (
     unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
@@ -113,8 +119,12 @@ trap - EXIT
     tools/with-test-session.sh ctest --test-dir build-tsan -R "$pattern" --output-on-failure -j"$jobs" --timeout 600
 )
 
-phase "Fuzz targets"
-tools/run-fuzzers.sh build-test "${VARNEL_FUZZ_SECONDS:-30}"
+phase "Fuzz targets (the rest of their time)"
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+trap - EXIT
+cat "$fuzz_log"
+[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
 
 phase ""
 total=$(($(date +%s) - started))

@@ -23,8 +23,14 @@ targets="plain_text catalogue_json catalogue_cache learning_files http_date rfc3
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export QT_QPA_PLATFORM=offscreen
 
-# Targets run side by side, as many at a time as there are processors; each writes its own log.
-jobs=$(nproc 2>/dev/null || echo 1)
+# Targets run side by side in as few rounds as the processors allow without one target getting less
+# than two thirds of a processor (11 targets: one round on 8 processors, four rounds of three on 2);
+# each writes its own log.
+cpus=$(nproc 2>/dev/null || echo 1)
+count=$(echo $targets | wc -w)
+rounds=$((count / cpus))
+[ "$rounds" -ge 1 ] || rounds=1
+jobs=$(((count + rounds - 1) / rounds))
 logs="$build/fuzz-logs"
 mkdir -p "$logs"
 
