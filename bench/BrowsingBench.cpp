@@ -20,7 +20,7 @@
 #include "learning/OfflineLibrary.h"
 #include "screens/DiscoverView.h"
 #include "screens/ListSearch.h"
-#include "screens/VirtualCardGrid.h"
+#include "ui/views/VirtualCardGrid.h"
 
 #include <QApplication>
 #include <QCoroTask>

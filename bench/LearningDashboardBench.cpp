@@ -19,13 +19,13 @@
 #include "core/AtomicFile.h"
 #include "core/HttpClient.h"
 #include "core/JsonWrite.h"
+#include "learner/LearningDashboardModel.h"
+#include "learner/views/LearningDashboardView.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "learning/LernitLearningRecord.h"
 #include "learning/LernitSnapshot.h"
 #include "learning/OfflineLibrary.h"
-#include "screens/learning/LearningDashboardModel.h"
-#include "screens/learning/LearningDashboardView.h"
 #include "ui/AppRouter.h"
 
 #include <QApplication>
@@ -146,20 +146,20 @@ int main(int argc, char **argv)
     ui::AppRouter router;
 
     // The derivation alone, as one redraw asks for it.
-    const screens::LearningDashboardModel model({catalog, offline, store}, positions);
+    const learner::LearningDashboardModel model({catalog, offline, store}, positions);
     std::vector<double> derive;
     qsizetype cards = 0;
     for (int run = 0; run < 7; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const screens::LearningDashboardModel::Derived derived = model.derive();
+        const learner::LearningDashboardModel::Derived derived = model.derive();
         cards = derived.continuing.size() + derived.recent.size();
         derive.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
     QElapsedTimer first;
     first.start();
-    auto *view = new screens::LearningDashboardView(
+    auto *view = new learner::LearningDashboardView(
         {catalog, offline, store, positions, session, router}, screens::BrowsingPages());
     view->resize(1100, 1400);
     view->show();

@@ -26,10 +26,10 @@
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "learning/OfflineLibrary.h"
-#include "study/ComponentRow.h"
-#include "study/LernitContentSection.h"
-#include "study/LernitDetailModel.h"
-#include "study/LernitDetailView.h"
+#include "study/detail/ComponentRow.h"
+#include "study/detail/LernitContentSection.h"
+#include "study/detail/LernitDetailModel.h"
+#include "study/detail/LernitDetailView.h"
 #include "ui/CoverImageLoader.h"
 
 #include <QApplication>

@@ -15,17 +15,17 @@
 #include "core/AtomicFile.h"
 #include "core/HttpClient.h"
 #include "core/JsonWrite.h"
+#include "learner/views/LibraryView.h"
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "learning/LernitSnapshot.h"
 #include "learning/OfflineLibrary.h"
-#include "screens/ScreenScrollArea.h"
-#include "screens/VirtualCardGrid.h"
-#include "screens/learning/LibraryView.h"
 #include "ui/AppRouter.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/ScreenScrollArea.h"
+#include "ui/views/VirtualCardGrid.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -131,7 +131,7 @@ struct Figures
     double worstStepMs = 0;
 };
 
-Figures measure(ui::NavigationStack &window, screens::LibraryView &view, ui::AppRouter::LibrarySection section,
+Figures measure(ui::NavigationStack &window, learner::LibraryView &view, ui::AppRouter::LibrarySection section,
     const QString &gridName)
 {
     Figures figures;
@@ -141,7 +141,7 @@ Figures measure(ui::NavigationStack &window, screens::LibraryView &view, ui::App
     QApplication::processEvents();
     window.repaint();
     figures.drawMs = double(timer.nsecsElapsed()) / 1e6;
-    auto *grid = view.findChild<screens::VirtualCardGrid *>(gridName);
+    auto *grid = view.findChild<ui::VirtualCardGrid *>(gridName);
     if (!grid)
         return figures;
     figures.rows = grid->count();
@@ -212,7 +212,7 @@ int main(int argc, char **argv)
         qint64(bookmarks.activeBookmarks().size()), qint64(offline.records().size()),
         qint64(downloads.records().size()));
 
-    auto *view = new screens::LibraryView(
+    auto *view = new learner::LibraryView(
         {catalog, offline, learningStore, downloads, bookmarks, router, session, positions}, {});
     ui::NavigationStack window(view);
     window.resize(1100, 900);

@@ -9,11 +9,11 @@
 #include "catalogue/LernitCache.h"
 #include "core/AtomicFile.h"
 #include "core/JsonWrite.h"
+#include "learner/LearnerLernitSources.h"
 #include "learning/LearningStore.h"
 #include "learning/LernitLearningRecord.h"
 #include "learning/LernitSnapshot.h"
 #include "learning/OfflineLibrary.h"
-#include "screens/learning/LearnerLernitSources.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -120,7 +120,7 @@ private:
 };
 
 // The walk as it was: one saveSnapshot (one write) per changed record.
-QCoro::Task<int> storeOneByOne(screens::LearnerLernitSources sources)
+QCoro::Task<int> storeOneByOne(learner::LearnerLernitSources sources)
 {
     QList<catalogue::Lernit> changed;
     for (const learning::LernitLearningRecord &record : sources.learning.records()) {
@@ -150,13 +150,13 @@ void run(Walk walk)
     learning::OfflineLibrary offline(nullptr, folder.path());
     catalogue::CatalogStore catalog(catalogue::LernitAPIClient::makeDefault(),
         catalogue::LernitCache(catalogue::LernitCache::defaultFreshnessInterval, folder.path()));
-    const screens::LearnerLernitSources sources {catalog, offline, store};
+    const learner::LearnerLernitSources sources {catalog, offline, store};
 
     WriteCounter writes(store.rootDirectory());
     QElapsedTimer timer;
     timer.start();
     const int stored = walk == Walk::OneByOne ? QCoro::waitFor(storeOneByOne(sources))
-                                              : QCoro::waitFor(screens::LearnerLernitSources::storeSnapshots(sources));
+                                              : QCoro::waitFor(learner::LearnerLernitSources::storeSnapshots(sources));
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("  %-34s records changed %5d  learning.json writes %5d  %9.1f ms\n",
         walk == Walk::OneByOne ? "one write per record (before)" : "one write for the walk (now)", stored,

@@ -9,13 +9,13 @@
 #include "catalogue/LernitAPIClient.h"
 #include "core/AtomicFile.h"
 #include "core/JsonWrite.h"
+#include "learner/LearningDashboardModel.h"
+#include "learner/LocalStorageReport.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "learning/LernitLearningRecord.h"
 #include "learning/LernitSnapshot.h"
 #include "learning/OfflineLibrary.h"
-#include "screens/learning/LearningDashboardModel.h"
-#include "screens/learning/LocalStorageReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,7 +93,7 @@ void benchStorageWalk()
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        ourTotal = screens::LocalStorageReport::bytesOnDisk(root);
+        ourTotal = learner::LocalStorageReport::bytesOnDisk(root);
         ours.append(timer.nsecsElapsed() / 1e6);
     }
     const QString du = QStandardPaths::findExecutable(QStringLiteral("du"));
@@ -166,7 +166,7 @@ void benchDashboardDerive()
     catalogue::CatalogStore catalog(catalogue::LernitAPIClient::makeDefault(),
         catalogue::LernitCache(catalogue::LernitCache::defaultFreshnessInterval, folder.path()));
     learning::OfflineLibrary offline(nullptr, folder.path());
-    const screens::LearningDashboardModel model({catalog, offline, store}, positions);
+    const learner::LearningDashboardModel model({catalog, offline, store}, positions);
     QList<double> times;
     qsizetype cards = 0;
     for (int run = 0; run < 7; ++run) {

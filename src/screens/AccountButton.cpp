@@ -1,7 +1,7 @@
 #include "AccountButton.h"
 
 #include "account/AuthenticationStore.h"
-#include "ui/views/WelcomeView.h"
+#include "screens/WelcomeView.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -10,7 +10,8 @@
 namespace screens {
 
 AccountButton::AccountButton(account::AuthenticationStore &store, BrowsingPages pages, int frame, QWidget *parent)
-    : SymbolButton(QStringLiteral("person.crop.circle"), 22, ui::NamedColor::VAccentText, QSize(frame, frame), parent),
+    : ui::SymbolButton(
+        QStringLiteral("person.crop.circle"), 22, ui::NamedColor::VAccentText, QSize(frame, frame), parent),
       m_store(store), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("varnel-account-button"));
@@ -46,7 +47,7 @@ void presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter)
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<QDialog> guard(sheet);
-    layout->addWidget(new ui::WelcomeView(&store, ui::WelcomeMode::Revisit, [guard] {
+    layout->addWidget(new screens::WelcomeView(&store, screens::WelcomeMode::Revisit, [guard] {
         if (guard)
             guard->close();
     }));

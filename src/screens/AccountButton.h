@@ -8,7 +8,7 @@
 // Thread: GUI thread. The store is not owned and must outlive the button.
 
 #include "BrowsingPages.h"
-#include "SymbolButton.h"
+#include "ui/views/SymbolButton.h"
 
 namespace account {
 class AuthenticationStore;
@@ -16,7 +16,7 @@ class AuthenticationStore;
 
 namespace screens {
 
-class AccountButton : public SymbolButton
+class AccountButton : public ui::SymbolButton
 {
     Q_OBJECT
 public:

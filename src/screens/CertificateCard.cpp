@@ -1,9 +1,9 @@
 #include "CertificateCard.h"
 
-#include "BrowsingWidgets.h"
 #include "QuizLinkButton.h"
 #include "VerificationCodeLabel.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 
 #include <QBoxLayout>
 #include <QLocale>
@@ -28,7 +28,7 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     const QString heading = title(certificate.passed, scope.kind);
-    auto *titleLabel = new SymbolLabel(
+    auto *titleLabel = new ui::SymbolLabel(
         certificate.passed ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("checklist"), heading,
         VarnelTheme::font(17, QFont::DemiBold), certificate.passed ? NamedColor::VSuccess : NamedColor::VInk, this);
     titleLabel->setObjectName(QStringLiteral("certificate-title"));
@@ -37,7 +37,7 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
     m_texts << heading;
     if (certificate.quizScore) {
         QFont scoreFont = VarnelTheme::font(17, QFont::Bold);
-        auto *score = makeText(scoreText(*certificate.quizScore), scoreFont, NamedColor::VInkSecondary, 1, this);
+        auto *score = ui::makeText(scoreText(*certificate.quizScore), scoreFont, NamedColor::VInkSecondary, 1, this);
         score->setObjectName(QStringLiteral("certificate-score"));
         score->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         score->setFixedWidth(score->sizeHint().width());
@@ -55,8 +55,8 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
         column->setSpacing(6);
         const QString sentence = chapterSentence(scope.passedChapters, scope.totalChapters);
         QFont font = VarnelTheme::font(15, QFont::DemiBold);
-        column->addWidget(makeText(sentence, font, NamedColor::VInk, 0, block));
-        auto *bar = new LinearProgressBar(scope.passedChapters, scope.totalChapters,
+        column->addWidget(ui::makeText(sentence, font, NamedColor::VInk, 0, block));
+        auto *bar = new ui::LinearProgressBar(scope.passedChapters, scope.totalChapters,
             scope.passedChapters == scope.totalChapters ? NamedColor::VSuccess : NamedColor::VAccentText, block);
         bar->setObjectName(QStringLiteral("certificate-chapter-bar"));
         column->addWidget(bar);
@@ -69,7 +69,7 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
     if (certificate.obtainedAt) {
         const QString obtained = obtainedText(*certificate.obtainedAt);
         auto *date
-            = makeText(obtained, VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
+            = ui::makeText(obtained, VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
         date->setObjectName(QStringLiteral("certificate-obtained"));
         stack->addWidget(date);
         m_texts << obtained;
@@ -81,7 +81,7 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
         column->setSpacing(3);
         const QString caption = tr("Verification code");
         column->addWidget(
-            makeText(caption, VarnelTheme::font(13, QFont::DemiBold), NamedColor::VInkSecondary, 1, this));
+            ui::makeText(caption, VarnelTheme::font(13, QFont::DemiBold), NamedColor::VInkSecondary, 1, this));
         column->addWidget(new VerificationCodeLabel(*certificate.hash, this));
         stack->addLayout(column);
         m_texts << caption << *certificate.hash;
@@ -90,7 +90,7 @@ CertificateCard::CertificateCard(catalogue::LernitCertificate certificate, Scope
     // 5. Where the result is recorded.
     const QString recorded = recordedText(scope.kind);
     auto *recordedLabel
-        = makeText(recorded, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkTertiary, 0, this);
+        = ui::makeText(recorded, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkTertiary, 0, this);
     recordedLabel->setObjectName(QStringLiteral("certificate-recorded"));
     stack->addWidget(recordedLabel);
     m_texts << recorded;

@@ -1,12 +1,12 @@
 #include "ChapterRow.h"
 
 #include "BrowsingTexts.h"
-#include "BrowsingWidgets.h"
 #include "account/AuthenticationStore.h"
+#include "catalogue/HtmlText.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/SymbolView.h"
-#include "catalogue/HtmlText.h"
 
 #include <QBoxLayout>
 
@@ -17,7 +17,7 @@ using ui::VarnelTheme;
 
 ChapterRow::ChapterRow(
     account::AuthenticationStore &store, const catalogue::LinkedLernit &chapter, int number, QWidget *parent)
-    : CardButton(NamedColor::VSurface, 14, NamedColor::VControlBorder, parent), m_store(store), m_chapter(chapter),
+    : ui::CardButton(NamedColor::VSurface, 14, NamedColor::VControlBorder, parent), m_store(store), m_chapter(chapter),
       m_title(catalogue::plainTextFromHTML(chapter.title))
 {
     setObjectName(QStringLiteral("course-chapter-") + QString::number(chapter.id));
@@ -30,7 +30,7 @@ ChapterRow::ChapterRow(
     circle->setFixedSize(26, 26);
     auto *circleLayout = new QHBoxLayout(circle);
     circleLayout->setContentsMargins(0, 0, 0, 0);
-    auto *digits = makeText(QString::number(number), numberFont, NamedColor::VAccentText, 1, circle);
+    auto *digits = ui::makeText(QString::number(number), numberFont, NamedColor::VAccentText, 1, circle);
     digits->setAlignment(Qt::AlignHCenter);
     digits->setAccessibleName({});
     circleLayout->addWidget(digits, 0, Qt::AlignCenter);
@@ -38,7 +38,7 @@ ChapterRow::ChapterRow(
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    auto *title = makeText(m_title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, 0, this);
+    auto *title = ui::makeText(m_title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, 0, this);
     title->setObjectName(QStringLiteral("course-chapter-title"));
     column->addWidget(title);
     m_facts = new QWidget(this);
@@ -51,7 +51,7 @@ ChapterRow::ChapterRow(
     if (chapter.componentCount)
         m_fixedFacts << componentCountText(*chapter.componentCount);
     for (const QString &fact : std::as_const(m_fixedFacts)) {
-        auto *label = makeText(fact, caption, NamedColor::VInkSecondary, 1, m_facts);
+        auto *label = ui::makeText(fact, caption, NamedColor::VInkSecondary, 1, m_facts);
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         label->setFixedWidth(label->sizeHint().width());
         factsRow->addWidget(label);
@@ -87,7 +87,7 @@ void ChapterRow::followStore()
         m_status = nullptr;
         if (badge != StandingBadge::None) {
             const bool passed = badge == StandingBadge::Passed;
-            m_status = new SymbolLabel(
+            m_status = new ui::SymbolLabel(
                 passed ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("person.crop.circle.badge.checkmark"),
                 passed ? tr("Passed") : tr("Enrolled"), VarnelTheme::font(ui::TextStyle::Caption),
                 passed ? NamedColor::VSuccess : NamedColor::VAccentText, m_facts);

@@ -6,9 +6,9 @@
 // follows the session store live. Identifier "course-chapter-<id>".
 // Thread: GUI thread. The store is not owned and must outlive the row.
 
-#include "CardButton.h"
 #include "CourseStanding.h"
 #include "catalogue/LinkedLernit.h"
+#include "ui/views/CardButton.h"
 
 namespace account {
 class AuthenticationStore;
@@ -16,7 +16,7 @@ class AuthenticationStore;
 
 namespace screens {
 
-class ChapterRow : public CardButton
+class ChapterRow : public ui::CardButton
 {
     Q_OBJECT
 public:

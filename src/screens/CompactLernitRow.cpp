@@ -1,8 +1,8 @@
 #include "CompactLernitRow.h"
 
-#include "BrowsingWidgets.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/LernitImage.h"
 #include "ui/views/SymbolView.h"
@@ -29,20 +29,20 @@ CompactLernitRow::CompactLernitRow(const catalogue::Lernit &lernit, std::optiona
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
     text->addStretch(1);
-    auto *title = makeText(
+    auto *title = ui::makeText(
         lernit.displayTitle(), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, accessibility ? 4 : 2, this);
     title->setObjectName(QStringLiteral("compact-row-title"));
     text->addWidget(title);
     // The raw name as delivered: a name of spaces keeps a blank line.
     if (lernit.instructorName() && !lernit.instructorName()->isEmpty()) {
-        auto *instructor = makeText(*lernit.instructorName(), VarnelTheme::font(ui::TextStyle::Caption),
+        auto *instructor = ui::makeText(*lernit.instructorName(), VarnelTheme::font(ui::TextStyle::Caption),
             NamedColor::VInkSecondary, accessibility ? 2 : 1, this);
         instructor->setObjectName(QStringLiteral("compact-row-instructor"));
         text->addWidget(instructor);
     }
     text->addStretch(1);
     const QFont trailingFont = VarnelTheme::font(13, QFont::DemiBold);
-    m_trailing = makeText({}, trailingFont, NamedColor::VAccentText, 1, this);
+    m_trailing = ui::makeText({}, trailingFont, NamedColor::VAccentText, 1, this);
     m_trailing->setObjectName(QStringLiteral("compact-row-trailing"));
     m_trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 

@@ -1,9 +1,9 @@
 #include "ContinueLearningCard.h"
 
-#include "BrowsingWidgets.h"
 #include "HomeTexts.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/SymbolView.h"
 
@@ -42,7 +42,8 @@ protected:
 
 ContinueLearningCard::ContinueLearningCard(
     const learning::ComponentLearningPosition &position, const catalogue::Lernit &lernit, QWidget *parent)
-    : CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_position(position), m_lernit(lernit)
+    : ui::CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_position(position),
+      m_lernit(lernit)
 {
     setBrandFill();
     setObjectName(QStringLiteral("home-continue-learning"));
@@ -53,8 +54,8 @@ ContinueLearningCard::ContinueLearningCard(
 
     QFont kicker = VarnelTheme::font(12, QFont::Bold);
     kicker.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    stack->addWidget(makeText(tr("CONTINUE LEARNING"), kicker, NamedColor::VOnBrandMuted, 1, this));
-    auto *title = makeText(
+    stack->addWidget(ui::makeText(tr("CONTINUE LEARNING"), kicker, NamedColor::VOnBrandMuted, 1, this));
+    auto *title = ui::makeText(
         lernit.displayTitle(), VarnelTheme::font(20, QFont::Bold), NamedColor::VOnBrand, accessibility ? 5 : 2, this);
     title->setObjectName(QStringLiteral("home-continue-title"));
     stack->addWidget(title);
@@ -64,7 +65,7 @@ ContinueLearningCard::ContinueLearningCard(
     const QFont resumeFont = VarnelTheme::font(15, QFont::Medium);
     m_symbol = new ui::SymbolView(QStringLiteral("doc.richtext.fill"), 15, NamedColor::VOnBrandMuted, this);
     resumeRow->addWidget(m_symbol);
-    m_resume = makeText({}, resumeFont, NamedColor::VOnBrandMuted, 1, this);
+    m_resume = ui::makeText({}, resumeFont, NamedColor::VOnBrandMuted, 1, this);
     m_resume->setObjectName(QStringLiteral("home-continue-resume-text"));
     resumeRow->addWidget(m_resume, 1);
     stack->addLayout(resumeRow);
@@ -72,7 +73,7 @@ ContinueLearningCard::ContinueLearningCard(
     m_barSlot = new QWidget(this);
     auto *barLayout = new QVBoxLayout(m_barSlot);
     barLayout->setContentsMargins(0, 0, 0, 0);
-    m_bar = new LinearProgressBar(0, kProgressScale, NamedColor::VOnBrand, m_barSlot);
+    m_bar = new ui::LinearProgressBar(0, kProgressScale, NamedColor::VOnBrand, m_barSlot);
     m_bar->setObjectName(QStringLiteral("home-continue-progress"));
     barLayout->addWidget(m_bar);
     stack->addWidget(m_barSlot);
@@ -82,7 +83,7 @@ ContinueLearningCard::ContinueLearningCard(
     stripRow->setContentsMargins(14, 10, 14, 10);
     const QFont stripFont = VarnelTheme::font(15, QFont::Bold);
     stripRow->addWidget(
-        new SymbolLabel(QStringLiteral("play.fill"), tr("Resume"), stripFont, NamedColor::VOnBrand, strip));
+        new ui::SymbolLabel(QStringLiteral("play.fill"), tr("Resume"), stripFont, NamedColor::VOnBrand, strip));
     stripRow->addStretch(1);
     stripRow->addWidget(new ui::SymbolView(QStringLiteral("chevron.right"), 15, NamedColor::VOnBrand, strip));
     stack->addWidget(strip);

@@ -8,20 +8,19 @@
 // position without rebuilding the card.
 // Thread: GUI thread.
 
-#include "CardButton.h"
 #include "catalogue/Lernit.h"
 #include "learning/ComponentLearningPosition.h"
+#include "ui/views/CardButton.h"
 
 namespace ui {
 class ClampedText;
+class LinearProgressBar;
 class SymbolView;
 } // namespace ui
 
 namespace screens {
 
-class LinearProgressBar;
-
-class ContinueLearningCard : public CardButton
+class ContinueLearningCard : public ui::CardButton
 {
     Q_OBJECT
 public:
@@ -44,7 +43,7 @@ private:
     ui::SymbolView *m_symbol = nullptr;
     ui::ClampedText *m_resume = nullptr;
     QWidget *m_barSlot = nullptr;
-    LinearProgressBar *m_bar = nullptr;
+    ui::LinearProgressBar *m_bar = nullptr;
 };
 
 } // namespace screens

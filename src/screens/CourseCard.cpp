@@ -1,10 +1,10 @@
 #include "CourseCard.h"
 
 #include "BrowsingTexts.h"
-#include "BrowsingWidgets.h"
 #include "CourseCover.h"
 #include "account/AuthenticationStore.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 
 #include <QBoxLayout>
 #include <QLayout>
@@ -15,7 +15,7 @@ using ui::NamedColor;
 using ui::VarnelTheme;
 
 CourseCard::CourseCard(account::AuthenticationStore &store, const catalogue::VarnelCourse &course, QWidget *parent)
-    : CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_store(store), m_course(course)
+    : ui::CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_store(store), m_course(course)
 {
     setObjectName(QStringLiteral("course-card-") + QString::number(course.id()));
     auto *stack = new QVBoxLayout(this);
@@ -27,7 +27,7 @@ CourseCard::CourseCard(account::AuthenticationStore &store, const catalogue::Var
     status->setSpacing(8);
     QFont kicker = VarnelTheme::font(12, QFont::Bold);
     kicker.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    status->addWidget(makeText(tr("COURSE"), kicker, NamedColor::VAccentText, 1, this));
+    status->addWidget(ui::makeText(tr("COURSE"), kicker, NamedColor::VAccentText, 1, this));
     m_badgeSlot = new QWidget(this);
     auto *badgeLayout = new QHBoxLayout(m_badgeSlot);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
@@ -35,22 +35,22 @@ CourseCard::CourseCard(account::AuthenticationStore &store, const catalogue::Var
     status->addStretch(1);
     stack->addLayout(status);
 
-    auto *title = makeText(course.displayTitle(), VarnelTheme::font(17, QFont::Bold), NamedColor::VInk, 2, this);
+    auto *title = ui::makeText(course.displayTitle(), VarnelTheme::font(17, QFont::Bold), NamedColor::VInk, 2, this);
     title->setObjectName(QStringLiteral("course-card-title"));
     stack->addWidget(title);
     m_texts << course.displayTitle();
     if (course.hasInstructorName()) {
-        stack->addWidget(makeText(
+        stack->addWidget(ui::makeText(
             course.instructorDisplayName(), VarnelTheme::font(15, QFont::Medium), NamedColor::VInkSecondary, 1, this));
         m_texts << course.instructorDisplayName();
     }
     if (!course.displaySummary().isEmpty()) {
-        stack->addWidget(makeText(
+        stack->addWidget(ui::makeText(
             course.displaySummary(), VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 2, this));
         m_texts << course.displaySummary();
     }
     const QString count = lernitCountText(lernitCount(course));
-    auto *countLabel = new SymbolLabel(
+    auto *countLabel = new ui::SymbolLabel(
         QStringLiteral("list.number"), count, VarnelTheme::font(13, QFont::DemiBold), NamedColor::VAccentText, this);
     countLabel->setObjectName(QStringLiteral("course-card-lernit-count"));
     stack->addWidget(countLabel);
@@ -82,7 +82,7 @@ QString CourseCard::badgeText() const
 
 int CourseCard::heightForWidth(int width) const
 {
-    return std::max(minimumCardHeight, CardButton::heightForWidth(width));
+    return std::max(minimumCardHeight, ui::CardButton::heightForWidth(width));
 }
 
 void CourseCard::followStore()
@@ -97,7 +97,7 @@ void CourseCard::followStore()
     m_badgeLabel = nullptr;
     if (badge != StandingBadge::None) {
         const bool passed = badge == StandingBadge::Passed;
-        m_badgeLabel = new SymbolLabel(
+        m_badgeLabel = new ui::SymbolLabel(
             passed ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("person.crop.circle.badge.checkmark"),
             badgeText(), VarnelTheme::font(12, QFont::Bold), passed ? NamedColor::VSuccess : NamedColor::VAccentText,
             m_badgeSlot);

@@ -8,9 +8,13 @@
 // clicked().
 // Thread: GUI thread. The store is not owned and must outlive the card.
 
-#include "CardButton.h"
 #include "CourseStanding.h"
 #include "catalogue/VarnelCourse.h"
+#include "ui/views/CardButton.h"
+
+namespace ui {
+class SymbolLabel;
+}
 
 namespace account {
 class AuthenticationStore;
@@ -18,9 +22,7 @@ class AuthenticationStore;
 
 namespace screens {
 
-class SymbolLabel;
-
-class CourseCard : public CardButton
+class CourseCard : public ui::CardButton
 {
     Q_OBJECT
 public:
@@ -45,7 +47,7 @@ private:
     catalogue::VarnelCourse m_course;
     StandingBadge m_badge = StandingBadge::None;
     QWidget *m_badgeSlot = nullptr;
-    SymbolLabel *m_badgeLabel = nullptr;
+    ui::SymbolLabel *m_badgeLabel = nullptr;
     QStringList m_texts;
 };
 

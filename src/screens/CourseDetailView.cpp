@@ -1,21 +1,21 @@
 #include "CourseDetailView.h"
 
-#include "BrowsingWidgets.h"
 #include "CertificateCard.h"
 #include "ChapterRow.h"
 #include "CourseProgressCard.h"
-#include "PageBar.h"
 #include "QuizAvailableCard.h"
-#include "ScreenScrollArea.h"
-#include "SymbolButton.h"
-#include "TextLinkButton.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
 #include "core/Graphemes.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/PageBar.h"
+#include "ui/views/ScreenScrollArea.h"
 #include "ui/views/ShareSheet.h"
+#include "ui/views/SymbolButton.h"
+#include "ui/views/TextLinkButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,9 +38,9 @@ CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalo
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bar = new PageBar(tr("Course"), tr("Courses"), QStringLiteral("course-detail"), this);
+    m_bar = new ui::PageBar(tr("Course"), tr("Courses"), QStringLiteral("course-detail"), this);
     if (m_course.webURL()) {
-        auto *shareButton = new SymbolButton(
+        auto *shareButton = new ui::SymbolButton(
             QStringLiteral("square.and.arrow.up"), 20, NamedColor::VAccentText, QSize(40, 40), m_bar);
         shareButton->setObjectName(QStringLiteral("course-share-button"));
         shareButton->setAccessibleName(tr("Share Course"));
@@ -49,9 +49,9 @@ CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalo
         m_bar->addTrailing(shareButton);
     }
     layout->addWidget(m_bar);
-    addDivider(layout, this);
+    ui::addDivider(layout, this);
 
-    m_scroll = new ScreenScrollArea(680, this);
+    m_scroll = new ui::ScreenScrollArea(680, this);
     m_scroll->setMargins(20, 20, 20);
     layout->addWidget(m_scroll, 1);
     m_stack = m_scroll->column();
@@ -64,7 +64,7 @@ CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalo
     auto *statusLayout = new QVBoxLayout(m_statusSlot);
     statusLayout->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_statusSlot);
-    m_refused = makeText({}, VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VWarningText, 0, column);
+    m_refused = ui::makeText({}, VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VWarningText, 0, column);
     m_refused->setObjectName(QStringLiteral("course-link-refused"));
     m_refused->hide();
     m_stack->addWidget(m_refused);
@@ -72,7 +72,7 @@ CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalo
     auto *divider = new ui::RoundedSurface(NamedColor::VDivider, 0, column);
     divider->setFixedHeight(1);
     m_stack->addWidget(divider);
-    auto *chapters = makeText(tr("Chapters"), VarnelTheme::font(20, QFont::Bold), NamedColor::VInk, 0, column);
+    auto *chapters = ui::makeText(tr("Chapters"), VarnelTheme::font(20, QFont::Bold), NamedColor::VInk, 0, column);
     chapters->setRole(ui::ClampedText::Role::Heading);
     m_stack->addWidget(chapters);
     int number = 1;
@@ -99,19 +99,20 @@ void CourseDetailView::addHeading()
     QWidget *column = m_scroll->columnWidget();
     QFont kicker = VarnelTheme::font(13, QFont::Bold);
     kicker.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    m_stack->addWidget(makeText(tr("COURSE"), kicker, NamedColor::VAccentText, 1, column));
-    auto *title = makeText(m_course.displayTitle(), VarnelTheme::font(24, QFont::Bold), NamedColor::VInk, 0, column);
+    m_stack->addWidget(ui::makeText(tr("COURSE"), kicker, NamedColor::VAccentText, 1, column));
+    auto *title
+        = ui::makeText(m_course.displayTitle(), VarnelTheme::font(24, QFont::Bold), NamedColor::VInk, 0, column);
     title->setObjectName(QStringLiteral("course-detail-title"));
     title->setRole(ui::ClampedText::Role::Heading);
     m_stack->addWidget(title);
     if (m_course.hasInstructorName()) {
-        auto *instructor = makeText(m_course.instructorDisplayName(), VarnelTheme::font(15, QFont::DemiBold),
+        auto *instructor = ui::makeText(m_course.instructorDisplayName(), VarnelTheme::font(15, QFont::DemiBold),
             NamedColor::VInkSecondary, 0, column);
         instructor->setObjectName(QStringLiteral("course-detail-instructor"));
         m_stack->addWidget(instructor);
     }
     if (!m_course.displaySummary().isEmpty()) {
-        auto *summary = makeText(
+        auto *summary = ui::makeText(
             m_course.displaySummary(), VarnelTheme::font(16, QFont::Medium), NamedColor::VInkSecondary, 0, column);
         summary->setObjectName(QStringLiteral("course-detail-summary"));
         m_stack->addWidget(summary);
@@ -128,7 +129,7 @@ void CourseDetailView::addDescription()
     auto *blockLayout = new QVBoxLayout(block);
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(8);
-    m_description = makeText(
+    m_description = ui::makeText(
         text, VarnelTheme::font(ui::TextStyle::Callout), NamedColor::VInkSecondary, collapsedDescriptionLines, block);
     m_description->setObjectName(QStringLiteral("course-description"));
     m_description->setLineSpacing(2);
@@ -139,7 +140,7 @@ void CourseDetailView::addDescription()
     connect(copy, &QAction::triggered, this, [text] { QApplication::clipboard()->setText(text); });
     block->addAction(copy);
     if (core::graphemeCount(text) >= descriptionToggleFrom) {
-        m_toggle = new TextLinkButton(
+        m_toggle = new ui::TextLinkButton(
             tr("Read full description"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, block);
         m_toggle->setObjectName(QStringLiteral("course-description-toggle"));
         connect(

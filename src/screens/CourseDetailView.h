@@ -37,14 +37,14 @@ class CatalogStore;
 }
 namespace ui {
 class ClampedText;
+class PageBar;
+class ScreenScrollArea;
+class TextLinkButton;
 }
 
 namespace screens {
 
 class ChapterRow;
-class PageBar;
-class ScreenScrollArea;
-class TextLinkButton;
 
 class CourseDetailView : public ui::RoundedSurface
 {
@@ -62,7 +62,7 @@ public:
     void setShowsFullDescription(bool full);
     const CourseStatus &status() const { return m_status; }
     QList<ChapterRow *> chapterRows() const { return m_rows; }
-    PageBar *bar() const { return m_bar; }
+    ui::PageBar *bar() const { return m_bar; }
 
     // The catalogue's Lernit of a chapter, or one built from the chapter.
     static catalogue::Lernit lernitForChapter(
@@ -88,11 +88,11 @@ private:
     bool m_showsFullDescription = false;
     CourseStatus m_status;
 
-    PageBar *m_bar = nullptr;
-    ScreenScrollArea *m_scroll = nullptr;
+    ui::PageBar *m_bar = nullptr;
+    ui::ScreenScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_stack = nullptr;
     ui::ClampedText *m_description = nullptr;
-    TextLinkButton *m_toggle = nullptr;
+    ui::TextLinkButton *m_toggle = nullptr;
     QWidget *m_statusSlot = nullptr;
     ui::ClampedText *m_refused = nullptr;
     QList<ChapterRow *> m_rows;

@@ -1,9 +1,9 @@
 #include "CourseProgressCard.h"
 
-#include "BrowsingWidgets.h"
 #include "CertificateCard.h"
 #include "QuizLinkButton.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 
 #include <QBoxLayout>
 
@@ -24,17 +24,17 @@ CourseProgressCard::CourseProgressCard(
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(8);
 
-    stack->addWidget(new SymbolLabel(QStringLiteral("chart.bar.doc.horizontal"), tr("Course progress"),
+    stack->addWidget(new ui::SymbolLabel(QStringLiteral("chart.bar.doc.horizontal"), tr("Course progress"),
         VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, this));
     QFont sentenceFont = VarnelTheme::font(ui::TextStyle::Subheadline);
-    auto *sentence
-        = makeText(CertificateCard::chapterSentence(passed, total), sentenceFont, NamedColor::VInkSecondary, 0, this);
+    auto *sentence = ui::makeText(
+        CertificateCard::chapterSentence(passed, total), sentenceFont, NamedColor::VInkSecondary, 0, this);
     sentence->setObjectName(QStringLiteral("course-progress-sentence"));
     stack->addWidget(sentence);
-    auto *bar = new LinearProgressBar(passed, total, NamedColor::VAccentText, this);
+    auto *bar = new ui::LinearProgressBar(passed, total, NamedColor::VAccentText, this);
     bar->setObjectName(QStringLiteral("course-progress-bar"));
     stack->addWidget(bar);
-    stack->addWidget(makeText(tr("The Course certificate is awarded once every chapter is passed."),
+    stack->addWidget(ui::makeText(tr("The Course certificate is awarded once every chapter is passed."),
         VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkTertiary, 0, this));
     if (quizURL && onOpenQuiz) {
         stack->addWidget(new QuizLinkButton(

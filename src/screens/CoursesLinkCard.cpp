@@ -1,7 +1,7 @@
 #include "CoursesLinkCard.h"
 
-#include "BrowsingWidgets.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/SymbolView.h"
 
@@ -13,7 +13,7 @@ using ui::NamedColor;
 using ui::VarnelTheme;
 
 CoursesLinkCard::CoursesLinkCard(QWidget *parent)
-    : CardButton(NamedColor::VSurface, 14, NamedColor::VControlBorder, parent)
+    : ui::CardButton(NamedColor::VSurface, 14, NamedColor::VControlBorder, parent)
 {
     setObjectName(QStringLiteral("explore-courses-link"));
     const QString title = tr("Courses");
@@ -31,9 +31,9 @@ CoursesLinkCard::CoursesLinkCard(QWidget *parent)
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(makeText(title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, 1, this));
+    column->addWidget(ui::makeText(title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, 1, this));
     column->addWidget(
-        makeText(subtitle, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, this));
+        ui::makeText(subtitle, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, this));
     row->addLayout(column, 1);
     row->addWidget(
         new ui::SymbolView(QStringLiteral("chevron.right"), 12, NamedColor::VInkTertiary, this), 0, Qt::AlignVCenter);

@@ -5,11 +5,11 @@
 // "explore-courses-link".
 // Thread: GUI thread.
 
-#include "CardButton.h"
+#include "ui/views/CardButton.h"
 
 namespace screens {
 
-class CoursesLinkCard : public CardButton
+class CoursesLinkCard : public ui::CardButton
 {
     Q_OBJECT
 public:

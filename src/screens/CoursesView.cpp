@@ -2,26 +2,26 @@
 
 #include "AccountButton.h"
 #include "BrowsingTexts.h"
-#include "BrowsingWidgets.h"
-#include "ContentUnavailableView.h"
 #include "CourseCard.h"
 #include "CourseDetailView.h"
 #include "ListSearch.h"
-#include "PageBar.h"
-#include "ScreenScrollArea.h"
-#include "SearchField.h"
-#include "TextLinkButton.h"
-#include "VirtualCardGrid.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "core/SearchFold.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
+#include "ui/views/ContentUnavailableView.h"
 #include "ui/views/InlineNotice.h"
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/PageBar.h"
+#include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SearchField.h"
+#include "ui/views/TextLinkButton.h"
 #include "ui/views/VarnelLogo.h"
+#include "ui/views/VirtualCardGrid.h"
 
 #include <QBoxLayout>
 #include <QShortcut>
@@ -57,13 +57,13 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bar = new PageBar(tr("Courses"), tr("Explore"), QStringLiteral("courses"), this);
+    m_bar = new ui::PageBar(tr("Courses"), tr("Explore"), QStringLiteral("courses"), this);
     m_bar->hide();
     layout->addWidget(m_bar);
     layout->addWidget(makeHeader());
-    addDivider(layout, this);
+    ui::addDivider(layout, this);
 
-    m_scroll = new ScreenScrollArea(1180, this);
+    m_scroll = new ui::ScreenScrollArea(1180, this);
     m_scroll->setObjectName(QStringLiteral("courses-scroll"));
     layout->addWidget(m_scroll, 1);
     QWidget *column = m_scroll->columnWidget();
@@ -73,13 +73,13 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
 
     auto *heading = new QHBoxLayout;
     QFont countFont = VarnelTheme::font(20, QFont::Bold, ui::FontDesign::Default);
-    m_countTitle = makeText({}, countFont, NamedColor::VInk, 1, column);
+    m_countTitle = ui::makeText({}, countFont, NamedColor::VInk, 1, column);
     m_countTitle->setRole(ui::ClampedText::Role::Heading);
     m_countTitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     heading->addWidget(m_countTitle, 0, Qt::AlignBottom);
     heading->addStretch(1);
-    auto *caption = makeText(tr("Courses organise Lernits into chapters"), VarnelTheme::font(ui::TextStyle::Caption),
-        NamedColor::VInkSecondary, 1, column);
+    auto *caption = ui::makeText(tr("Courses organise Lernits into chapters"),
+        VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, column);
     caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     heading->addWidget(caption, 0, Qt::AlignBottom);
     stack->addLayout(heading);
@@ -90,21 +90,21 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
     stack->addWidget(m_noticeSlot);
     m_loading = new ui::LoadingCardsView(column);
     stack->addWidget(m_loading);
-    m_unavailable = new ContentUnavailableView(
+    m_unavailable = new ui::ContentUnavailableView(
         QStringLiteral("wifi.exclamationmark"), NamedColor::VAccent, tr("Couldn’t load Courses"), column);
     m_unavailable->setObjectName(QStringLiteral("courses-unavailable"));
     stack->addWidget(m_unavailable);
-    m_noResults = makeSearchNoResultsView(column);
+    m_noResults = ui::makeSearchNoResultsView(column);
     m_noResults->setObjectName(QStringLiteral("courses-no-results"));
     stack->addWidget(m_noResults);
-    m_grid = new VirtualCardGrid(320, 460, column);
+    m_grid = new ui::VirtualCardGrid(320, 460, column);
     m_grid->setObjectName(QStringLiteral("courses-grid"));
     m_grid->setRowHeight([this](int width) { return cardRowHeight(width); });
     stack->addWidget(m_grid);
     stack->addStretch(1);
 
-    connect(m_searchField, &SearchField::textEdited, this, &CoursesView::setSearchText);
-    connect(m_searchField, &SearchField::clearRequested, this, [this] { setSearchText({}); });
+    connect(m_searchField, &ui::SearchField::textEdited, this, &CoursesView::setSearchText);
+    connect(m_searchField, &ui::SearchField::clearRequested, this, [this] { setSearchText({}); });
     connect(&m_courses, &catalogue::CourseStore::coursesChanged, this, &CoursesView::refilter);
     connect(&m_courses, &catalogue::CourseStore::isLoadingChanged, this, &CoursesView::updateContent);
     connect(&m_courses, &catalogue::CourseStore::noticeChanged, this, &CoursesView::updateContent);
@@ -129,18 +129,18 @@ QWidget *CoursesView::makeHeader()
     m_headerLayout = new QHBoxLayout(m_header);
     m_headerLayout->setSpacing(12);
     m_headerLayout->addWidget(new ui::VarnelLogo(ui::VarnelLogo::Form::Full, m_header));
-    SearchField::Style style;
+    ui::SearchField::Style style;
     style.prompt = tr("Search courses");
     style.fieldIdentifier = QStringLiteral("courses-search-field");
     style.accessibleName = tr("Search courses");
     style.trailingInset = 12;
     style.font = VarnelTheme::font(17, QFont::Normal);
-    m_searchField = new SearchField(style, m_header);
+    m_searchField = new ui::SearchField(style, m_header);
     m_searchField->setMaximumWidth(520);
     m_headerLayout->addWidget(m_searchField, 1);
     m_headerLayout->addStretch(0);
-    m_refresh
-        = new TextLinkButton(tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
+    m_refresh = new ui::TextLinkButton(
+        tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
     m_refresh->setObjectName(QStringLiteral("courses-refresh-button"));
     m_refresh->setToolTip(tr("Reload the Courses (F5)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &CoursesView::reload);
@@ -232,7 +232,7 @@ void CoursesView::updateContent()
     m_unavailable->setVisible(m_state == ContentState::Unavailable);
     m_noResults->setVisible(m_state == ContentState::NoResults);
     if (m_state == ContentState::NoResults)
-        setSearchNoResultsText(m_noResults, m_searchText);
+        ui::setSearchNoResultsText(m_noResults, m_searchText);
     m_grid->setVisible(m_state == ContentState::Results);
 
     m_countTitle->setText(coursesCountTitle(all.size(), m_filtered.size()));

@@ -39,18 +39,18 @@ class CourseStore;
 } // namespace catalogue
 namespace ui {
 class ClampedText;
-class LoadingCardsView;
-} // namespace ui
-
-namespace screens {
-
-class AccountButton;
 class ContentUnavailableView;
+class LoadingCardsView;
 class PageBar;
 class ScreenScrollArea;
 class SearchField;
 class TextLinkButton;
 class VirtualCardGrid;
+} // namespace ui
+
+namespace screens {
+
+class AccountButton;
 
 class CoursesView : public ui::RoundedSurface
 {
@@ -69,8 +69,8 @@ public:
 
     ContentState contentState() const { return m_state; }
     bool usesWideLayout() const { return m_wide; }
-    SearchField *searchField() const { return m_searchField; }
-    VirtualCardGrid *grid() const { return m_grid; }
+    ui::SearchField *searchField() const { return m_searchField; }
+    ui::VirtualCardGrid *grid() const { return m_grid; }
     const QList<catalogue::VarnelCourse> &filteredCourses() const { return m_filtered; }
     QString countTitle() const;
 
@@ -103,19 +103,19 @@ private:
     bool m_wide = true;
     bool m_layoutApplied = false;
 
-    PageBar *m_bar = nullptr;
+    ui::PageBar *m_bar = nullptr;
     QWidget *m_header = nullptr;
     QHBoxLayout *m_headerLayout = nullptr;
-    SearchField *m_searchField = nullptr;
-    TextLinkButton *m_refresh = nullptr;
+    ui::SearchField *m_searchField = nullptr;
+    ui::TextLinkButton *m_refresh = nullptr;
     AccountButton *m_account = nullptr;
-    ScreenScrollArea *m_scroll = nullptr;
+    ui::ScreenScrollArea *m_scroll = nullptr;
     ui::ClampedText *m_countTitle = nullptr;
     QWidget *m_noticeSlot = nullptr;
     ui::LoadingCardsView *m_loading = nullptr;
-    ContentUnavailableView *m_unavailable = nullptr;
-    ContentUnavailableView *m_noResults = nullptr;
-    VirtualCardGrid *m_grid = nullptr;
+    ui::ContentUnavailableView *m_unavailable = nullptr;
+    ui::ContentUnavailableView *m_noResults = nullptr;
+    ui::VirtualCardGrid *m_grid = nullptr;
 };
 
 } // namespace screens

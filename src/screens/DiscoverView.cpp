@@ -2,29 +2,29 @@
 
 #include "AccountButton.h"
 #include "BrowsingTexts.h"
-#include "BrowsingWidgets.h"
-#include "ContentUnavailableView.h"
 #include "CoursesLinkCard.h"
 #include "CoursesView.h"
 #include "ListSearch.h"
 #include "NoResultsPanel.h"
-#include "ScreenScrollArea.h"
 #include "SearchDebouncer.h"
-#include "SearchField.h"
-#include "SymbolButton.h"
-#include "TextLinkButton.h"
-#include "VirtualCardGrid.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
 #include "learning/OfflineLibrary.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/BuiltByCredit.h"
+#include "ui/views/ContentUnavailableView.h"
 #include "ui/views/InlineNotice.h"
 #include "ui/views/LernitCard.h"
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SearchField.h"
+#include "ui/views/SymbolButton.h"
+#include "ui/views/TextLinkButton.h"
 #include "ui/views/VarnelLogo.h"
+#include "ui/views/VirtualCardGrid.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -59,9 +59,9 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    addDivider(layout, this);
+    ui::addDivider(layout, this);
 
-    m_scroll = new ScreenScrollArea(1180, this);
+    m_scroll = new ui::ScreenScrollArea(1180, this);
     m_scroll->setObjectName(QStringLiteral("catalog-scroll"));
     layout->addWidget(m_scroll, 1);
     QWidget *column = m_scroll->columnWidget();
@@ -79,14 +79,14 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
 
     m_loading = new ui::LoadingCardsView(column);
     stack->addWidget(m_loading);
-    m_grid = new VirtualCardGrid(kMinimumColumn, kMaximumColumn, column);
+    m_grid = new ui::VirtualCardGrid(kMinimumColumn, kMaximumColumn, column);
     m_grid->setObjectName(QStringLiteral("catalog-grid"));
     m_grid->setRowHeight([this](int width) { return cardRowHeight(width); });
     stack->addWidget(m_grid);
     m_noResults = new NoResultsPanel(column);
     connect(m_noResults->clearButton(), &QPushButton::clicked, this, &DiscoverView::clearSearch);
     stack->addWidget(m_noResults);
-    m_unavailable = new ContentUnavailableView(
+    m_unavailable = new ui::ContentUnavailableView(
         QStringLiteral("wifi.exclamationmark"), NamedColor::VAccent, tr("Couldn’t load Lernits"), column);
     m_unavailable->setObjectName(QStringLiteral("catalog-unavailable"));
     QPushButton *retry = m_unavailable->addAction(tr("Try Again"), QStringLiteral("catalog-retry-button"));
@@ -100,8 +100,8 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     });
     connect(
         m_search, &SearchDebouncer::textChanged, this, [this](const QString &text) { m_searchField->setText(text); });
-    connect(m_searchField, &SearchField::textEdited, m_search, &SearchDebouncer::setText);
-    connect(m_searchField, &SearchField::clearRequested, this, &DiscoverView::clearSearch);
+    connect(m_searchField, &ui::SearchField::textEdited, m_search, &SearchDebouncer::setText);
+    connect(m_searchField, &ui::SearchField::clearRequested, this, &DiscoverView::clearSearch);
 
     connect(&m_catalog, &catalogue::CatalogStore::lernitsChanged, this, &DiscoverView::takeLernits);
     connect(&m_catalog, &catalogue::CatalogStore::isLoadingChanged, this, &DiscoverView::updateContent);
@@ -135,8 +135,8 @@ QWidget *DiscoverView::makeHeader()
     m_header->setObjectName(QStringLiteral("catalog-header"));
     m_headerLayout = new QVBoxLayout(m_header);
     if (m_pages.toggleSidebar) {
-        m_sidebarToggle
-            = new SymbolButton(QStringLiteral("sidebar.left"), 17, NamedColor::VAccentText, QSize(40, 40), m_header);
+        m_sidebarToggle = new ui::SymbolButton(
+            QStringLiteral("sidebar.left"), 17, NamedColor::VAccentText, QSize(40, 40), m_header);
         m_sidebarToggle->setPlate(NamedColor::VSurfaceMuted, 14);
         m_sidebarToggle->setObjectName(QStringLiteral("ipad-sidebar-toggle"));
         m_sidebarToggle->setAccessibleName(tr("Show or hide sidebar"));
@@ -144,16 +144,16 @@ QWidget *DiscoverView::makeHeader()
     }
     m_logoCompact = new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, m_header);
     m_logoFull = new ui::VarnelLogo(ui::VarnelLogo::Form::Full, m_header);
-    SearchField::Style style;
+    ui::SearchField::Style style;
     style.prompt = tr("Search all Lernits");
     style.fieldIdentifier = QStringLiteral("catalog-search-field");
     style.accessibleName = tr("Search Lernits");
     style.trailingInset = 6;
     style.clearOverhang = 0;
     style.font = VarnelTheme::font(17, QFont::Medium);
-    m_searchField = new SearchField(style, m_header);
-    m_refresh
-        = new TextLinkButton(tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
+    m_searchField = new ui::SearchField(style, m_header);
+    m_refresh = new ui::TextLinkButton(
+        tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
     m_refresh->setObjectName(QStringLiteral("catalog-refresh-button"));
     m_refresh->setToolTip(tr("Refresh the catalogue (F5)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &DiscoverView::refreshNow);
@@ -169,10 +169,10 @@ QWidget *DiscoverView::makeCountRow(QWidget *parent)
     m_countRow->setContentsMargins(0, 0, 0, 0);
     m_countRow->setSpacing(12);
     QFont titleFont = VarnelTheme::font(20, QFont::Bold);
-    m_countTitle = makeText({}, titleFont, NamedColor::VInk, 1, row);
+    m_countTitle = ui::makeText({}, titleFont, NamedColor::VInk, 1, row);
     m_countTitle->setRole(ui::ClampedText::Role::Heading);
     m_countTitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_status = makeText({}, VarnelTheme::font(13, QFont::Medium), NamedColor::VInkSecondary, 1, row);
+    m_status = ui::makeText({}, VarnelTheme::font(13, QFont::Medium), NamedColor::VInkSecondary, 1, row);
     m_status->setObjectName(QStringLiteral("catalog-status"));
     m_countRow->addWidget(m_countTitle, 0, Qt::AlignBottom);
     m_countRow->addStretch(1);

@@ -52,22 +52,22 @@ class OfflineLibrary;
 namespace ui {
 class BuiltByCredit;
 class ClampedText;
+class ContentUnavailableView;
 class LoadingCardsView;
+class ScreenScrollArea;
+class SearchField;
+class SymbolButton;
+class TextLinkButton;
 class VarnelLogo;
+class VirtualCardGrid;
 } // namespace ui
 
 namespace screens {
 
 class AccountButton;
-class ContentUnavailableView;
 class CoursesLinkCard;
 class NoResultsPanel;
-class ScreenScrollArea;
 class SearchDebouncer;
-class SearchField;
-class SymbolButton;
-class TextLinkButton;
-class VirtualCardGrid;
 
 class DiscoverView : public ui::RoundedSurface
 {
@@ -87,9 +87,9 @@ public:
     ContentState contentState() const { return m_state; }
     bool usesWideLayout() const { return m_wide; }
     SearchDebouncer &search() const { return *m_search; }
-    SearchField *searchField() const { return m_searchField; }
-    VirtualCardGrid *grid() const { return m_grid; }
-    ScreenScrollArea *scrollArea() const { return m_scroll; }
+    ui::SearchField *searchField() const { return m_searchField; }
+    ui::VirtualCardGrid *grid() const { return m_grid; }
+    ui::ScreenScrollArea *scrollArea() const { return m_scroll; }
     // The Lernits the grid shows, in the store's order.
     QList<catalogue::Lernit> filteredLernits() const;
     qsizetype filteredCount() const { return m_positions.size(); }
@@ -142,24 +142,24 @@ private:
 
     QWidget *m_header = nullptr;
     QVBoxLayout *m_headerLayout = nullptr;
-    SymbolButton *m_sidebarToggle = nullptr;
+    ui::SymbolButton *m_sidebarToggle = nullptr;
     ui::VarnelLogo *m_logoCompact = nullptr;
     ui::VarnelLogo *m_logoFull = nullptr;
-    SearchField *m_searchField = nullptr;
-    TextLinkButton *m_refresh = nullptr;
+    ui::SearchField *m_searchField = nullptr;
+    ui::TextLinkButton *m_refresh = nullptr;
     AccountButton *m_account = nullptr;
     ui::BuiltByCredit *m_credit = nullptr;
 
-    ScreenScrollArea *m_scroll = nullptr;
+    ui::ScreenScrollArea *m_scroll = nullptr;
     CoursesLinkCard *m_coursesLink = nullptr;
     QBoxLayout *m_countRow = nullptr;
     ui::ClampedText *m_countTitle = nullptr;
     ui::ClampedText *m_status = nullptr;
     QWidget *m_noticeSlot = nullptr;
     ui::LoadingCardsView *m_loading = nullptr;
-    VirtualCardGrid *m_grid = nullptr;
+    ui::VirtualCardGrid *m_grid = nullptr;
     NoResultsPanel *m_noResults = nullptr;
-    ContentUnavailableView *m_unavailable = nullptr;
+    ui::ContentUnavailableView *m_unavailable = nullptr;
 };
 
 } // namespace screens

@@ -1,21 +1,21 @@
 #include "EnrolledLernitsView.h"
 
 #include "AccountButton.h"
-#include "BrowsingWidgets.h"
 #include "CompactLernitRow.h"
-#include "ContentUnavailableView.h"
-#include "PageBar.h"
-#include "ScreenScrollArea.h"
-#include "SearchField.h"
-#include "SymbolButton.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
 #include "core/SearchFold.h"
 #include "ui/AppLinks.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ActivityIndicator.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/ContentUnavailableView.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/PageBar.h"
+#include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SearchField.h"
+#include "ui/views/SymbolButton.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -36,8 +36,9 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bar = new PageBar(tr("Enrolled Lernits"), tr("Back"), QStringLiteral("enrolled"), this);
-    m_refresh = new SymbolButton(QStringLiteral("arrow.clockwise"), 17, NamedColor::VAccentText, QSize(40, 40), m_bar);
+    m_bar = new ui::PageBar(tr("Enrolled Lernits"), tr("Back"), QStringLiteral("enrolled"), this);
+    m_refresh
+        = new ui::SymbolButton(QStringLiteral("arrow.clockwise"), 17, NamedColor::VAccentText, QSize(40, 40), m_bar);
     m_refresh->setObjectName(QStringLiteral("enrolled-refresh"));
     m_refresh->setAccessibleName(tr("Refresh enrolments"));
     m_refresh->setToolTip(tr("Refresh enrolments"));
@@ -45,7 +46,7 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     m_bar->addTrailing(m_refresh);
     layout->addWidget(m_bar);
 
-    m_scroll = new ScreenScrollArea(1080, this);
+    m_scroll = new ui::ScreenScrollArea(1080, this);
     m_scroll->setObjectName(QStringLiteral("enrolled-scroll"));
     m_scroll->setMargins(24, 24, 24);
     layout->addWidget(m_scroll, 1);
@@ -53,7 +54,7 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     QVBoxLayout *stack = m_scroll->column();
     stack->setSpacing(12);
 
-    m_signIn = new ContentUnavailableView(
+    m_signIn = new ui::ContentUnavailableView(
         QStringLiteral("person.crop.circle"), NamedColor::VAccent, tr("Sign in to see your Lernits"), column);
     m_signIn->setObjectName(QStringLiteral("enrolled-sign-in"));
     m_signIn->setDescription(tr("Your enrolled Lernits come from your Varnel account."));
@@ -70,18 +71,18 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     auto *signedIn = new QVBoxLayout(m_signedIn);
     signedIn->setContentsMargins(0, 0, 0, 0);
     signedIn->setSpacing(12);
-    m_heading = makeText({}, VarnelTheme::font(ui::TextStyle::Headline), NamedColor::VInk, 0, m_signedIn);
+    m_heading = ui::makeText({}, VarnelTheme::font(ui::TextStyle::Headline), NamedColor::VInk, 0, m_signedIn);
     m_heading->setObjectName(QStringLiteral("enrolled-heading"));
     m_heading->setRole(ui::ClampedText::Role::Heading);
     signedIn->addWidget(m_heading);
-    SearchField::Style style;
+    ui::SearchField::Style style;
     style.prompt = tr("Search enrolled Lernits");
     style.fieldIdentifier = QStringLiteral("enrolled-search");
     style.accessibleName = tr("Search enrolled Lernits");
     style.font = VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Rounded);
-    m_search = new SearchField(style, m_signedIn);
-    connect(m_search, &SearchField::textEdited, this, &EnrolledLernitsView::setQuery);
-    connect(m_search, &SearchField::clearRequested, this, [this] { setQuery({}); });
+    m_search = new ui::SearchField(style, m_signedIn);
+    connect(m_search, &ui::SearchField::textEdited, this, &EnrolledLernitsView::setQuery);
+    connect(m_search, &ui::SearchField::clearRequested, this, [this] { setQuery({}); });
     signedIn->addWidget(m_search);
 
     m_refreshing = new QWidget(m_signedIn);
@@ -90,17 +91,17 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     refreshingRow->setContentsMargins(0, 4, 0, 4);
     refreshingRow->setSpacing(8);
     refreshingRow->addWidget(new ui::ActivityIndicator(NamedColor::VInkSecondary, 18, m_refreshing));
-    refreshingRow->addWidget(makeText(tr("Refreshing enrolments…"), VarnelTheme::font(ui::TextStyle::Subheadline),
+    refreshingRow->addWidget(ui::makeText(tr("Refreshing enrolments…"), VarnelTheme::font(ui::TextStyle::Subheadline),
                                  NamedColor::VInkSecondary, 1, m_refreshing),
         1);
     signedIn->addWidget(m_refreshing);
 
-    m_empty = new ContentUnavailableView(
+    m_empty = new ui::ContentUnavailableView(
         QStringLiteral("books.vertical"), NamedColor::VAccent, tr("No enrolled Lernits"), m_signedIn);
     m_empty->setObjectName(QStringLiteral("enrolled-empty"));
     m_empty->setDescription(tr("Enrol on %1, then refresh this list.").arg(ui::platformHostName()));
     signedIn->addWidget(m_empty);
-    m_noResults = makeSearchNoResultsView(m_signedIn);
+    m_noResults = ui::makeSearchNoResultsView(m_signedIn);
     m_noResults->setObjectName(QStringLiteral("enrolled-no-results"));
     signedIn->addWidget(m_noResults);
 
@@ -116,7 +117,7 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     auto *errorLayout = new QVBoxLayout(m_errorBox);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     errorLayout->setSpacing(8);
-    m_error = makeText({}, VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, m_errorBox);
+    m_error = ui::makeText({}, VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, m_errorBox);
     m_error->setObjectName(QStringLiteral("enrolled-error"));
     errorLayout->addWidget(m_error);
     auto *retry = new QPushButton(tr("Try Again"), m_errorBox);
@@ -196,7 +197,7 @@ void EnrolledLernitsView::applyFilter()
     const QString folded = core::foldedQuery(m_query);
     for (CompactLernitRow *row : std::as_const(m_rows))
         row->setVisible(folded.isEmpty() || row->lernit().searchIndex().contains(folded, Qt::CaseSensitive));
-    setSearchNoResultsText(m_noResults, m_query);
+    ui::setSearchNoResultsText(m_noResults, m_query);
     updateState();
 }
 

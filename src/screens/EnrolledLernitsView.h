@@ -44,16 +44,16 @@ class CatalogStore;
 }
 namespace ui {
 class ClampedText;
-}
-
-namespace screens {
-
-class CompactLernitRow;
 class ContentUnavailableView;
 class PageBar;
 class ScreenScrollArea;
 class SearchField;
 class SymbolButton;
+} // namespace ui
+
+namespace screens {
+
+class CompactLernitRow;
 
 class EnrolledLernitsView : public ui::RoundedSurface
 {
@@ -93,16 +93,16 @@ private:
     QString m_query;
     std::optional<QString> m_errorMessage;
 
-    PageBar *m_bar = nullptr;
-    SymbolButton *m_refresh = nullptr;
-    ScreenScrollArea *m_scroll = nullptr;
-    ContentUnavailableView *m_signIn = nullptr;
+    ui::PageBar *m_bar = nullptr;
+    ui::SymbolButton *m_refresh = nullptr;
+    ui::ScreenScrollArea *m_scroll = nullptr;
+    ui::ContentUnavailableView *m_signIn = nullptr;
     QWidget *m_signedIn = nullptr;
     ui::ClampedText *m_heading = nullptr;
-    SearchField *m_search = nullptr;
+    ui::SearchField *m_search = nullptr;
     QWidget *m_refreshing = nullptr;
-    ContentUnavailableView *m_empty = nullptr;
-    ContentUnavailableView *m_noResults = nullptr;
+    ui::ContentUnavailableView *m_empty = nullptr;
+    ui::ContentUnavailableView *m_noResults = nullptr;
     QWidget *m_rowsBox = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QWidget *m_errorBox = nullptr;

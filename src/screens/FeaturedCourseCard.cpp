@@ -1,10 +1,10 @@
 #include "FeaturedCourseCard.h"
 
-#include "BrowsingWidgets.h"
 #include "CourseCard.h"
 #include "CourseCover.h"
 #include "HomeTexts.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
 
 #include <QBoxLayout>
@@ -15,7 +15,7 @@ using ui::NamedColor;
 using ui::VarnelTheme;
 
 FeaturedCourseCard::FeaturedCourseCard(const catalogue::VarnelCourse &course, FeaturedLayout layout, QWidget *parent)
-    : CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_course(course)
+    : ui::CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_course(course)
 {
     setObjectName(QStringLiteral("home-featured-course-") + QString::number(course.id()));
     auto *stack = new QVBoxLayout(this);
@@ -27,11 +27,11 @@ FeaturedCourseCard::FeaturedCourseCard(const catalogue::VarnelCourse &course, Fe
     stack->addWidget(cover);
     QFont badgeFont = VarnelTheme::font(12, QFont::Bold);
     badgeFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    auto *badge = makeText(badgeText(), badgeFont, NamedColor::VAccentText, 1, this);
+    auto *badge = ui::makeText(badgeText(), badgeFont, NamedColor::VAccentText, 1, this);
     badge->setObjectName(QStringLiteral("featured-course-badge"));
     stack->addWidget(badge);
     stack->addWidget(makeFeaturedTitle(course.displayTitle(), layout, this));
-    auto *instructor = makeText(course.hasInstructorName() ? course.instructorDisplayName() : QStringLiteral(" "),
+    auto *instructor = ui::makeText(course.hasInstructorName() ? course.instructorDisplayName() : QStringLiteral(" "),
         VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, this);
     instructor->setObjectName(QStringLiteral("featured-card-instructor"));
     stack->addWidget(instructor);

@@ -7,13 +7,13 @@
 // hint "Opens Course details"; identifier "home-featured-course-<id>". No action of its own.
 // Thread: GUI thread.
 
-#include "CardButton.h"
 #include "FeaturedLernitCard.h"
 #include "catalogue/VarnelCourse.h"
+#include "ui/views/CardButton.h"
 
 namespace screens {
 
-class FeaturedCourseCard : public CardButton
+class FeaturedCourseCard : public ui::CardButton
 {
     Q_OBJECT
 public:

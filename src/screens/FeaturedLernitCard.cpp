@@ -1,7 +1,7 @@
 #include "FeaturedLernitCard.h"
 
-#include "BrowsingWidgets.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/LernitImage.h"
 
@@ -16,7 +16,7 @@ using ui::VarnelTheme;
 ui::ClampedText *makeFeaturedTitle(const QString &text, FeaturedLayout layout, QWidget *parent)
 {
     const QFont font = VarnelTheme::font(15, QFont::DemiBold);
-    auto *title = makeText(text, font, NamedColor::VInk, layout == FeaturedLayout::Row ? 2 : 0, parent);
+    auto *title = ui::makeText(text, font, NamedColor::VInk, layout == FeaturedLayout::Row ? 2 : 0, parent);
     title->setObjectName(QStringLiteral("featured-card-title"));
     if (layout == FeaturedLayout::Row)
         title->setMinimumHeight(title->heightForWidth(10000) * 2);
@@ -24,7 +24,7 @@ ui::ClampedText *makeFeaturedTitle(const QString &text, FeaturedLayout layout, Q
 }
 
 FeaturedLernitCard::FeaturedLernitCard(const catalogue::Lernit &lernit, FeaturedLayout layout, QWidget *parent)
-    : CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_lernit(lernit)
+    : ui::CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_lernit(lernit)
 {
     setObjectName(QStringLiteral("home-featured-lernit-") + QString::number(lernit.id()));
     auto *stack = new QVBoxLayout(this);
@@ -34,7 +34,7 @@ FeaturedLernitCard::FeaturedLernitCard(const catalogue::Lernit &lernit, Featured
     stack->addWidget(new ui::LernitImage(lernit, std::nullopt, row ? 104 : 150, 12, 22, this));
     stack->addWidget(makeFeaturedTitle(lernit.displayTitle(), layout, this));
     // A line of one space keeps the height without an instructor.
-    auto *instructor = makeText(lernit.hasInstructorName() ? lernit.instructorDisplayName() : QStringLiteral(" "),
+    auto *instructor = ui::makeText(lernit.hasInstructorName() ? lernit.instructorDisplayName() : QStringLiteral(" "),
         VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, this);
     instructor->setObjectName(QStringLiteral("featured-card-instructor"));
     stack->addWidget(instructor);

@@ -8,8 +8,8 @@
 // "home-featured-lernit-<id>". No action of its own: the screen connects clicked().
 // Thread: GUI thread.
 
-#include "CardButton.h"
 #include "catalogue/Lernit.h"
+#include "ui/views/CardButton.h"
 
 namespace ui {
 class ClampedText;
@@ -26,7 +26,7 @@ enum class FeaturedLayout {
 // take the height of two lines.
 ui::ClampedText *makeFeaturedTitle(const QString &text, FeaturedLayout layout, QWidget *parent);
 
-class FeaturedLernitCard : public CardButton
+class FeaturedLernitCard : public ui::CardButton
 {
     Q_OBJECT
 public:

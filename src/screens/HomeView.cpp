@@ -1,8 +1,6 @@
 #include "HomeView.h"
 
 #include "AccountButton.h"
-#include "BrowsingWidgets.h"
-#include "CardButton.h"
 #include "CompactLernitRow.h"
 #include "ContinueLearningCard.h"
 #include "CourseDetailView.h"
@@ -10,8 +8,6 @@
 #include "FeaturedCourseCard.h"
 #include "FeaturedLernitCard.h"
 #include "HomeTexts.h"
-#include "ScreenScrollArea.h"
-#include "SymbolButton.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
@@ -23,8 +19,12 @@
 #include "ui/DynamicTypeSize.h"
 #include "ui/MotionPreference.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
+#include "ui/views/CardButton.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SymbolButton.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelLogo.h"
 
@@ -58,9 +58,9 @@ QVBoxLayout *homeSlotLayout(QWidget *slot)
 }
 
 // A card that only shows (no action): the theme's outlined surface or the brand gradient.
-CardButton *homeStaticCard(NamedColor fill, QWidget *parent)
+ui::CardButton *homeStaticCard(NamedColor fill, QWidget *parent)
 {
-    auto *card = new CardButton(fill, 18, NamedColor::VControlBorder, parent);
+    auto *card = new ui::CardButton(fill, 18, NamedColor::VControlBorder, parent);
     card->setFocusPolicy(Qt::NoFocus);
     card->setCursor(Qt::ArrowCursor);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -69,7 +69,7 @@ CardButton *homeStaticCard(NamedColor fill, QWidget *parent)
 
 ui::ClampedText *homeSectionTitle(const QString &text, QWidget *parent)
 {
-    auto *title = makeText(text, VarnelTheme::font(20, QFont::Bold), NamedColor::VInk, 0, parent);
+    auto *title = ui::makeText(text, VarnelTheme::font(20, QFont::Bold), NamedColor::VInk, 0, parent);
     title->setRole(ui::ClampedText::Role::Heading);
     return title;
 }
@@ -85,9 +85,9 @@ HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    addDivider(layout, this);
+    ui::addDivider(layout, this);
 
-    m_scroll = new ScreenScrollArea(1180, this);
+    m_scroll = new ui::ScreenScrollArea(1180, this);
     m_scroll->setObjectName(QStringLiteral("home-scroll"));
     layout->addWidget(m_scroll, 1);
     QWidget *column = m_scroll->columnWidget();
@@ -105,14 +105,14 @@ HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
     for (QWidget *slot : {m_continueSlot, m_enrolledSlot, m_recentSlot, m_offlineSlot, m_featuredSlot})
         stack->addWidget(slot);
 
-    CardButton *explore = homeStaticCard(NamedColor::VSurface, column);
+    ui::CardButton *explore = homeStaticCard(NamedColor::VSurface, column);
     explore->setObjectName(QStringLiteral("home-explore"));
     auto *exploreStack = new QVBoxLayout(explore);
     exploreStack->setContentsMargins(16, 16, 16, 16);
     exploreStack->setSpacing(8);
     exploreStack->addWidget(homeSectionTitle(tr("Explore Varnel"), explore));
     m_exploreSummary
-        = makeText({}, VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, explore);
+        = ui::makeText({}, VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, explore);
     m_exploreSummary->setObjectName(QStringLiteral("home-explore-summary"));
     exploreStack->addWidget(m_exploreSummary);
     stack->addWidget(explore);
@@ -161,7 +161,7 @@ QWidget *HomeView::makeHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(12);
-    auto *logoButton = new CardButton(NamedColor::VSurface, 10, NamedColor::VSurface, header);
+    auto *logoButton = new ui::CardButton(NamedColor::VSurface, 10, NamedColor::VSurface, header);
     logoButton->setObjectName(QStringLiteral("home-logo-button"));
     logoButton->setAccessibleName(tr("Scroll to top"));
     logoButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -170,10 +170,11 @@ QWidget *HomeView::makeHeader()
     logoLayout->addWidget(new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, logoButton));
     connect(logoButton, &QAbstractButton::clicked, this, &HomeView::scrollToTop);
     row->addWidget(logoButton);
-    auto *title = makeText(tr("Home"), VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, 1, header);
+    auto *title = ui::makeText(tr("Home"), VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, 1, header);
     title->setRole(ui::ClampedText::Role::Heading);
     row->addWidget(title, 1, Qt::AlignVCenter);
-    m_refresh = new SymbolButton(QStringLiteral("arrow.clockwise"), 17, NamedColor::VAccentText, QSize(40, 40), header);
+    m_refresh
+        = new ui::SymbolButton(QStringLiteral("arrow.clockwise"), 17, NamedColor::VAccentText, QSize(40, 40), header);
     m_refresh->setObjectName(QStringLiteral("home-refresh-button"));
     m_refresh->setAccessibleName(tr("Refresh catalogue"));
     m_refresh->setToolTip(tr("Refresh catalogue (Ctrl+R)"));
@@ -265,15 +266,15 @@ void HomeView::rebuildContinue()
         m_continueSlot->layout()->addWidget(m_continue);
         return;
     }
-    CardButton *start = homeStaticCard(NamedColor::VSurface, m_continueSlot);
+    ui::CardButton *start = homeStaticCard(NamedColor::VSurface, m_continueSlot);
     start->setBrandFill();
     start->setObjectName(QStringLiteral("home-start-learning"));
     auto *stack = new QVBoxLayout(start);
     stack->setContentsMargins(18, 18, 18, 18);
     stack->setSpacing(8);
-    stack->addWidget(new SymbolLabel(QStringLiteral("play.circle.fill"), tr("Start learning"),
+    stack->addWidget(new ui::SymbolLabel(QStringLiteral("play.circle.fill"), tr("Start learning"),
         VarnelTheme::font(17, QFont::Bold), NamedColor::VOnBrand, start));
-    stack->addWidget(makeText(tr("Open a Lernit and this card will bring you straight back to where you stopped."),
+    stack->addWidget(ui::makeText(tr("Open a Lernit and this card will bring you straight back to where you stopped."),
         VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VOnBrandMuted, 0, start));
     m_continueSlot->layout()->addWidget(start);
 }
@@ -304,17 +305,18 @@ void HomeView::rebuildEnrolled()
     if (!m_enrolledSlot->isVisibleTo(this) && m_enrolledSlot->isHidden())
         return;
     if (m_enrolled.isEmpty()) {
-        CardButton *card = homeStaticCard(NamedColor::VSurface, m_enrolledSlot);
+        ui::CardButton *card = homeStaticCard(NamedColor::VSurface, m_enrolledSlot);
         card->setObjectName(QStringLiteral("home-no-enrolments"));
         auto *stack = new QVBoxLayout(card);
         stack->setContentsMargins(16, 16, 16, 16);
         stack->setSpacing(8);
-        stack->addWidget(new SymbolLabel(QStringLiteral("person.crop.circle.badge.questionmark"),
+        stack->addWidget(new ui::SymbolLabel(QStringLiteral("person.crop.circle.badge.questionmark"),
             tr("No Lernits on your account yet"), VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, card));
-        stack->addWidget(makeText(tr("You’re signed in, and Varnel reports no Lernits for this account. Browsing the "
-                                     "full catalogue works without one — enrolled Lernits appear here once your "
-                                     "account has them."),
-            VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, card));
+        stack->addWidget(
+            ui::makeText(tr("You’re signed in, and Varnel reports no Lernits for this account. Browsing the "
+                            "full catalogue works without one — enrolled Lernits appear here once your "
+                            "account has them."),
+                VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, card));
         m_enrolledSlot->layout()->addWidget(card);
         return;
     }
@@ -322,15 +324,15 @@ void HomeView::rebuildEnrolled()
     auto *stack = new QVBoxLayout(block);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    auto *header = new CardButton(NamedColor::VCanvas, 8, NamedColor::VCanvas, block);
+    auto *header = new ui::CardButton(NamedColor::VCanvas, 8, NamedColor::VCanvas, block);
     header->setObjectName(QStringLiteral("home-enrolled-lernits"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 10, 0, 10);
     headerRow->setSpacing(8);
     headerRow->addWidget(
-        makeText(tr("Your Lernits"), VarnelTheme::font(20, QFont::Bold), NamedColor::VAccentText, 1, header));
+        ui::makeText(tr("Your Lernits"), VarnelTheme::font(20, QFont::Bold), NamedColor::VAccentText, 1, header));
     headerRow->addStretch(1);
-    auto *viewAll = makeText(
+    auto *viewAll = ui::makeText(
         homeViewAllText(m_enrolled.size()), VarnelTheme::font(ui::TextStyle::Body), NamedColor::VAccentText, 1, header);
     viewAll->setObjectName(QStringLiteral("home-enrolled-view-all"));
     headerRow->addWidget(viewAll);
@@ -358,7 +360,7 @@ QWidget *HomeView::makeListSection(const QString &title, qsizetype count, const 
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(9, 4, 9, 4);
     auto *number
-        = makeText(QString::number(count), VarnelTheme::font(13, QFont::Bold), NamedColor::VAccentText, 1, badge);
+        = ui::makeText(QString::number(count), VarnelTheme::font(13, QFont::Bold), NamedColor::VAccentText, 1, badge);
     number->setObjectName(QStringLiteral("home-section-count"));
     badgeRow->addWidget(number);
     header->addWidget(badge, 0, Qt::AlignVCenter);
@@ -428,10 +430,10 @@ void HomeView::rebuildOffline()
         line->addWidget(symbol);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(makeText(
+        texts->addWidget(ui::makeText(
             record.component.displayTitle(), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInk, 1, row));
-        texts->addWidget(
-            makeText(record.lernitTitle, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, row));
+        texts->addWidget(ui::makeText(
+            record.lernitTitle, VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 1, row));
         line->addLayout(texts, 1);
         auto *done = new ui::SymbolView(QStringLiteral("arrow.down.circle.fill"), 17, NamedColor::VSuccess, row);
         done->setAccessibleName(tr("Downloaded"));
@@ -462,7 +464,7 @@ void HomeView::rebuildFeatured()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(homeSectionTitle(tr("Featured on Varnel"), block));
-    titles->addWidget(makeText(tr("The picks from the %1 home page.").arg(ui::platformHostName()),
+    titles->addWidget(ui::makeText(tr("The picks from the %1 home page.").arg(ui::platformHostName()),
         VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 0, block));
     stack->addLayout(titles);
 
@@ -470,7 +472,7 @@ void HomeView::rebuildFeatured()
         auto *rowStack = new QVBoxLayout;
         rowStack->setSpacing(8);
         rowStack->addWidget(
-            makeText(title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInkSecondary, 1, block));
+            ui::makeText(title, VarnelTheme::font(15, QFont::DemiBold), NamedColor::VInkSecondary, 1, block));
         if (stacked) {
             auto *list = new QVBoxLayout;
             list->setSpacing(10);

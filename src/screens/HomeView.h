@@ -58,6 +58,8 @@ class LearningStore;
 } // namespace learning
 namespace ui {
 class ClampedText;
+class ScreenScrollArea;
+class SymbolButton;
 }
 
 namespace screens {
@@ -65,8 +67,6 @@ namespace screens {
 class AccountButton;
 class CompactLernitRow;
 class ContinueLearningCard;
-class ScreenScrollArea;
-class SymbolButton;
 
 class HomeView : public ui::RoundedSurface
 {
@@ -87,7 +87,7 @@ public:
     ~HomeView() override;
 
     bool usesWideLayout() const { return m_wide; }
-    ScreenScrollArea *scrollArea() const { return m_scroll; }
+    ui::ScreenScrollArea *scrollArea() const { return m_scroll; }
     // The Lernit for an id: the catalogue's, else the copy kept in its learning record.
     std::optional<catalogue::Lernit> lernitForID(qint64 lernitID) const;
     // The progress of a Lernit outside any course: "2/5", "In progress" or none.
@@ -135,8 +135,8 @@ private:
     QList<catalogue::Lernit> m_enrolled;
 
     AccountButton *m_account = nullptr;
-    SymbolButton *m_refresh = nullptr;
-    ScreenScrollArea *m_scroll = nullptr;
+    ui::SymbolButton *m_refresh = nullptr;
+    ui::ScreenScrollArea *m_scroll = nullptr;
     QWidget *m_continueSlot = nullptr;
     ContinueLearningCard *m_continue = nullptr;
     QWidget *m_enrolledSlot = nullptr;

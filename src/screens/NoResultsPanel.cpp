@@ -1,8 +1,8 @@
 #include "NoResultsPanel.h"
 
 #include "BrowsingTexts.h"
-#include "BrowsingWidgets.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -25,11 +25,11 @@ NoResultsPanel::NoResultsPanel(QWidget *parent) : ui::RoundedSurface(NamedColor:
     auto *icon = new ui::SymbolView(QStringLiteral("magnifyingglass"), 30, NamedColor::VAccent, this);
     icon->setFrame(QSize(66, 66), NamedColor::VAccentSoft);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_title = makeText({}, VarnelTheme::font(17, QFont::Bold), NamedColor::VInk, 0, this);
+    m_title = ui::makeText({}, VarnelTheme::font(17, QFont::Bold), NamedColor::VInk, 0, this);
     m_title->setObjectName(QStringLiteral("catalog-no-results-title"));
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title);
-    auto *body = makeText(hint(), VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
+    auto *body = ui::makeText(hint(), VarnelTheme::font(ui::TextStyle::Footnote), NamedColor::VInkSecondary, 0, this);
     body->setAlignment(Qt::AlignHCenter);
     body->setMaximumWidth(320);
     // Centred by stretches, not by a layout alignment: an aligned item would be given its one-line

@@ -1,10 +1,10 @@
 #include "QuizAvailableCard.h"
 
-#include "BrowsingWidgets.h"
 #include "CertificateCard.h"
 #include "QuizLinkButton.h"
 #include "ui/AppLinks.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/BrowsingWidgets.h"
 
 #include <QBoxLayout>
 
@@ -22,9 +22,9 @@ QuizAvailableCard::QuizAvailableCard(Level level, std::function<void()> onOpen, 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(8);
-    stack->addWidget(new SymbolLabel(QStringLiteral("checklist"), heading(level.kind),
+    stack->addWidget(new ui::SymbolLabel(QStringLiteral("checklist"), heading(level.kind),
         VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, this));
-    auto *text = makeText(explanation(level, ui::platformHostName()), VarnelTheme::font(ui::TextStyle::Footnote),
+    auto *text = ui::makeText(explanation(level, ui::platformHostName()), VarnelTheme::font(ui::TextStyle::Footnote),
         NamedColor::VInkSecondary, 0, this);
     text->setObjectName(QStringLiteral("quiz-available-explanation"));
     stack->addWidget(text);

@@ -3,10 +3,11 @@
 // each rendering has the scheme's canvas or surface colour where expected.
 
 #include "SessionFixture.h"
+#include "screens/AboutVarnelView.h"
+#include "screens/WelcomeView.h"
 #include "support/Settle.h"
 #include "ui/MotionPreference.h"
 #include "ui/VarnelTheme.h"
-#include "ui/views/AboutVarnelView.h"
 #include "ui/views/BuiltByCredit.h"
 #include "ui/views/InlineNotice.h"
 #include "ui/views/LernitCard.h"
@@ -16,7 +17,6 @@
 #include "ui/views/ShareSheet.h"
 #include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/VarnelLogo.h"
-#include "ui/views/WelcomeView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -192,26 +192,26 @@ TEST_P(ScreenshotTest, WelcomeAndAbout)
 {
     {
         apptest::SessionFixture session(apptest::Session::SignedOut);
-        WelcomeView welcome(session.store.get(), WelcomeMode::Launch, [] {});
+        screens::WelcomeView welcome(session.store.get(), screens::WelcomeMode::Launch, [] {});
         const QImage image = shoot(&welcome, {1100, 760}, QStringLiteral("welcome-launch"), GetParam());
         EXPECT_EQ(image.pixelColor(4, 4), canvas());
     }
     {
         apptest::SessionFixture session(apptest::Session::SignedOut);
-        WelcomeView welcome(session.store.get(), WelcomeMode::Launch, [] {});
+        screens::WelcomeView welcome(session.store.get(), screens::WelcomeMode::Launch, [] {});
         welcome.startSignIn();
         shoot(&welcome, {600, 760}, QStringLiteral("welcome-launch-narrow-signing-in"), GetParam());
         session.store->cancelSignIn();
-        QSignalSpy ended(&welcome, &WelcomeView::signInEnded);
+        QSignalSpy ended(&welcome, &screens::WelcomeView::signInEnded);
         EXPECT_TRUE(ended.wait(2000));
     }
     {
         apptest::SessionFixture session(apptest::Session::SignedIn);
-        WelcomeView welcome(session.store.get(), WelcomeMode::Revisit, [] {});
+        screens::WelcomeView welcome(session.store.get(), screens::WelcomeMode::Revisit, [] {});
         shoot(&welcome, {1100, 760}, QStringLiteral("welcome-revisit-signed-in"), GetParam());
     }
     {
-        AboutVarnelView about;
+        screens::AboutVarnelView about;
         const QImage image = shoot(&about, {900, 1100}, QStringLiteral("about"), GetParam());
         EXPECT_EQ(image.pixelColor(4, 4), canvas());
     }

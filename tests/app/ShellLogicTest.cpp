@@ -1,8 +1,8 @@
+#include "screens/WelcomeCopy.h"
 #include "ui/AppLinks.h"
 #include "ui/AppRouter.h"
 #include "ui/FlowGeometry.h"
 #include "ui/LernitCardText.h"
-#include "ui/WelcomeCopy.h"
 
 #include <QSignalSpy>
 
@@ -98,9 +98,9 @@ TEST(AppRouter, LibrarySectionsHaveTheirRawValues)
 
 TEST(WelcomeCopy, CapabilitiesInOrderWithExactTexts)
 {
-    const QList<WelcomeCopy::Capability> capabilities = WelcomeCopy::capabilities();
+    const QList<screens::WelcomeCopy::Capability> capabilities = screens::WelcomeCopy::capabilities();
     ASSERT_EQ(capabilities.size(), 4);
-    EXPECT_EQ(capabilities, WelcomeCopy::capabilities());
+    EXPECT_EQ(capabilities, screens::WelcomeCopy::capabilities());
     EXPECT_EQ(capabilities[0].symbol, QStringLiteral("square.grid.2x2"));
     EXPECT_EQ(capabilities[0].title, QStringLiteral("Browse the whole catalogue"));
     EXPECT_EQ(capabilities[0].detail,
@@ -122,9 +122,9 @@ TEST(WelcomeCopy, CapabilitiesInOrderWithExactTexts)
 
 TEST(WelcomeCopy, HandwritingSaysWhatThisComputerOffers)
 {
-    const QString detail = WelcomeCopy::capabilities()[2].detail;
+    const QString detail = screens::WelcomeCopy::capabilities()[2].detail;
     EXPECT_TRUE(detail.contains(QStringLiteral("handwritten notes with a pen tablet or the mouse")));
-    for (const WelcomeCopy::Capability &capability : WelcomeCopy::capabilities()) {
+    for (const screens::WelcomeCopy::Capability &capability : screens::WelcomeCopy::capabilities()) {
         for (const char *vendorWord : {"Apple", "iPad", "Pencil", "iPhone", "Mac"})
             EXPECT_FALSE(capability.detail.contains(QLatin1String(vendorWord))) << vendorWord;
     }
@@ -132,11 +132,11 @@ TEST(WelcomeCopy, HandwritingSaysWhatThisComputerOffers)
 
 TEST(WelcomeCopy, EightSubjectsInOrderAndOnlyThePlatformAsMember)
 {
-    EXPECT_EQ(WelcomeCopy::subjects(),
+    EXPECT_EQ(screens::WelcomeCopy::subjects(),
         (QStringList {QStringLiteral("Mathematics"), QStringLiteral("Statistics"), QStringLiteral("Computer Science"),
             QStringLiteral("Physics"), QStringLiteral("Economics"), QStringLiteral("Engineering"),
             QStringLiteral("Life Sciences"), QStringLiteral("Humanities")}));
-    const QList<WelcomeCopy::Member> members = WelcomeCopy::members();
+    const QList<screens::WelcomeCopy::Member> members = screens::WelcomeCopy::members();
     ASSERT_EQ(members.size(), 1);
     EXPECT_EQ(members[0].name, QStringLiteral("Varnel"));
 }

@@ -4,7 +4,6 @@
 // host of this test points at a closed port on 127.0.0.1, so every catalogue request fails at once.
 
 #include "account/AuthenticationStore.h"
-#include "account/views/AccountView.h"
 #include "ai/client/AIServices.h"
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
@@ -16,12 +15,13 @@
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedStore.h"
 #include "catalogue/LernitComponent.h"
+#include "learner/views/LibraryView.h"
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
+#include "screens/AccountView.h"
 #include "screens/DiscoverView.h"
 #include "screens/HomeView.h"
-#include "screens/learning/LibraryView.h"
 #include "study/viewer/BookmarkedStudyView.h"
 #include "support/Await.h"
 #include "ui/AppLinks.h"
@@ -232,7 +232,7 @@ TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
     settle();
     auto *sheet = root.findChild<QDialog *>(QStringLiteral("account-sheet"));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_NE(sheet->findChild<account::AccountView *>(), nullptr);
+    EXPECT_NE(sheet->findChild<screens::AccountView *>(), nullptr);
     sheet->close();
     // The Courses screen asked for the session restore; the stores must outlive its keyring read.
     EXPECT_TRUE(QTest::qWaitFor(
@@ -249,7 +249,7 @@ TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
     settle();
 
     click(root, RootView::Section::Library);
-    auto *library = qobject_cast<screens::LibraryView *>(root.navigationStack()->root());
+    auto *library = qobject_cast<learner::LibraryView *>(root.navigationStack()->root());
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->selectedSection(), LibrarySection::Bookmarks);
     library->setSelectedSection(LibrarySection::Files);
@@ -265,7 +265,7 @@ TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
     QTest::mouseClick(notes, Qt::LeftButton);
     settle();
     EXPECT_EQ(stores->router().tab(), Tab::Library);
-    library = qobject_cast<screens::LibraryView *>(root.navigationStack()->root());
+    library = qobject_cast<learner::LibraryView *>(root.navigationStack()->root());
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->selectedSection(), LibrarySection::Notes);
     EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
@@ -294,7 +294,7 @@ TEST_F(ShellTest, TheLibraryOpensAnExactPlaceWhoseSignInComesBackToIt)
         [&] { return stores->authentication().phase() != account::AuthenticationStore::Phase::restoring; }, 10000));
 
     click(root, RootView::Section::Library);
-    auto *library = qobject_cast<screens::LibraryView *>(root.navigationStack()->root());
+    auto *library = qobject_cast<learner::LibraryView *>(root.navigationStack()->root());
     ASSERT_NE(library, nullptr);
     const QString identity = added.value().clientID.toString(QUuid::WithoutBraces).toUpper();
     auto *open = library->findChild<QAbstractButton *>(QStringLiteral("open-bookmark-") + identity);
@@ -570,7 +570,7 @@ TEST_F(ShellTest, ALinkNothingCanOpenIsToldToTheLearner)
 TEST_F(ShellTest, TheAccountSheetsDestinationsComeFromTheApp)
 {
     const auto stores = makeStores();
-    const account::AccountViewDestinations destinations = accountViewDestinations(*stores);
+    const screens::AccountViewDestinations destinations = accountViewDestinations(*stores);
     EXPECT_FALSE(destinations.aiConnections);
     ASSERT_TRUE(destinations.storageAndPrivacy);
     {

@@ -4,6 +4,7 @@
 
 #include "SessionFixture.h"
 #include "core/HttpClient.h"
+#include "screens/WelcomeView.h"
 #include "support/HttpsTestServer.h"
 #include "ui/AppLinks.h"
 #include "ui/ExternalUrlOpener.h"
@@ -22,7 +23,6 @@
 #include "ui/views/VarnelAppStyle.h"
 #include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/VarnelLogo.h"
-#include "ui/views/WelcomeView.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -342,7 +342,7 @@ TEST(Logo, CompactIsVarnelAndFullLinksOnlyThePlatformOnAPlateInDark)
 TEST(Welcome, ButtonsFollowModeAndPhase)
 {
     setMotionPreference(Motion::Reduced);
-    const auto names = [](const WelcomeView &view) {
+    const auto names = [](const screens::WelcomeView &view) {
         QStringList result;
         for (QPushButton *button : view.actionButtons())
             result << button->objectName();
@@ -351,12 +351,12 @@ TEST(Welcome, ButtonsFollowModeAndPhase)
     {
         apptest::SessionFixture session(apptest::Session::SignedOut);
         int finished = 0;
-        WelcomeView launch(session.store.get(), WelcomeMode::Launch, [&] { ++finished; });
+        screens::WelcomeView launch(session.store.get(), screens::WelcomeMode::Launch, [&] { ++finished; });
         EXPECT_EQ(names(launch),
             (QStringList {QStringLiteral("welcome-sign-in-button"), QStringLiteral("welcome-browse-button")}));
         launch.findChild<QPushButton *>(QStringLiteral("welcome-browse-button"))->click();
         EXPECT_EQ(finished, 1);
-        WelcomeView revisit(session.store.get(), WelcomeMode::Revisit, [] {});
+        screens::WelcomeView revisit(session.store.get(), screens::WelcomeMode::Revisit, [] {});
         EXPECT_EQ(names(revisit),
             (QStringList {QStringLiteral("welcome-sign-in-button"), QStringLiteral("welcome-done-button")}));
         EXPECT_EQ(revisit.findChild<QPushButton *>(QStringLiteral("welcome-done-button"))->style(),
@@ -364,9 +364,9 @@ TEST(Welcome, ButtonsFollowModeAndPhase)
     }
     {
         apptest::SessionFixture session(apptest::Session::SignedIn);
-        WelcomeView launch(session.store.get(), WelcomeMode::Launch, [] {});
+        screens::WelcomeView launch(session.store.get(), screens::WelcomeMode::Launch, [] {});
         EXPECT_EQ(names(launch), QStringList {QStringLiteral("welcome-continue-button")});
-        WelcomeView revisit(session.store.get(), WelcomeMode::Revisit, [] {});
+        screens::WelcomeView revisit(session.store.get(), screens::WelcomeMode::Revisit, [] {});
         EXPECT_EQ(names(revisit), QStringList {QStringLiteral("welcome-done-button")});
         EXPECT_EQ(revisit.findChild<QPushButton *>(QStringLiteral("welcome-done-button"))->style(),
             VarnelPrimaryButtonStyle::shared());
@@ -376,15 +376,15 @@ TEST(Welcome, ButtonsFollowModeAndPhase)
 
 TEST(Welcome, WideFromSevenHundredPointsAndSignInStateWhileItRuns)
 {
-    EXPECT_TRUE(usesWideLayout(HorizontalSizeClass::Regular, 700));
-    EXPECT_FALSE(usesWideLayout(HorizontalSizeClass::Regular, 699));
-    EXPECT_FALSE(usesWideLayout(HorizontalSizeClass::Compact, 2000));
-    EXPECT_FALSE(usesWideLayout(std::nullopt, 2000));
+    EXPECT_TRUE(usesWideLayout(screens::HorizontalSizeClass::Regular, 700));
+    EXPECT_FALSE(usesWideLayout(screens::HorizontalSizeClass::Regular, 699));
+    EXPECT_FALSE(usesWideLayout(screens::HorizontalSizeClass::Compact, 2000));
+    EXPECT_FALSE(screens::usesWideLayout(std::nullopt, 2000));
 
     setMotionPreference(Motion::Reduced);
     apptest::SessionFixture session(apptest::Session::SignedOut);
     int finished = 0;
-    WelcomeView welcome(session.store.get(), WelcomeMode::Launch, [&] { ++finished; });
+    screens::WelcomeView welcome(session.store.get(), screens::WelcomeMode::Launch, [&] { ++finished; });
     welcome.resize(700, 700);
     welcome.show();
     EXPECT_TRUE(welcome.isWide());
@@ -404,7 +404,7 @@ TEST(Welcome, WideFromSevenHundredPointsAndSignInStateWhileItRuns)
     EXPECT_TRUE(welcome.findChild<QPushButton *>(QStringLiteral("welcome-browse-button"))->isEnabled());
 
     // The learner gives up on the browser page: no problem text, the button is back.
-    QSignalSpy ended(&welcome, &WelcomeView::signInEnded);
+    QSignalSpy ended(&welcome, &screens::WelcomeView::signInEnded);
     welcome.findChild<QPushButton *>(QStringLiteral("welcome-cancel-sign-in-button"))->click();
     ASSERT_TRUE(ended.wait(2000));
     EXPECT_FALSE(welcome.isSigningIn());
@@ -426,9 +426,9 @@ TEST(Welcome, AFailedSignInMovesTheStoreMessageIntoTheBar)
         account::AuthenticatedAPIClient(QUrl(QStringLiteral("https://varnel.example/api/v1")), &http),
         std::make_unique<account::VarnelWebAuthenticationSession>(std::make_unique<apptest::NoBrowser>()));
     test::await(store.restoreSession());
-    WelcomeView welcome(&store, WelcomeMode::Launch, [] {});
+    screens::WelcomeView welcome(&store, screens::WelcomeMode::Launch, [] {});
     welcome.show();
-    QSignalSpy ended(&welcome, &WelcomeView::signInEnded);
+    QSignalSpy ended(&welcome, &screens::WelcomeView::signInEnded);
     welcome.startSignIn();
     if (welcome.isSigningIn()) {
         ASSERT_TRUE(ended.wait(2000));

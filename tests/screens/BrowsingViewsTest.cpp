@@ -3,15 +3,9 @@
 
 #include "BrowsingFixture.h"
 #include "account/AccountEnrolments.h"
-#include "ui/AppLinks.h"
-#include "ui/ExternalUrlOpener.h"
-#include "ui/views/InlineNotice.h"
-#include "ui/views/LernitCard.h"
 #include "screens/BrowsingTexts.h"
-#include "screens/BrowsingWidgets.h"
 #include "screens/CertificateCard.h"
 #include "screens/ChapterRow.h"
-#include "screens/ContentUnavailableView.h"
 #include "screens/CourseCard.h"
 #include "screens/CourseDetailView.h"
 #include "screens/CourseProgressCard.h"
@@ -19,10 +13,16 @@
 #include "screens/DiscoverView.h"
 #include "screens/NoResultsPanel.h"
 #include "screens/QuizAvailableCard.h"
-#include "screens/ScreenScrollArea.h"
 #include "screens/SearchDebouncer.h"
-#include "screens/SearchField.h"
-#include "screens/VirtualCardGrid.h"
+#include "ui/AppLinks.h"
+#include "ui/ExternalUrlOpener.h"
+#include "ui/views/BrowsingWidgets.h"
+#include "ui/views/ContentUnavailableView.h"
+#include "ui/views/InlineNotice.h"
+#include "ui/views/LernitCard.h"
+#include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SearchField.h"
+#include "ui/views/VirtualCardGrid.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -79,7 +79,7 @@ TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
     // A fresh catalogue: "Last refreshed …".
     EXPECT_TRUE(view->statusLine().value_or(QString()).startsWith(QStringLiteral("Last refreshed ")));
 
-    VirtualCardGrid *grid = view->grid();
+    ui::VirtualCardGrid *grid = view->grid();
     EXPECT_EQ(grid->count(), 640);
     EXPECT_GT(grid->materializedCount(), 0);
     EXPECT_LT(grid->materializedCount(), 60); // only the cards in view and a margin exist
@@ -179,7 +179,7 @@ TEST_F(ExploreTest, AFailedFirstLoadShowsTheNoticeAndTryAgainRecovers)
         },
         20000));
     settle();
-    auto *unavailable = find<ContentUnavailableView>(view, QStringLiteral("catalog-unavailable"));
+    auto *unavailable = find<ui::ContentUnavailableView>(view, QStringLiteral("catalog-unavailable"));
     ASSERT_TRUE(visibleIn(unavailable));
     EXPECT_EQ(unavailable->title(), QStringLiteral("Couldn’t load Lernits"));
     EXPECT_EQ(unavailable->description(), catalog->notice()->message);
@@ -202,7 +202,7 @@ TEST_F(ExploreTest, WithNoPlatformTheDefaultSentenceAndWhileLoadingThePlaceholde
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !catalog->isLoading() && view->contentState() == DiscoverView::ContentState::Unavailable; },
         20000));
-    auto *unavailable = find<ContentUnavailableView>(view, QStringLiteral("catalog-unavailable"));
+    auto *unavailable = find<ui::ContentUnavailableView>(view, QStringLiteral("catalog-unavailable"));
     EXPECT_TRUE(visibleIn(unavailable));
     EXPECT_FALSE(unavailable->description().isEmpty());
 }
@@ -307,7 +307,7 @@ TEST_F(CoursesTest, ListsCoursesFiltersAtOnceAndOpensACourse)
     QTest::keyClicks(field, QStringLiteral("zzqx "));
     EXPECT_EQ(view->contentState(), CoursesView::ContentState::NoResults);
     EXPECT_EQ(find<ui::ClampedText>(view, QStringLiteral("courses-count"))->text(), QStringLiteral("0 Courses"));
-    auto *none = find<ContentUnavailableView>(view, QStringLiteral("courses-no-results"));
+    auto *none = find<ui::ContentUnavailableView>(view, QStringLiteral("courses-no-results"));
     EXPECT_EQ(none->title(), QStringLiteral("No Results for “zzqx ”")); // as typed, untrimmed
     find<QAbstractButton>(view, QStringLiteral("search-clear-button"))->click();
     EXPECT_EQ(view->filteredCourses().size(), all);
@@ -331,7 +331,7 @@ TEST_F(CoursesTest, NoCoursesShowsCouldNotLoadUnderTheNotice)
     ASSERT_TRUE(QTest::qWaitFor([&] { return courses->notice().has_value() && !courses->isLoading(); }, 20000));
     settle();
     EXPECT_EQ(view->contentState(), CoursesView::ContentState::Unavailable);
-    EXPECT_EQ(find<ContentUnavailableView>(view, QStringLiteral("courses-unavailable"))->title(),
+    EXPECT_EQ(find<ui::ContentUnavailableView>(view, QStringLiteral("courses-unavailable"))->title(),
         QStringLiteral("Couldn’t load Courses"));
     EXPECT_TRUE(visibleIn(find<ui::InlineNotice>(view, QStringLiteral("courses-notice"))));
     EXPECT_EQ(find<ui::ClampedText>(view, QStringLiteral("courses-count-loading"))->text(), QStringLiteral("Courses"));
@@ -499,7 +499,7 @@ TEST(BrowsingCards, CertificateCardShowsItsPartsInOrder)
     EXPECT_EQ(courseCard.shownTexts().at(1), QStringLiteral("-3%"));
     EXPECT_EQ(courseCard.shownTexts().at(2), QStringLiteral("3 of 5 chapter quizzes passed"));
     EXPECT_EQ(courseCard.fill(), ui::NamedColor::VSurface);
-    auto *bar = courseCard.findChild<LinearProgressBar *>(QStringLiteral("certificate-chapter-bar"));
+    auto *bar = courseCard.findChild<ui::LinearProgressBar *>(QStringLiteral("certificate-chapter-bar"));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->tint(), ui::NamedColor::VAccentText);
     auto *button = courseCard.findChild<QPushButton *>(QStringLiteral("open-quiz-button"));
@@ -509,9 +509,9 @@ TEST(BrowsingCards, CertificateCardShowsItsPartsInOrder)
     EXPECT_EQ(asked, quiz);
 
     CertificateCard complete(passed, CertificateCard::Scope::course(5, 5), std::nullopt, {});
-    EXPECT_EQ(complete.findChild<LinearProgressBar *>()->tint(), ui::NamedColor::VSuccess);
+    EXPECT_EQ(complete.findChild<ui::LinearProgressBar *>()->tint(), ui::NamedColor::VSuccess);
     CertificateCard noChapters(attempted, CertificateCard::Scope::course(0, 0), quiz, {});
-    EXPECT_FALSE(noChapters.findChild<LinearProgressBar *>());
+    EXPECT_FALSE(noChapters.findChild<ui::LinearProgressBar *>());
     EXPECT_FALSE(noChapters.findChild<QPushButton *>()); // no action, no button
     EXPECT_FALSE(called);
 }
@@ -523,7 +523,7 @@ TEST(BrowsingCards, ProgressAndQuizCards)
         5, 5, QUrl(QStringLiteral("https://varnel.example/q")), [&](const QUrl &u) { asked = u; });
     EXPECT_EQ(progress.objectName(), QStringLiteral("course-progress"));
     EXPECT_EQ(progress.accessibleName(), QStringLiteral("Course progress. 5 of 5 chapter quizzes passed."));
-    EXPECT_EQ(progress.findChild<LinearProgressBar *>()->tint(), ui::NamedColor::VAccentText); // also when complete
+    EXPECT_EQ(progress.findChild<ui::LinearProgressBar *>()->tint(), ui::NamedColor::VAccentText); // also when complete
     auto *button = progress.findChild<QPushButton *>(QStringLiteral("open-quiz-button"));
     ASSERT_TRUE(button);
     button->click();

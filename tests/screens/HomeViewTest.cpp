@@ -9,9 +9,9 @@
 #include "screens/EnrolledLernitsView.h"
 #include "screens/FeaturedCourseCard.h"
 #include "screens/FeaturedLernitCard.h"
-#include "screens/ScreenScrollArea.h"
-#include "screens/SearchField.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SearchField.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,10 +6,10 @@
 #include "ai/foundation/AIFileStore.h"
 #include "app/AppStores.h"
 #include "catalogue/CatalogStore.h"
+#include "learner/AppInformation.h"
+#include "learner/views/StorageAndPrivacyView.h"
 #include "learning/ComponentDownloadStore.h"
 #include "learning/OfflineLibrary.h"
-#include "screens/learning/AppInformation.h"
-#include "screens/learning/StorageAndPrivacyView.h"
 #include "ui/AppLinks.h"
 
 #include <QCoreApplication>
@@ -27,9 +27,9 @@ QString destinationsTr(const char *text)
 
 } // namespace
 
-screens::AIDataActions storageAIDataActions()
+learner::AIDataActions storageAIDataActions()
 {
-    screens::AIDataActions actions;
+    learner::AIDataActions actions;
     actions.clearCaches = []() -> core::Result<void, QString> {
         ai::AIServices &services = ai::AIServices::shared();
         services.clearAICaches();
@@ -57,9 +57,9 @@ screens::AIDataActions storageAIDataActions()
     return actions;
 }
 
-screens::StorageLocations storageLocations(const AppStores &stores)
+learner::StorageLocations storageLocations(const AppStores &stores)
 {
-    screens::StorageLocations locations;
+    learner::StorageLocations locations;
     locations.learningFolder = stores.learningDirectory();
     locations.offlineFolder = stores.offlineLibrary().rootDirectory();
     locations.downloadsFolder = stores.componentDownloads().rootDirectory();
@@ -69,18 +69,18 @@ screens::StorageLocations storageLocations(const AppStores &stores)
     return locations;
 }
 
-account::AccountViewDestinations accountViewDestinations(AppStores &stores)
+screens::AccountViewDestinations accountViewDestinations(AppStores &stores)
 {
-    account::AccountViewDestinations destinations;
+    screens::AccountViewDestinations destinations;
     destinations.removeAIData = [] { return ai::AIServices::shared().removeCurrentAccountAIData(); };
     AppStores *bundle = &stores;
     destinations.storageAndPrivacy = [bundle]() -> QWidget * {
-        screens::StorageAndPrivacyView::Settings settings;
+        learner::StorageAndPrivacyView::Settings settings;
         settings.locations = storageLocations(*bundle);
         settings.signInHost = bundle->authentication().oauthClient().configuration().authorizationURL.host();
         settings.webHost = ui::platformHostName();
-        settings.information = screens::AppInformation::buildDictionary();
-        return new screens::StorageAndPrivacyView(
+        settings.information = learner::AppInformation::buildDictionary();
+        return new learner::StorageAndPrivacyView(
             {bundle->catalog(), bundle->featured(), bundle->offlineLibrary(), bundle->componentDownloads(),
                 bundle->learning(), bundle->positions(), bundle->anchoredBookmarks(), bundle->authentication()},
             storageAIDataActions(), std::move(settings));

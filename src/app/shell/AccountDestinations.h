@@ -8,19 +8,19 @@
 //
 // Thread: GUI thread. The stores must outlive every page built from the destinations.
 
-#include "account/views/AccountView.h"
-#include "screens/learning/LocalStorageReport.h"
-#include "screens/learning/StorageActions.h"
+#include "learner/LocalStorageReport.h"
+#include "learner/StorageActions.h"
+#include "screens/AccountView.h"
 
 namespace app {
 
 class AppStores;
 
-account::AccountViewDestinations accountViewDestinations(AppStores &stores);
+screens::AccountViewDestinations accountViewDestinations(AppStores &stores);
 
 // The storage screen's AI removals over the shared AI services.
-screens::AIDataActions storageAIDataActions();
+learner::AIDataActions storageAIDataActions();
 // The folders the app's stores and the AI services keep their data in.
-screens::StorageLocations storageLocations(const AppStores &stores);
+learner::StorageLocations storageLocations(const AppStores &stores);
 
 } // namespace app

@@ -1,27 +1,27 @@
 #include "RootView.h"
 
 #include "AccountDestinations.h"
-#include "account/views/AccountView.h"
 #include "app/AppStores.h"
 #include "app/NoteEditorFactory.h"
 #include "app/StudyPresenters.h"
+#include "learner/views/LearningDashboardView.h"
+#include "learner/views/LibraryView.h"
+#include "screens/AccountView.h"
 #include "screens/BrowsingPages.h"
 #include "screens/CoursesView.h"
 #include "screens/DiscoverView.h"
 #include "screens/HomeView.h"
-#include "screens/learning/LearningDashboardView.h"
-#include "screens/learning/LibraryView.h"
-#include "study/LernitDetailView.h"
+#include "screens/WelcomeRules.h"
+#include "screens/WelcomeView.h"
+#include "study/detail/LernitDetailView.h"
 #include "ui/MotionPreference.h"
 #include "ui/SymbolTable.h"
 #include "ui/UserDefaults.h"
 #include "ui/VarnelTheme.h"
-#include "ui/WelcomeRules.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelLogo.h"
-#include "ui/views/WelcomeView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -160,7 +160,7 @@ void RootView::updateGate()
     if (!showMain) {
         if (!m_welcome) {
             const QPointer<RootView> self(this);
-            m_welcome = new ui::WelcomeView(&m_stores.authentication(), ui::WelcomeMode::Launch, [self] {
+            m_welcome = new screens::WelcomeView(&m_stores.authentication(), screens::WelcomeMode::Launch, [self] {
                 if (self)
                     self->finishWelcome();
             });
@@ -308,7 +308,7 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
 {
     switch (tab) {
     case ui::AppRouter::Tab::Learning:
-        return new screens::LearningDashboardView(
+        return new learner::LearningDashboardView(
             {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.positions(),
                 m_stores.authentication(), m_stores.router()},
             browsingPages());
@@ -320,7 +320,7 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
             m_stores.courses(), m_stores.catalog(), m_stores.authentication(), browsingPages());
     case ui::AppRouter::Tab::Library: {
         const screens::BrowsingPages pages = browsingPages();
-        screens::LibraryPresenters presenters;
+        learner::LibraryPresenters presenters;
         presenters.lernitPage = pages.lernitPage;
         presenters.noteEditor = app::makeStudyNoteEditorFactory();
         presenters.askAIPanel = app::askAIPanelFactory();
@@ -334,7 +334,7 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
                 return;
             connect(sheets.last(), &QObject::destroyed, presenter, [onClosed = std::move(onClosed)] { onClosed(); });
         };
-        return new screens::LibraryView(
+        return new learner::LibraryView(
             {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.componentDownloads(),
                 m_stores.anchoredBookmarks(), m_stores.router(), m_stores.authentication(), m_stores.positions()},
             std::move(presenters));
@@ -359,9 +359,9 @@ screens::BrowsingPages RootView::browsingPages()
         sheet->setModal(true);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *account = new account::AccountView(&stores->authentication(), accountViewDestinations(*stores));
+        auto *account = new screens::AccountView(&stores->authentication(), accountViewDestinations(*stores));
         layout->addWidget(account);
-        connect(account, &account::AccountView::doneRequested, sheet, &QDialog::close);
+        connect(account, &screens::AccountView::doneRequested, sheet, &QDialog::close);
         sheet->resize(720, 640);
         sheet->show();
     };

@@ -8,10 +8,10 @@
 #include "core/DetachedTasks.h"
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningStore.h"
-#include "screens/ContentUnavailableView.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/ContentUnavailableView.h"
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ struct BookmarkedStudyView::Private
     QStackedLayout *stack = nullptr;
     QWidget *statusPage = nullptr;
     QWidget *progress = nullptr;
-    screens::ContentUnavailableView *failure = nullptr;
+    ui::ContentUnavailableView *failure = nullptr;
     QPushButton *signInButton = nullptr;
     LernitComponentViewer *viewer = nullptr;
 };
@@ -128,7 +128,7 @@ void BookmarkedStudyView::buildStatusPage()
     d->progress->setAccessibleName(texts::openingBookmark());
     column->addWidget(d->progress, 1);
 
-    d->failure = new screens::ContentUnavailableView(
+    d->failure = new ui::ContentUnavailableView(
         QStringLiteral("bookmark"), ui::NamedColor::VInkSecondary, texts::couldNotOpenBookmark(), d->statusPage);
     d->failure->setObjectName(QStringLiteral("bookmark-failed"));
     d->signInButton = d->failure->addAction(texts::signIn(), QStringLiteral("bookmark-sign-in"));

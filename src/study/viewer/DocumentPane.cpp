@@ -1,10 +1,10 @@
 #include "DocumentPane.h"
 
 #include "StudyViewerTexts.h"
-#include "screens/ContentUnavailableView.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/ContentUnavailableView.h"
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QPushButton>
@@ -34,7 +34,7 @@ DocumentPane::DocumentPane(QWidget *parent) : QWidget(parent)
     m_loading->setAccessibleName(texts::openingDocument());
     m_stack->addWidget(m_loading);
 
-    m_failure = new screens::ContentUnavailableView(
+    m_failure = new ui::ContentUnavailableView(
         QStringLiteral("doc.questionmark"), ui::NamedColor::VInkSecondary, texts::documentUnavailable(), this);
     m_failure->setObjectName(QStringLiteral("component-document-failed"));
     QPushButton *retry = m_failure->addAction(texts::tryAgain(), QStringLiteral("component-document-retry"));

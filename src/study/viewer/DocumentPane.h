@@ -10,7 +10,7 @@
 
 class QStackedLayout;
 
-namespace screens {
+namespace ui {
 class ContentUnavailableView;
 }
 
@@ -44,7 +44,7 @@ private:
     State m_state = State::Loading;
     QStackedLayout *m_stack;
     QWidget *m_loading;
-    screens::ContentUnavailableView *m_failure;
+    ui::ContentUnavailableView *m_failure;
     QWidget *m_pageView = nullptr;
 };
 

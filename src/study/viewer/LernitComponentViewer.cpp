@@ -17,13 +17,13 @@
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningPositionStore.h"
-#include "screens/ContentUnavailableView.h"
 #include "study/media/QuickLookController.h"
 #include "study/media/VideoStudyPlayer.h"
 #include "study/pdf/DocumentStudyLoader.h"
 #include "study/pdf/views/DocumentStudyViewer.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/ContentUnavailableView.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -46,7 +46,7 @@ QCoro::Task<std::optional<QString>> studyAccessToken(account::AuthenticationStor
 
 QWidget *makeUnsupportedNotice(const catalogue::LernitComponent &component, QWidget *parent)
 {
-    auto *notice = new screens::ContentUnavailableView(
+    auto *notice = new ui::ContentUnavailableView(
         QStringLiteral("questionmark.square.dashed"), ui::NamedColor::VInkSecondary, texts::notSupported(), parent);
     const QString host = core::platformWebHost().section(QLatin1Char(':'), 0, 0);
     notice->setDescription(texts::notSupportedDescription(component.kindLabel(), host));

@@ -3,8 +3,8 @@
 #include "CompletionButton.h"
 #include "StudyToolbarButton.h"
 #include "StudyViewerTexts.h"
-#include "screens/SearchField.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/SearchField.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -20,16 +20,16 @@ StudyBar::StudyBar(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(16, 11, 16, 10); // the hairline takes the first point
     column->setSpacing(8);
 
-    screens::SearchField::Style style;
+    ui::SearchField::Style style;
     style.prompt = texts::searchThisDocument();
     style.fieldIdentifier = QStringLiteral("component-pdf-search-field");
     style.accessibleName = texts::searchThisDocument();
     style.font = ui::VarnelTheme::font(ui::TextStyle::Body);
-    m_searchField = new screens::SearchField(style, this);
+    m_searchField = new ui::SearchField(style, this);
     m_searchField->hide();
-    connect(m_searchField, &screens::SearchField::textEdited, this, &StudyBar::searchTermEdited);
+    connect(m_searchField, &ui::SearchField::textEdited, this, &StudyBar::searchTermEdited);
     connect(m_searchField->lineEdit(), &QLineEdit::returnPressed, this, &StudyBar::searchSubmitted);
-    connect(m_searchField, &screens::SearchField::clearRequested, this, [this] {
+    connect(m_searchField, &ui::SearchField::clearRequested, this, [this] {
         m_searchField->setText({});
         Q_EMIT searchTermEdited({});
     });

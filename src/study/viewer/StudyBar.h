@@ -10,7 +10,7 @@
 
 class QLineEdit;
 
-namespace screens {
+namespace ui {
 class SearchField;
 }
 
@@ -31,7 +31,7 @@ public:
     void setStepsEnabled(bool previous, bool next);
     void setComplete(bool complete);
 
-    screens::SearchField *searchField() const { return m_searchField; }
+    ui::SearchField *searchField() const { return m_searchField; }
     QLineEdit *searchLineEdit() const;
     StudyToolbarButton *previousButton() const { return m_previous; }
     StudyToolbarButton *nextButton() const { return m_next; }
@@ -49,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    screens::SearchField *m_searchField;
+    ui::SearchField *m_searchField;
     StudyToolbarButton *m_previous;
     StudyToolbarButton *m_next;
     CompletionButton *m_completion;

@@ -1,8 +1,8 @@
 #include "WebPageHandOff.h"
 
 #include "StudyViewerTexts.h"
-#include "screens/ContentUnavailableView.h"
 #include "ui/ExternalUrlOpener.h"
+#include "ui/views/ContentUnavailableView.h"
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QPushButton>
@@ -14,7 +14,7 @@ WebPageHandOff::WebPageHandOff(const QUrl &url, QWidget *parent) : QWidget(paren
 {
     setObjectName(QStringLiteral("component-web-page"));
     auto *layout = new QVBoxLayout(this);
-    auto *notice = new screens::ContentUnavailableView(
+    auto *notice = new ui::ContentUnavailableView(
         QStringLiteral("safari"), ui::NamedColor::VAccentText, texts::openedInBrowser(), this);
     notice->setDescription(m_url.toDisplayString());
     QPushButton *again = notice->addAction(texts::openInBrowserAgain(), QStringLiteral("component-web-page-open"));

@@ -1,0 +1,28 @@
+#pragma once
+
+// LibraryPresenters: what the Library opens that lives above it, filled in by the app: the Lernit
+// page it pushes ("Back to Library"), the note editor, the Ask-AI panel of the study screens it
+// presents, and the account sheet (for "Sign in" in a bookmark that needs it). Every member may
+// be empty: no Lernit page pushes nothing, no note editor leaves note cards without effect, no
+// Ask-AI factory hides Ask AI, no account presenter hides "Sign in".
+//
+// Thread: GUI thread.
+
+#include "screens/BrowsingPages.h"
+#include "study/common/StudyNoteEditorRequest.h"
+#include "study/viewer/AskAIPanelFactory.h"
+
+#include <functional>
+
+namespace learner {
+
+struct LibraryPresenters
+{
+    std::function<QWidget *(const screens::LernitPageRequest &)> lernitPage;
+    study::StudyNoteEditorFactory noteEditor;
+    study::AskAIPanelFactory askAIPanel;
+    // Presents the account sheet over `presenter` and calls `onClosed` once it has closed.
+    std::function<void(QWidget *presenter, std::function<void()> onClosed)> presentAccount;
+};
+
+} // namespace learner

@@ -1,0 +1,49 @@
+#pragma once
+
+// The Library's rows and cards, built one at a time as its lists scroll them into view:
+// - an exact place ("anchored-bookmark-<UUID>"): its open button ("open-bookmark-<UUID>", read as
+//   "Open <title>, <place>") and "Remove bookmark" ("remove-bookmark-<UUID>"); the UUID in
+//   upper-case standard form;
+// - a downloaded file ("download-<Lernit id>-<component id>"): the component, its Lernit and size;
+// - a note ("edit-note-<Lernit id>"): the Lernit's title, up to three lines of the typed text and
+//   "Includes handwriting" when ink is stored.
+// Each row is one button (the exact place has two); the caller connects clicked(). Learner and
+// platform texts are shown as plain text, exactly as stored.
+//
+// The row heights give the lists one height per row: the tallest row the list can hold at a width.
+//
+// Thread: GUI thread.
+
+#include "learner/LibraryModel.h"
+#include "learning/AnchoredBookmark.h"
+#include "learning/DownloadedComponentRecord.h"
+
+#include <QAbstractButton>
+
+namespace learner {
+
+struct ExactPlaceRowParts
+{
+    QWidget *row = nullptr;
+    QAbstractButton *open = nullptr;
+    QAbstractButton *remove = nullptr;
+};
+
+QString libraryBookmarkIdentity(const QUuid &clientID);
+QString libraryAnchorSymbol(const learning::LearningAnchor &anchor);
+// "<lernitTitle> · <size>".
+QString libraryDownloadDetail(const learning::DownloadedComponentRecord &record);
+// "Includes handwriting".
+QString libraryHandwritingLabel();
+
+ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark, QWidget *parent);
+QAbstractButton *makeDownloadRow(const learning::DownloadedComponentRecord &record, QWidget *parent);
+QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *parent);
+
+// A bookmark whose row is as tall as the tallest row of the list.
+learning::AnchoredBookmark tallestExactPlace(const QList<learning::AnchoredBookmark> &places);
+int exactPlaceRowHeight(int width, const learning::AnchoredBookmark &tallest);
+int downloadRowHeight(int width);
+int noteCardHeight(int width);
+
+} // namespace learner

@@ -1,0 +1,231 @@
+// The Library's section bodies: the rows and cards of each section, or its empty panel.
+
+#include "LibraryRows.h"
+#include "LibraryView.h"
+#include "learning/AnchoredBookmarkStore.h"
+#include "learning/ComponentDownloadStore.h"
+#include "learning/OfflineLibrary.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/ContentUnavailableView.h"
+#include "ui/views/LernitCard.h"
+#include "ui/views/VirtualCardGrid.h"
+
+#include <QBoxLayout>
+#include <QSet>
+
+#include <memory>
+
+namespace learner {
+
+namespace librarysections {
+
+constexpr int kMinimumColumn = 320;
+constexpr int kMaximumColumn = 460;
+// One column as wide as the section: wider than the column can ever be.
+constexpr int kFullWidth = 1180;
+
+QWidget *sectionColumn(QWidget *parent, int spacing)
+{
+    auto *column = new QWidget(parent);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return column;
+}
+
+} // namespace librarysections
+
+QWidget *LibraryView::makeBody(QWidget *parent)
+{
+    switch (m_selected) {
+    case ui::AppRouter::LibrarySection::Bookmarks:
+        return makeBookmarksBody(parent);
+    case ui::AppRouter::LibrarySection::Details:
+        return makeDetailsBody(parent);
+    case ui::AppRouter::LibrarySection::Files:
+        return makeFilesBody(parent);
+    case ui::AppRouter::LibrarySection::Notes:
+        return makeNotesBody(parent);
+    }
+    return new QWidget(parent);
+}
+
+QWidget *LibraryView::makeEmptyPanel(
+    const QString &identifier, const QString &symbol, const QString &title, const QString &description, QWidget *parent)
+{
+    auto *panel = new ui::RoundedSurface(ui::NamedColor::VSurface, 18, parent);
+    panel->setObjectName(identifier);
+    panel->setBorder(ui::NamedColor::VDivider);
+    panel->setMinimumHeight(260);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *empty = new ui::ContentUnavailableView(symbol, ui::NamedColor::VInkSecondary, title, panel);
+    empty->setObjectName(identifier + QStringLiteral("-content"));
+    empty->setMinimumHeight(260);
+    empty->setDescription(description);
+    layout->addWidget(empty);
+    return panel;
+}
+
+QWidget *LibraryView::makeLernitCard(const catalogue::Lernit &lernit, bool alwaysSaved, QWidget *parent)
+{
+    const qint64 id = lernit.id();
+    std::optional<QUrl> cover;
+    if (m_stores.offline.coverIDs().contains(id))
+        cover = m_stores.offline.coverURL(id);
+    const ui::SavedOnDevice saved
+        = alwaysSaved || m_stores.offline.isSaved(id) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
+    auto *card = new ui::LernitCard(lernit, cover, saved, parent);
+    connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
+    return card;
+}
+
+ui::VirtualCardGrid *LibraryView::makeLernitGrid(const QString &identifier, QList<catalogue::Lernit> lernits,
+    std::function<void(QWidget *card, const catalogue::Lernit &)> decorate, QWidget *parent)
+{
+    auto *grid = new ui::VirtualCardGrid(librarysections::kMinimumColumn, librarysections::kMaximumColumn, parent);
+    grid->setObjectName(identifier);
+    grid->setSpacing(isRegularWidth() ? 20 : 12);
+    bool instructor = false;
+    bool summary = false;
+    for (const catalogue::Lernit &lernit : std::as_const(lernits)) {
+        instructor = instructor || lernit.hasInstructorName();
+        summary = summary || !lernit.displaySummary().isEmpty();
+        if (instructor && summary)
+            break;
+    }
+    grid->setRowHeight([instructor, summary](int width) {
+        const ui::LernitCard prototype(ui::LernitCard::tallestLernit({.instructor = instructor, .summary = summary}),
+            std::nullopt, ui::SavedOnDevice::Yes);
+        return prototype.heightForWidth(width);
+    });
+    const qsizetype count = lernits.size();
+    const auto shared = std::make_shared<const QList<catalogue::Lernit>>(std::move(lernits));
+    grid->setCards(count, [this, shared, decorate](qsizetype index, QWidget *cardParent) -> QWidget * {
+        const catalogue::Lernit &lernit = shared->at(index);
+        QWidget *card = makeLernitCard(lernit, bool(decorate), cardParent);
+        if (decorate)
+            decorate(card, lernit);
+        return card;
+    });
+    m_grids.append(grid);
+    return grid;
+}
+
+QWidget *LibraryView::makeBookmarksBody(QWidget *parent)
+{
+    QWidget *body = librarysections::sectionColumn(parent, 16);
+    auto *layout = static_cast<QVBoxLayout *>(body->layout());
+    const QList<learning::AnchoredBookmark> places = m_model->exactPlaces();
+    QList<catalogue::Lernit> lernits = m_model->bookmarkedLernits();
+    if (!places.isEmpty()) {
+        QWidget *list = librarysections::sectionColumn(body, 8);
+        list->setObjectName(QStringLiteral("library-exact-places"));
+        auto *heading = new ui::ClampedText(tr("Exact places"), list);
+        heading->setObjectName(QStringLiteral("library-exact-places-heading"));
+        heading->setFont(ui::VarnelTheme::font(20, QFont::Bold));
+        heading->setColor(ui::NamedColor::VInk);
+        heading->setRole(ui::ClampedText::Role::Heading);
+        list->layout()->addWidget(heading);
+        auto *rows = new ui::VirtualCardGrid(librarysections::kFullWidth, librarysections::kFullWidth, list);
+        rows->setObjectName(QStringLiteral("library-exact-place-rows"));
+        rows->setSpacing(0);
+        rows->setRowHeight(
+            [tallest = tallestExactPlace(places)](int width) { return exactPlaceRowHeight(width, tallest); });
+        const auto shared = std::make_shared<const QList<learning::AnchoredBookmark>>(places);
+        rows->setCards(places.size(), [this, shared](qsizetype index, QWidget *rowParent) -> QWidget * {
+            const learning::AnchoredBookmark &bookmark = shared->at(index);
+            const ExactPlaceRowParts parts = makeExactPlaceRow(bookmark, rowParent);
+            connect(parts.open, &QAbstractButton::clicked, this, [this, bookmark] { openExactPlace(bookmark); });
+            const QUuid clientID = bookmark.clientID;
+            connect(parts.remove, &QAbstractButton::clicked, this,
+                [this, clientID] { m_model->removeAnchoredBookmark(clientID); });
+            return parts.row;
+        });
+        m_grids.append(rows);
+        list->layout()->addWidget(rows);
+        layout->addWidget(list);
+    }
+    if (!lernits.isEmpty()) {
+        layout->addWidget(
+            makeLernitGrid(QStringLiteral("library-bookmarked-lernits"), std::move(lernits), nullptr, body));
+    } else if (places.isEmpty()) {
+        layout->addWidget(makeEmptyPanel(QStringLiteral("library-empty-bookmarks"), QStringLiteral("bookmark"),
+            tr("No bookmarks yet"),
+            tr("Bookmark a Lernit from its detail page, or bookmark an exact moment while studying."), body));
+    }
+    return body;
+}
+
+QWidget *LibraryView::makeDetailsBody(QWidget *parent)
+{
+    const QList<learning::OfflineRecord> &records = m_stores.offline.records();
+    if (records.isEmpty()) {
+        return makeEmptyPanel(QStringLiteral("library-empty-details"), QStringLiteral("arrow.down.circle"),
+            tr("No saved details yet"),
+            tr("Save a Lernit\u2019s description and available cover to read them without a connection."), parent);
+    }
+    QList<catalogue::Lernit> lernits;
+    lernits.reserve(records.size());
+    for (const learning::OfflineRecord &record : records)
+        lernits.append(record.lernit);
+    return makeLernitGrid(
+        QStringLiteral("library-saved-details"), std::move(lernits),
+        [this](QWidget *card, const catalogue::Lernit &lernit) {
+            const qint64 id = lernit.id();
+            addContextMenu(card, tr("Remove Saved Details"), [this, id] { m_model->setPendingRemovalID(id); });
+        },
+        parent);
+}
+
+QWidget *LibraryView::makeFilesBody(QWidget *parent)
+{
+    const QList<learning::DownloadedComponentRecord> &records = m_stores.downloads.records();
+    if (records.isEmpty()) {
+        return makeEmptyPanel(QStringLiteral("library-empty-files"), QStringLiteral("internaldrive"),
+            tr("No downloaded files yet"),
+            tr("Sign in, open an enrolled Lernit, and download any component Varnel permits for offline study."),
+            parent);
+    }
+    auto *rows = new ui::VirtualCardGrid(librarysections::kFullWidth, librarysections::kFullWidth, parent);
+    rows->setObjectName(QStringLiteral("library-downloads"));
+    rows->setSpacing(10);
+    rows->setRowHeight([](int width) { return downloadRowHeight(width); });
+    const auto shared = std::make_shared<const QList<learning::DownloadedComponentRecord>>(records);
+    rows->setCards(records.size(), [this, shared](qsizetype index, QWidget *rowParent) -> QWidget * {
+        const learning::DownloadedComponentRecord &record = shared->at(index);
+        QAbstractButton *row = makeDownloadRow(record, rowParent);
+        connect(row, &QAbstractButton::clicked, this, [this, record] { openDownload(record); });
+        addContextMenu(row, tr("Remove Download"), [this, record] { m_model->setPendingDownloadRemoval(record); });
+        return row;
+    });
+    m_grids.append(rows);
+    return rows;
+}
+
+QWidget *LibraryView::makeNotesBody(QWidget *parent)
+{
+    QList<LibraryModel::ResolvedNote> notes = m_model->notes();
+    if (notes.isEmpty()) {
+        return makeEmptyPanel(QStringLiteral("library-empty-notes"), QStringLiteral("note.text"), tr("No notes yet"),
+            tr("Open a Lernit and add a typed or handwritten study note."), parent);
+    }
+    auto *grid = new ui::VirtualCardGrid(librarysections::kMinimumColumn, librarysections::kMaximumColumn, parent);
+    grid->setObjectName(QStringLiteral("library-notes"));
+    grid->setSpacing(isRegularWidth() ? 20 : 12);
+    grid->setRowHeight([](int width) { return noteCardHeight(width); });
+    const qsizetype count = notes.size();
+    const auto shared = std::make_shared<const QList<LibraryModel::ResolvedNote>>(std::move(notes));
+    grid->setCards(count, [this, shared](qsizetype index, QWidget *cardParent) -> QWidget * {
+        const LibraryModel::ResolvedNote &note = shared->at(index);
+        QAbstractButton *card = makeNoteCard(note, cardParent);
+        const catalogue::Lernit lernit = note.lernit;
+        connect(card, &QAbstractButton::clicked, this, [this, lernit] { openNote(lernit); });
+        return card;
+    });
+    m_grids.append(grid);
+    return grid;
+}
+
+} // namespace learner
