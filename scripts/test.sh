@@ -28,6 +28,10 @@ phase() {
 phase "Install packages"
 scripts/install-deps.sh test
 
+phase "Source checks"
+# No include may point up the house (the folders of src/ are its floors, from the ground up).
+tools/check-layers.sh
+
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
