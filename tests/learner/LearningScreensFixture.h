@@ -9,6 +9,7 @@
 #include "core/DetachedTasks.h"
 #include "learner/LocalStorageReport.h"
 #include "learning/AnchoredBookmarkStore.h"
+#include "support/Settle.h"
 #include "ui/VarnelTheme.h"
 
 #include <QDir>
@@ -66,6 +67,8 @@ protected:
             = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"));
         const QString folderPath = root + QStringLiteral("/screenshots");
         QDir().mkpath(folderPath);
+        // A cover caught half way through its load or fade would make each run's picture differ.
+        EXPECT_TRUE(test::waitUntilSettled([window] { return coversSettled(*window); })) << name.toStdString();
         for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
             ui::VarnelTheme::setColorScheme(scheme);
             QApplication::setPalette(ui::VarnelTheme::palette(scheme));
