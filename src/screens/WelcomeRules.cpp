@@ -15,9 +15,9 @@ QList<WelcomeButtonChoice> welcomeButtons(WelcomeMode mode, account::Authenticat
     return {{WelcomeButton::SignIn, ButtonLook::Primary}, {WelcomeButton::Done, ButtonLook::Secondary}};
 }
 
-bool usesWideLayout(std::optional<HorizontalSizeClass> sizeClass, double width)
+bool usesWideLayout(double width)
 {
-    return sizeClass == HorizontalSizeClass::Regular && width >= 700;
+    return width >= 700;
 }
 
 } // namespace screens

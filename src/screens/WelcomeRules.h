@@ -7,8 +7,6 @@
 
 #include <QList>
 
-#include <optional>
-
 namespace screens {
 
 enum class WelcomeMode {
@@ -35,16 +33,11 @@ struct WelcomeButtonChoice
     bool operator==(const WelcomeButtonChoice &) const = default;
 };
 
-enum class HorizontalSizeClass {
-    Compact,
-    Regular,
-};
-
 // The action group, in order: launch + signedIn: continue; launch otherwise: sign in, browse;
 // revisit + signedIn: done (primary); revisit otherwise: sign in, done (secondary).
 QList<WelcomeButtonChoice> welcomeButtons(WelcomeMode mode, account::AuthenticationStore::Phase phase);
 
-// Regular size class and a width of at least 700 points.
-bool usesWideLayout(std::optional<HorizontalSizeClass> sizeClass, double width);
+// The two-column welcome: a window at least 700 points wide.
+bool usesWideLayout(double width);
 
 } // namespace screens

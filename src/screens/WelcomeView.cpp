@@ -425,7 +425,7 @@ void WelcomeView::showAbout()
 
 void WelcomeView::applyLayout()
 {
-    const bool wide = usesWideLayout(HorizontalSizeClass::Regular, width());
+    const bool wide = usesWideLayout(width());
     m_wide = wide;
     m_headline->setFont(ui::VarnelTheme::font(
         wide ? ui::TextStyle::LargeTitle : ui::TextStyle::Title, ui::FontDesign::Rounded, QFont::Bold));
@@ -445,7 +445,7 @@ void WelcomeView::applyLayout()
 void WelcomeView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (usesWideLayout(HorizontalSizeClass::Regular, width()) != m_wide)
+    if (usesWideLayout(width()) != m_wide)
         applyLayout();
 }
 

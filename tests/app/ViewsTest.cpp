@@ -376,10 +376,9 @@ TEST(Welcome, ButtonsFollowModeAndPhase)
 
 TEST(Welcome, WideFromSevenHundredPointsAndSignInStateWhileItRuns)
 {
-    EXPECT_TRUE(usesWideLayout(screens::HorizontalSizeClass::Regular, 700));
-    EXPECT_FALSE(usesWideLayout(screens::HorizontalSizeClass::Regular, 699));
-    EXPECT_FALSE(usesWideLayout(screens::HorizontalSizeClass::Compact, 2000));
-    EXPECT_FALSE(screens::usesWideLayout(std::nullopt, 2000));
+    EXPECT_TRUE(screens::usesWideLayout(700));
+    EXPECT_TRUE(screens::usesWideLayout(2000));
+    EXPECT_FALSE(screens::usesWideLayout(699));
 
     setMotionPreference(Motion::Reduced);
     apptest::SessionFixture session(apptest::Session::SignedOut);
