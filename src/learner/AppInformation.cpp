@@ -31,7 +31,7 @@ QVariantMap buildDictionary()
     return dictionary;
 }
 
-std::optional<QUrl> infoPlistHTTPSURL(const QVariantMap &dictionary, const QString &key)
+std::optional<QUrl> httpsEntry(const QVariantMap &dictionary, const QString &key)
 {
     const std::optional<QString> entry = stringEntry(dictionary, key);
     if (!entry)
@@ -47,9 +47,9 @@ std::optional<QUrl> infoPlistHTTPSURL(const QVariantMap &dictionary, const QStri
     return url;
 }
 
-std::optional<QUrl> infoPlistHTTPSURL(const QString &key)
+std::optional<QUrl> httpsEntry(const QString &key)
 {
-    return infoPlistHTTPSURL(buildDictionary(), key);
+    return httpsEntry(buildDictionary(), key);
 }
 
 QString appVersionText(const std::optional<QVariantMap> &dictionary)

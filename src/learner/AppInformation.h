@@ -20,16 +20,16 @@ namespace AppInformation {
 
 inline const QString supportURLKey = QStringLiteral("VarnelSupportURL");
 inline const QString privacyPolicyURLKey = QStringLiteral("VarnelPrivacyPolicyURL");
-inline const QString shortVersionKey = QStringLiteral("CFBundleShortVersionString");
-inline const QString buildVersionKey = QStringLiteral("CFBundleVersion");
+inline const QString shortVersionKey = QStringLiteral("VarnelVersion");
+inline const QString buildVersionKey = QStringLiteral("VarnelBuildNumber");
 
 // The entries of this build (empty settings are left out).
 QVariantMap buildDictionary();
 
 // The entry as a URL only when it is a string that, trimmed, parses as a URL whose scheme is
 // https in any case.
-std::optional<QUrl> infoPlistHTTPSURL(const QVariantMap &dictionary, const QString &key);
-std::optional<QUrl> infoPlistHTTPSURL(const QString &key);
+std::optional<QUrl> httpsEntry(const QVariantMap &dictionary, const QString &key);
+std::optional<QUrl> httpsEntry(const QString &key);
 
 // "2.4 (118)"; a missing part, or one that is not a string, is "—".
 QString appVersionText(const std::optional<QVariantMap> &dictionary);

@@ -270,7 +270,7 @@ TEST(AppInformationTest, OnlyHttpsLinksAreRead)
         if (item.value.isValid())
             dictionary.insert(learner::AppInformation::supportURLKey, item.value);
         const std::optional<QUrl> url
-            = learner::AppInformation::infoPlistHTTPSURL(dictionary, learner::AppInformation::supportURLKey);
+            = learner::AppInformation::httpsEntry(dictionary, learner::AppInformation::supportURLKey);
         EXPECT_EQ(url ? std::optional<QString>(url->toString()) : std::nullopt, item.url)
             << item.value.toString().toStdString();
     }
@@ -286,8 +286,8 @@ TEST(AppInformationTest, TheVersionLineShowsADashForAMissingPart)
     EXPECT_EQ(appVersionText(QVariantMap {{shortVersionKey, 3}}), QStringLiteral("\u2014 (\u2014)"));
     EXPECT_EQ(appVersionText(std::nullopt), QStringLiteral("\u2014 (\u2014)"));
     // This build's entries: https links on the platform host and a version.
-    EXPECT_TRUE(infoPlistHTTPSURL(supportURLKey).has_value());
-    EXPECT_TRUE(infoPlistHTTPSURL(privacyPolicyURLKey).has_value());
+    EXPECT_TRUE(httpsEntry(supportURLKey).has_value());
+    EXPECT_TRUE(httpsEntry(privacyPolicyURLKey).has_value());
     EXPECT_FALSE(appVersionText().startsWith(QStringLiteral("\u2014")));
 }
 

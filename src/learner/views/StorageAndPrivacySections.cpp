@@ -208,11 +208,11 @@ QWidget *StorageAndPrivacyView::makeAboutSection(QWidget *parent)
     QWidget *card = sectionCard(QStringLiteral("storage-about-section"), tr("About"), parent);
     QVBoxLayout *layout = cardLayout(card);
     if (const std::optional<QUrl> privacy
-        = AppInformation::infoPlistHTTPSURL(m_settings.information, AppInformation::privacyPolicyURLKey))
+        = AppInformation::httpsEntry(m_settings.information, AppInformation::privacyPolicyURLKey))
         layout->addWidget(aboutLinkRow(tr("Privacy Policy"), QStringLiteral("hand.raised.fill"), *privacy,
             QStringLiteral("about-privacy-policy"), card));
     if (const std::optional<QUrl> support
-        = AppInformation::infoPlistHTTPSURL(m_settings.information, AppInformation::supportURLKey))
+        = AppInformation::httpsEntry(m_settings.information, AppInformation::supportURLKey))
         layout->addWidget(aboutLinkRow(tr("Support & Contact"), QStringLiteral("questionmark.circle.fill"), *support,
             QStringLiteral("about-support"), card));
     layout->addWidget(versionRow(card));
