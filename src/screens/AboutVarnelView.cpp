@@ -70,16 +70,11 @@ QWidget *AboutVarnelView::makeIntro(QWidget *parent)
 
 QWidget *AboutVarnelView::makeSection(const QString &title, QWidget *content, QWidget *parent)
 {
-    auto *section = new QWidget(parent);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    auto *heading = ui::makeText(title, ui::VarnelTheme::font(20, QFont::Bold), ui::NamedColor::VInk, section);
-    heading->setRole(ui::ClampedText::Role::Heading);
-    layout->addWidget(heading);
-    content->setParent(section);
-    layout->addWidget(content);
-    return section;
+    const ui::HeadedSection section
+        = ui::makeHeadedSection(title, ui::VarnelTheme::font(20, QFont::Bold), ui::NamedColor::VInk, 14, parent);
+    content->setParent(section.widget);
+    section.layout->addWidget(content);
+    return section.widget;
 }
 
 QWidget *AboutVarnelView::makeCapabilities(QWidget *parent)

@@ -8,6 +8,7 @@
 #include "ui/MotionPreference.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ActivityIndicator.h"
+#include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelButtonStyle.h"
@@ -143,16 +144,12 @@ QWidget *WelcomeView::makeMainColumn()
 QWidget *WelcomeView::makeFamilySection(QWidget *parent)
 {
     // The platform's own card only: the app presents no other services or organisations.
-    auto *section = new QWidget(parent);
+    const ui::HeadedSection headed = ui::makeHeadedSection(tr("Where your lessons come from"),
+        ui::VarnelTheme::font(ui::TextStyle::Footnote, ui::FontDesign::Rounded, QFont::DemiBold),
+        ui::NamedColor::VInkSecondary, 10, parent);
+    QWidget *section = headed.widget;
+    QVBoxLayout *layout = headed.layout;
     section->setObjectName(QStringLiteral("welcome-family"));
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto *heading = new ui::ClampedText(tr("Where your lessons come from"), section);
-    heading->setFont(ui::VarnelTheme::font(ui::TextStyle::Footnote, ui::FontDesign::Rounded, QFont::DemiBold));
-    heading->setColor(ui::NamedColor::VInkSecondary);
-    heading->setRole(ui::ClampedText::Role::Heading);
-    layout->addWidget(heading);
 
     for (const WelcomeCopy::Member &member : WelcomeCopy::members()) {
         auto *card = new ui::RoundedSurface(ui::NamedColor::VSurface, 18, section);
@@ -169,10 +166,7 @@ QWidget *WelcomeView::makeFamilySection(QWidget *parent)
         const auto addText = [&](const QString &content, const QFont &font, ui::NamedColor color) {
             if (content.isEmpty())
                 return;
-            auto *label = new ui::ClampedText(content, card);
-            label->setFont(font);
-            label->setColor(color);
-            texts->addWidget(label);
+            texts->addWidget(ui::makeText(content, font, color, card));
         };
         addText(member.name, ui::VarnelTheme::font(17, QFont::DemiBold), ui::NamedColor::VInk);
         addText(member.role + QStringLiteral(" · ") + member.holds, ui::VarnelTheme::font(15, QFont::Medium),

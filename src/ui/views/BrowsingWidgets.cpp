@@ -26,6 +26,19 @@ ui::ClampedText *makeText(const QString &text, const QFont &font, ui::NamedColor
     return label;
 }
 
+HeadedSection makeHeadedSection(
+    const QString &title, const QFont &font, ui::NamedColor color, int spacing, QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    auto *heading = makeText(title, font, color, section);
+    heading->setRole(ui::ClampedText::Role::Heading);
+    layout->addWidget(heading);
+    return {section, layout, heading};
+}
+
 SymbolLabel::SymbolLabel(
     const QString &symbol, const QString &text, const QFont &font, ui::NamedColor color, QWidget *parent)
     : QWidget(parent), m_symbol(symbol), m_color(color)

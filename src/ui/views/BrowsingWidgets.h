@@ -1,7 +1,7 @@
 #pragma once
 
-// Small building blocks the browsing screens share: a text in a theme font and colour, a label of
-// a system symbol beside a text, and a linear progress bar.
+// Small building blocks the screens share: a text in a theme font and colour, a section under a
+// heading, a label of a system symbol beside a text, and a linear progress bar.
 // Thread: GUI thread.
 
 #include "ui/NamedColor.h"
@@ -23,6 +23,17 @@ inline ui::ClampedText *makeText(const QString &text, const QFont &font, ui::Nam
 {
     return makeText(text, font, color, 0, parent);
 }
+
+// A column under a heading (read as a heading by assistive technology): the caller adds the
+// section's content to `layout`, below the heading.
+struct HeadedSection
+{
+    QWidget *widget;
+    QVBoxLayout *layout;
+    ui::ClampedText *heading;
+};
+HeadedSection makeHeadedSection(
+    const QString &title, const QFont &font, ui::NamedColor color, int spacing, QWidget *parent);
 
 // A system symbol beside a text, both in one colour, read as the text alone.
 class SymbolLabel : public QWidget
