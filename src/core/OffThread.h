@@ -11,8 +11,17 @@
 // may destroy the captures of a temporary lambda in a co_await expression twice. The arguments
 // are values (never `this`, never a QObject): the work may still run after its starter has gone.
 //
-// Thread: the awaiting thread needs a running event loop. A coroutine whose thread's event loop
-// never runs again is never resumed.
+// Thread: the awaiting coroutine resumes on the thread that awaited, from its event loop; that
+// thread needs a running event loop. A coroutine whose thread's event loop never runs again is
+// never resumed.
+//
+// Cancellation: none of its own. Awaiting neither cancels nor abandons the work, and the awaiter
+// resumes only once the future has finished; work that must stop early takes a CancelToken (or a
+// QPromise it checks) itself. A future cancelled before it produced a value has none to give, so
+// awaitFuture<T> (T not void) is only for futures that always end with a value, as
+// QtConcurrent::run's do.
+//
+// These are the only ways a coroutine awaits a QFuture (tools/check-async.sh reports the others).
 
 #include <QCoroTask>
 #include <QFuture>

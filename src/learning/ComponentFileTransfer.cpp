@@ -3,11 +3,10 @@
 #include "SecureFetchUrl.h"
 #include "core/AtomicFile.h"
 #include "core/HttpClient.h"
+#include "core/OffThread.h"
 
-#include <QCoroFuture>
 #include <QFile>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -145,8 +144,7 @@ QCoro::Task<core::Result<FetchedComponentFile, ComponentDownloadError>> fetchCom
     if (!failure && expected && *expected != received)
         failure = ComponentDownloadError::of(Kind::InvalidResponse);
     if (!failure) {
-        QFuture<bool> sync = QtConcurrent::run(syncFile, path);
-        if (!co_await sync)
+        if (!co_await core::offThread(syncFile, path))
             failure = ComponentDownloadError::file(path + QStringLiteral(": the file could not be written to disk."));
     }
     if (failure) {

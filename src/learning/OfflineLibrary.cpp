@@ -6,18 +6,17 @@
 #include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 #include "core/JsonRead.h"
+#include "core/OffThread.h"
 #include "core/Publish.h"
 #include "core/Rfc3339.h"
 
 #include <QBuffer>
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonObject>
 #include <QTimeZone>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace learning {
 
@@ -324,8 +323,7 @@ QCoro::Task<> OfflineLibrary::downloadCover(
         core::Result<core::HttpResponse, core::HttpError> response
             = co_await session->send(std::move(request), attempt.cancel);
         if (self && response && response->isSuccess() && !response->body.isEmpty() && !attempt.cancel.isCancelled()) {
-            QFuture<bool> check = QtConcurrent::run(stageCover, response->body, staging);
-            const bool staged = co_await check;
+            const bool staged = co_await core::offThread(stageCover, response->body, staging);
             // The generation check and the move happen with no suspension in between.
             if (self && staged && !attempt.cancel.isCancelled())
                 succeeded = self->placeCover(lernitID, attempt.generation, staging);
