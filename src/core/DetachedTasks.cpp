@@ -16,11 +16,12 @@ int DetachedTasks::finishOnQuit(std::chrono::milliseconds limit)
 {
     m_quit.cancel();
     const QDeadlineTimer deadline(limit);
-    while (m_running > 0 && !deadline.hasExpired())
+    while (running() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    if (m_running > 0)
-        qWarning("%d detached tasks were still running when the application quit", m_running);
-    return m_running;
+    const int left = running();
+    if (left > 0)
+        qWarning("%d detached tasks were still running when the application quit", left);
+    return left;
 }
 
 } // namespace core

@@ -7,7 +7,9 @@
 // first cancels quitToken() (pass it, or a child of it, into the task) and then waits a bounded
 // time for the count to reach zero (finishOnQuit), so no frame is left suspended unseen.
 //
-// Thread: GUI thread (start, results and finishOnQuit alike). Ownership: instance() is created on
+// Thread: a task may be started on any thread whose event loop runs (a store made on a worker
+// thread starts its load there); it runs and delivers its result on that thread. The count is
+// shared by all threads; finishOnQuit runs on the GUI thread. Ownership: instance() is created on
 // first use and lives for the process. A task must reach its end by itself or through the token;
 // one that does neither is reported by finishOnQuit.
 
@@ -16,6 +18,7 @@
 #include <QCoroTask>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <type_traits>
 #include <utility>
@@ -29,21 +32,21 @@ public:
 
     // Cancelled when the application quits: the token detached work listens to.
     CancelToken quitToken() const { return m_quit; }
-    int running() const { return m_running; }
+    int running() const { return m_running.load(std::memory_order_acquire); }
 
     // Cancels quitToken() and runs the event loop until every detached task has ended or `limit`
     // has passed; gives how many were still running. Call once, after the main event loop ended.
     int finishOnQuit(std::chrono::milliseconds limit);
 
     // Internal to startDetached.
-    void started() { ++m_running; }
-    void ended() { --m_running; }
+    void started() { m_running.fetch_add(1, std::memory_order_relaxed); }
+    void ended() { m_running.fetch_sub(1, std::memory_order_release); }
 
 private:
     DetachedTasks() = default;
 
     CancelToken m_quit;
-    int m_running = 0;
+    std::atomic<int> m_running = 0;
 };
 
 namespace detail {
