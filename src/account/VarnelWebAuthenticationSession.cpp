@@ -20,7 +20,7 @@ VarnelWebAuthenticationSession::~VarnelWebAuthenticationSession()
 {
     // The caller is still resumed when the session goes away first.
     if (std::optional<Attempt> attempt = std::exchange(m_current, std::nullopt))
-        attempt->continuation.resumeThrowing(WebAuthenticationError::canceledLogin());
+        attempt->continuation.fail(WebAuthenticationError::canceledLogin());
 }
 
 std::optional<QUuid> VarnelWebAuthenticationSession::currentAttemptID() const
@@ -43,9 +43,9 @@ QCoro::Task<core::Result<QUrl, AccountError>> VarnelWebAuthenticationSession::au
 {
     // A newer attempt replaces the one on screen; only that attempt's own caller hears of it.
     if (std::optional<Attempt> older = takeCurrent())
-        older->continuation.resumeThrowing(WebAuthenticationError::canceledLogin());
+        older->continuation.fail(WebAuthenticationError::canceledLogin());
 
-    const OneShotContinuation<QUrl, AccountError> continuation;
+    const core::OneShotContinuation<QUrl, AccountError> continuation;
     const QUuid id = QUuid::createUuid();
     m_current = Attempt {id, callbackScheme.toLower(), continuation};
     Q_EMIT authorizingChanged(true);
@@ -59,14 +59,14 @@ QCoro::Task<core::Result<QUrl, AccountError>> VarnelWebAuthenticationSession::au
             co_return co_await continuation.wait();
         if (!hasBrowser) {
             takeCurrent();
-            continuation.resumeThrowing(WebAuthenticationError::noWebBrowser());
+            continuation.fail(WebAuthenticationError::noWebBrowser());
             co_return co_await continuation.wait();
         }
     }
     if (!launchable || !m_launcher->open(url, session)) {
         if (m_current && m_current->id == id)
             takeCurrent();
-        continuation.resumeThrowing(VarnelAuthenticationError::invalidAuthorizationResponse());
+        continuation.fail(VarnelAuthenticationError::invalidAuthorizationResponse());
     }
     // `this` is not touched after this point: the session may be gone when the result comes.
     co_return co_await continuation.wait();
@@ -77,24 +77,24 @@ bool VarnelWebAuthenticationSession::deliverCallback(const QString &urlText)
     if (!m_current)
         return false;
     if (urlText.size() > maximumCallbackLength) {
-        takeCurrent()->continuation.resumeThrowing(VarnelAuthenticationError::invalidAuthorizationResponse());
+        takeCurrent()->continuation.fail(VarnelAuthenticationError::invalidAuthorizationResponse());
         return true;
     }
     const QUrl url(urlText, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
-        takeCurrent()->continuation.resumeThrowing(VarnelAuthenticationError::invalidAuthorizationResponse());
+        takeCurrent()->continuation.fail(VarnelAuthenticationError::invalidAuthorizationResponse());
         return true;
     }
     if (url.scheme().toLower() != m_current->callbackScheme)
         return false;
-    takeCurrent()->continuation.resumeReturning(url);
+    takeCurrent()->continuation.complete(url);
     return true;
 }
 
 void VarnelWebAuthenticationSession::cancel()
 {
     if (std::optional<Attempt> attempt = takeCurrent())
-        attempt->continuation.resumeThrowing(WebAuthenticationError::canceledLogin());
+        attempt->continuation.fail(WebAuthenticationError::canceledLogin());
 }
 
 } // namespace account

@@ -15,8 +15,8 @@
 
 #include "AccountError.h"
 #include "BrowserLauncher.h"
-#include "OneShotContinuation.h"
 #include "WebAuthorizing.h"
+#include "core/OneShotContinuation.h"
 
 #include <QObject>
 #include <QUuid>
@@ -60,7 +60,7 @@ private:
     {
         QUuid id;
         QString callbackScheme;
-        OneShotContinuation<QUrl, AccountError> continuation;
+        core::OneShotContinuation<QUrl, AccountError> continuation;
     };
 
     // Forgets the current attempt and hands it back, so it can be ended after the fields are clean.

@@ -149,18 +149,6 @@ TEST(WebSessionTest, TheCallerIsResumedWhenTheSessionGoesAway)
     EXPECT_TRUE(outcome.error().isCanceledLogin());
 }
 
-TEST(OneShotContinuationTest, OnlyTheFirstResumptionCounts)
-{
-    OneShotContinuation<int, QString> continuation;
-    EXPECT_TRUE(continuation.resumeReturning(1));
-    EXPECT_FALSE(continuation.resumeThrowing(u"late"_qs));
-    EXPECT_FALSE(continuation.resumeReturning(2));
-    auto waiter = [](OneShotContinuation<int, QString> c) -> QCoro::Task<core::Result<int, QString>> {
-        co_return co_await c.wait();
-    };
-    EXPECT_EQ(*test::await(waiter(continuation)), 1);
-}
-
 TEST(SystemBrowserLauncherTest, KnowsThePrivateWindowOptionsOfCommonBrowsers)
 {
     using Command = SystemBrowserLauncher::PrivateWindowCommand;

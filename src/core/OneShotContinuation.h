@@ -1,14 +1,17 @@
 #pragma once
 
-// OneShotContinuation<V, E>: the one result of one browser sign-in attempt, delivered to the one
-// coroutine that awaits it. Several paths may try to end the attempt (a failed start, the callback,
-// a cancellation, a newer attempt); the first one wins and the others are told so.
+// OneShotContinuation<V, E>: one outcome, a value or an error, delivered to the one coroutine that
+// awaits it. Several paths may try to end the wait (a failed start, a callback, a cancellation, a
+// newer attempt); the first one wins and the others are told so. The account's browser sign-in
+// uses it for the outcome of one attempt.
 //
-// Thread: resumeReturning/resumeThrowing may be called from any thread; the awaiting coroutine is
-// always resumed later from the event loop of the application's main thread, never inside the
-// caller's stack. Copies share one state.
+// Thread: complete() and fail() may be called from any thread; the awaiting coroutine is always
+// resumed later from the event loop of the application's main thread, never inside the caller's
+// stack, and at once when the outcome was there before it waited. Copies share one state.
+// Cancellation: none of its own: whoever cancels ends the wait with fail(its error). A waiter
+// whose continuation is never completed nor failed stays suspended.
 
-#include "core/Result.h"
+#include "Result.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -18,18 +21,18 @@
 #include <mutex>
 #include <optional>
 
-namespace account {
+namespace core {
 
 template <class V, class E> class OneShotContinuation
 {
 public:
-    using Outcome = core::Result<V, E>;
+    using Outcome = Result<V, E>;
 
     OneShotContinuation() : m_state(std::make_shared<State>()) { }
 
     // Each resumes the waiter unless somebody did before; returns whether this call did.
-    bool resumeReturning(V value) const { return finish(Outcome(std::move(value))); }
-    bool resumeThrowing(E error) const { return finish(Outcome(core::fail(std::move(error)))); }
+    bool complete(V value) const { return finish(Outcome(std::move(value))); }
+    bool fail(E error) const { return finish(Outcome(core::fail(std::move(error)))); }
 
     bool isSpent() const
     {
@@ -86,4 +89,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-} // namespace account
+} // namespace core
