@@ -70,7 +70,7 @@ QCoro::Task<> AIClientRun::run(AIClient client, AIRequest request, AIConnection 
                 buffer->fail(error);
                 break;
             }
-            buffer->yield(AIStreamEvent {AIStreamEvent::Adaptation {translation->note, translation->adaptations}});
+            buffer->push(AIStreamEvent {AIStreamEvent::Adaptation {translation->note, translation->adaptations}});
             connection.observedAdaptations = translation->adaptations;
             request = translation->request;
             adapted = true;
@@ -168,7 +168,7 @@ QCoro::Task<core::Result<void, AIError>> AIClientRun::readJSONBody(
     if (!events)
         co_return core::fail(events.error());
     for (AIStreamEvent &event : *events)
-        attempt.buffer.yield(std::move(event));
+        attempt.buffer.push(std::move(event));
     co_return core::Result<void, AIError>();
 }
 
@@ -196,7 +196,7 @@ QCoro::Task<core::Result<void, AIError>> AIClientRun::readEventStream(
                     if (answerBytes > AIClient::maxAnswerTextBytes)
                         co_return core::fail(AIError::malformedResponse(QStringLiteral("Answer too long")));
                 }
-                attempt.buffer.yield(std::move(event));
+                attempt.buffer.push(std::move(event));
             }
             if (decoder->isDone()) {
                 stopped = true;
@@ -211,11 +211,11 @@ QCoro::Task<core::Result<void, AIError>> AIClientRun::readEventStream(
             if (!events)
                 co_return core::fail(events.error());
             for (AIStreamEvent &event : *events)
-                attempt.buffer.yield(std::move(event));
+                attempt.buffer.push(std::move(event));
         }
     }
     for (AIStreamEvent &event : decoder->finish())
-        attempt.buffer.yield(std::move(event));
+        attempt.buffer.push(std::move(event));
     if (decoder->isDone())
         co_return core::Result<void, AIError>();
     if (lines.sawField())

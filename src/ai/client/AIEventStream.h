@@ -1,8 +1,8 @@
 #pragma once
 
 // AIEventStream: the events of one answer, handed from the AI client's run to its reader in order
-// through an unbounded buffer (nothing is dropped; events wait until read). The run ends the
-// stream exactly once, with a finish or with one AIError. The reader's side is this object;
+// through an unbounded core::StreamQueue (nothing is dropped; events wait until read). The run
+// ends the stream exactly once, with a finish or with one AIError. The reader's side is this object;
 // destroying it, or calling cancel(), cancels the run, which ends at its next cancellation point
 // (the check before an attempt, the wait before a retry, a network read) with `cancelled`.
 // Thread: the thread of the AI transport (the GUI thread) for both sides. Ownership: the reader
@@ -12,47 +12,28 @@
 #include "ai/foundation/AIStreamEvent.h"
 #include "core/CancelToken.h"
 #include "core/Result.h"
+#include "core/StreamQueue.h"
 
 #include <QCoroTask>
 #include <QList>
 
-#include <coroutine>
-#include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ai {
 
-// The shared buffer between a run and its reader. Internal to the AI client and its tests.
-class AIEventBuffer
+// The events of one run on their way to its reader, with the token that cancels the run. Internal
+// to the AI client and its tests.
+class AIEventBuffer : public core::StreamQueue<AIStreamEvent, AIError>
 {
 public:
-    // Producer side. Calls after the end are ignored.
-    void yield(AIStreamEvent event);
-    void finish();
-    void fail(AIError error);
+    explicit AIEventBuffer(core::CancelToken cancel = {}) : m_cancel(std::move(cancel)) { }
 
-    bool hasEnded() const { return m_end.has_value(); }
     const core::CancelToken &cancelToken() const { return m_cancel; }
 
-    // Reader side: the next event; std::nullopt after the finish.
-    QCoro::Task<core::Result<std::optional<AIStreamEvent>, AIError>> next(std::shared_ptr<AIEventBuffer> self);
-
 private:
-    struct Waiter
-    {
-        AIEventBuffer *buffer;
-        bool await_ready() const noexcept { return !buffer->m_events.empty() || buffer->m_end.has_value(); }
-        void await_suspend(std::coroutine_handle<> waiter) { buffer->m_waiter = waiter; }
-        void await_resume() const noexcept { }
-    };
-    void wake();
-
     core::CancelToken m_cancel;
-    std::deque<AIStreamEvent> m_events;
-    std::optional<std::optional<AIError>> m_end; // set once: none for a finish, else the error
-    std::coroutine_handle<> m_waiter;
-    bool m_wakePending = false;
 };
 
 class AIEventStream
