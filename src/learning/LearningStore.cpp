@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -63,52 +62,22 @@ LearningStore::LearningStore(
     [[maybe_unused]] QCoro::Task<> loading = load();
 }
 
-LearningStore::~LearningStore()
-{
-    // Waiting turns end (their store is gone) instead of staying suspended.
-    for (std::coroutine_handle<> waiter : std::exchange(m_waiting, {}))
-        QTimer::singleShot(0, [waiter] { waiter.resume(); });
-}
-
-bool LearningStore::TurnAwaiter::await_ready() const noexcept
-{
-    if (store->m_busy)
-        return false;
-    store->m_busy = true;
-    return true;
-}
-
-void LearningStore::TurnAwaiter::await_suspend(std::coroutine_handle<> waiter)
-{
-    store->m_waiting.push_back(waiter);
-}
-
-void LearningStore::endTurn()
-{
-    if (m_waiting.empty()) {
-        m_busy = false;
-        return;
-    }
-    // The turn passes on directly (m_busy stays set), from this thread's event loop.
-    const std::coroutine_handle<> next = m_waiting.front();
-    m_waiting.pop_front();
-    QTimer::singleShot(0, this, [next] { next.resume(); });
-}
+LearningStore::~LearningStore() = default;
 
 QCoro::Task<> LearningStore::whenLoaded()
 {
     if (m_loaded)
         co_return;
     const QPointer<LearningStore> self(this);
-    co_await takeTurn();
+    co_await m_turns.take();
     if (self)
-        endTurn();
+        m_turns.release();
 }
 
 QCoro::Task<> LearningStore::load()
 {
     const QPointer<LearningStore> self(this);
-    co_await takeTurn();
+    co_await m_turns.take();
     LearningRecordFiles::Loaded loaded = co_await core::awaitFuture(QtConcurrent::run(&m_writer, &loadFiles, m_files));
     if (!self)
         co_return;
@@ -127,7 +96,7 @@ QCoro::Task<> LearningStore::load()
     emit loadedChanged();
     if (!m_records.isEmpty())
         emit recordsChanged();
-    endTurn();
+    m_turns.release();
 }
 
 bool LearningStore::applyLoaded(LearningRecordFiles::Loaded loaded)
@@ -236,11 +205,11 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::saveSnapshot(const cat
 QCoro::Task<Result<int, LearningPersistenceError>> LearningStore::saveSnapshots(QList<catalogue::Lernit> lernits)
 {
     const QPointer<LearningStore> self(this);
-    co_await takeTurn();
+    co_await m_turns.take();
     if (!self)
         co_return core::fail(LearningPersistenceError::writesBlocked());
     if (std::optional<LearningPersistenceError> refused = refusal()) {
-        endTurn();
+        m_turns.release();
         co_return core::fail(*refused);
     }
     const QDateTime now = this->now();
@@ -267,7 +236,7 @@ QCoro::Task<Result<int, LearningPersistenceError>> LearningStore::saveSnapshots(
         changedIDs.insert(lernitID);
     }
     if (changedIDs.isEmpty()) {
-        endTurn();
+        m_turns.release();
         co_return 0;
     }
 
@@ -281,12 +250,12 @@ QCoro::Task<Result<int, LearningPersistenceError>> LearningStore::saveSnapshots(
         // No drawing is part of this change, so there is nothing to put back.
         const LearningPersistenceError error = LearningPersistenceError::writeFailed(saved.written.error());
         setPersistenceError(error);
-        endTurn();
+        m_turns.release();
         co_return core::fail(error);
     }
     m_records = std::move(changedList);
     emit recordsChanged();
-    endTurn();
+    m_turns.release();
     co_return int(changedIDs.size());
 }
 
@@ -354,11 +323,11 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::setStatus(qint64 lerni
 QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID, Change change)
 {
     const QPointer<LearningStore> self(this);
-    co_await takeTurn();
+    co_await m_turns.take();
     if (!self)
         co_return core::fail(LearningPersistenceError::writesBlocked());
     if (std::optional<LearningPersistenceError> refused = refusal()) {
-        endTurn();
+        m_turns.release();
         co_return core::fail(*refused);
     }
     const QDateTime now = this->now();
@@ -373,7 +342,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID
     const QUuid clientID = changed.clientID;
     const QDateTime createdAt = changed.createdAt;
     if (!change(changed, now)) {
-        endTurn();
+        m_turns.release();
         co_return MutationResult();
     }
     // A change may edit anything but which record it is.
@@ -397,7 +366,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID
     if (saved.written) {
         m_records = std::move(changedList);
         emit recordsChanged();
-        endTurn();
+        m_turns.release();
         co_return MutationResult();
     }
 
@@ -407,14 +376,14 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID
         block(error);
     }
     setPersistenceError(error);
-    endTurn();
+    m_turns.release();
     co_return core::fail(error);
 }
 
 QCoro::Task<Result<void, core::FileError>> LearningStore::reset()
 {
     const QPointer<LearningStore> self(this);
-    co_await takeTurn();
+    co_await m_turns.take();
     if (!self)
         co_return core::fail(core::FileError {QString(), QStringLiteral("The learning store was closed.")});
     const Result<void, core::FileError> removed
@@ -428,7 +397,7 @@ QCoro::Task<Result<void, core::FileError>> LearningStore::reset()
         if (hadRecords)
             emit recordsChanged();
     }
-    endTurn();
+    m_turns.release();
     co_return removed;
 }
 

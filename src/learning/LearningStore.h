@@ -24,13 +24,12 @@
 #include "LernitLearningRecord.h"
 #include "core/FileError.h"
 #include "core/Result.h"
+#include "core/TurnLock.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QThreadPool>
 
-#include <coroutine>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -94,17 +93,6 @@ signals:
     void loadedChanged();
 
 private:
-    struct TurnAwaiter
-    {
-        LearningStore *store;
-        bool await_ready() const noexcept;
-        void await_suspend(std::coroutine_handle<> waiter);
-        void await_resume() const noexcept { }
-    };
-    // One load, mutation or reset at a time: co_await takeTurn(), then endTurn().
-    TurnAwaiter takeTurn() { return TurnAwaiter {this}; }
-    void endTurn();
-
     QCoro::Task<> load();
     // Takes the read records when the file was accepted and decoded; false otherwise.
     bool applyLoaded(LearningRecordFiles::Loaded loaded);
@@ -113,8 +101,8 @@ private:
     LearningRecordFiles m_files;
     QList<LernitLearningRecord> m_records;
     bool m_loaded = false;
-    bool m_busy = false;
-    std::deque<std::coroutine_handle<>> m_waiting;
+    // One load, mutation or reset at a time: co_await m_turns.take(), then m_turns.release().
+    core::TurnLock m_turns;
     // Declared last: destroyed first, it waits for the write in progress.
     QThreadPool m_writer;
 };
