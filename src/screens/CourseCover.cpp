@@ -1,5 +1,6 @@
 #include "CourseCover.h"
 
+#include "core/DetachedTasks.h"
 #include "ui/CoverImageLoader.h"
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
@@ -32,8 +33,8 @@ void CourseCover::showEvent(QShowEvent *event)
         return;
     }
     m_fetching = true;
-    m_cancel = core::CancelToken();
-    fetch(QPointer<CourseCover>(this), *m_imageURL, m_cancel);
+    m_cancel = core::DetachedTasks::instance().quitToken().child();
+    core::startDetached(fetch(QPointer<CourseCover>(this), *m_imageURL, m_cancel));
 }
 
 void CourseCover::hideEvent(QHideEvent *event)

@@ -263,7 +263,7 @@ void CourseDetailView::showEvent(QShowEvent *event)
 {
     ui::RoundedSurface::showEvent(event);
     if (!event->spontaneous())
-        m_catalog.refresh(catalogue::Force::No, m_lifetime);
+        core::startDetached(m_catalog.refresh(catalogue::Force::No, m_lifetime));
 }
 
 } // namespace screens

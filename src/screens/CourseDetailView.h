@@ -24,6 +24,7 @@
 #include "catalogue/Lernit.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/CancelToken.h"
+#include "core/DetachedTasks.h"
 
 #include <QUrl>
 
@@ -84,7 +85,8 @@ private:
     catalogue::CatalogStore &m_catalog;
     account::AuthenticationStore &m_authentication;
     BrowsingPages m_pages;
-    core::CancelToken m_lifetime;
+    // Cancelled when the screen goes or the application quits.
+    core::CancelToken m_lifetime = core::DetachedTasks::instance().quitToken().child();
     bool m_showsFullDescription = false;
     CourseStatus m_status;
 

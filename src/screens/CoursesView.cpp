@@ -250,7 +250,7 @@ void CoursesView::openCourse(const catalogue::VarnelCourse &course)
 void CoursesView::reload()
 {
     // Not tied to the screen.
-    m_courses.load(catalogue::Force::Yes);
+    core::startDetached(m_courses.load(catalogue::Force::Yes, core::DetachedTasks::instance().quitToken()));
 }
 
 QCoro::Task<> CoursesView::appear(QPointer<CoursesView> self, core::CancelToken cancel)
@@ -271,7 +271,7 @@ void CoursesView::showEvent(QShowEvent *event)
     m_bar->setVisible(stack && stack->root() != this);
     applyLayout();
     if (!event->spontaneous())
-        appear(QPointer<CoursesView>(this), m_lifetime);
+        core::startDetached(appear(QPointer<CoursesView>(this), m_lifetime));
 }
 
 void CoursesView::resizeEvent(QResizeEvent *event)

@@ -22,6 +22,7 @@
 #include "ui/views/RoundedSurface.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/CancelToken.h"
+#include "core/DetachedTasks.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -95,7 +96,8 @@ private:
     catalogue::CatalogStore &m_catalog;
     account::AuthenticationStore &m_authentication;
     BrowsingPages m_pages;
-    core::CancelToken m_lifetime;
+    // Cancelled when the screen goes or the application quits.
+    core::CancelToken m_lifetime = core::DetachedTasks::instance().quitToken().child();
 
     QString m_searchText;
     QList<catalogue::VarnelCourse> m_filtered;

@@ -406,7 +406,7 @@ void DiscoverView::openCourses()
 void DiscoverView::refreshNow()
 {
     // Not tied to the screen: the refresh goes on when the screen goes.
-    m_catalog.refresh(catalogue::Force::Yes);
+    core::startDetached(m_catalog.refresh(catalogue::Force::Yes, core::DetachedTasks::instance().quitToken()));
 }
 
 void DiscoverView::showEvent(QShowEvent *event)
@@ -421,7 +421,7 @@ void DiscoverView::showEvent(QShowEvent *event)
     }
     // Each appearance asks; the store decides from its freshness rule whether to fetch.
     if (!event->spontaneous())
-        m_catalog.refresh(catalogue::Force::No, m_lifetime);
+        core::startDetached(m_catalog.refresh(catalogue::Force::No, m_lifetime));
 }
 
 void DiscoverView::resizeEvent(QResizeEvent *event)

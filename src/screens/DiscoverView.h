@@ -28,6 +28,7 @@
 #include "ui/views/RoundedSurface.h"
 #include "catalogue/Lernit.h"
 #include "core/CancelToken.h"
+#include "core/DetachedTasks.h"
 
 #include <QDateTime>
 #include <QList>
@@ -128,7 +129,8 @@ private:
     account::AuthenticationStore &m_authentication;
     BrowsingPages m_pages;
     std::function<QDateTime()> m_now;
-    core::CancelToken m_lifetime;
+    // Cancelled when the screen goes or the application quits.
+    core::CancelToken m_lifetime = core::DetachedTasks::instance().quitToken().child();
 
     SearchDebouncer *m_search;
     QList<catalogue::Lernit> m_lernits; // the list the positions index

@@ -4,6 +4,7 @@
 #include "CompactLernitRow.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
+#include "core/DetachedTasks.h"
 #include "core/SearchFold.h"
 #include "ui/AppLinks.h"
 #include "ui/VarnelTheme.h"
@@ -42,7 +43,7 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     m_refresh->setObjectName(QStringLiteral("enrolled-refresh"));
     m_refresh->setAccessibleName(tr("Refresh enrolments"));
     m_refresh->setToolTip(tr("Refresh enrolments"));
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] { refreshEnrolments(); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { core::startDetached(refreshEnrolments()); });
     m_bar->addTrailing(m_refresh);
     layout->addWidget(m_bar);
 
@@ -123,7 +124,7 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     auto *retry = new QPushButton(tr("Try Again"), m_errorBox);
     retry->setObjectName(QStringLiteral("enrolled-retry-button"));
     retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this] { refreshEnrolments(); });
+    connect(retry, &QPushButton::clicked, this, [this] { core::startDetached(refreshEnrolments()); });
     errorLayout->addWidget(retry, 0, Qt::AlignLeft);
     stack->addWidget(m_errorBox);
     stack->addStretch(1);
@@ -131,7 +132,7 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     auto *reload = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QShortcut::activated, this, [this] {
         if (m_refresh->isEnabled())
-            refreshEnrolments();
+            core::startDetached(refreshEnrolments());
     });
 
     connect(&m_authentication, &account::AuthenticationStore::phaseChanged, this, &EnrolledLernitsView::updateState);
@@ -253,8 +254,8 @@ void EnrolledLernitsView::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     m_lifetime.cancel();
-    m_lifetime = core::CancelToken();
-    startUp(this, m_lifetime);
+    m_lifetime = core::DetachedTasks::instance().quitToken().child();
+    core::startDetached(startUp(this, m_lifetime));
 }
 
 QCoro::Task<> EnrolledLernitsView::startUp(QPointer<EnrolledLernitsView> self, core::CancelToken cancel)

@@ -12,6 +12,7 @@
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedStore.h"
+#include "core/DetachedTasks.h"
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
@@ -42,6 +43,12 @@ using ui::NamedColor;
 using ui::VarnelTheme;
 
 namespace {
+
+QCoro::Task<> refreshAll(catalogue::CatalogStore *catalog, catalogue::FeaturedStore *featured, core::CancelToken cancel)
+{
+    co_await catalog->refresh(catalogue::Force::Yes, cancel);
+    co_await featured->refresh(catalogue::Force::Yes, cancel);
+}
 
 constexpr int kHomeWideWidth = 700;
 constexpr qsizetype kHomeEnrolledRows = 6;
@@ -582,10 +589,7 @@ void HomeView::scrollToTop()
 void HomeView::refreshNow()
 {
     // Not tied to the page: the refresh goes on when the page goes.
-    [](catalogue::CatalogStore &catalog, catalogue::FeaturedStore &featured) -> QCoro::Task<> {
-        co_await catalog.refresh(catalogue::Force::Yes);
-        co_await featured.refresh(catalogue::Force::Yes);
-    }(m_stores.catalog, m_stores.featured);
+    core::startDetached(refreshAll(&m_stores.catalog, &m_stores.featured, core::DetachedTasks::instance().quitToken()));
 }
 
 void HomeView::showEvent(QShowEvent *event)
@@ -595,8 +599,8 @@ void HomeView::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     m_lifetime.cancel();
-    m_lifetime = core::CancelToken();
-    startUp(m_stores, m_lifetime);
+    m_lifetime = core::DetachedTasks::instance().quitToken().child();
+    core::startDetached(startUp(m_stores, m_lifetime));
 }
 
 void HomeView::resizeEvent(QResizeEvent *event)
