@@ -2,6 +2,7 @@
 
 #include "AuthorizationCallback.h"
 #include "PKCEParameters.h"
+#include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 #include "core/Publish.h"
 
@@ -31,6 +32,11 @@ AccountError loadCancelled(bool sameGeneration)
         return sessionEnded();
     return core::HttpError {core::HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
         QStringLiteral("The account load was cancelled.")};
+}
+
+QCoro::Task<> removeStoredTokens(OAuthTokenPersisting *store)
+{
+    core::discardResult(co_await store->remove(), "a token left behind is refused at the next restore");
 }
 
 } // namespace
@@ -108,9 +114,7 @@ void AuthenticationStore::applyEnrolments(AccountEnrolments enrolments)
 void AuthenticationStore::clearLocalSession()
 {
     // Queued behind any save still running, so a sign-in's save cannot outlive this removal.
-    [](OAuthTokenPersisting *store) -> QCoro::Task<> {
-        core::discardResult(co_await store->remove(), "a token left behind is refused at the next restore");
-    }(m_tokenStore.get());
+    core::startDetached(removeStoredTokens(m_tokenStore.get()));
     advanceGeneration();
     m_tokens.reset();
     setUser(std::nullopt);
@@ -417,7 +421,7 @@ AuthenticationStore::Outcome<QString> AuthenticationStore::refreshAccessToken()
     m_refreshTask = RunningRefresh {outcome, m_generation};
     // Not awaited here: it runs to its end even when this caller's frame is gone, and it always
     // sets the shared outcome.
-    performTokenRefresh(outcome, m_generation);
+    core::startDetached(performTokenRefresh(outcome, m_generation));
     co_return co_await outcome.wait();
 }
 

@@ -1,6 +1,7 @@
 #include "AccountView.h"
 
 #include "account/SignInSettings.h"
+#include "core/DetachedTasks.h"
 #include "screens/WelcomeView.h"
 #include "ui/AppearanceSetting.h"
 #include "ui/VarnelTheme.h"
@@ -322,14 +323,14 @@ QWidget *AccountView::makeSignInCard()
         ui::VarnelPrimaryButtonStyle::shared(), QStringLiteral("varnel-sign-in-button"), surface);
     connect(signIn, &QPushButton::clicked, this, [store = QPointer(m_store)] {
         if (store)
-            store->signIn(account::AccountChoice::Current);
+            core::startDetached(store->signIn(account::AccountChoice::Current));
     });
     content->addWidget(signIn);
     auto *different = styledButton(tr("Use a different account"), QStringLiteral("person.2.badge.gearshape"),
         ui::VarnelSecondaryButtonStyle::shared(), QStringLiteral("varnel-different-account-button"), surface);
     connect(different, &QPushButton::clicked, this, [store = QPointer(m_store)] {
         if (store)
-            store->signIn(account::AccountChoice::Different);
+            core::startDetached(store->signIn(account::AccountChoice::Different));
     });
     content->addWidget(different);
     auto *note = symbolTitle(QStringLiteral("checkmark.shield"), securityNote(account::signInHost()),
@@ -407,9 +408,7 @@ QWidget *AccountView::makeAccountCard()
         if (!store)
             return;
         // A failure shows through the store's fields, not here.
-        [](account::AuthenticationStore *s) -> QCoro::Task<> {
-            core::discardResult(co_await s->refreshAccount(), "the store shows the failure");
-        }(store);
+        core::startDetached(store->refreshAccount());
     });
     content->addWidget(m_refresh);
     m_signOut
@@ -465,7 +464,7 @@ void AccountView::signOut()
 {
     m_confirmation->hide();
     m_signOut->show();
-    m_store->signOut();
+    core::startDetached(m_store->signOut());
 }
 
 void AccountView::signOutRemovingAIData()
@@ -668,7 +667,7 @@ void AccountView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     updateAppearancePicker();
     // Once per launch in the store; this matters only when the sheet is the first to ask.
-    m_store->restoreSession();
+    core::startDetached(m_store->restoreSession());
 }
 
 void AccountView::changeEvent(QEvent *event)
