@@ -4,6 +4,7 @@
 #include "AITransport.h"
 #include "ai/foundation/AICredentialVault.h"
 #include "ai/foundation/EndpointPolicy.h"
+#include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 
 #include <cmath>
@@ -70,10 +71,11 @@ core::Result<ResolvedConnection, AIError> AIClient::resolve(const AIConnection &
 AIEventStream AIClient::stream(
     AIRequest request, AIConnection connection, QString accountKey, std::optional<QString> keyOverride) const
 {
-    auto buffer = std::make_shared<AIEventBuffer>();
+    // Quitting the application cancels the run like its reader can.
+    auto buffer = std::make_shared<AIEventBuffer>(core::DetachedTasks::instance().quitToken().child());
     // Runs on its own until it ends; the buffer carries its events to whoever reads them.
-    AIClientRun::run(
-        *this, std::move(request), std::move(connection), std::move(accountKey), std::move(keyOverride), buffer);
+    core::startDetached(AIClientRun::run(
+        *this, std::move(request), std::move(connection), std::move(accountKey), std::move(keyOverride), buffer));
     return AIEventStream(buffer);
 }
 

@@ -11,8 +11,9 @@
 //
 // Thread: the transport's thread (the GUI thread); the runs are coroutines on its event loop.
 // Ownership: a value; copies share the vault and the transport, which must outlive every run and
-// every copy. Cancels: destroying or cancelling the returned AIEventStream; the token given to
-// listModels. The client keeps no state between calls.
+// every copy. Cancels: destroying or cancelling the returned AIEventStream, or quitting the
+// application (the runs are detached work, core::DetachedTasks); the token given to listModels.
+// The client keeps no state between calls.
 
 #include "AIEventStream.h"
 #include "ResolvedConnection.h"
