@@ -1,5 +1,7 @@
 #include "ExternalUrlOpener.h"
 
+#include "core/DetachedTasks.h"
+
 #include <QCoroTask>
 #include <QDesktopServices>
 
@@ -44,7 +46,7 @@ void openExternalUrl(const QUrl &url)
     if (g_opener)
         g_opener(url);
     else
-        openWithDesktop(url);
+        core::startDetached(openWithDesktop(url));
 }
 
 ExternalUrlOpener setExternalUrlOpener(ExternalUrlOpener opener)
