@@ -2,6 +2,7 @@
 
 #include "LearningFolder.h"
 #include "Revision.h"
+#include "core/DetachedTasks.h"
 #include "core/OffThread.h"
 
 #include <QDir>
@@ -58,8 +59,8 @@ LearningStore::LearningStore(
       m_files(file(), LearningDrawingFiles(m_drawingsDirectory), acceptedVersions(), currentVersion)
 {
     m_writer.setMaxThreadCount(1);
-    // The task holds the first turn from here on; it ends by itself.
-    [[maybe_unused]] QCoro::Task<> loading = load();
+    // The load holds the first turn from here on; it ends by itself.
+    core::startDetached(load());
 }
 
 LearningStore::~LearningStore() = default;
