@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test case once
-# in a private session (its own D-Bus, a fresh unlocked keyring, XDG folders in a temporary
-# directory, offscreen Qt), builds the core, catalogue and learning tests with ThreadSanitizer and
-# runs them, and beside them runs each fuzz target (built with the sanitizer build) for a short while.
+# Checks the async rules (tools/check-async.sh), builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test case once in a private session (its own D-Bus, a
+# fresh unlocked keyring, XDG folders in a temporary directory, offscreen Qt), builds the core,
+# catalogue and learning tests with ThreadSanitizer and runs them, and beside them runs each fuzz
+# target (built with the sanitizer build) for a short while.
 # Each test case is its own ctest entry; a case whose peer is missing is reported as skipped, and
 # with CI=true it fails instead. Every phase prints how long it took.
 # Usage: scripts/test.sh            (as root on a fresh Debian 12 machine, or with the packages present)
@@ -29,8 +30,10 @@ phase "Install packages"
 scripts/install-deps.sh test
 
 phase "Source checks"
-# No include may point up the house (the folders of src/ are its floors, from the ground up).
+# Seconds, not minutes: an include that points up the house (the folders of src/ are its floors, from
+# the ground up), a dropped task or a raw QFuture await fails the run before anything is built.
 tools/check-layers.sh
+tools/check-async.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
