@@ -412,6 +412,17 @@ AuthenticationStore::Outcome<QString> AuthenticationStore::validAccessToken()
     co_return QString(m_tokens->accessToken);
 }
 
+AuthenticationStore::Outcome<QString> AuthenticationStore::renewAfterRejection(QString rejectedToken)
+{
+    if (!m_tokens)
+        co_return core::fail(AccountError(VarnelAuthenticationError::unauthenticated()));
+    // Several requests refused with the same token share one renewal; one that reports a token
+    // already replaced gets the new one without a second renewal.
+    if (m_tokens->accessToken != rejectedToken)
+        co_return co_await validAccessToken();
+    co_return co_await refreshAccessToken();
+}
+
 AuthenticationStore::Outcome<QString> AuthenticationStore::refreshAccessToken()
 {
     // A renewal of an ended session is not joined: its outcome belongs to that session.

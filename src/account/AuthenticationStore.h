@@ -123,6 +123,11 @@ public:
     // unauthenticated when signed out; sessionExpired when the renewal failed (the learner is then
     // signed out) or the session ended while it ran.
     Outcome<QString> validAccessToken();
+    // A token to retry with after the platform refused `rejectedToken` with 401. When the held
+    // token is no longer `rejectedToken` (a renewal replaced it meanwhile) it is the held one, as
+    // validAccessToken gives it; otherwise one renewal, joined with any renewal in flight. Errors
+    // as validAccessToken.
+    Outcome<QString> renewAfterRejection(QString rejectedToken);
     // Loads profile, enrolled ids and enrolments; on success the phase is signedIn. One renewal and
     // retry when the platform answers 401. Cancelling `cancel` aborts its requests; the phase and
     // whatever was not applied yet stay as they were.
