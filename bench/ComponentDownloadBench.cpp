@@ -6,6 +6,7 @@
 // Run: build/bench/component_download_bench [MiB]
 
 #include "ProcessMemory.h"
+#include "account/AccessTokenSource.h"
 #include "account/BearerTokenRule.h"
 #include "core/HttpClient.h"
 #include "demo-platform/DemoPlatformServer.h"
@@ -25,10 +26,18 @@
 
 namespace {
 
+// The demo platform takes any bearer token for its files; no session store is needed here.
+class BenchTokenSource : public account::AccessTokenSource
+{
+public:
+    Outcome token() override { co_return QStringLiteral("token"); }
+    Outcome renewAfterRejection(QString) override { co_return QStringLiteral("token"); }
+};
+
 QCoro::Task<> run(learning::ComponentDownloadStore &store, catalogue::LernitComponent component,
     std::optional<core::Result<void, learning::ComponentDownloadError>> &out)
 {
-    out.emplace(co_await store.download(std::move(component), 1, QStringLiteral("Benchmark"), QStringLiteral("token")));
+    out.emplace(co_await store.download(std::move(component), 1, QStringLiteral("Benchmark")));
 }
 
 } // namespace
@@ -49,7 +58,9 @@ int main(int argc, char **argv)
     session.addTrustedAuthorities(QSslCertificate::fromPath(server.authorityPath()));
     learning::ComponentDownloadStore::Environment environment;
     environment.mayCarryToken = [](const QUrl &url) { return account::shouldSendBearerToken(url, u"127.0.0.1"); };
+    BenchTokenSource tokens;
     learning::ComponentDownloadStore store(&session, folder.path() + QStringLiteral("/Components"), environment);
+    store.setAccessTokenSource(&tokens);
 
     catalogue::LernitComponent component;
     component.id = 1;

@@ -1,5 +1,6 @@
 #include "AppStores.h"
 
+#include "account/AccessTokenSource.h"
 #include "account/AuthenticatedAPIClient.h"
 #include "account/AuthenticationStore.h"
 #include "account/KeychainTokenStore.h"
@@ -102,6 +103,9 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     m_authentication = std::make_unique<account::AuthenticationStore>(
         std::move(tokens), std::move(oauthClient), std::move(apiClient), std::move(webSession));
     m_buildOrder << QStringLiteral("AuthenticationStore");
+    // The token stays in the account subsystem: whoever fetches for the learner gets this source.
+    m_accessTokens = std::make_unique<account::AccessTokenSource>(*m_authentication);
+    m_componentDownloads->setAccessTokenSource(m_accessTokens.get());
 
     m_positions = std::make_unique<learning::LearningPositionStore>(
         locations.dataDirectory, clock, makeID, kPositionWriteInterval);

@@ -33,6 +33,7 @@ class LearningStore;
 class OfflineLibrary;
 } // namespace learning
 namespace account {
+class AccessTokenSource;
 class AuthenticationStore;
 class VarnelWebAuthenticationSession;
 } // namespace account
@@ -67,6 +68,9 @@ public:
     learning::ComponentDownloadStore &componentDownloads() const { return *m_componentDownloads; }
     learning::LearningStore &learning() const { return *m_learning; }
     account::AuthenticationStore &authentication() const { return *m_authentication; }
+    // The learner's token for the component downloads and the study document fetch; only the
+    // learning side is handed it.
+    account::AccessTokenSource &accessTokens() const { return *m_accessTokens; }
     learning::LearningPositionStore &positions() const { return *m_positions; }
     learning::AnchoredBookmarkStore &anchoredBookmarks() const { return *m_anchoredBookmarks; }
     ui::AppRouter &router() const { return *m_router; }
@@ -87,6 +91,8 @@ public:
 
 private:
     std::unique_ptr<core::HttpClient> m_http;
+    // Declared before the stores it is handed to, so that it goes after them.
+    std::unique_ptr<account::AccessTokenSource> m_accessTokens;
     std::unique_ptr<catalogue::CatalogStore> m_catalog;
     std::unique_ptr<catalogue::CourseStore> m_courses;
     std::unique_ptr<catalogue::FeaturedStore> m_featured;

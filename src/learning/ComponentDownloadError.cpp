@@ -25,6 +25,7 @@ QString ComponentDownloadError::description() const
         return QCoreApplication::translate("ComponentDownloadError", "Varnel returned an empty file.");
     case Kind::Transport:
     case Kind::File:
+    case Kind::Account:
         break;
     }
     return message;

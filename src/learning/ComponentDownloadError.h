@@ -2,7 +2,8 @@
 
 // ComponentDownloadError: why a component download failed or was refused, with the sentence the
 // learner sees (description()). The platform's own cases carry fixed texts; a transport or file
-// failure carries the system's description, shown unchanged. Plain value.
+// failure carries the system's description, and a missing token the account's sentence, shown
+// unchanged. Plain value.
 
 #include <QString>
 
@@ -19,6 +20,7 @@ struct ComponentDownloadError
         EmptyFile,
         Transport, // the connection failed, timed out, dropped mid-body or was cancelled
         File, // a folder or file could not be made, written or moved
+        Account, // no token could be had for the learner (signed out, or the session ended)
     };
 
     // Transport only: whether the line went quiet for the time-out (a caller with sentences of its
@@ -27,7 +29,7 @@ struct ComponentDownloadError
 
     Kind kind = Kind::InvalidResponse;
     int status = 0; // Server only
-    QString message; // Transport and File only
+    QString message; // Transport, File and Account only
     Transport transportKind = Transport::Failed;
 
     static ComponentDownloadError server(int status) { return {Kind::Server, status, {}}; }
@@ -37,6 +39,7 @@ struct ComponentDownloadError
         return {Kind::Transport, 0, std::move(message), how};
     }
     static ComponentDownloadError file(QString message) { return {Kind::File, 0, std::move(message)}; }
+    static ComponentDownloadError account(QString sentence) { return {Kind::Account, 0, std::move(sentence)}; }
 
     QString description() const;
 

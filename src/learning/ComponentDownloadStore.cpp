@@ -4,6 +4,7 @@
 #include "ComponentFileTransfer.h"
 #include "LearningFolder.h"
 #include "SecureFetchUrl.h"
+#include "account/AccessTokenSource.h"
 #include "account/BearerTokenRule.h"
 #include "catalogue/PathExtension.h"
 #include "core/AtomicFile.h"
@@ -159,16 +160,26 @@ std::optional<QUrl> ComponentDownloadStore::localURL(const DownloadedComponentRe
 }
 
 QCoro::Task<core::Result<void, ComponentDownloadError>> ComponentDownloadStore::download(
-    catalogue::LernitComponent component, qint64 lernitID, QString lernitTitle, QString accessToken)
+    catalogue::LernitComponent component, qint64 lernitID, QString lernitTitle)
 {
-    return run(QPointer<ComponentDownloadStore>(this), m_session, std::move(component), lernitID,
-        std::move(lernitTitle), std::move(accessToken));
+    return run(QPointer<ComponentDownloadStore>(this), m_session, m_tokens, std::move(component), lernitID,
+        std::move(lernitTitle));
 }
 
 QCoro::Task<core::Result<void, ComponentDownloadError>> ComponentDownloadStore::run(
-    QPointer<ComponentDownloadStore> self, core::HttpClient *session, catalogue::LernitComponent component,
-    qint64 lernitID, QString lernitTitle, QString accessToken)
+    QPointer<ComponentDownloadStore> self, core::HttpClient *session, account::AccessTokenSource *tokens,
+    catalogue::LernitComponent component, qint64 lernitID, QString lernitTitle)
 {
+    QString accessToken;
+    if (tokens) {
+        // A signed-out learner downloads nothing: the sentence says why, and no failure is kept.
+        const core::Result<QString, account::AccountError> token = co_await tokens->token();
+        if (!token)
+            co_return core::fail(ComponentDownloadError::account(token.error().description()));
+        accessToken = token.value();
+        if (!self)
+            co_return core::fail(ComponentDownloadError::transport(QStringLiteral("The request was cancelled.")));
+    }
     using Kind = ComponentDownloadError::Kind;
     if (!component.downloadURL)
         co_return core::fail(ComponentDownloadError::of(Kind::NoDownloadURL));
@@ -192,7 +203,7 @@ QCoro::Task<core::Result<void, ComponentDownloadError>> ComponentDownloadStore::
             self->reportProgress(key, received, expected);
     };
     core::Result<FetchedComponentFile, ComponentDownloadError> fetched = co_await fetchComponentFile(
-        session, url, accessToken, settings, self->filesDirectory(), self->m_lifetime, progress);
+        session, url, accessToken, tokens, settings, self->filesDirectory(), self->m_lifetime, progress);
     if (!self) {
         if (fetched)
             QFile::remove(fetched->temporaryPath);

@@ -7,12 +7,16 @@
 // Thread: GUI thread. Construction reads the list and drops records whose file has gone (then
 // rewrites the list). A list that is present but cannot be read or decoded is moved aside as
 // "downloads.corrupt-<ms>.json" and nothing is dropped in that launch.
-// download(): refuses at once (no download address, not https with a host, a streaming
-// playlist); returns at once when the same "<lernitID>-<componentID>" is running or recorded;
-// otherwise streams the body to a temporary file in "Files", renames it into place, records it
-// and writes the list. Every failure after the start is kept in failures() under the key and
-// returned. progressChanged(key) reports the bytes received for a progress bar.
-// Nothing here cancels a running download except destroying the store.
+// download(): first takes the learner's token from the token source the app handed over (none
+// handed over: downloads carry no token); when there is none it returns the account's sentence
+// and starts nothing. Then it refuses at once (no download address, not https with a host, a
+// streaming playlist); returns at once when the same "<lernitID>-<componentID>" is running or
+// recorded; otherwise streams the body to a temporary file in "Files" (a 401 to the token renews
+// it once through the source and fetches again), renames it into place, records it and writes the
+// list. Every failure after the start is kept in failures() under the key and returned.
+// progressChanged(key) reports the bytes received for a progress bar.
+// Nothing here cancels a running download except destroying the store. The token source is not
+// owned; it must outlive the store (the store cancels its downloads when it goes).
 // Signals: recordsChanged, downloadingIDsChanged, failuresChanged, progressChanged.
 
 #include "ComponentDownloadError.h"
@@ -39,6 +43,9 @@
 
 namespace core {
 class HttpClient;
+}
+namespace account {
+class AccessTokenSource;
 }
 
 namespace learning {
@@ -72,6 +79,8 @@ public:
     ~ComponentDownloadStore() override;
 
     core::HttpClient *session() const { return m_session; }
+    // Where downloads take the learner's token; set once by the app before the first download.
+    void setAccessTokenSource(account::AccessTokenSource *tokens) { m_tokens = tokens; }
     const QString &rootDirectory() const { return m_rootDirectory; }
     QString filesDirectory() const { return m_rootDirectory + QStringLiteral("/Files"); }
     QString manifestPath() const { return m_list.path(); }
@@ -85,7 +94,7 @@ public:
     // Downloads the component's file and records it. A refusal or failure is returned (and,
     // after the start, kept in failures()).
     QCoro::Task<core::Result<void, ComponentDownloadError>> download(
-        catalogue::LernitComponent component, qint64 lernitID, QString lernitTitle, QString accessToken);
+        catalogue::LernitComponent component, qint64 lernitID, QString lernitTitle);
 
     std::optional<DownloadedComponentRecord> record(qint64 lernitID, qint64 componentID) const;
     // The file of a record when it exists.
@@ -110,8 +119,8 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<core::Result<void, ComponentDownloadError>> run(QPointer<ComponentDownloadStore> self,
-        core::HttpClient *session, catalogue::LernitComponent component, qint64 lernitID, QString lernitTitle,
-        QString accessToken);
+        core::HttpClient *session, account::AccessTokenSource *tokens, catalogue::LernitComponent component,
+        qint64 lernitID, QString lernitTitle);
     core::Result<void, ComponentDownloadError> finish(const QString &key, const catalogue::LernitComponent &component,
         qint64 lernitID, const QString &lernitTitle, const QString &temporaryPath, const QString &name, qint64 size);
     ComponentDownloadError fail(const QString &key, const ComponentDownloadError &error);
@@ -124,6 +133,7 @@ private:
     void setFailure(const QString &key, std::optional<QString> message);
 
     core::HttpClient *m_session;
+    account::AccessTokenSource *m_tokens = nullptr;
     Environment m_environment;
     QString m_rootDirectory;
     OfflineListFile m_list;

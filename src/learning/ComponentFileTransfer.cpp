@@ -1,6 +1,7 @@
 #include "ComponentFileTransfer.h"
 
 #include "SecureFetchUrl.h"
+#include "account/AccessTokenSource.h"
 #include "core/AtomicFile.h"
 #include "core/HttpClient.h"
 #include "core/OffThread.h"
@@ -58,7 +59,7 @@ core::HttpRequest requestFor(const QUrl &url, const QString &token, const Compon
     // The body waits in the network layer while the disk catches up, never piling up in memory.
     request.readBufferBytes = 1024 * 1024;
     withoutOverallDeadline(request);
-    if (settings.mayCarryToken && settings.mayCarryToken(url))
+    if (!token.isEmpty())
         request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
     return request;
 }
@@ -72,34 +73,77 @@ ComponentDownloadError transportError(const core::HttpError &error)
                                                       : ComponentDownloadError::Transport::Failed);
 }
 
+struct OpenedTransfer
+{
+    std::shared_ptr<core::HttpStream> stream; // its head is not a redirect
+    bool carriedToken = false; // the request that got this answer carried the token
+};
+
+// Follows redirects hop by hop up to the first answer that is not one; the token rides only on
+// hops the rule allows.
+QCoro::Task<core::Result<OpenedTransfer, ComponentDownloadError>> openFollowingRedirects(
+    core::HttpClient *session, QUrl url, QString token, ComponentTransferSettings settings, core::CancelToken cancel)
+{
+    using Kind = ComponentDownloadError::Kind;
+    for (int hop = 0;; ++hop) {
+        if (!isSecureFetchURL(url))
+            co_return core::fail(ComponentDownloadError::of(Kind::UnsupportedURL));
+        const bool withToken = !token.isEmpty() && settings.mayCarryToken && settings.mayCarryToken(url);
+        core::Result<std::shared_ptr<core::HttpStream>, core::HttpError> opened
+            = co_await session->open(requestFor(url, withToken ? token : QString(), settings), cancel);
+        if (!opened)
+            co_return core::fail(transportError(opened.error()));
+        std::shared_ptr<core::HttpStream> stream = *opened;
+        const core::HttpResponse &head = stream->response();
+        if (!isRedirect(head.status))
+            co_return OpenedTransfer {std::move(stream), withToken};
+        const QByteArray location = head.header("Location");
+        if (location.isEmpty() || hop >= settings.maxRedirects)
+            co_return core::fail(ComponentDownloadError::of(Kind::InvalidResponse));
+        url = url.resolved(QUrl::fromEncoded(location.trimmed()));
+    }
+}
+
+ComponentDownloadError transferCancelled()
+{
+    return ComponentDownloadError::transport(QStringLiteral("The request was cancelled."));
+}
+
 } // namespace transfer_detail
 
 using namespace transfer_detail;
 
 QCoro::Task<core::Result<FetchedComponentFile, ComponentDownloadError>> fetchComponentFile(core::HttpClient *session,
-    QUrl url, QString accessToken, ComponentTransferSettings settings, QString folder, core::CancelToken cancel,
-    TransferProgress progress)
+    QUrl url, QString accessToken, account::AccessTokenSource *renewal, ComponentTransferSettings settings,
+    QString folder, core::CancelToken cancel, TransferProgress progress)
 {
     using Kind = ComponentDownloadError::Kind;
     if (!session)
         co_return core::fail(ComponentDownloadError::transport(QStringLiteral("No network session.")));
     std::shared_ptr<core::HttpStream> stream;
-    for (int hop = 0;; ++hop) {
-        if (!isSecureFetchURL(url))
-            co_return core::fail(ComponentDownloadError::of(Kind::UnsupportedURL));
-        core::Result<std::shared_ptr<core::HttpStream>, core::HttpError> opened
-            = co_await session->open(requestFor(url, accessToken, settings), cancel);
+    QString token = accessToken;
+    for (bool renewed = false;;) {
+        core::Result<OpenedTransfer, ComponentDownloadError> opened
+            = co_await openFollowingRedirects(session, url, token, settings, cancel);
         if (!opened)
-            co_return core::fail(transportError(opened.error()));
-        stream = *opened;
-        const core::HttpResponse &head = stream->response();
-        if (!isRedirect(head.status))
+            co_return core::fail(opened.error());
+        const bool refused = opened->stream->response().status == 401 && opened->carriedToken;
+        if (!refused || renewed || !renewal) {
+            stream = opened->stream;
             break;
-        const QByteArray location = head.header("Location");
-        if (location.isEmpty() || hop >= settings.maxRedirects)
-            co_return core::fail(ComponentDownloadError::of(Kind::InvalidResponse));
-        url = url.resolved(QUrl::fromEncoded(location.trimmed()));
-        stream.reset();
+        }
+        // The platform refused the token: one renewal, then the whole way again from the start.
+        renewed = true;
+        opened->stream.reset();
+        // The source belongs to whoever cancels this transfer before letting it go.
+        if (cancel.isCancelled())
+            co_return core::fail(transferCancelled());
+        const core::Result<QString, account::AccountError> next = co_await renewal->renewAfterRejection(token);
+        if (cancel.isCancelled())
+            co_return core::fail(transferCancelled());
+        if (!next)
+            co_return core::fail(ComponentDownloadError::server(401));
+        token = next.value();
     }
     const core::HttpResponse head = stream->response();
     if (head.status < 200 || head.status > 299)

@@ -4,11 +4,15 @@
 // (".<uuid>.partial") in the given folder, so memory stays flat whatever the file's size.
 // Redirects are followed hop by hop (at most 10): every hop must be https with a host, and the
 // bearer token is attached only where the token rule allows it for that hop's address, so a
-// redirect to a storage host never carries it. The body must be as long as a declared
-// Content-Length and not empty. On success the caller moves the temporary file into place; on
-// failure it is already gone.
+// redirect to a storage host never carries it. When the platform answers 401 to a hop that carried
+// the token and a token source is given, the token is renewed once through it and the transfer
+// starts again from the first address with the new token; a second 401, or a renewal that fails,
+// ends it with that 401. The body must be as long as a declared Content-Length and not empty. On
+// success the caller moves the temporary file into place; on failure it is already gone.
 //
-// Thread: GUI thread (the session's); the file's final sync runs on the thread pool.
+// Thread: GUI thread (the session's); the file's final sync runs on the thread pool. The token
+// source is not owned; it is used only while the transfer is not cancelled, so its owner cancels
+// the transfer before it lets the source go.
 // Cancellation: the token aborts the transfer; it ends as a Transport error.
 
 #include "ComponentDownloadError.h"
@@ -26,6 +30,9 @@
 
 namespace core {
 class HttpClient;
+}
+namespace account {
+class AccessTokenSource;
 }
 
 namespace learning {
@@ -47,8 +54,10 @@ struct ComponentTransferSettings
 // received bytes, expected bytes (-1 when the server declared none)
 using TransferProgress = std::function<void(qint64, qint64)>;
 
+// `accessToken`: the learner's token, empty for none. `renewal`: where a refused token is renewed;
+// none: a 401 ends the transfer at once.
 QCoro::Task<core::Result<FetchedComponentFile, ComponentDownloadError>> fetchComponentFile(core::HttpClient *session,
-    QUrl url, QString accessToken, ComponentTransferSettings settings, QString folder, core::CancelToken cancel,
-    TransferProgress progress);
+    QUrl url, QString accessToken, account::AccessTokenSource *renewal, ComponentTransferSettings settings,
+    QString folder, core::CancelToken cancel, TransferProgress progress);
 
 } // namespace learning

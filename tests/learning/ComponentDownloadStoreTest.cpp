@@ -9,6 +9,7 @@
 #include "core/HttpClient.h"
 #include "demo-platform/DemoFileRoutes.h"
 #include "support/Await.h"
+#include "support/FixedTokenSource.h"
 #include "support/HttpsTestServer.h"
 
 #include <QJsonArray>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using learning::ComponentDownloadError;
 using learning::ComponentDownloadStore;
@@ -50,7 +53,9 @@ protected:
         environment.clock = [] { return fixedNow; };
         environment.mayCarryToken
             = rule ? rule : [](const QUrl &url) { return account::shouldSendBearerToken(url, u"localhost"); };
-        return std::make_unique<ComponentDownloadStore>(&session, root(), environment);
+        auto store = std::make_unique<ComponentDownloadStore>(&session, root(), environment);
+        store->setAccessTokenSource(&tokens);
+        return store;
     }
 
     static catalogue::LernitComponent component(qint64 id, const QString &url, std::optional<QString> mime = {})
@@ -68,7 +73,7 @@ protected:
     core::Result<void, ComponentDownloadError> download(
         ComponentDownloadStore &store, const catalogue::LernitComponent &c, qint64 lernitID = 1)
     {
-        return test::await(store.download(c, lernitID, QStringLiteral("Lernit %1").arg(lernitID), token));
+        return test::await(store.download(c, lernitID, QStringLiteral("Lernit %1").arg(lernitID)));
     }
 
     QString root() const { return base.filePath(QStringLiteral("VarnelOffline/Components")); }
@@ -77,6 +82,7 @@ protected:
     QTemporaryDir base;
     test::HttpsTestServer server;
     core::HttpClient session;
+    test::FixedTokenSource tokens {token};
 };
 
 } // namespace
@@ -167,6 +173,62 @@ TEST_F(ComponentDownloadStoreTest, TheTokenGoesToThePlatformOnlyAndNeverToStorag
     EXPECT_EQ(forwarded.error(), ComponentDownloadError::server(400));
 }
 
+TEST_F(ComponentDownloadStoreTest, ARefusedTokenIsRenewedOnceAndTheDownloadGoesAgainWithTheNewOne)
+{
+    // The platform takes only the renewed token; storage behind its redirect takes none.
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    server.get("/api/renewing/61.pdf", [&](const httplib::Request &request, httplib::Response &response) {
+        const std::string authorization = request.get_header_value("Authorization");
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back(authorization);
+        }
+        if (authorization != "Bearer renewed-token") {
+            response.status = 401;
+            return;
+        }
+        response.status = 302;
+        response.set_header("Location", storage(QStringLiteral("/storage/61.pdf?X-Amz-Signature=demo")).toStdString());
+    });
+    tokens.setRenewed(QStringLiteral("renewed-token"));
+    auto store = open();
+    const auto result = download(*store, component(61, platform(QStringLiteral("/api/renewing/61.pdf"))));
+    ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+    EXPECT_EQ(readFile(file(QStringLiteral("61.pdf"))), demo::demoPdf(61));
+    EXPECT_EQ(tokens.rejections(), QStringList {token});
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen, (std::vector<std::string> {"Bearer access-token-1", "Bearer renewed-token"}));
+    }
+
+    // A renewed token refused again ends the download with that 401; nothing renews twice.
+    tokens.setRenewed(QStringLiteral("still-refused"));
+    server.get("/api/refusing.pdf", server.status(401, "{}"));
+    const auto twice = download(*store, component(63, platform(QStringLiteral("/api/refusing.pdf"))));
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.error(), ComponentDownloadError::server(401));
+    EXPECT_EQ(tokens.rejections(), (QStringList {token, QStringLiteral("renewed-token")}));
+    EXPECT_EQ(store->failures().value(QStringLiteral("1-63")), QStringLiteral("The download returned HTTP 401."));
+}
+
+TEST_F(ComponentDownloadStoreTest, ASignedOutLearnerGetsTheAccountsSentenceAndNothingStarts)
+{
+    test::FixedTokenSource signedOut(std::nullopt);
+    auto store = open();
+    store->setAccessTokenSource(&signedOut);
+    QSignalSpy downloading(store.get(), &ComponentDownloadStore::downloadingIDsChanged);
+    const auto result = download(*store, component(12, platform(QStringLiteral("/files/components/12.pdf"))));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, ComponentDownloadError::Kind::Account);
+    EXPECT_EQ(result.error().description(),
+        account::AccountError(account::VarnelAuthenticationError::unauthenticated()).description());
+    EXPECT_TRUE(store->failures().isEmpty());
+    EXPECT_EQ(downloading.count(), 0);
+    EXPECT_TRUE(store->records().isEmpty());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
 TEST_F(ComponentDownloadStoreTest, FailuresAreKeptUnderTheKeyAndLeaveNothingBehind)
 {
     using Kind = ComponentDownloadError::Kind;
@@ -244,10 +306,10 @@ TEST_F(ComponentDownloadStoreTest, ALargeFileStreamsWithProgressAndAGoesOnlyOnce
             fractions << *progress->fraction();
     });
     const auto big = component(50, platform(QStringLiteral("/files/large/%1").arg(size)));
-    auto first = store->download(big, 2, QStringLiteral("Big"), token);
+    auto first = store->download(big, 2, QStringLiteral("Big"));
     // The same key while the first runs returns at once.
     EXPECT_TRUE(store->downloadingIDs().contains(QStringLiteral("2-50")));
-    EXPECT_TRUE(test::await(store->download(big, 2, QStringLiteral("Big"), token)).ok());
+    EXPECT_TRUE(test::await(store->download(big, 2, QStringLiteral("Big"))).ok());
     ASSERT_TRUE(test::await(std::move(first)).ok());
     EXPECT_EQ(server.requestCount(), 1);
 

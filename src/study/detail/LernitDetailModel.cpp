@@ -86,18 +86,12 @@ QCoro::Task<Outcome> saveNote(
     co_return Outcome();
 }
 
-QCoro::Task<Outcome> download(QPointer<account::AuthenticationStore> authentication,
-    QPointer<learning::ComponentDownloadStore> downloads, LernitComponent component, qint64 lernitID,
-    QString lernitTitle)
+QCoro::Task<Outcome> download(QPointer<learning::ComponentDownloadStore> downloads, LernitComponent component,
+    qint64 lernitID, QString lernitTitle)
 {
-    if (!authentication)
-        co_return Outcome();
-    const auto token = co_await authentication->validAccessToken();
-    if (!token)
-        co_return Outcome(token.error().description());
     if (!downloads)
         co_return Outcome();
-    const auto downloaded = co_await downloads->download(component, lernitID, lernitTitle, token.value());
+    const auto downloaded = co_await downloads->download(component, lernitID, lernitTitle);
     if (!downloaded)
         co_return Outcome(downloaded.error().description());
     co_return Outcome();
@@ -338,8 +332,7 @@ void LernitDetailModel::setStatus(learning::LernitLearningStatus status)
 void LernitDetailModel::downloadComponent(const LernitComponent &component)
 {
     const Lernit &lernit = displayedLernit();
-    core::startDetached(this,
-        detail_model::download(&m_env.authentication, &m_env.downloads, component, lernit.id(), lernit.displayTitle()),
+    core::startDetached(this, detail_model::download(&m_env.downloads, component, lernit.id(), lernit.displayTitle()),
         [](LernitDetailModel *self, detail_model::Outcome failure) {
             if (failure)
                 self->setComponentError(failure);

@@ -128,6 +128,7 @@ QString fetchFailure(const learning::ComponentDownloadError &error, bool overCap
     case Kind::InvalidResponse:
     case Kind::NoDownloadURL:
     case Kind::HlsRequiresAssetDownload:
+    case Kind::Account:
         break;
     }
     return pdf_texts::invalidResponse();
@@ -284,7 +285,7 @@ void DocumentStudyLoader::load(
     };
     core::startDetached(this,
         learning::fetchComponentFile(
-            m_session, *remoteURL, accessToken.value_or(QString()), transfer, folder, cancel, progress),
+            m_session, *remoteURL, accessToken.value_or(QString()), nullptr, transfer, folder, cancel, progress),
         [generation, overCap](DocumentStudyLoader *loader,
             core::Result<learning::FetchedComponentFile, learning::ComponentDownloadError> fetched) {
             if (generation != loader->m_generation) {

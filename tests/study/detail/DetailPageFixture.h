@@ -7,6 +7,7 @@
 // a token store kept in memory, signed in by restoring saved tokens or by a sign-in whose browser
 // step answers at once. Addresses handed to the desktop are recorded instead of opened.
 
+#include "account/AccessTokenSource.h"
 #include "app/SessionFixture.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CatalogueServer.h"
@@ -236,6 +237,9 @@ protected:
                 &http),
             account::AuthenticatedAPIClient(server.url(QStringLiteral("/api/v1")), &http),
             std::make_unique<InstantAuthorizer>());
+        // As the app does: downloads take the learner's token from the session store.
+        accessTokens = std::make_unique<account::AccessTokenSource>(*auth);
+        downloads->setAccessTokenSource(accessTokens.get());
         if (start != Start::Restoring)
             test::await(auth->restoreSession());
     }
@@ -347,6 +351,8 @@ protected:
     std::shared_ptr<LearnerState> learner = std::make_shared<LearnerState>();
     std::unique_ptr<catalogue::CatalogStore> catalog;
     std::unique_ptr<learning::OfflineLibrary> offline;
+    // Before the download store, so that it goes after it.
+    std::unique_ptr<account::AccessTokenSource> accessTokens;
     std::unique_ptr<learning::ComponentDownloadStore> downloads;
     std::unique_ptr<learning::LearningStore> learningStore;
     std::unique_ptr<learning::LearningPositionStore> positions;

@@ -57,7 +57,7 @@ protected:
 
     void download(qint64 lernitID, const catalogue::LernitComponent &component)
     {
-        const auto done = test::await(downloads->download(component, lernitID, QStringLiteral("Entropy"), {}));
+        const auto done = test::await(downloads->download(component, lernitID, QStringLiteral("Entropy")));
         ASSERT_TRUE(done.ok()) << done.error().description().toStdString();
     }
 
