@@ -159,6 +159,11 @@ std::optional<QUrl> ComponentDownloadStore::localURL(const DownloadedComponentRe
     return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
 }
 
+DocumentFetch ComponentDownloadStore::documentFetch() const
+{
+    return DocumentFetch(m_session, m_tokens, m_environment.mayCarryToken);
+}
+
 QCoro::Task<core::Result<void, ComponentDownloadError>> ComponentDownloadStore::download(
     catalogue::LernitComponent component, qint64 lernitID, QString lernitTitle)
 {

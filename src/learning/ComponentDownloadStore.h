@@ -17,9 +17,11 @@
 // progressChanged(key) reports the bytes received for a progress bar.
 // Nothing here cancels a running download except destroying the store. The token source is not
 // owned; it must outlive the store (the store cancels its downloads when it goes).
+// documentFetch(): the study document fetch over the same session, token source and token rule.
 // Signals: recordsChanged, downloadingIDsChanged, failuresChanged, progressChanged.
 
 #include "ComponentDownloadError.h"
+#include "DocumentFetch.h"
 #include "DownloadTokenRule.h"
 #include "DownloadedComponentRecord.h"
 #include "LearningClock.h"
@@ -79,8 +81,10 @@ public:
     ~ComponentDownloadStore() override;
 
     core::HttpClient *session() const { return m_session; }
-    // Where downloads take the learner's token; set once by the app before the first download.
+    // Where downloads and document fetches take the learner's token; set once by the app before
+    // the first download.
     void setAccessTokenSource(account::AccessTokenSource *tokens) { m_tokens = tokens; }
+    DocumentFetch documentFetch() const;
     const QString &rootDirectory() const { return m_rootDirectory; }
     QString filesDirectory() const { return m_rootDirectory + QStringLiteral("/Files"); }
     QString manifestPath() const { return m_list.path(); }

@@ -1,10 +1,8 @@
 #include "DocumentStudyLoader.h"
 
 #include "PdfStudyTexts.h"
-#include "account/BearerTokenRule.h"
 #include "core/DetachedTasks.h"
 #include "core/OffThread.h"
-#include "learning/ComponentFileTransfer.h"
 #include "learning/SecureFetchUrl.h"
 
 #include <QCryptographicHash>
@@ -107,9 +105,10 @@ std::optional<QString> fingerprintDescriptor(int fd)
     return hexPrefix(hash.result());
 }
 
-QString fetchFailure(const learning::ComponentDownloadError &error, bool overCap)
+QString fetchFailure(const learning::DocumentFetch::Failure &failure)
 {
     using Kind = learning::ComponentDownloadError::Kind;
+    const learning::ComponentDownloadError &error = failure.error;
     switch (error.kind) {
     case Kind::Server:
         return DocumentStudyLoader::statusMessage(error.status);
@@ -120,7 +119,7 @@ QString fetchFailure(const learning::ComponentDownloadError &error, bool overCap
     case Kind::File:
         return pdf_texts::notStored();
     case Kind::Transport:
-        if (overCap)
+        if (failure.tooLarge)
             return pdf_texts::tooLarge();
         if (error.transportKind == learning::ComponentDownloadError::Transport::TimedOut)
             return pdf_texts::timedOut();
@@ -154,16 +153,13 @@ bool DocumentStudyLoader::State::operator==(const State &other) const
     return true;
 }
 
-DocumentStudyLoader::DocumentStudyLoader(core::HttpClient *session, QObject *parent)
-    : DocumentStudyLoader(session, Settings(), parent)
+DocumentStudyLoader::DocumentStudyLoader(learning::DocumentFetch fetch, QObject *parent)
+    : DocumentStudyLoader(std::move(fetch), Settings(), parent)
 { }
 
-DocumentStudyLoader::DocumentStudyLoader(core::HttpClient *session, Settings settings, QObject *parent)
-    : QObject(parent), m_session(session), m_settings(std::move(settings))
-{
-    if (!m_settings.mayCarryToken)
-        m_settings.mayCarryToken = [](const QUrl &url) { return account::shouldSendBearerToken(url); };
-}
+DocumentStudyLoader::DocumentStudyLoader(learning::DocumentFetch fetch, Settings settings, QObject *parent)
+    : QObject(parent), m_fetch(std::move(fetch)), m_settings(std::move(settings))
+{ }
 
 DocumentStudyLoader::~DocumentStudyLoader()
 {
@@ -238,8 +234,7 @@ void DocumentStudyLoader::startFingerprint(int descriptor, quint64 generation)
         });
 }
 
-void DocumentStudyLoader::load(
-    std::optional<QUrl> localFile, std::optional<QUrl> remoteURL, std::optional<QString> accessToken)
+void DocumentStudyLoader::load(std::optional<QUrl> localFile, std::optional<QUrl> remoteURL)
 {
     if (m_state.phase != Phase::Idle)
         return;
@@ -269,36 +264,23 @@ void DocumentStudyLoader::load(
         return;
     }
 
-    learning::ComponentTransferSettings transfer;
-    if (accessToken && !accessToken->isEmpty())
-        transfer.mayCarryToken = m_settings.mayCarryToken;
-    transfer.timeout = m_settings.idleTimeout;
-    transfer.maxRedirects = m_settings.maxRedirects;
-    const core::CancelToken cancel = m_cancel;
-    auto overCap = std::make_shared<bool>(false);
-    const qint64 cap = m_settings.maxDocumentBytes;
-    learning::TransferProgress progress = [cap, overCap, cancel](qint64 received, qint64 expected) {
-        if (received > cap || expected > cap) {
-            *overCap = true;
-            cancel.cancel();
-        }
-    };
-    core::startDetached(this,
-        learning::fetchComponentFile(
-            m_session, *remoteURL, accessToken.value_or(QString()), nullptr, transfer, folder, cancel, progress),
-        [generation, overCap](DocumentStudyLoader *loader,
-            core::Result<learning::FetchedComponentFile, learning::ComponentDownloadError> fetched) {
+    learning::DocumentFetch::Limits limits;
+    limits.idleTimeout = m_settings.idleTimeout;
+    limits.maxBytes = m_settings.maxDocumentBytes;
+    limits.maxRedirects = m_settings.maxRedirects;
+    core::startDetached(this, m_fetch.fetch(*remoteURL, folder, limits, m_cancel),
+        [generation](DocumentStudyLoader *loader, core::Result<QString, learning::DocumentFetch::Failure> fetched) {
             if (generation != loader->m_generation) {
                 // Reset since: this body belongs to no document shown now, and its failure (a
                 // cancelled fetch included) is nobody's.
                 if (fetched)
-                    QFile::remove(fetched->temporaryPath);
+                    QFile::remove(fetched.value());
                 return;
             }
             if (!fetched)
-                loader->setState(State::failed(fetchFailure(fetched.error(), *overCap)));
+                loader->setState(State::failed(fetchFailure(fetched.error())));
             else
-                loader->openDownloaded(fetched->temporaryPath, generation);
+                loader->openDownloaded(fetched.value(), generation);
         });
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 // DocumentStudyLoader: obtains the PDF document of one study component for the viewer. It opens
-// the downloaded file when one is given and reads as a PDF; otherwise it fetches the component's
-// https address (60 s without a byte ends it; redirects followed hop by hop, https only; the
-// learner's token attached at each hop only where the bearer-token rule allows), streamed into a
-// private temporary file with a size cap, so memory stays flat for any body. It publishes the
-// state with one learner-facing sentence for every failure (never a transport text, which could
-// name a signed address), and, shortly after the document is there, the content fingerprint: the
-// first 16 bytes of the SHA-256 of the document's bytes as 32 lowercase hex characters, computed
-// on the thread pool.
+// the downloaded file when one is given and reads as a PDF; otherwise it has the learning side's
+// document fetch bring the component's https address into a private temporary file (60 s without
+// a byte ends it; a size cap; the fetch alone deals with the learner's token) and opens that. It
+// publishes the state with one learner-facing sentence for every failure (never a transport text,
+// which could name a signed address), and, shortly after the document is there, the content
+// fingerprint: the first 16 bytes of the SHA-256 of the document's bytes as 32 lowercase hex
+// characters, computed on the thread pool.
 //
 // Life of a load: load() acts only from Idle (any other state: nothing happens, no request);
 // Idle -> Loading -> Ready or Failed. reset() is the caller's way back to Idle (Try Again, another
@@ -17,29 +16,26 @@
 // fetch never fails the new document. A locked (password-protected) PDF ends as Failed and is
 // still fingerprinted.
 //
-// Thread: GUI thread only. Ownership: a QObject; the session is not owned. Documents are shared
-// with the views that show them (std::shared_ptr; the last owner deletes the document on its
-// thread). A downloaded body lives in a temporary file that is unlinked once opened.
+// Thread: GUI thread only. Ownership: a QObject; the fetch's session and token source are not
+// owned. Documents are shared with the views that show them (std::shared_ptr; the last owner
+// deletes the document on its thread). A downloaded body lives in a temporary file that is
+// unlinked once opened.
 // Signals: stateChanged after every change of state(), contentFingerprintChanged after every
 // change of contentFingerprint(). Destruction cancels the fetch in flight.
 
 #include "core/CancelToken.h"
+#include "learning/DocumentFetch.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class QPdfDocument;
 class QTemporaryDir;
-
-namespace core {
-class HttpClient;
-}
 
 namespace study {
 
@@ -70,8 +66,6 @@ public:
 
     struct Settings
     {
-        // Whether an address may carry the token; by default the account's bearer-token rule.
-        std::function<bool(const QUrl &)> mayCarryToken;
         std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
         qint64 maxDocumentBytes = qint64(1) << 30;
         int maxRedirects = 10;
@@ -80,18 +74,15 @@ public:
         QString temporaryFolder;
     };
 
-    explicit DocumentStudyLoader(core::HttpClient *session, QObject *parent = nullptr);
-    DocumentStudyLoader(core::HttpClient *session, Settings settings, QObject *parent = nullptr);
+    explicit DocumentStudyLoader(learning::DocumentFetch fetch, QObject *parent = nullptr);
+    DocumentStudyLoader(learning::DocumentFetch fetch, Settings settings, QObject *parent = nullptr);
     ~DocumentStudyLoader() override;
 
     const State &state() const { return m_state; }
     const std::optional<QString> &contentFingerprint() const { return m_fingerprint; }
-    core::HttpClient *session() const { return m_session; }
-
-    // `localFile`: the downloaded file's URL (file scheme), `remoteURL`: the component's address,
-    // `accessToken`: the learner's platform token when there is one. Returns at once; the outcome
-    // is state() and, later, contentFingerprint().
-    void load(std::optional<QUrl> localFile, std::optional<QUrl> remoteURL, std::optional<QString> accessToken);
+    // `localFile`: the downloaded file's URL (file scheme), `remoteURL`: the component's address.
+    // Returns at once; the outcome is state() and, later, contentFingerprint().
+    void load(std::optional<QUrl> localFile, std::optional<QUrl> remoteURL);
     // Back to Idle without a fingerprint; whatever was under way no longer counts.
     void reset();
 
@@ -113,7 +104,7 @@ private:
     void finishOpened(loader_detail::OpenedDocument &opened, quint64 generation);
     QString temporaryFolder();
 
-    core::HttpClient *m_session;
+    learning::DocumentFetch m_fetch;
     Settings m_settings;
     State m_state;
     std::optional<QString> m_fingerprint;

@@ -11,7 +11,6 @@
 #include "StudyToolbarButton.h"
 #include "StudyViewerTexts.h"
 #include "WebPageHandOff.h"
-#include "account/AuthenticationStore.h"
 #include "core/DetachedTasks.h"
 #include "core/PlatformHost.h"
 #include "learning/AnchoredBookmarkStore.h"
@@ -35,14 +34,6 @@
 namespace study {
 
 namespace {
-
-QCoro::Task<std::optional<QString>> studyAccessToken(account::AuthenticationStore *store)
-{
-    auto token = co_await store->validAccessToken();
-    if (!token)
-        co_return std::nullopt;
-    co_return std::optional<QString>(*token);
-}
 
 QWidget *makeUnsupportedNotice(const catalogue::LernitComponent &component, QWidget *parent)
 {
@@ -80,8 +71,6 @@ struct LernitComponentViewer::Private
     int viewerWidth = 0;
 
     bool shownOnce = false;
-    // Raised by every switch and retry: a preparation of an older generation changes nothing.
-    quint64 preparation = 0;
 
     StudyToolbarButton *doneButton = nullptr;
     ui::ClampedText *titleLabel = nullptr;
@@ -112,7 +101,7 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
     d->currentLocalURL = std::move(localURL);
     d->context = std::move(context);
     d->initialAnchor = std::move(initialAnchor);
-    d->documentLoader = new DocumentStudyLoader(d->env.downloads.session(), this);
+    d->documentLoader = new DocumentStudyLoader(d->env.downloads.documentFetch(), this);
     d->aiStudy = new AIStudyContext(d->context.value_or(ComponentStudyContext {}), component, this);
     buildLayout();
 
@@ -545,7 +534,6 @@ void LernitComponentViewer::closeSurface()
 
 void LernitComponentViewer::resetDocument()
 {
-    ++d->preparation;
     // The loader tells its return to Idle, which takes the document from the study context.
     d->documentLoader->reset();
 }
@@ -643,7 +631,6 @@ void LernitComponentViewer::applyNavigation()
 
 void LernitComponentViewer::startPreparation()
 {
-    const quint64 generation = ++d->preparation;
     if (!d->context)
         return;
     if (!d->didPrepare || !savedPosition())
@@ -652,17 +639,13 @@ void LernitComponentViewer::startPreparation()
     refreshControls();
     if (!d->current.isPDF())
         return;
-    core::startDetached(this, studyAccessToken(&d->env.authentication),
-        [generation](LernitComponentViewer *self, std::optional<QString> token) {
-            if (self->d->preparation == generation)
-                self->loadDocument(token);
-        });
+    loadDocument();
 }
 
-void LernitComponentViewer::loadDocument(const std::optional<QString> &accessToken)
+void LernitComponentViewer::loadDocument()
 {
     const std::optional<QUrl> remote = d->current.downloadURL ? d->current.downloadURL : d->current.streamURL;
-    d->documentLoader->load(d->currentLocalURL, remote, accessToken);
+    d->documentLoader->load(d->currentLocalURL, remote);
 }
 
 void LernitComponentViewer::placeAskAI()

@@ -121,7 +121,7 @@ private:
     void applySearchTerm();
     void applyNavigation();
     void startPreparation();
-    void loadDocument(const std::optional<QString> &accessToken);
+    void loadDocument();
     void placeAskAI();
 
     struct Private;

@@ -7,6 +7,7 @@
 #include "account/BearerTokenRule.h"
 #include "core/HttpClient.h"
 #include "study/pdf/PdfStudyTexts.h"
+#include "support/FixedTokenSource.h"
 #include "support/HttpsTestServer.h"
 #include "support/MissingPeer.h"
 #include "support/Settle.h"
@@ -50,13 +51,15 @@ protected:
     }
     QUrl storage(const QString &path) const { return server.url(path); }
 
-    std::unique_ptr<DocumentStudyLoader> makeLoader(DocumentStudyLoader::Settings settings = {})
+    // A loader whose fetch takes the learner's token from `source` (none: the learner has none).
+    std::unique_ptr<DocumentStudyLoader> makeLoader(
+        DocumentStudyLoader::Settings settings = {}, std::optional<account::AccessTokenSource *> source = {})
     {
-        if (!settings.mayCarryToken)
-            settings.mayCarryToken = [](const QUrl &url) { return account::shouldSendBearerToken(url, u"localhost"); };
         if (settings.temporaryFolder.isEmpty())
             settings.temporaryFolder = downloads();
-        return std::make_unique<DocumentStudyLoader>(&session, settings);
+        const learning::DocumentFetch fetch(&session, source.value_or(&tokens),
+            [](const QUrl &url) { return account::shouldSendBearerToken(url, u"localhost"); });
+        return std::make_unique<DocumentStudyLoader>(fetch, settings);
     }
 
     QString downloads() const { return base.filePath(QStringLiteral("downloads")); }
@@ -114,6 +117,7 @@ protected:
     QTemporaryDir base;
     test::HttpsTestServer server;
     core::HttpClient session;
+    test::FixedTokenSource tokens {token};
     std::mutex m_mutex;
     std::vector<std::string> m_authorizations;
 };
@@ -123,7 +127,7 @@ TEST_F(DocumentStudyLoaderTest, DownloadedFileOpensAtOnceAndIsFingerprintedOffTh
     const QString path = writePdf(QStringLiteral("deck.pdf"), 3);
     auto loader = makeLoader();
     QSignalSpy states(loader.get(), &DocumentStudyLoader::stateChanged);
-    loader->load(QUrl::fromLocalFile(path), platform(QStringLiteral("/never.pdf")), token);
+    loader->load(QUrl::fromLocalFile(path), platform(QStringLiteral("/never.pdf")));
     ASSERT_EQ(loader->state().phase, Phase::Ready);
     ASSERT_TRUE(loader->state().document);
     EXPECT_EQ(loader->state().document->pageCount(), 3);
@@ -140,13 +144,13 @@ TEST_F(DocumentStudyLoaderTest, LoadOnlyActsFromIdle)
     const QByteArray pdf = test::TestPdf::bytes(2);
     serve("/deck.pdf", pdf.toStdString());
     auto loader = makeLoader();
-    loader->load(std::nullopt, platform(QStringLiteral("/deck.pdf")), token);
+    loader->load(std::nullopt, platform(QStringLiteral("/deck.pdf")));
     ASSERT_EQ(loader->state().phase, Phase::Loading);
-    loader->load(std::nullopt, platform(QStringLiteral("/deck.pdf")), token); // under way: nothing
+    loader->load(std::nullopt, platform(QStringLiteral("/deck.pdf"))); // under way: nothing
     ASSERT_TRUE(settle(*loader));
     ASSERT_EQ(loader->state().phase, Phase::Ready);
     const auto document = loader->state().document;
-    loader->load(std::nullopt, platform(QStringLiteral("/deck.pdf")), token); // ready: nothing
+    loader->load(std::nullopt, platform(QStringLiteral("/deck.pdf"))); // ready: nothing
     EXPECT_EQ(loader->state().document, document);
     EXPECT_EQ(server.requestCount(), 1);
 
@@ -154,7 +158,7 @@ TEST_F(DocumentStudyLoaderTest, LoadOnlyActsFromIdle)
     loader->reset();
     EXPECT_EQ(loader->state().phase, Phase::Idle);
     EXPECT_FALSE(loader->contentFingerprint());
-    loader->load(std::nullopt, platform(QStringLiteral("/deck.pdf")), token);
+    loader->load(std::nullopt, platform(QStringLiteral("/deck.pdf")));
     ASSERT_TRUE(settle(*loader));
     EXPECT_EQ(loader->state().phase, Phase::Ready);
     EXPECT_NE(loader->state().document, document);
@@ -174,13 +178,13 @@ TEST_F(DocumentStudyLoaderTest, SameBytesGiveTheSameFingerprintFromFileOrNetwork
     file.close();
 
     auto remote = makeLoader();
-    remote->load(QUrl::fromLocalFile(html), platform(QStringLiteral("/deck.pdf")), token);
+    remote->load(QUrl::fromLocalFile(html), platform(QStringLiteral("/deck.pdf")));
     ASSERT_TRUE(settle(*remote));
     ASSERT_EQ(remote->state().phase, Phase::Ready) << remote->state().message.toStdString();
     ASSERT_TRUE(fingerprinted(*remote));
 
     auto local = makeLoader();
-    local->load(QUrl::fromLocalFile(path), std::nullopt, std::nullopt);
+    local->load(QUrl::fromLocalFile(path), std::nullopt);
     ASSERT_TRUE(fingerprinted(*local));
     EXPECT_EQ(remote->contentFingerprint(), local->contentFingerprint());
     EXPECT_EQ(*remote->contentFingerprint(), DocumentStudyLoader::fingerprintData(bytes));
@@ -209,7 +213,7 @@ TEST_F(DocumentStudyLoaderTest, StatusSentences)
         const std::string path = "/status-" + std::to_string(c.status);
         server.get(path, server.status(c.status, "no"));
         auto loader = makeLoader();
-        loader->load(std::nullopt, platform(QString::fromStdString(path)), token);
+        loader->load(std::nullopt, platform(QString::fromStdString(path)));
         ASSERT_TRUE(settle(*loader));
         EXPECT_EQ(loader->state(), DocumentStudyLoader::State::failed(c.sentence));
     }
@@ -231,7 +235,7 @@ TEST_F(DocumentStudyLoaderTest, AddressesThatAreNotSecureAreRefusedWithoutAReque
     };
     for (const Case &c : cases) {
         auto loader = makeLoader();
-        loader->load(std::nullopt, c.remote, token);
+        loader->load(std::nullopt, c.remote);
         EXPECT_EQ(loader->state(), DocumentStudyLoader::State::failed(c.sentence));
     }
     EXPECT_EQ(server.requestCount(), 0);
@@ -239,7 +243,7 @@ TEST_F(DocumentStudyLoaderTest, AddressesThatAreNotSecureAreRefusedWithoutAReque
     // The scheme is compared without regard to case.
     serve("/deck.pdf", test::TestPdf::bytes(1).toStdString());
     auto loader = makeLoader();
-    loader->load(std::nullopt, QUrl(QStringLiteral("HTTPS://localhost:%1/deck.pdf").arg(server.port())), token);
+    loader->load(std::nullopt, QUrl(QStringLiteral("HTTPS://localhost:%1/deck.pdf").arg(server.port())));
     ASSERT_TRUE(settle(*loader));
     EXPECT_EQ(loader->state().phase, Phase::Ready);
 }
@@ -260,7 +264,7 @@ TEST_F(DocumentStudyLoaderTest, TokenRidesOnlyToThePlatformHostHopByHop)
     });
 
     auto loader = makeLoader();
-    loader->load(std::nullopt, platform(QStringLiteral("/api/deck.pdf")), token);
+    loader->load(std::nullopt, platform(QStringLiteral("/api/deck.pdf")));
     ASSERT_TRUE(settle(*loader));
     ASSERT_EQ(loader->state().phase, Phase::Ready) << loader->state().message.toStdString();
     EXPECT_EQ(authorizations(), (std::vector<std::string> {"Bearer access-token-1", ""}));
@@ -273,8 +277,8 @@ TEST_F(DocumentStudyLoaderTest, TokenRidesOnlyToThePlatformHostHopByHop)
     for (const auto &[url, withToken] :
         std::vector<std::pair<QUrl, bool>> {
             {storage(QStringLiteral("/files/deck.pdf")), true}, {platform(QStringLiteral("/files/deck.pdf")), false}}) {
-        auto other = makeLoader();
-        other->load(std::nullopt, url, withToken ? std::optional<QString>(token) : std::nullopt);
+        auto other = makeLoader({}, withToken ? &tokens : nullptr);
+        other->load(std::nullopt, url);
         ASSERT_TRUE(settle(*other));
         EXPECT_EQ(other->state().phase, Phase::Ready);
     }
@@ -293,7 +297,7 @@ TEST_F(DocumentStudyLoaderTest, RedirectsToPlainHttpOrInCirclesFailWithOurSenten
     for (const Case &c : std::vector<Case> {{QStringLiteral("/to-http"), study::pdf_texts::insecureURL()},
              {QStringLiteral("/loop"), study::pdf_texts::invalidResponse()}}) {
         auto loader = makeLoader();
-        loader->load(std::nullopt, platform(c.path), token);
+        loader->load(std::nullopt, platform(c.path));
         ASSERT_TRUE(settle(*loader));
         EXPECT_EQ(loader->state(), DocumentStudyLoader::State::failed(c.sentence));
     }
@@ -336,7 +340,7 @@ TEST_F(DocumentStudyLoaderTest, BadBodiesEndWithAClearSentenceThatNamesNoAddress
         SCOPED_TRACE(c.path.toStdString());
         settings.idleTimeout = c.idleTimeout;
         auto loader = makeLoader(settings);
-        loader->load(std::nullopt, platform(c.path + QStringLiteral("?X-Amz-Signature=secret")), token);
+        loader->load(std::nullopt, platform(c.path + QStringLiteral("?X-Amz-Signature=secret")));
         ASSERT_TRUE(settle(*loader));
         EXPECT_EQ(loader->state(), DocumentStudyLoader::State::failed(c.sentence));
         EXPECT_FALSE(loader->state().message.contains(QStringLiteral("secret")));
@@ -359,9 +363,9 @@ TEST_F(DocumentStudyLoaderTest, LockedDeckFailsAndIsStillFingerprinted)
     for (const bool fromFile : {true, false}) {
         auto loader = makeLoader();
         if (fromFile)
-            loader->load(QUrl::fromLocalFile(locked), std::nullopt, std::nullopt);
+            loader->load(QUrl::fromLocalFile(locked), std::nullopt);
         else
-            loader->load(std::nullopt, platform(QStringLiteral("/locked.pdf")), token);
+            loader->load(std::nullopt, platform(QStringLiteral("/locked.pdf")));
         ASSERT_TRUE(settle(*loader));
         EXPECT_EQ(loader->state(),
             DocumentStudyLoader::State::failed(
@@ -377,10 +381,10 @@ TEST_F(DocumentStudyLoaderTest, SupersededLoadChangesNothing)
     server.get("/stall", server.stalled());
     const QString path = writePdf(QStringLiteral("next.pdf"), 2);
     auto loader = makeLoader();
-    loader->load(std::nullopt, platform(QStringLiteral("/stall")), token);
+    loader->load(std::nullopt, platform(QStringLiteral("/stall")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 10000));
     loader->reset();
-    loader->load(QUrl::fromLocalFile(path), std::nullopt, std::nullopt);
+    loader->load(QUrl::fromLocalFile(path), std::nullopt);
     ASSERT_EQ(loader->state().phase, Phase::Ready);
     const auto document = loader->state().document;
     ASSERT_TRUE(fingerprinted(*loader));
@@ -395,9 +399,9 @@ TEST_F(DocumentStudyLoaderTest, SupersededLoadChangesNothing)
     const QByteArray slow = test::TestPdf::bytes(5);
     server.get("/slow", server.slowBody({slow.left(1000).toStdString(), slow.mid(1000).toStdString()}, 300ms));
     auto second = makeLoader();
-    second->load(std::nullopt, platform(QStringLiteral("/slow")), token);
+    second->load(std::nullopt, platform(QStringLiteral("/slow")));
     second->reset();
-    second->load(QUrl::fromLocalFile(path), std::nullopt, std::nullopt);
+    second->load(QUrl::fromLocalFile(path), std::nullopt);
     const auto kept = second->state().document;
     ASSERT_TRUE(fetchesEnded());
     EXPECT_EQ(second->state(), DocumentStudyLoader::State::ready(kept));
@@ -416,7 +420,7 @@ TEST_F(DocumentStudyLoaderTest, LocalFileThatIsNotARegularFileIsNotRead)
     ASSERT_TRUE(QFile::link(target, link));
     for (const QString &path : {fifo, link}) {
         auto loader = makeLoader();
-        loader->load(QUrl::fromLocalFile(path), std::nullopt, std::nullopt);
+        loader->load(QUrl::fromLocalFile(path), std::nullopt);
         EXPECT_EQ(loader->state(), DocumentStudyLoader::State::failed(study::pdf_texts::noURL()));
     }
 }
@@ -432,7 +436,7 @@ TEST_F(DocumentStudyLoaderTest, ALoaderThatGoesMidFetchLeavesNothingBehind)
     server.get("/slow", server.slowBody({slow.left(500).toStdString(), slow.mid(500).toStdString()}, 400ms));
     {
         auto loader = makeLoader();
-        loader->load(std::nullopt, platform(QStringLiteral("/slow")), token);
+        loader->load(std::nullopt, platform(QStringLiteral("/slow")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 10000));
         // Mid-fetch: the head has come and the partial file is open (the chunks come 400 ms apart).
         ASSERT_TRUE(QTest::qWaitFor([&] { return !downloadedFiles().isEmpty(); }, 10000));
@@ -469,7 +473,7 @@ TEST_F(DocumentStudyLoaderTest, DamagedFilesNeverCrashAndEndInASentenceOrADocume
         file.write(bytes);
         file.close();
         auto loader = makeLoader();
-        loader->load(QUrl::fromLocalFile(path), std::nullopt, std::nullopt);
+        loader->load(QUrl::fromLocalFile(path), std::nullopt);
         const DocumentStudyLoader::State state = loader->state();
         if (state.phase == Phase::Ready) {
             for (int page = 0; page < state.document->pageCount(); ++page)
