@@ -1,8 +1,8 @@
 #include "AppearanceController.h"
 
+#include "AppSettings.h"
 #include "AppearanceSetting.h"
 #include "DesktopColorScheme.h"
-#include "UserDefaults.h"
 #include "VarnelTheme.h"
 
 #include <QGuiApplication>
@@ -12,7 +12,7 @@ namespace ui {
 AppearanceController::AppearanceController(DesktopColorScheme *desktop, QObject *parent)
     : QObject(parent), m_desktop(desktop)
 {
-    connect(&UserDefaults::shared(), &UserDefaults::changed, this, [this](const QString &key) {
+    connect(&AppSettings::shared(), &AppSettings::changed, this, [this](const QString &key) {
         if (key == appearanceSettingKey)
             apply();
     });

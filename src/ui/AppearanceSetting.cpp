@@ -1,6 +1,6 @@
 #include "AppearanceSetting.h"
 
-#include "UserDefaults.h"
+#include "AppSettings.h"
 
 namespace ui {
 
@@ -73,12 +73,12 @@ std::optional<ColorScheme> preferredColorScheme(const QString &storedValue)
 
 QString storedAppearanceText()
 {
-    return UserDefaults::shared().stringValue(appearanceSettingKey, rawValue(AppearanceSetting::System));
+    return AppSettings::shared().stringValue(appearanceSettingKey, rawValue(AppearanceSetting::System));
 }
 
 void storeAppearance(AppearanceSetting setting)
 {
-    UserDefaults::shared().setValue(appearanceSettingKey, rawValue(setting));
+    AppSettings::shared().setValue(appearanceSettingKey, rawValue(setting));
 }
 
 } // namespace ui

@@ -40,9 +40,9 @@ std::optional<ColorScheme> preferredColorScheme(AppearanceSetting setting);
 // for everything else.
 std::optional<ColorScheme> preferredColorScheme(const QString &storedValue);
 
-// The stored text in the shared user defaults ("system" when nothing is stored).
+// The stored text in the shared app settings ("system" when nothing is stored).
 QString storedAppearanceText();
-// Writes the setting's raw value to the shared user defaults; every window follows at once.
+// Writes the setting's raw value to the shared app settings; every window follows at once.
 void storeAppearance(AppearanceSetting setting);
 
 } // namespace ui

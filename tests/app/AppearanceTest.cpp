@@ -1,7 +1,7 @@
+#include "ui/AppSettings.h"
 #include "ui/AppearanceController.h"
 #include "ui/AppearanceSetting.h"
 #include "ui/DesktopColorScheme.h"
-#include "ui/UserDefaults.h"
 #include "ui/VarnelTheme.h"
 
 #include <QDBusVariant>
@@ -23,9 +23,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory.isValid());
-        UserDefaults::useFile(settingsPath());
+        AppSettings::useFile(settingsPath());
     }
-    void TearDown() override { UserDefaults::useFile(directory.filePath(QStringLiteral("other.ini"))); }
+    void TearDown() override { AppSettings::useFile(directory.filePath(QStringLiteral("other.ini"))); }
 
     QString settingsPath() const { return directory.filePath(QStringLiteral("settings.ini")); }
 
@@ -109,7 +109,7 @@ TEST_F(AppearanceTest, StoredSettingIsAppliedLiveAndUnknownTextsFollowTheDesktop
     EXPECT_EQ(controller.scheme(), ColorScheme::Dark);
 
     storeAppearance(AppearanceSetting::Light);
-    EXPECT_EQ(UserDefaults::shared().value(QStringLiteral("varnelAppearance")).toString(), QStringLiteral("light"));
+    EXPECT_EQ(AppSettings::shared().value(QStringLiteral("varnelAppearance")).toString(), QStringLiteral("light"));
     EXPECT_EQ(controller.scheme(), ColorScheme::Light);
     EXPECT_EQ(VarnelTheme::colorScheme(), ColorScheme::Light);
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
@@ -120,7 +120,7 @@ TEST_F(AppearanceTest, StoredSettingIsAppliedLiveAndUnknownTextsFollowTheDesktop
     EXPECT_EQ(controller.scheme(), ColorScheme::Light);
 
     for (const char *text : {"Dark", "", "bogus"}) {
-        UserDefaults::shared().setValue(QStringLiteral("varnelAppearance"), QString::fromLatin1(text));
+        AppSettings::shared().setValue(QStringLiteral("varnelAppearance"), QString::fromLatin1(text));
         EXPECT_EQ(controller.scheme(), ColorScheme::Dark) << text;
     }
     desktop.applyPortalValue(QVariant::fromValue(2u));
@@ -135,12 +135,12 @@ TEST_F(AppearanceTest, StoredSettingIsAppliedLiveAndUnknownTextsFollowTheDesktop
 
 TEST_F(AppearanceTest, AValueOfTheWrongTypeReadsAsTheDefault)
 {
-    UserDefaults::shared().setValue(QStringLiteral("varnelAppearance"), 42);
-    UserDefaults::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), QStringLiteral("banana"));
+    AppSettings::shared().setValue(QStringLiteral("varnelAppearance"), 42);
+    AppSettings::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), QStringLiteral("banana"));
     EXPECT_EQ(storedAppearanceText(), QStringLiteral("system"));
-    EXPECT_FALSE(UserDefaults::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
-    UserDefaults::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
-    EXPECT_TRUE(UserDefaults::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
+    EXPECT_FALSE(AppSettings::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
+    AppSettings::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
+    EXPECT_TRUE(AppSettings::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
 }
 
 TEST_F(AppearanceTest, DamagedSettingsFileReadsAsDefaultsAndIsKeptAside)
@@ -154,9 +154,9 @@ TEST_F(AppearanceTest, DamagedSettingsFileReadsAsDefaultsAndIsKeptAside)
     file.write(garbage);
     file.close();
 
-    UserDefaults::useFile(path);
+    AppSettings::useFile(path);
     EXPECT_EQ(storedAppearanceText(), QStringLiteral("system"));
-    EXPECT_FALSE(UserDefaults::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
+    EXPECT_FALSE(AppSettings::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
     storeAppearance(AppearanceSetting::Dark);
     EXPECT_EQ(storedAppearanceText(), QStringLiteral("dark"));
 

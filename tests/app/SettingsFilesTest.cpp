@@ -2,9 +2,9 @@
 // hang, a link, FIFO or folder in the file's place is moved aside (a link's target untouched), a
 // full disk keeps the previous file.
 
-#include "ui/UserDefaults.h"
 #include "core/AtomicFile.h"
 #include "support/SmallFileSystem.h"
+#include "ui/AppSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ QByteArray contentOf(const QString &path)
 class SettingsFilesTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { UserDefaults::useFile(parking.filePath(QStringLiteral("parked.conf"))); }
+    void TearDown() override { AppSettings::useFile(parking.filePath(QStringLiteral("parked.conf"))); }
     QTemporaryDir parking;
 };
 
@@ -46,8 +46,8 @@ TEST_F(SettingsFilesTest, TheFileIsPrivateAndSoAreTheFoldersMadeForIt)
 {
     QTemporaryDir root;
     const QString path = root.filePath(QStringLiteral("config/Varnel/Varnel.conf"));
-    UserDefaults::useFile(path);
-    UserDefaults::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
+    AppSettings::useFile(path);
+    AppSettings::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(root.filePath(QStringLiteral("config/Varnel"))), 0700u);
     EXPECT_EQ(modeOf(root.filePath(QStringLiteral("config"))), 0700u);
@@ -79,17 +79,17 @@ TEST_F(SettingsFilesTest, NonRegularEntriesAreMovedAsideAndAFullDiskKeepsTheFile
             ASSERT_TRUE(QDir().mkpath(path));
             break;
         case State::FullDisk:
-            UserDefaults::useFile(path);
-            UserDefaults::shared().setValue(QStringLiteral("varnelAppearance"), QStringLiteral("dark"));
+            AppSettings::useFile(path);
+            AppSettings::shared().setValue(QStringLiteral("varnelAppearance"), QStringLiteral("dark"));
             disk->fill();
             break;
         }
         QElapsedTimer clock;
         clock.start();
-        UserDefaults::useFile(path);
+        AppSettings::useFile(path);
         EXPECT_LT(clock.elapsed(), 5000);
-        UserDefaults::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
-        UserDefaults::shared().setValue(QStringLiteral("longText"), QString(100'000, QLatin1Char('x')));
+        AppSettings::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
+        AppSettings::shared().setValue(QStringLiteral("longText"), QString(100'000, QLatin1Char('x')));
         if (state == State::FullDisk) {
             EXPECT_TRUE(contentOf(path).contains("varnelAppearance=dark"));
             continue;

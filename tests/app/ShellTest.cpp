@@ -26,12 +26,12 @@
 #include "support/Await.h"
 #include "ui/AppLinks.h"
 #include "ui/AppRouter.h"
+#include "ui/AppSettings.h"
 #include "ui/AppearanceController.h"
 #include "ui/AppearanceSetting.h"
 #include "ui/DesktopColorScheme.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/MotionPreference.h"
-#include "ui/UserDefaults.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/InlineNotice.h"
 #include "ui/views/NavigationStack.h"
@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        UserDefaults::useFile(folder.filePath(QStringLiteral("settings.ini")));
+        AppSettings::useFile(folder.filePath(QStringLiteral("settings.ini")));
         setMotionPreference(Motion::Reduced);
         previousOpener = setExternalUrlOpener([this](const QUrl &url) { opened << url; });
     }
@@ -77,7 +77,7 @@ protected:
     {
         setExternalUrlOpener(previousOpener);
         setMotionPreference(Motion::Full);
-        UserDefaults::useFile(folder.filePath(QStringLiteral("after.ini")));
+        AppSettings::useFile(folder.filePath(QStringLiteral("after.ini")));
     }
 
     std::unique_ptr<AppStores> makeStores()
@@ -175,7 +175,7 @@ TEST_F(ShellTest, WelcomeShowsUntilFinishedOnceAndNeverAfter)
         QTest::mouseClick(browse, Qt::LeftButton);
         settle();
         EXPECT_FALSE(root.isShowingWelcome());
-        EXPECT_TRUE(UserDefaults::shared().boolValue(RootView::hasSeenWelcomeKey, false));
+        EXPECT_TRUE(AppSettings::shared().boolValue(RootView::hasSeenWelcomeKey, false));
         EXPECT_EQ(root.selection(), RootView::Section::Home);
         ASSERT_NE(root.navigationStack(), nullptr);
         EXPECT_NE(qobject_cast<screens::HomeView *>(root.navigationStack()->root()), nullptr);
@@ -188,7 +188,7 @@ TEST_F(ShellTest, WelcomeShowsUntilFinishedOnceAndNeverAfter)
 
 TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
 {
-    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     RootView root(*stores);
     root.resize(1100, 760);
@@ -241,7 +241,7 @@ TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
 
 TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
 {
-    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     RootView root(*stores);
     root.resize(1100, 760);
@@ -280,7 +280,7 @@ TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
 
 TEST_F(ShellTest, TheLibraryOpensAnExactPlaceWhoseSignInComesBackToIt)
 {
-    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     const auto added
         = stores->anchoredBookmarks().addBookmark(std::nullopt, 7, learning::LearningAnchor::documentPage(3, 2),
@@ -331,7 +331,7 @@ TEST_F(ShellTest, TheSelectedSidebarRowReadsAtFourAndAHalfToOneInBothSchemes)
         return 0.2126 * channel(qRed(pixel) / 255.0) + 0.7152 * channel(qGreen(pixel) / 255.0)
             + 0.0722 * channel(qBlue(pixel) / 255.0);
     };
-    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     RootView root(*stores);
     root.resize(1100, 760);
@@ -370,7 +370,7 @@ TEST_F(ShellTest, TheAppHasAnIcon)
 
 TEST_F(ShellTest, MenusHoldExactlyTheirItemsInOrder)
 {
-    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     MainWindow window(*stores);
     // Every menu and item has a mnemonic of its own (Alt+letter opens the menu, the letter picks
@@ -477,7 +477,7 @@ TEST_F(ShellTest, RefreshCatalogueRefreshesCatalogueCoursesAndFeaturedInOrder)
 
 TEST_F(ShellTest, WindowsFollowTheStoredAppearanceLiveAndKeepTheirMinimumSize)
 {
-    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     MainWindow window(*stores);
     window.resize(600, 400);
@@ -494,7 +494,7 @@ TEST_F(ShellTest, WindowsFollowTheStoredAppearanceLiveAndKeepTheirMinimumSize)
     EXPECT_EQ(window.palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
     EXPECT_EQ(window.rootView()->palette().color(QPalette::Window),
         VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
-    UserDefaults::shared().setValue(appearanceSettingKey, QStringLiteral("Dark")); // wrong case: the desktop's
+    AppSettings::shared().setValue(appearanceSettingKey, QStringLiteral("Dark")); // wrong case: the desktop's
     settle();
     EXPECT_EQ(window.palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Light));
 }
@@ -503,7 +503,7 @@ TEST_F(ShellTest, WindowsFollowTheStoredAppearanceLiveAndKeepTheirMinimumSize)
 // handing the address to xdg-open, which would start and show nothing.
 TEST_F(ShellTest, ALinkNothingCanOpenIsToldToTheLearner)
 {
-    UserDefaults::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
     QTemporaryDir desktop;
     core::WebBrowserLookupSettings lookup;
     lookup.environment = QProcessEnvironment();

@@ -26,7 +26,7 @@ namespace {
 
 QVariant storedSplit()
 {
-    return ui::UserDefaults::shared().value(split::splitFractionKey);
+    return ui::AppSettings::shared().value(split::splitFractionKey);
 }
 
 } // namespace
@@ -135,7 +135,7 @@ TEST_F(EditorTest, TheDeskSplitsByTheStoredShareWithoutRewritingIt)
     accessible->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     EXPECT_DOUBLE_EQ(storedSplit().toDouble(), 0.45);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Text 45 percent, handwriting 55 percent"));
-    ui::UserDefaults::shared().remove(split::splitFractionKey);
+    ui::AppSettings::shared().remove(split::splitFractionKey);
     QApplication::processEvents();
     QMenu *menu = editor->workspace()->splitMenu();
     menuButton->click();
@@ -148,7 +148,7 @@ TEST_F(EditorTest, TheDeskSplitsByTheStoredShareWithoutRewritingIt)
     EXPECT_EQ(checked, QStringList {QStringLiteral("Text 40% / Handwriting 60%")});
 
     // A stored 0.1 lays out at 20 % and stays 0.1.
-    ui::UserDefaults::shared().setValue(split::splitFractionKey, 0.1);
+    ui::AppSettings::shared().setValue(split::splitFractionKey, 0.1);
     QApplication::processEvents();
     EXPECT_EQ(text->width(), qRound(0.2 * (deskWidth - 24)));
     EXPECT_EQ(storedSplit().toDouble(), 0.1);
@@ -189,7 +189,7 @@ TEST_F(EditorTest, TheDeskSplitsByTheStoredShareWithoutRewritingIt)
 
 TEST_F(EditorTest, ANonFiniteStoredShareReadsAsTheDefault)
 {
-    ui::UserDefaults::shared().setValue(split::splitFractionKey, QStringLiteral("nan"));
+    ui::AppSettings::shared().setValue(split::splitFractionKey, QStringLiteral("nan"));
     StudyNoteEditor *editor = open(QString());
     EXPECT_EQ(child<QAbstractButton>(QStringLiteral("study-note-split-width-menu"))->text(), QStringLiteral("40 / 60"));
     EXPECT_EQ(storedSplit().toString(), QStringLiteral("nan"));

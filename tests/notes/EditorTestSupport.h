@@ -5,7 +5,7 @@
 
 #include "NotesTestSupport.h"
 #include "notes/views/StudyNoteEditor.h"
-#include "ui/UserDefaults.h"
+#include "ui/AppSettings.h"
 #include "ui/VarnelTheme.h"
 
 #include <QAbstractButton>
@@ -49,7 +49,7 @@ class EditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ui::UserDefaults::useFile(m_folder.filePath(QStringLiteral("settings.ini")));
+        ui::AppSettings::useFile(m_folder.filePath(QStringLiteral("settings.ini")));
         applyScheme(ui::ColorScheme::Light);
     }
     void TearDown() override
@@ -57,7 +57,7 @@ protected:
         m_editor.reset();
         QApplication::processEvents();
         applyScheme(ui::ColorScheme::Light);
-        ui::UserDefaults::useFile(m_folder.filePath(QStringLiteral("other.ini")));
+        ui::AppSettings::useFile(m_folder.filePath(QStringLiteral("other.ini")));
     }
 
     notes::StudyNoteEditor *open(const QString &text, std::optional<QByteArray> drawing = std::nullopt,

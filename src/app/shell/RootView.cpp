@@ -14,9 +14,9 @@
 #include "screens/WelcomeRules.h"
 #include "screens/WelcomeView.h"
 #include "study/detail/LernitDetailView.h"
+#include "ui/AppSettings.h"
 #include "ui/MotionPreference.h"
 #include "ui/SymbolTable.h"
-#include "ui/UserDefaults.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/NavigationStack.h"
@@ -135,7 +135,7 @@ RootView::RootView(AppStores &stores, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
-    connect(&ui::UserDefaults::shared(), &ui::UserDefaults::changed, this, [this](const QString &key) {
+    connect(&ui::AppSettings::shared(), &ui::AppSettings::changed, this, [this](const QString &key) {
         if (key == hasSeenWelcomeKey)
             updateGate();
     });
@@ -155,8 +155,7 @@ bool RootView::isShowingWelcome() const
 
 void RootView::updateGate()
 {
-    const bool showMain
-        = m_dismissedWelcomeThisLaunch || ui::UserDefaults::shared().boolValue(hasSeenWelcomeKey, false);
+    const bool showMain = m_dismissedWelcomeThisLaunch || ui::AppSettings::shared().boolValue(hasSeenWelcomeKey, false);
     if (!showMain) {
         if (!m_welcome) {
             const QPointer<RootView> self(this);
@@ -201,7 +200,7 @@ void RootView::updateGate()
 void RootView::finishWelcome()
 {
     m_dismissedWelcomeThisLaunch = true;
-    ui::UserDefaults::shared().setValue(hasSeenWelcomeKey, true);
+    ui::AppSettings::shared().setValue(hasSeenWelcomeKey, true);
     updateGate();
 }
 

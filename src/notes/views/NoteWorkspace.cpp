@@ -4,7 +4,7 @@
 #include "notes/views/NoteButton.h"
 #include "notes/views/NoteTextPane.h"
 #include "notes/views/SplitHandle.h"
-#include "ui/UserDefaults.h"
+#include "ui/AppSettings.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/RoundedSurface.h"
 
@@ -90,7 +90,7 @@ NoteWorkspace::NoteWorkspace(NoteTextPane *textPane, HandwritingPane *inkPane, Q
         tr("Note mode"), QStringLiteral("study-note-mode-picker"), modeTitles, modeSymbols, m_modeGroup, this);
     connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int id) { setMode(NoteMode(id)); });
 
-    connect(&ui::UserDefaults::shared(), &ui::UserDefaults::changed, this, [this](const QString &key) {
+    connect(&ui::AppSettings::shared(), &ui::AppSettings::changed, this, [this](const QString &key) {
         if (key == split::splitFractionKey)
             relayout();
     });

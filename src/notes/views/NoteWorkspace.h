@@ -6,7 +6,7 @@
 // the "Note mode" picker chooses the one pane shown; below 260 points of height the picker goes.
 // The panes are the editor's: switching layouts keeps their content.
 //
-// Thread: GUI thread. Reads and follows the split setting of the user defaults.
+// Thread: GUI thread. Reads and follows the split setting of the app settings.
 
 #include "notes/NoteSplit.h"
 

@@ -1,7 +1,7 @@
 #include "notes/views/SplitHandle.h"
 
 #include "notes/NoteSplit.h"
-#include "ui/UserDefaults.h"
+#include "ui/AppSettings.h"
 #include "ui/VarnelTheme.h"
 
 #include <QAccessibleWidget>
@@ -66,7 +66,7 @@ SplitHandle::SplitHandle(QWidget *parent) : QWidget(parent)
     setCursor(Qt::SplitHCursor);
     setFixedWidth(int(split::handleWidth));
     m_even = split::isEven(split::effectiveFraction(storedFraction()));
-    connect(&ui::UserDefaults::shared(), &ui::UserDefaults::changed, this, [this](const QString &key) {
+    connect(&ui::AppSettings::shared(), &ui::AppSettings::changed, this, [this](const QString &key) {
         if (key == split::splitFractionKey)
             settingChanged();
     });
@@ -74,12 +74,12 @@ SplitHandle::SplitHandle(QWidget *parent) : QWidget(parent)
 
 double SplitHandle::storedFraction()
 {
-    return split::storedFraction(ui::UserDefaults::shared().value(split::splitFractionKey));
+    return split::storedFraction(ui::AppSettings::shared().value(split::splitFractionKey));
 }
 
 void SplitHandle::storeFraction(double fraction)
 {
-    ui::UserDefaults::shared().setValue(split::splitFractionKey, fraction);
+    ui::AppSettings::shared().setValue(split::splitFractionKey, fraction);
 }
 
 void SplitHandle::settingChanged()

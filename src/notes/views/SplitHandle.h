@@ -4,7 +4,7 @@
 // divider line and a grip that grows while dragged. Dragging (any press moves the split at once)
 // stores the share of the text pane under the handle's centre; a double click stores an even
 // split; the arrow keys step it (Right or Up widens the text pane, Left or Down narrows it). The
-// share is the learner's setting "studyNoteTextSplitFraction" in the app's user defaults.
+// share is the learner's setting "studyNoteTextSplitFraction" in the app's settings.
 //
 // Thread: GUI thread. Signals: evenChanged when the effective split enters or leaves the middle
 // (the cue that stands in for a selection haptic); resizingChanged when a drag starts or ends.

@@ -1,4 +1,4 @@
-#include "UserDefaults.h"
+#include "AppSettings.h"
 
 #include "core/AtomicFile.h"
 
@@ -58,23 +58,23 @@ std::unique_ptr<QSettings> openSettings(const QString &path)
 
 } // namespace
 
-UserDefaults::UserDefaults()
+AppSettings::AppSettings()
 {
     open({});
 }
 
-UserDefaults::~UserDefaults() = default;
+AppSettings::~AppSettings() = default;
 
-UserDefaults &UserDefaults::shared()
+AppSettings &AppSettings::shared()
 {
     // Never destroyed: views may read settings while the application object winds down.
-    static UserDefaults *instance = new UserDefaults;
+    static AppSettings *instance = new AppSettings;
     return *instance;
 }
 
-void UserDefaults::useFile(const QString &path)
+void AppSettings::useFile(const QString &path)
 {
-    UserDefaults &defaults = shared();
+    AppSettings &defaults = shared();
     const QStringList before = defaults.m_settings->allKeys();
     defaults.open(path);
     QStringList keys = before + defaults.m_settings->allKeys();
@@ -83,7 +83,7 @@ void UserDefaults::useFile(const QString &path)
         Q_EMIT defaults.changed(key);
 }
 
-void UserDefaults::open(const QString &path)
+void AppSettings::open(const QString &path)
 {
     const QString expected = settingsPathFor(path);
     // The folders made for the settings are the learner's alone (QSettings would make them 0755).
@@ -107,17 +107,17 @@ void UserDefaults::open(const QString &path)
     m_settings = openSettings(path);
 }
 
-QString UserDefaults::fileName() const
+QString AppSettings::fileName() const
 {
     return m_settings->fileName();
 }
 
-QVariant UserDefaults::value(const QString &key) const
+QVariant AppSettings::value(const QString &key) const
 {
     return m_settings->value(key);
 }
 
-bool UserDefaults::boolValue(const QString &key, bool fallback) const
+bool AppSettings::boolValue(const QString &key, bool fallback) const
 {
     const QVariant stored = m_settings->value(key);
     if (stored.typeId() == QMetaType::Bool)
@@ -132,7 +132,7 @@ bool UserDefaults::boolValue(const QString &key, bool fallback) const
     return fallback;
 }
 
-QString UserDefaults::stringValue(const QString &key, const QString &fallback) const
+QString AppSettings::stringValue(const QString &key, const QString &fallback) const
 {
     const QVariant stored = m_settings->value(key);
     if (stored.typeId() == QMetaType::QString)
@@ -140,7 +140,7 @@ QString UserDefaults::stringValue(const QString &key, const QString &fallback) c
     return fallback;
 }
 
-void UserDefaults::setValue(const QString &key, const QVariant &value)
+void AppSettings::setValue(const QString &key, const QVariant &value)
 {
     if (m_settings->contains(key) && m_settings->value(key) == value)
         return;
@@ -149,7 +149,7 @@ void UserDefaults::setValue(const QString &key, const QVariant &value)
     Q_EMIT changed(key);
 }
 
-void UserDefaults::remove(const QString &key)
+void AppSettings::remove(const QString &key)
 {
     if (!m_settings->contains(key))
         return;
@@ -158,7 +158,7 @@ void UserDefaults::remove(const QString &key)
     Q_EMIT changed(key);
 }
 
-void UserDefaults::sync()
+void AppSettings::sync()
 {
     m_settings->sync();
     // A new file is created 0644 by QSettings.

@@ -1,6 +1,6 @@
 #pragma once
 
-// UserDefaults: the learner's settings (appearance, whether the welcome was seen, ...) in one
+// AppSettings: the learner's settings (appearance, whether the welcome was seen, ...) in one
 // QSettings file, with a change signal so that a value written anywhere reaches every window.
 //
 // Thread: GUI thread. Ownership: shared() is one object for the process, parented to nothing and
@@ -21,11 +21,11 @@ class QSettings;
 
 namespace ui {
 
-class UserDefaults : public QObject
+class AppSettings : public QObject
 {
     Q_OBJECT
 public:
-    static UserDefaults &shared();
+    static AppSettings &shared();
     // Re-points the shared defaults at `path` (an INI file); an empty path means the app's own
     // settings file. Emits changed() for every key with a listener-visible meaning.
     static void useFile(const QString &path);
@@ -47,8 +47,8 @@ Q_SIGNALS:
     void changed(const QString &key);
 
 private:
-    UserDefaults();
-    ~UserDefaults() override;
+    AppSettings();
+    ~AppSettings() override;
     void open(const QString &path);
     void sync();
 
