@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace core {
 
@@ -183,6 +184,97 @@ Result<void, FileError> writeFileAtomically(const QString &path, const QByteArra
         const int error = errno;
         ::unlink(temporaryBytes.constData());
         return fail(failure(path, error));
+    }
+    syncFolder(folder);
+    return {};
+}
+
+namespace atomic_file_detail {
+
+// A new temporary file of ours in `folder` for `fileName` (O_EXCL, never through a link), or the
+// error that made it impossible.
+Result<std::pair<int, QString>, int> openTemporaryFile(const QString &folder, const QString &fileName)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString temporary = folder + QLatin1Char('/') + temporaryName(fileName);
+        const int fd = ::open(QFile::encodeName(temporary).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode);
+        if (fd >= 0)
+            return std::pair {fd, temporary};
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+// Streams everything readable from `from` into `to`; 0 or the first error.
+int copyAll(int from, int to)
+{
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(from, chunk.data(), size_t(chunk.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        if (const int error = writeAll(to, QByteArray::fromRawData(chunk.constData(), qsizetype(got))))
+            return error;
+    }
+}
+
+} // namespace atomic_file_detail
+
+Result<void, FileError> copyFileAtomically(const QString &source, const QString &target)
+{
+    switch (fileEntryAt(source)) {
+    case FileEntry::Missing:
+        return fail(FileError {source, QStringLiteral("The file does not exist."), FileError::Kind::Missing});
+    case FileEntry::Directory:
+    case FileEntry::Other:
+        return fail(FileError {source, QStringLiteral("Not a regular file."), FileError::Kind::NotRegularFile});
+    case FileEntry::RegularFile:
+        break;
+    }
+    Descriptor input(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!input.isValid())
+        return fail(failure(source, errno));
+    struct stat status;
+    if (::fstat(input.get(), &status) != 0)
+        return fail(failure(source, errno));
+    if (!S_ISREG(status.st_mode))
+        return fail(FileError {source, QStringLiteral("Not a regular file."), FileError::Kind::NotRegularFile});
+    if (fileEntryAt(target) == FileEntry::Directory)
+        return fail(
+            FileError {target, QStringLiteral("A folder is in the way of the file."), FileError::Kind::NotRegularFile});
+
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    auto opened = openTemporaryFile(folder, info.fileName());
+    if (!opened)
+        return fail(failure(target, opened.error()));
+    Descriptor output(opened->first);
+    const QByteArray temporary = QFile::encodeName(opened->second);
+    const auto giveUp = [&](int error) {
+        output.close();
+        ::unlink(temporary.constData());
+        return fail(failure(target, error));
+    };
+    if (const int error = copyAll(input.get(), output.get()))
+        return giveUp(error);
+    // As for a write: a full disk may show only when the data goes to disk.
+    if (::fsync(output.get()) != 0)
+        return giveUp(errno);
+    if (const int error = output.close()) {
+        ::unlink(temporary.constData());
+        return fail(failure(target, error));
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return fail(failure(target, error));
     }
     syncFolder(folder);
     return {};

@@ -9,6 +9,10 @@
 //   the target and the folder is synced so that the rename survives a power cut. A link, FIFO or
 //   other non-regular entry in the target's place is replaced, its target left untouched; a
 //   folder in the way is an error. On any failure the previous file is left as it was.
+// - copyFileAtomically: the same landing for a copy of a file of any size: the source (a regular
+//   file, never read through a link) is streamed into a temporary file of ours beside the target,
+//   flushed to disk, then renamed over the target. The target's folder must exist. On any failure
+//   the temporary file is removed and whatever was at the target is left as it was.
 // - readWholeFile: reads a regular file only (a link, FIFO, device or folder is
 //   FileError::Kind::NotRegularFile), opened without blocking, never more than `maxBytes`
 //   (FileError::Kind::TooLarge, without reading it).
@@ -34,6 +38,11 @@ Result<void, FileError> ensurePrivateDirectory(const QString &directory);
 
 // Creates missing parent folders (0700). On failure the previous file is left as it was.
 Result<void, FileError> writeFileAtomically(const QString &path, const QByteArray &data);
+
+// Copies `source` to `target`; never creates folders. A source that is not a regular file is
+// Kind::NotRegularFile (a missing one Kind::Missing). Blocks for as long as the copy takes: run it
+// off the GUI thread.
+Result<void, FileError> copyFileAtomically(const QString &source, const QString &target);
 
 // Reads a whole regular file of at most `maxBytes`. A missing file is Kind::Missing.
 Result<QByteArray, FileError> readWholeFile(const QString &path, qint64 maxBytes = defaultReadLimit);

@@ -230,3 +230,63 @@ TEST(AtomicFile, SweepRemovesOnlyOurTemporaryFiles)
     EXPECT_EQ(left, expected);
     EXPECT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("sub/.z.varnel-tmp-abcdef"))));
 }
+
+// A copy of a file larger than any buffer lands whole, replacing what was there; a copy that
+// runs out of space leaves the previous file and no partial or temporary file beside it.
+TEST(AtomicFile, ACopyLandsWholeOrLeavesTheTargetAsItWas)
+{
+    QTemporaryDir outside;
+    QByteArray large(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 31 % 251);
+    const QString source = outside.filePath(QStringLiteral("lecture.mp4"));
+    ASSERT_TRUE(writeFileAtomically(source, large).ok());
+    const QString copied = outside.filePath(QStringLiteral("copies/lecture.mp4"));
+    ASSERT_TRUE(QDir().mkpath(outside.filePath(QStringLiteral("copies"))));
+    ASSERT_TRUE(writeFileAtomically(copied, "older").ok());
+    ASSERT_TRUE(copyFileAtomically(source, copied).ok());
+    EXPECT_EQ(contentOf(copied), large);
+    EXPECT_EQ(entriesOf(outside.filePath(QStringLiteral("copies"))), QStringList {QStringLiteral("lecture.mp4")});
+
+    test::SmallFileSystem disk;
+    VARNEL_REQUIRE_SMALL_FILE_SYSTEM(disk);
+    const QString target = disk.filePath(QStringLiteral("lecture.mp4"));
+    ASSERT_TRUE(writeFileAtomically(target, "previous").ok());
+    const Result<void, FileError> full = copyFileAtomically(source, target);
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error().path, target);
+    EXPECT_FALSE(full.error().reason.isEmpty());
+    EXPECT_EQ(contentOf(target), QByteArray("previous"));
+    EXPECT_EQ(entriesOf(disk.path()), QStringList {QStringLiteral("lecture.mp4")});
+
+    const QString fresh = disk.filePath(QStringLiteral("fresh.mp4"));
+    ASSERT_FALSE(copyFileAtomically(source, fresh).ok());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(entriesOf(disk.path()), QStringList {QStringLiteral("lecture.mp4")});
+}
+
+// Only a regular source is copied, never into a folder that is not there nor over a folder.
+TEST(AtomicFile, ACopyNeedsARegularSourceAndAnExistingFolder)
+{
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("note.pdf"));
+    ASSERT_TRUE(writeFileAtomically(source, "%PDF-1.4 note").ok());
+    EXPECT_EQ(copyFileAtomically(root.filePath(QStringLiteral("gone.pdf")), root.filePath(QStringLiteral("x.pdf")))
+                  .error()
+                  .kind,
+        FileError::Kind::Missing);
+    const QString link = root.filePath(QStringLiteral("link.pdf"));
+    ASSERT_TRUE(QFile::link(source, link));
+    EXPECT_EQ(
+        copyFileAtomically(link, root.filePath(QStringLiteral("y.pdf"))).error().kind, FileError::Kind::NotRegularFile);
+    EXPECT_FALSE(copyFileAtomically(source, root.filePath(QStringLiteral("missing/z.pdf"))).ok());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("missing"))));
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("folder.pdf")));
+    EXPECT_EQ(copyFileAtomically(source, root.filePath(QStringLiteral("folder.pdf"))).error().kind,
+        FileError::Kind::NotRegularFile);
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("folder.pdf"))).isDir());
+    QStringList left = entriesOf(root.path());
+    left.sort();
+    EXPECT_EQ(
+        left, (QStringList {QStringLiteral("folder.pdf"), QStringLiteral("link.pdf"), QStringLiteral("note.pdf")}));
+}
