@@ -6,6 +6,7 @@
 #include "core/HttpClient.h"
 #include "screens/WelcomeView.h"
 #include "support/HttpsTestServer.h"
+#include "support/SmallFileSystem.h"
 #include "ui/AppLinks.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/MotionPreference.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
@@ -475,6 +477,7 @@ TEST(ShareSheet, ReportsEachWayOfFinishingOnce)
             return target;
         });
         sheet.perform(ShareSheet::Activity::SaveCopy);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isSaving(); }));
     }
     ASSERT_EQ(outcomes.size(), 3);
     EXPECT_TRUE(outcomes[2].completed);
@@ -486,6 +489,7 @@ TEST(ShareSheet, ReportsEachWayOfFinishingOnce)
         ShareSheet sheet({note}, record);
         sheet.setSaveLocationChooser([&](const QString &) { return folder.filePath(QStringLiteral("missing/x.pdf")); });
         sheet.perform(ShareSheet::Activity::SaveCopy);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isSaving(); }));
     }
     ASSERT_EQ(outcomes.size(), 4);
     EXPECT_FALSE(outcomes[3].completed);
@@ -493,6 +497,69 @@ TEST(ShareSheet, ReportsEachWayOfFinishingOnce)
 
     ShareSheet silent({note}); // no onFinish: finishing has no further effect
     silent.reject();
+}
+
+// A downloaded video is copied off the GUI thread: the sheet stays open and cannot be closed
+// until the copy has landed. A copy that fails (a full disk) reports the error and leaves neither
+// a partial file nor a temporary one at the target, and an older file there stays as it was.
+TEST(ShareSheet, SavesACopyOffTheGuiThreadAndNeverLeavesAPartialFile)
+{
+    QTemporaryDir folder;
+    QByteArray video(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < video.size(); ++i)
+        video[i] = char(i % 253);
+    const QString source = writeFile(folder, QStringLiteral("lecture.mp4"), video);
+    const QString target = folder.filePath(QStringLiteral("saved.mp4"));
+    QList<ShareSheet::Outcome> outcomes;
+    {
+        ShareSheet sheet({source}, [&](const ShareSheet::Outcome &outcome) { outcomes << outcome; });
+        sheet.setSaveLocationChooser([&](const QString &) { return target; });
+        sheet.show();
+        sheet.perform(ShareSheet::Activity::SaveCopy);
+        // The copy's result always comes back through the event loop.
+        ASSERT_TRUE(sheet.isSaving());
+        EXPECT_TRUE(outcomes.isEmpty());
+        EXPECT_FALSE(sheet.findChild<QPushButton *>(QStringLiteral("share-cancel"))->isEnabled());
+        sheet.reject(); // waits for the copy
+        EXPECT_TRUE(outcomes.isEmpty());
+        EXPECT_TRUE(sheet.isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isSaving(); }));
+        EXPECT_FALSE(sheet.isVisible());
+    }
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_EQ(outcomes[0].activity, ShareSheet::Activity::SaveCopy);
+    EXPECT_TRUE(outcomes[0].completed);
+    EXPECT_FALSE(outcomes[0].error.has_value());
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), video);
+
+    test::SmallFileSystem disk;
+    VARNEL_REQUIRE_SMALL_FILE_SYSTEM(disk);
+    const QString older = disk.filePath(QStringLiteral("lecture.mp4"));
+    {
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("older copy"), 10);
+    }
+    for (const QString &name : {QStringLiteral("lecture.mp4"), QStringLiteral("new.mp4")}) {
+        SCOPED_TRACE(name.toStdString());
+        outcomes.clear();
+        {
+            ShareSheet sheet({source}, [&](const ShareSheet::Outcome &outcome) { outcomes << outcome; });
+            sheet.setSaveLocationChooser([&](const QString &) { return disk.filePath(name); });
+            sheet.perform(ShareSheet::Activity::SaveCopy);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isSaving(); }));
+        }
+        ASSERT_EQ(outcomes.size(), 1);
+        EXPECT_FALSE(outcomes[0].completed);
+        EXPECT_EQ(outcomes[0].error, QStringLiteral("The copy could not be saved to %1.").arg(name));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList {QStringLiteral("lecture.mp4")});
+        QFile kept(older);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArrayLiteral("older copy"));
+    }
 }
 
 TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt)

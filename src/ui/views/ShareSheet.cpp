@@ -1,11 +1,13 @@
 #include "ShareSheet.h"
 
 #include "VarnelButtonStyle.h"
+#include "core/AtomicFile.h"
+#include "core/DetachedTasks.h"
+#include "core/OffThread.h"
 #include "ui/ExternalUrlOpener.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -96,40 +98,54 @@ void ShareSheet::perform(Activity activity)
         outcome.completed = !m_urls.isEmpty();
         break;
     case Activity::SaveCopy:
-        saveCopies(outcome);
-        break;
+        startSavingCopies();
+        return;
     }
     finish(outcome);
     accept();
 }
 
-void ShareSheet::saveCopies(Outcome &outcome)
+void ShareSheet::startSavingCopies()
 {
-    outcome.completed = false;
-    for (const QUrl &url : m_urls) {
+    if (m_saving)
+        return;
+    m_saving = true;
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setEnabled(false);
+    core::startDetached(this, saveCopies(this, m_urls), [](ShareSheet *sheet, const Outcome &outcome) {
+        sheet->m_saving = false;
+        for (QPushButton *button : sheet->findChildren<QPushButton *>())
+            button->setEnabled(true);
+        sheet->finish(outcome);
+        sheet->accept();
+    });
+}
+
+QCoro::Task<ShareSheet::Outcome> ShareSheet::saveCopies(QPointer<ShareSheet> self, QList<QUrl> urls)
+{
+    Outcome outcome;
+    outcome.activity = Activity::SaveCopy;
+    for (const QUrl &url : std::as_const(urls)) {
         if (!url.isLocalFile())
             continue;
+        if (!self)
+            co_return outcome;
         const QString source = url.toLocalFile();
-        const QString target = m_chooseSaveLocation(QFileInfo(source).fileName());
+        const QString target = self->m_chooseSaveLocation(QFileInfo(source).fileName());
         if (target.isEmpty())
-            return; // the learner cancelled: not completed, no error
+            co_return outcome; // the learner cancelled: not completed, no error
         if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
             continue;
-        // Copy beside the target first, so a failed copy leaves an existing file untouched.
-        const QString partial = target + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(source, partial)) {
+        // A video can take seconds to copy: never on the GUI thread.
+        const core::Result<void, core::FileError> copied
+            = co_await core::offThread(&core::copyFileAtomically, source, target);
+        if (!copied.ok()) {
             outcome.error = tr("The copy could not be saved to %1.").arg(QFileInfo(target).fileName());
-            return;
-        }
-        QFile::remove(target);
-        if (!QFile::rename(partial, target)) {
-            QFile::remove(partial);
-            outcome.error = tr("The copy could not be saved to %1.").arg(QFileInfo(target).fileName());
-            return;
+            co_return outcome;
         }
     }
     outcome.completed = true;
+    co_return outcome;
 }
 
 void ShareSheet::finish(const Outcome &outcome)
@@ -143,6 +159,9 @@ void ShareSheet::finish(const Outcome &outcome)
 
 void ShareSheet::done(int result)
 {
+    // The copies being saved end first; the sheet then finishes with their outcome.
+    if (m_saving)
+        return;
     // Closed without choosing: no activity, not completed.
     finish(Outcome {});
     QDialog::done(result);

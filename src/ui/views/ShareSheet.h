@@ -9,13 +9,20 @@
 // (none) and the error text of a failed activity (none on success). Without onFinish, finishing
 // has no further effect.
 //
+// Saving a copy: each file is copied off the GUI thread and lands whole (a temporary file beside
+// the target, renamed over it), so a failed copy leaves nothing new at the target. While copies
+// are saved the sheet's buttons are disabled and closing it waits for them; it finishes (and
+// closes) once they end.
+//
 // Placement: shown over the presenting widget, centred on it, the first time it is shown; later
 // updates do not move it.
 // Thread: GUI thread. Ownership: a QDialog; deletes itself when closed if WA_DeleteOnClose is set
 // by the caller.
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -54,8 +61,10 @@ public:
     void setSaveLocationChooser(SaveLocationChooser chooser);
     const QList<QUrl> &urls() const { return m_urls; }
 
-    // Runs an activity as its button would.
+    // Runs an activity as its button would. Saving a copy finishes later, when the copies end.
     void perform(Activity activity);
+    // True while copies are being saved: the outcome is still to come.
+    bool isSaving() const { return m_saving; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,13 +72,16 @@ protected:
 
 private:
     void finish(const Outcome &outcome);
-    void saveCopies(Outcome &outcome);
+    void startSavingCopies();
+    // Asks for each file's place and copies it there, one file after the other.
+    static QCoro::Task<Outcome> saveCopies(QPointer<ShareSheet> self, QList<QUrl> urls);
 
     QList<QUrl> m_urls;
     FinishHandler m_onFinish;
     SaveLocationChooser m_chooseSaveLocation;
     bool m_finished = false;
     bool m_anchored = false;
+    bool m_saving = false;
 };
 
 } // namespace ui
