@@ -5,8 +5,9 @@
 
 namespace app {
 
-AIAccountScopeSync::AIAccountScopeSync(account::AuthenticationStore *authentication, QObject *parent)
-    : QObject(parent), m_authentication(authentication), m_userID(authentication->userID())
+AIAccountScopeSync::AIAccountScopeSync(
+    account::AuthenticationStore *authentication, ai::AIServices *services, QObject *parent)
+    : QObject(parent), m_authentication(authentication), m_services(services), m_userID(authentication->userID())
 {
     connect(authentication, &account::AuthenticationStore::userChanged, this, &AIAccountScopeSync::userMayHaveChanged);
     // The user's identifier is final for a phase; a phase change may come with a new user.
@@ -15,13 +16,13 @@ AIAccountScopeSync::AIAccountScopeSync(account::AuthenticationStore *authenticat
 
 void AIAccountScopeSync::userMayHaveChanged()
 {
-    if (!m_authentication)
+    if (!m_authentication || !m_services)
         return;
     const std::optional<QString> current = m_authentication->userID();
     if (current == m_userID)
         return;
     m_userID = current;
-    ai::AIServices::shared().setAccount(current);
+    m_services->setAccount(current);
 }
 
 } // namespace app

@@ -2,11 +2,11 @@
 
 // AIAccountScopeSync: keeps the AI data pointed at the signed-in account. It remembers the
 // signed-in user's identifier when it is made and, on every later change of it (not on the first
-// look), calls AIServices::setAccount with the new identifier or none. A call that gives the
+// look), calls the AI services' setAccount with the new identifier or none. A call that gives the
 // current account key changes nothing there, so a restore seen by both the start-up task and this
 // sync switches once.
 //
-// Thread: GUI thread. Ownership: a QObject; the session store is not owned.
+// Thread: GUI thread. Ownership: a QObject; the session store and the AI services are not owned.
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +17,9 @@
 namespace account {
 class AuthenticationStore;
 }
+namespace ai {
+class AIServices;
+}
 
 namespace app {
 
@@ -24,12 +27,14 @@ class AIAccountScopeSync : public QObject
 {
     Q_OBJECT
 public:
-    explicit AIAccountScopeSync(account::AuthenticationStore *authentication, QObject *parent = nullptr);
+    AIAccountScopeSync(
+        account::AuthenticationStore *authentication, ai::AIServices *services, QObject *parent = nullptr);
 
 private:
     void userMayHaveChanged();
 
     QPointer<account::AuthenticationStore> m_authentication;
+    QPointer<ai::AIServices> m_services;
     std::optional<QString> m_userID;
 };
 

@@ -8,6 +8,7 @@
 #include "account/SignInSettings.h"
 #include "account/VarnelOAuthHTTPClient.h"
 #include "account/VarnelWebAuthenticationSession.h"
+#include "ai/client/AIServices.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedCache.h"
@@ -124,6 +125,9 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     m_buildOrder << QStringLiteral("AnchoredBookmarkStore");
     m_router = std::make_unique<ui::AppRouter>();
     m_buildOrder << QStringLiteral("AppRouter");
+    // The local AI data until the start-up task has restored the session.
+    m_aiServices = std::make_unique<ai::AIServices>(ai::AIServices::standardParts());
+    m_buildOrder << QStringLiteral("AIServices");
 }
 
 AppStores::~AppStores() = default;

@@ -9,7 +9,8 @@
 // missing, damaged or newer deal with that themselves. Nothing here loads catalogue data: each
 // list screen asks for that when it appears.
 //
-// Ownership: owns the stores and the shared HTTP session they use.
+// Ownership: owns the stores and the shared HTTP session they use, and the AI services (with their
+// transport). Nothing else makes these: whoever needs one is handed it from here.
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,9 @@ class LearningPositionStore;
 class LearningStore;
 class OfflineLibrary;
 } // namespace learning
+namespace ai {
+class AIServices;
+}
 namespace account {
 class AccessTokenSource;
 class AuthenticationStore;
@@ -74,6 +78,8 @@ public:
     learning::LearningPositionStore &positions() const { return *m_positions; }
     learning::AnchoredBookmarkStore &anchoredBookmarks() const { return *m_anchoredBookmarks; }
     ui::AppRouter &router() const { return *m_router; }
+    // The AI stores, the client and its transport, pointed at the signed-in account's AI data.
+    ai::AIServices &aiServices() const { return *m_aiServices; }
 
     // The web session inside the session store, for the sign-in callback hand-over.
     account::VarnelWebAuthenticationSession &webAuthenticationSession() const { return *m_webSession; }
@@ -103,6 +109,7 @@ private:
     std::unique_ptr<learning::LearningPositionStore> m_positions;
     std::unique_ptr<learning::AnchoredBookmarkStore> m_anchoredBookmarks;
     std::unique_ptr<ui::AppRouter> m_router;
+    std::unique_ptr<ai::AIServices> m_aiServices;
     account::VarnelWebAuthenticationSession *m_webSession = nullptr;
     QStringList m_buildOrder;
     QString m_learningDirectory;

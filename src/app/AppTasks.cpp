@@ -10,13 +10,14 @@
 
 namespace app {
 
-QCoro::Task<> runStartupTask(account::AuthenticationStore *authentication)
+QCoro::Task<> runStartupTask(account::AuthenticationStore *authentication, ai::AIServices *services)
 {
     const QPointer<account::AuthenticationStore> store(authentication);
+    const QPointer<ai::AIServices> aiServices(services);
     co_await store->restoreSession();
-    if (!store)
+    if (!store || !aiServices)
         co_return;
-    ai::AIServices::shared().setAccount(store->userID());
+    aiServices->setAccount(store->userID());
 }
 
 QCoro::Task<> refreshEverything(

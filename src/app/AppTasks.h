@@ -8,6 +8,9 @@
 namespace account {
 class AuthenticationStore;
 }
+namespace ai {
+class AIServices;
+}
 namespace catalogue {
 class CatalogStore;
 class CourseStore;
@@ -18,8 +21,8 @@ namespace app {
 
 // Restores the platform session (only the first call in a launch does any work), then points the
 // AI data at the signed-in account (the local data when nobody is signed in). Ends early, doing
-// nothing more, when the session store goes away.
-QCoro::Task<> runStartupTask(account::AuthenticationStore *authentication);
+// nothing more, when the session store or the AI services go away.
+QCoro::Task<> runStartupTask(account::AuthenticationStore *authentication, ai::AIServices *services);
 
 // Refreshes the catalogue, then the courses, then the featured picks, each forced and each only
 // after the previous one has returned. A store that goes away ends the task.

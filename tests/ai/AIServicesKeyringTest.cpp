@@ -8,11 +8,11 @@
 
 using ai::AIServices;
 
-// The shared services on the session's keyring: the client reads the key the store saved.
+// The app's services on the session's keyring: the client reads the key the store saved.
 TEST(AIServices, TheSharedClientReadsTheKeyThatTheSharedStoreSaved)
 {
     QTemporaryDir roots;
-    AIServices &services = AIServices::shared();
+    AIServices services(AIServices::standardParts());
     EXPECT_FALSE(services.catalogue().presets.isEmpty());
     services.setRoots(roots.filePath(QStringLiteral("support")), roots.filePath(QStringLiteral("caches")));
     ai::AIConnection connection;

@@ -6,6 +6,7 @@
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/InMemoryAICredentialVault.h"
+#include "support/SmallFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,10 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 using ai::AIServices;
 
@@ -82,8 +87,8 @@ TEST(AIServices, AccountKeyIsLocalForNobodyAndSixteenHexDigitsOtherwise)
 
 TEST(AIServices, SwitchesOnlyWhenTheKeyChanges)
 {
-    AIServices &services = AIServices::shared();
-    EXPECT_EQ(&services, &AIServices::shared());
+    AIServices services(AIServices::standardParts());
+    EXPECT_EQ(services.root(), ai::AIFileStore::supportRoot());
     EXPECT_EQ(services.connections().accountKey(), QStringLiteral("local"));
     int switches = 0;
     const auto connection = QObject::connect(&services, &AIServices::accountKeyChanged, [&] { ++switches; });
@@ -173,7 +178,7 @@ TEST_F(AIServicesRootTest, RemovingTheAccountsDataKeepsItsConnectionsAndKeys)
     ASSERT_EQ(services->conversations().conversations().size(), 1);
     ASSERT_TRUE(QDir().mkpath(accountFolder(QStringLiteral("local")) + QStringLiteral("/jobs/x")));
 
-    services->removeCurrentAccountData();
+    ASSERT_TRUE(services->removeCurrentAccountData().ok());
     EXPECT_TRUE(services->conversations().conversations().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(accountFolder(QStringLiteral("local")) + QStringLiteral("/conversations")));
     EXPECT_FALSE(QFileInfo::exists(accountFolder(QStringLiteral("local")) + QStringLiteral("/jobs")));
@@ -199,9 +204,42 @@ TEST_F(AIServicesRootTest, RemovingAllAIDataTakesTheConnectionsKeysAndCachesToo)
 TEST_F(AIServicesRootTest, ClearingCachesThatAreNotThereDoesNothing)
 {
     ASSERT_FALSE(QFileInfo::exists(cachesRoot()));
-    AIServices::clearAICaches(cachesRoot());
-    services->clearAICaches();
+    EXPECT_TRUE(AIServices::clearAICaches(cachesRoot()).ok());
+    EXPECT_TRUE(services->clearAICaches().ok());
     EXPECT_FALSE(QFileInfo::exists(cachesRoot()));
+}
+
+// A folder that cannot be deleted (here a mount point, which even root cannot remove) is reported
+// by the removal itself, in the learner's words; everything else is still removed.
+TEST_F(AIServicesRootTest, RemovalsReportWhatTheyCouldNotDelete)
+{
+    test::SmallFileSystem disk;
+    VARNEL_REQUIRE_SMALL_FILE_SYSTEM(disk);
+    ASSERT_TRUE(QDir().mkpath(disk.filePath(QStringLiteral("extraction"))));
+    const core::Result<void, QString> cleared = AIServices::clearAICaches(disk.path());
+    ASSERT_FALSE(cleared.ok());
+    EXPECT_EQ(cleared.error(), QStringLiteral("The AI source cache could not be removed from this device."));
+    EXPECT_FALSE(QFileInfo::exists(disk.filePath(QStringLiteral("extraction"))));
+
+    services->setRoots(folder.filePath(QStringLiteral("support")), disk.path());
+    const ai::AIConnection connection = saveConnection(QStringLiteral("Mine"), QStringLiteral("sk-gone-0000000"));
+    const core::Result<void, QString> removed = services->removeCurrentAccountAIData();
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.error(), QStringLiteral("Some AI data could not be removed from this device (caches)."));
+    EXPECT_TRUE(services->connections().connections().isEmpty());
+    EXPECT_EQ(*memoryVault->secret(connection.id, QStringLiteral("local")), std::nullopt);
+
+    // The account's own folders: "jobs" is made a mount point too.
+    const QString jobs = accountFolder(QStringLiteral("local")) + QStringLiteral("/jobs");
+    ASSERT_TRUE(QDir().mkpath(jobs));
+    ASSERT_EQ(::mount(QFile::encodeName(disk.path()).constData(), QFile::encodeName(jobs).constData(), nullptr, MS_BIND,
+                  nullptr),
+        0)
+        << std::strerror(errno);
+    const core::Result<void, QString> data = services->removeCurrentAccountData();
+    ::umount2(QFile::encodeName(jobs).constData(), MNT_DETACH);
+    ASSERT_FALSE(data.ok());
+    EXPECT_EQ(data.error(), QStringLiteral("Some AI conversations could not be removed from this device."));
 }
 
 TEST_F(AIServicesRootTest, TheConversationIndexFiltersByLernitAndADeletionIsSaved)

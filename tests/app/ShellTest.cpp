@@ -131,7 +131,7 @@ TEST_F(ShellTest, StoresAreBuiltOnceInTheirOrder)
             QStringLiteral("KeychainTokenStore"), QStringLiteral("VarnelOAuthHTTPClient"),
             QStringLiteral("AuthenticatedAPIClient"), QStringLiteral("VarnelWebAuthenticationSession"),
             QStringLiteral("AuthenticationStore"), QStringLiteral("LearningPositionStore"),
-            QStringLiteral("AnchoredBookmarkStore"), QStringLiteral("AppRouter")}));
+            QStringLiteral("AnchoredBookmarkStore"), QStringLiteral("AppRouter"), QStringLiteral("AIServices")}));
     EXPECT_EQ(stores->router().tab(), Tab::Home);
     EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
     EXPECT_EQ(stores->authentication().phase(), account::AuthenticationStore::Phase::restoring);
@@ -442,12 +442,12 @@ TEST_F(ShellTest, MenusHoldExactlyTheirItemsInOrder)
 TEST_F(ShellTest, StartupRestoresTheSessionThenScopesTheAIDataLocally)
 {
     const auto stores = makeStores();
-    ai::AIServices::shared().setAccount(QStringLiteral("someone-before"));
-    test::await(runStartupTask(&stores->authentication()));
+    stores->aiServices().setAccount(QStringLiteral("someone-before"));
+    test::await(runStartupTask(&stores->authentication(), &stores->aiServices()));
     EXPECT_EQ(stores->authentication().phase(), account::AuthenticationStore::Phase::signedOut);
-    EXPECT_EQ(ai::AIServices::shared().currentAccountKey(), QStringLiteral("local"));
+    EXPECT_EQ(stores->aiServices().currentAccountKey(), QStringLiteral("local"));
     // A second run changes nothing: the restore works once per launch.
-    test::await(runStartupTask(&stores->authentication()));
+    test::await(runStartupTask(&stores->authentication(), &stores->aiServices()));
     EXPECT_EQ(stores->authentication().phase(), account::AuthenticationStore::Phase::signedOut);
 }
 
@@ -579,7 +579,7 @@ TEST_F(ShellTest, TheAccountSheetsDestinationsComeFromTheApp)
         EXPECT_EQ(storage->objectName(), QStringLiteral("storage-and-privacy-view"));
     }
     ASSERT_TRUE(destinations.removeAIData);
-    ai::AIServices::shared().setAccount(std::nullopt);
+    stores->aiServices().setAccount(std::nullopt);
     const core::Result<void, QString> removed = destinations.removeAIData();
     EXPECT_TRUE(removed.ok()) << removed.error().toStdString();
 }

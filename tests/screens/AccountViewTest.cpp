@@ -208,7 +208,7 @@ TEST(AccountView, SignOutConfirmationAndCancel)
 TEST(AccountView, SignOutRemovingAIDataRemovesTheAccountsDataAndShowsAFailure)
 {
     QTemporaryDir roots;
-    ai::AIServices &services = ai::AIServices::shared();
+    ai::AIServices services(ai::AIServices::standardParts());
     services.setRoots(roots.filePath(QStringLiteral("support")), roots.filePath(QStringLiteral("caches")));
     services.setAccount(QStringLiteral("learner-1"));
     const QDir account(services.currentAccountDirectory());

@@ -61,13 +61,19 @@ void AIConversationStore::setDirectory(const QString &directory)
     loadIndex();
 }
 
-void AIConversationStore::removeAll()
+core::Result<void, QStringList> AIConversationStore::removeAll()
 {
     cancelStreamTask();
     setCurrent(std::nullopt);
     setIndex({});
-    (void)removeAIFolder(conversationsDirectory());
-    (void)removeAIFolder(QDir(m_directory).filePath(QStringLiteral("jobs")));
+    QStringList left;
+    if (!removeAIFolder(conversationsDirectory()))
+        left.append(QStringLiteral("conversations"));
+    if (!removeAIFolder(QDir(m_directory).filePath(QStringLiteral("jobs"))))
+        left.append(QStringLiteral("jobs"));
+    if (!left.isEmpty())
+        return core::fail(left);
+    return {};
 }
 
 QList<AIConversationIndexEntry> AIConversationStore::conversations(const std::optional<qint64> &lernitID) const

@@ -15,11 +15,13 @@
 #include "AIConversation.h"
 #include "AIConversationIndexEntry.h"
 #include "core/CancelToken.h"
+#include "core/Result.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -54,8 +56,9 @@ public:
     void cancelStreamTask() const;
 
     void setDirectory(const QString &directory);
-    // Clears the store and deletes the folder's "conversations" and "jobs" folders.
-    void removeAll();
+    // Clears the store and deletes the folder's "conversations" and "jobs" folders; the error names
+    // those that are still there.
+    core::Result<void, QStringList> removeAll();
     // In index order; with a Lernit id only the entries whose scope names that Lernit.
     QList<AIConversationIndexEntry> conversations(const std::optional<qint64> &lernitID = std::nullopt) const;
     // Makes the saved conversation current. A missing, unreadable or newer file drops the id from

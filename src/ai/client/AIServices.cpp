@@ -8,10 +8,7 @@
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QPointer>
 
 namespace ai {
 
@@ -43,18 +40,14 @@ AIServices::~AIServices()
     delete m_connections;
 }
 
-AIServices &AIServices::shared()
+AIServices::Parts AIServices::standardParts()
 {
-    static QPointer<AIServices> instance;
-    if (!instance) {
-        Parts parts;
-        parts.vault = std::make_unique<KeychainAICredentialVault>();
-        parts.catalogue = AIProviderCatalogue::loadBundled();
-        parts.supportRoot = AIFileStore::supportRoot();
-        parts.cachesRoot = AIFileStore::cachesRoot();
-        instance = new AIServices(std::move(parts), QCoreApplication::instance());
-    }
-    return *instance;
+    Parts parts;
+    parts.vault = std::make_unique<KeychainAICredentialVault>();
+    parts.catalogue = AIProviderCatalogue::loadBundled();
+    parts.supportRoot = AIFileStore::supportRoot();
+    parts.cachesRoot = AIFileStore::cachesRoot();
+    return parts;
 }
 
 QString AIServices::accountKey(const std::optional<QString> &identifier)
@@ -74,7 +67,7 @@ void AIServices::setAccount(const std::optional<QString> &identifier)
         return;
     m_jobs->pause();
     m_conversations->cancelStreamTask();
-    clearAICaches();
+    core::discardResult(clearAICaches(), "a switch never fails; caches left over are only re-read copies");
     m_accountKey = key;
     Q_EMIT accountKeyChanged(key);
     pointStoresAt(currentAccountDirectory());
@@ -96,34 +89,48 @@ void AIServices::setRoots(QString supportRoot, QString cachesRoot)
     pointStoresAt(currentAccountDirectory());
 }
 
-void AIServices::removeCurrentAccountData()
+QStringList AIServices::removeAccountFolders()
 {
     m_jobs->pause();
-    m_conversations->removeAll();
-    (void)removeAIFolder(QDir(currentAccountDirectory()).filePath(QStringLiteral("jobs")));
+    QStringList left;
+    if (const core::Result<void, QStringList> removed = m_conversations->removeAll(); !removed)
+        left = removed.error();
+    // The paused job may have been saved after the store removed its folder.
+    if (!removeAIFolder(QDir(currentAccountDirectory()).filePath(QStringLiteral("jobs")))
+        && !left.contains(QStringLiteral("jobs")))
+        left.append(QStringLiteral("jobs"));
+    return left;
 }
 
-void AIServices::clearAICaches(const QString &cachesRoot)
+core::Result<void, QString> AIServices::removeCurrentAccountData()
 {
-    (void)removeAIFolder(cachesRoot);
+    if (!removeAccountFolders().isEmpty())
+        return core::fail(tr("Some AI conversations could not be removed from this device."));
+    return {};
+}
+
+core::Result<void, QString> AIServices::removeConnections()
+{
+    const auto removed = m_connections->removeAll();
+    if (!removed.ok())
+        return core::fail(removed.error().message);
+    return {};
+}
+
+core::Result<void, QString> AIServices::clearAICaches(const QString &cachesRoot)
+{
+    if (!removeAIFolder(cachesRoot))
+        return core::fail(tr("The AI source cache could not be removed from this device."));
+    return {};
 }
 
 core::Result<void, QString> AIServices::removeCurrentAccountAIData()
 {
-    removeCurrentAccountData();
+    QStringList left = removeAccountFolders();
     const auto removed = m_connections->removeAll();
     if (!removed.ok())
         return core::fail(tr("Your AI connections could not be removed: %1").arg(removed.error().message));
-    clearAICaches();
-
-    // The removals above ignore their own failures; what is still on disk is reported here.
-    const QDir account(currentAccountDirectory());
-    QStringList left;
-    for (const QString &folder : {QStringLiteral("conversations"), QStringLiteral("jobs")}) {
-        if (QFileInfo::exists(account.filePath(folder)))
-            left.append(folder);
-    }
-    if (QFileInfo::exists(m_cachesRoot))
+    if (!removeAIFolder(m_cachesRoot))
         left.append(QStringLiteral("caches"));
     if (!left.isEmpty())
         return core::fail(tr("Some AI data could not be removed from this device (%1).").arg(left.join(u", ")));

@@ -1,6 +1,6 @@
 #pragma once
 
-// AIServices: the one shared owner of the AI objects, built on first use in this order: the
+// AIServices: the owner of the AI objects, built in this order: the
 // credential vault (the system keyring), the provider catalogue, the transport, the AI client, the
 // connection store, the conversation store and the summary job runner, all pointed at one
 // account's AI folder (the support root with the account key appended). The account key is
@@ -10,22 +10,26 @@
 // cancels a running answer stream, empties the AI caches and loads the new account's connections
 // and conversations; the old account's files stay on disk.
 //
-// Thread: GUI thread. Ownership: shared() lives until the application object is destroyed; it
-// owns every object above (the stores and the runner are its children). Signals:
-// accountKeyChanged after a switch to another key (never for the same key).
+// Removals say what they could not remove: each returns the learner's sentence as its error, from
+// what the deletions themselves reported (nobody looks at the disk afterwards).
+//
+// Thread: GUI thread. Ownership: the app's store bundle holds the one instance of a run and hands
+// it to whoever needs it; it owns every object above (the stores and the runner are its
+// children). Signals: accountKeyChanged after a switch to another key (never for the same key).
 
 #include "AIClient.h"
+#include "ai/foundation/AICredentialVault.h"
 #include "core/Result.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 
 namespace ai {
 
-class AICredentialVault;
 class AIConnectionStore;
 class AIConversationStore;
 class AITransport;
@@ -36,8 +40,7 @@ class AIServices : public QObject
     Q_OBJECT
     Q_PROPERTY(QString accountKey READ currentAccountKey NOTIFY accountKeyChanged)
 public:
-    // What an instance is built from; shared() uses the keyring, the bundled catalogue, a
-    // transport of its own and the standard folders. Tests pass their own.
+    // What an instance is built from; the app's are standardParts(). Tests pass their own.
     struct Parts
     {
         std::unique_ptr<AICredentialVault> vault;
@@ -51,7 +54,9 @@ public:
     explicit AIServices(Parts parts, QObject *parent = nullptr);
     ~AIServices() override;
 
-    static AIServices &shared();
+    // The app's: the keyring, the bundled catalogue, a transport of the services' own and the
+    // standard folders.
+    static Parts standardParts();
 
     // "local" for none or an empty identifier; else the first 8 bytes of SHA-256 of the fixed
     // 16-character prefix followed by the identifier (UTF-8), in lower-case hexadecimal.
@@ -73,11 +78,13 @@ public:
     void setAccount(const std::optional<QString> &identifier);
 
     // Deletes the current account's conversations and summary jobs; connections, keys and the
-    // connections file stay.
-    void removeCurrentAccountData();
+    // connections file stay. Fails when a folder of them could not be deleted.
+    core::Result<void, QString> removeCurrentAccountData();
+    // Deletes the current account's connections with their keys and header values.
+    core::Result<void, QString> removeConnections();
     // Deletes the AI caches root with everything in it; a root that is not there is no error.
-    static void clearAICaches(const QString &cachesRoot);
-    void clearAICaches() const { clearAICaches(m_cachesRoot); }
+    static core::Result<void, QString> clearAICaches(const QString &cachesRoot);
+    core::Result<void, QString> clearAICaches() const { return clearAICaches(m_cachesRoot); }
 
     // "Sign Out and Remove AI Data": the conversations and jobs, then the connections with their
     // keys and header values; only when those are gone, the AI caches. The error is a sentence for
@@ -93,6 +100,8 @@ Q_SIGNALS:
 
 private:
     void pointStoresAt(const QString &folder);
+    // Removes the account's conversations and jobs; gives the names of the folders still there.
+    QStringList removeAccountFolders();
 
     std::unique_ptr<AICredentialVault> m_vault;
     AIProviderCatalogue m_catalogue;

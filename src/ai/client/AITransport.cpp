@@ -40,12 +40,6 @@ AITransport::AITransport() : m_client(std::make_unique<core::HttpClient>()) { }
 
 AITransport::~AITransport() = default;
 
-AITransport &AITransport::shared()
-{
-    static AITransport transport;
-    return transport;
-}
-
 void AITransport::setTransferTimeout(std::chrono::milliseconds wholeTransfer)
 {
     m_transferTimeout = wholeTransfer;

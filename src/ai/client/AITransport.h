@@ -8,7 +8,7 @@
 // from "may have reached the provider". Two time-outs: the request's idle time-out (60 s unless
 // the adapter set one) and 600 s for the whole transfer; both end as `timeout`, never as `cancelled`, which only the
 // caller's token gives. Thread: create and use on one thread (the GUI thread); coroutines resume there. Ownership:
-// shared() lives for the process; tests make their own. Cancels: the CancelToken passed to each call.
+// the app's AIServices owns the one of a run; tests make their own. Cancels: the CancelToken passed to each call.
 
 #include "AIHttpHead.h"
 #include "AIResponseStream.h"
@@ -34,8 +34,6 @@ public:
     ~AITransport();
     AITransport(const AITransport &) = delete;
     AITransport &operator=(const AITransport &) = delete;
-
-    static AITransport &shared();
 
     // Tests shorten the whole-transfer limit and trust their own authority. The idle time-out is
     // the request's own (adapters set it from the connection); a request that keeps the core

@@ -2,7 +2,6 @@
 
 #include "account/AuthenticationStore.h"
 #include "ai/client/AIServices.h"
-#include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
 #include "app/AppStores.h"
 #include "catalogue/CatalogStore.h"
@@ -12,48 +11,15 @@
 #include "learning/OfflineLibrary.h"
 #include "ui/AppLinks.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
 namespace app {
 
-namespace {
-
-QString destinationsTr(const char *text)
-{
-    return QCoreApplication::translate("AccountDestinations", text);
-}
-
-} // namespace
-
-learner::AIDataActions storageAIDataActions()
+learner::AIDataActions storageAIDataActions(ai::AIServices &services)
 {
     learner::AIDataActions actions;
-    actions.clearCaches = []() -> core::Result<void, QString> {
-        ai::AIServices &services = ai::AIServices::shared();
-        services.clearAICaches();
-        // The removal itself ignores failures; what is still there was not removed.
-        if (QFileInfo::exists(ai::AIFileStore::cachesRoot()))
-            return core::fail(destinationsTr("The AI source cache could not be removed from this device."));
-        return {};
-    };
-    actions.removeConversations = []() -> core::Result<void, QString> {
-        ai::AIServices &services = ai::AIServices::shared();
-        services.removeCurrentAccountData();
-        const QDir account(services.currentAccountDirectory());
-        for (const QString &folder : {QStringLiteral("conversations"), QStringLiteral("jobs")}) {
-            if (QFileInfo::exists(account.filePath(folder)))
-                return core::fail(destinationsTr("Some AI conversations could not be removed from this device."));
-        }
-        return {};
-    };
-    actions.removeConnections = []() -> core::Result<void, QString> {
-        const auto removed = ai::AIServices::shared().connections().removeAll();
-        if (!removed.ok())
-            return core::fail(removed.error().message);
-        return {};
-    };
+    ai::AIServices *aiServices = &services;
+    actions.clearCaches = [aiServices] { return aiServices->clearAICaches(); };
+    actions.removeConversations = [aiServices] { return aiServices->removeCurrentAccountData(); };
+    actions.removeConnections = [aiServices] { return aiServices->removeConnections(); };
     return actions;
 }
 
@@ -72,7 +38,8 @@ learner::StorageLocations storageLocations(const AppStores &stores)
 screens::AccountViewDestinations accountViewDestinations(AppStores &stores)
 {
     screens::AccountViewDestinations destinations;
-    destinations.removeAIData = [] { return ai::AIServices::shared().removeCurrentAccountAIData(); };
+    ai::AIServices *services = &stores.aiServices();
+    destinations.removeAIData = [services] { return services->removeCurrentAccountAIData(); };
     AppStores *bundle = &stores;
     destinations.storageAndPrivacy = [bundle]() -> QWidget * {
         learner::StorageAndPrivacyView::Settings settings;
@@ -83,7 +50,7 @@ screens::AccountViewDestinations accountViewDestinations(AppStores &stores)
         return new learner::StorageAndPrivacyView(
             {bundle->catalog(), bundle->featured(), bundle->offlineLibrary(), bundle->componentDownloads(),
                 bundle->learning(), bundle->positions(), bundle->anchoredBookmarks(), bundle->authentication()},
-            storageAIDataActions(), std::move(settings));
+            storageAIDataActions(bundle->aiServices()), std::move(settings));
     };
     return destinations;
 }

@@ -29,7 +29,7 @@ QString menuText(QString text)
 
 MainWindow::MainWindow(AppStores &stores, QWidget *parent)
     : QMainWindow(parent), m_stores(stores), m_root(new RootView(stores, this)),
-      m_scopeSync(new AIAccountScopeSync(&stores.authentication(), this))
+      m_scopeSync(new AIAccountScopeSync(&stores.authentication(), &stores.aiServices(), this))
 {
     setObjectName(QStringLiteral("main-window"));
     setWindowTitle(QStringLiteral("Varnel"));
@@ -84,7 +84,7 @@ void MainWindow::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     // Each appearance runs the start-up task; only the first restore of a launch does any work.
-    core::startDetached(runStartupTask(&m_stores.authentication()));
+    core::startDetached(runStartupTask(&m_stores.authentication(), &m_stores.aiServices()));
 }
 
 } // namespace app
