@@ -25,6 +25,7 @@
 #include "learning/LearningStore.h"
 #include "learning/OfflineLibrary.h"
 #include "ui/AppRouter.h"
+#include "ui/AppSettings.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -128,6 +129,8 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     // The local AI data until the start-up task has restored the session.
     m_aiServices = std::make_unique<ai::AIServices>(ai::AIServices::standardParts());
     m_buildOrder << QStringLiteral("AIServices");
+    m_settings = std::make_unique<ui::AppSettings>(locations.settingsFile.value_or(QString()));
+    m_buildOrder << QStringLiteral("AppSettings");
 }
 
 AppStores::~AppStores() = default;

@@ -9,8 +9,9 @@
 // missing, damaged or newer deal with that themselves. Nothing here loads catalogue data: each
 // list screen asks for that when it appears.
 //
-// Ownership: owns the stores and the shared HTTP session they use, and the AI services (with their
-// transport). Nothing else makes these: whoever needs one is handed it from here.
+// Ownership: owns the stores and the shared HTTP session they use, the AI services (with their
+// transport) and the learner's settings. Nothing else makes these: whoever needs one is handed it
+// from here.
 
 #include <QString>
 #include <QStringList>
@@ -43,7 +44,8 @@ class VarnelWebAuthenticationSession;
 } // namespace account
 namespace ui {
 class AppRouter;
-}
+class AppSettings;
+} // namespace ui
 
 namespace app {
 
@@ -57,6 +59,7 @@ public:
         std::optional<QString> dataDirectory; // learning files and the offline folder
         std::optional<QString> cacheDirectory; // catalogue and featured caches
         std::optional<QString> tokenService; // the keyring item's service
+        std::optional<QString> settingsFile; // an INI file in place of the app's settings file
     };
 
     AppStores();
@@ -80,6 +83,8 @@ public:
     ui::AppRouter &router() const { return *m_router; }
     // The AI stores, the client and its transport, pointed at the signed-in account's AI data.
     ai::AIServices &aiServices() const { return *m_aiServices; }
+    // The learner's settings (appearance, the welcome seen, the note split, ...).
+    ui::AppSettings &settings() const { return *m_settings; }
 
     // The web session inside the session store, for the sign-in callback hand-over.
     account::VarnelWebAuthenticationSession &webAuthenticationSession() const { return *m_webSession; }
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<learning::AnchoredBookmarkStore> m_anchoredBookmarks;
     std::unique_ptr<ui::AppRouter> m_router;
     std::unique_ptr<ai::AIServices> m_aiServices;
+    std::unique_ptr<ui::AppSettings> m_settings;
     account::VarnelWebAuthenticationSession *m_webSession = nullptr;
     QStringList m_buildOrder;
     QString m_learningDirectory;

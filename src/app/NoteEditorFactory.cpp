@@ -4,10 +4,11 @@
 
 namespace app {
 
-study::StudyNoteEditorFactory makeStudyNoteEditorFactory()
+study::StudyNoteEditorFactory makeStudyNoteEditorFactory(ui::AppSettings &settings)
 {
-    return [](study::StudyNoteEditorRequest request, QWidget *parent) -> QWidget * {
-        auto *editor = new notes::StudyNoteEditor(std::move(request));
+    ui::AppSettings *kept = &settings;
+    return [kept](study::StudyNoteEditorRequest request, QWidget *parent) -> QWidget * {
+        auto *editor = new notes::StudyNoteEditor(std::move(request), kept);
         editor->setAttribute(Qt::WA_DeleteOnClose);
         if (parent) {
             // A cover over the presenting window, kept in front of it while open.

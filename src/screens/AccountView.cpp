@@ -3,6 +3,7 @@
 #include "account/SignInSettings.h"
 #include "core/DetachedTasks.h"
 #include "screens/WelcomeView.h"
+#include "ui/AppSettings.h"
 #include "ui/AppearanceSetting.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ActivityIndicator.h"
@@ -110,8 +111,9 @@ QPushButton *textButton(const QString &title, const QFont &font, const QString &
 
 using namespace accountview;
 
-AccountView::AccountView(account::AuthenticationStore *store, AccountViewDestinations destinations, QWidget *parent)
-    : QWidget(parent), m_store(store), m_destinations(std::move(destinations))
+AccountView::AccountView(
+    account::AuthenticationStore *store, ui::AppSettings *settings, AccountViewDestinations destinations, QWidget *parent)
+    : QWidget(parent), m_store(store), m_settings(settings), m_destinations(std::move(destinations))
 {
     setObjectName(QStringLiteral("account-view"));
     setWindowTitle(tr("Varnel Account"));
@@ -508,7 +510,7 @@ QWidget *AccountView::makeAppearanceCard()
         m_appearance->addButton(segment, int(setting));
     }
     connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
-        ui::storeAppearance(ui::AppearanceSetting(id));
+        ui::storeAppearance(*m_settings, ui::AppearanceSetting(id));
         updateAppearancePicker();
     });
     content->addWidget(picker);
@@ -623,7 +625,8 @@ void AccountView::update()
 
 void AccountView::updateAppearancePicker()
 {
-    const std::optional<ui::AppearanceSetting> current = ui::appearanceSettingFromRaw(ui::storedAppearanceText());
+    const std::optional<ui::AppearanceSetting> current
+        = ui::appearanceSettingFromRaw(ui::storedAppearanceText(*m_settings));
     for (QAbstractButton *segment : m_appearance->buttons())
         segment->setChecked(current && m_appearance->id(segment) == int(*current));
     applyTint();

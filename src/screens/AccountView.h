@@ -10,10 +10,10 @@
 // screens it opens come from the destinations, since they belong to higher subsystems; About is the
 // welcome screen in its revisit form, pushed onto the sheet's own stack.
 //
-// Thread: GUI thread. Ownership: the store and the destinations' objects are not owned and must
-// outlive the sheet. Signals: doneRequested when "Done" is chosen (the presenter closes the sheet).
-// Cancellation: closing the sheet stops nothing it started; the restore it asks for when shown
-// runs once per launch anyway.
+// Thread: GUI thread. Ownership: the store, the settings (where the appearance is kept) and the
+// destinations' objects are not owned and must outlive the sheet. Signals: doneRequested when
+// "Done" is chosen (the presenter closes the sheet). Cancellation: closing the sheet stops nothing
+// it started; the restore it asks for when shown runs once per launch anyway.
 
 #include "account/AuthenticationStore.h"
 #include "core/Result.h"
@@ -29,6 +29,7 @@ class QStackedWidget;
 class QButtonGroup;
 
 namespace ui {
+class AppSettings;
 class ClampedText;
 class NavigationStack;
 class RoundedSurface;
@@ -48,8 +49,8 @@ class AccountView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AccountView(
-        account::AuthenticationStore *store, AccountViewDestinations destinations = {}, QWidget *parent = nullptr);
+    AccountView(account::AuthenticationStore *store, ui::AppSettings *settings, AccountViewDestinations destinations = {},
+        QWidget *parent = nullptr);
     ~AccountView() override;
 
     // "1 enrolled Lernit", "0 enrolled Lernits", "12 enrolled Lernits".
@@ -89,6 +90,7 @@ private:
     void applyTint();
 
     account::AuthenticationStore *m_store;
+    ui::AppSettings *m_settings;
     AccountViewDestinations m_destinations;
     ui::NavigationStack *m_stack = nullptr;
     QStackedWidget *m_block = nullptr;

@@ -58,29 +58,21 @@ std::unique_ptr<QSettings> openSettings(const QString &path)
 
 } // namespace
 
-AppSettings::AppSettings()
+AppSettings::AppSettings(const QString &path, QObject *parent) : QObject(parent)
 {
-    open({});
+    open(path);
 }
 
 AppSettings::~AppSettings() = default;
 
-AppSettings &AppSettings::shared()
-{
-    // Never destroyed: views may read settings while the application object winds down.
-    static AppSettings *instance = new AppSettings;
-    return *instance;
-}
-
 void AppSettings::useFile(const QString &path)
 {
-    AppSettings &defaults = shared();
-    const QStringList before = defaults.m_settings->allKeys();
-    defaults.open(path);
-    QStringList keys = before + defaults.m_settings->allKeys();
+    const QStringList before = m_settings->allKeys();
+    open(path);
+    QStringList keys = before + m_settings->allKeys();
     keys.removeDuplicates();
     for (const QString &key : keys)
-        Q_EMIT defaults.changed(key);
+        Q_EMIT changed(key);
 }
 
 void AppSettings::open(const QString &path)

@@ -3,8 +3,8 @@
 // AppSettings: the learner's settings (appearance, whether the welcome was seen, ...) in one
 // QSettings file, with a change signal so that a value written anywhere reaches every window.
 //
-// Thread: GUI thread. Ownership: shared() is one object for the process, parented to nothing and
-// kept until exit; useFile() points it at another file (tests, a fresh profile).
+// Thread: GUI thread. Ownership: the app's store bundle holds the one of a run and hands it to
+// whoever reads or writes a setting; useFile() points it at another file (tests, a fresh profile).
 // Damage: a file QSettings cannot read, or anything but a regular file in its place (a link, a
 // FIFO, a folder), is moved aside (".corrupt-<ms since 1970>" appended) and the defaults start
 // empty, so a later write cannot silently replace what was in it nor write through a link.
@@ -25,10 +25,13 @@ class AppSettings : public QObject
 {
     Q_OBJECT
 public:
-    static AppSettings &shared();
-    // Re-points the shared defaults at `path` (an INI file); an empty path means the app's own
-    // settings file. Emits changed() for every key with a listener-visible meaning.
-    static void useFile(const QString &path);
+    // `path`: an INI file; empty means the app's own settings file.
+    explicit AppSettings(const QString &path = {}, QObject *parent = nullptr);
+    ~AppSettings() override;
+
+    // Re-points the settings at `path` (an INI file); an empty path means the app's own settings
+    // file. Emits changed() for every key of the old file and of the new one.
+    void useFile(const QString &path);
 
     QString fileName() const;
 
@@ -47,8 +50,6 @@ Q_SIGNALS:
     void changed(const QString &key);
 
 private:
-    AppSettings();
-    ~AppSettings() override;
     void open(const QString &path);
     void sync();
 

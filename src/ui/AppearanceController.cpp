@@ -9,10 +9,10 @@
 
 namespace ui {
 
-AppearanceController::AppearanceController(DesktopColorScheme *desktop, QObject *parent)
-    : QObject(parent), m_desktop(desktop)
+AppearanceController::AppearanceController(DesktopColorScheme *desktop, AppSettings *settings, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_settings(settings)
 {
-    connect(&AppSettings::shared(), &AppSettings::changed, this, [this](const QString &key) {
+    connect(m_settings, &AppSettings::changed, this, [this](const QString &key) {
         if (key == appearanceSettingKey)
             apply();
     });
@@ -22,7 +22,7 @@ AppearanceController::AppearanceController(DesktopColorScheme *desktop, QObject 
 
 void AppearanceController::apply()
 {
-    const ColorScheme next = preferredColorScheme(storedAppearanceText()).value_or(m_desktop->scheme());
+    const ColorScheme next = preferredColorScheme(storedAppearanceText(*m_settings)).value_or(m_desktop->scheme());
     if (m_applied && next == m_scheme && VarnelTheme::colorScheme() == next)
         return;
     m_applied = true;

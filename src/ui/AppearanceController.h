@@ -5,7 +5,8 @@
 // desktop (DesktopColorScheme). Applying sets the theme's colour scheme and the application
 // palette, so every window and widget repaints in the new colours at once.
 //
-// Thread: GUI thread. Ownership: a QObject; the desktop source is not owned and must outlive it.
+// Thread: GUI thread. Ownership: a QObject; the desktop source and the settings are not owned and
+// must outlive it.
 // Signals: schemeChanged after a new scheme was applied.
 
 #include "ColorScheme.h"
@@ -14,6 +15,7 @@
 
 namespace ui {
 
+class AppSettings;
 class DesktopColorScheme;
 
 class AppearanceController : public QObject
@@ -21,7 +23,7 @@ class AppearanceController : public QObject
     Q_OBJECT
 public:
     // Applies the current appearance at once and then follows the stored setting and the desktop.
-    explicit AppearanceController(DesktopColorScheme *desktop, QObject *parent = nullptr);
+    AppearanceController(DesktopColorScheme *desktop, AppSettings *settings, QObject *parent = nullptr);
 
     ColorScheme scheme() const { return m_scheme; }
 
@@ -32,6 +34,7 @@ private:
     void apply();
 
     DesktopColorScheme *m_desktop;
+    AppSettings *m_settings;
     ColorScheme m_scheme = ColorScheme::Light;
     bool m_applied = false;
 };

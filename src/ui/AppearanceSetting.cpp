@@ -71,14 +71,14 @@ std::optional<ColorScheme> preferredColorScheme(const QString &storedValue)
     return setting ? preferredColorScheme(*setting) : std::nullopt;
 }
 
-QString storedAppearanceText()
+QString storedAppearanceText(const AppSettings &settings)
 {
-    return AppSettings::shared().stringValue(appearanceSettingKey, rawValue(AppearanceSetting::System));
+    return settings.stringValue(appearanceSettingKey, rawValue(AppearanceSetting::System));
 }
 
-void storeAppearance(AppearanceSetting setting)
+void storeAppearance(AppSettings &settings, AppearanceSetting setting)
 {
-    AppSettings::shared().setValue(appearanceSettingKey, rawValue(setting));
+    settings.setValue(appearanceSettingKey, rawValue(setting));
 }
 
 } // namespace ui

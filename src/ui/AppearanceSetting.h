@@ -13,6 +13,8 @@
 
 namespace ui {
 
+class AppSettings;
+
 enum class AppearanceSetting {
     System,
     Light,
@@ -40,9 +42,9 @@ std::optional<ColorScheme> preferredColorScheme(AppearanceSetting setting);
 // for everything else.
 std::optional<ColorScheme> preferredColorScheme(const QString &storedValue);
 
-// The stored text in the shared app settings ("system" when nothing is stored).
-QString storedAppearanceText();
-// Writes the setting's raw value to the shared app settings; every window follows at once.
-void storeAppearance(AppearanceSetting setting);
+// The stored text in the settings ("system" when nothing is stored).
+QString storedAppearanceText(const AppSettings &settings);
+// Writes the setting's raw value to the settings; every window that follows them changes at once.
+void storeAppearance(AppSettings &settings, AppearanceSetting setting);
 
 } // namespace ui

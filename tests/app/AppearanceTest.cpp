@@ -23,13 +23,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory.isValid());
-        AppSettings::useFile(settingsPath());
+        settings.useFile(settingsPath());
     }
-    void TearDown() override { AppSettings::useFile(directory.filePath(QStringLiteral("other.ini"))); }
+    void TearDown() override { settings.useFile(directory.filePath(QStringLiteral("other.ini"))); }
 
     QString settingsPath() const { return directory.filePath(QStringLiteral("settings.ini")); }
 
     QTemporaryDir directory;
+    AppSettings settings {settingsPath()};
 };
 
 } // namespace
@@ -104,12 +105,12 @@ TEST_F(AppearanceTest, StoredSettingIsAppliedLiveAndUnknownTextsFollowTheDesktop
 {
     DesktopColorScheme desktop(DesktopColorScheme::PortalAccess::None);
     desktop.applyPortalValue(QVariant::fromValue(1u)); // the desktop prefers dark
-    AppearanceController controller(&desktop);
-    EXPECT_EQ(storedAppearanceText(), QStringLiteral("system"));
+    AppearanceController controller(&desktop, &settings);
+    EXPECT_EQ(storedAppearanceText(settings), QStringLiteral("system"));
     EXPECT_EQ(controller.scheme(), ColorScheme::Dark);
 
-    storeAppearance(AppearanceSetting::Light);
-    EXPECT_EQ(AppSettings::shared().value(QStringLiteral("varnelAppearance")).toString(), QStringLiteral("light"));
+    storeAppearance(settings, AppearanceSetting::Light);
+    EXPECT_EQ(settings.value(QStringLiteral("varnelAppearance")).toString(), QStringLiteral("light"));
     EXPECT_EQ(controller.scheme(), ColorScheme::Light);
     EXPECT_EQ(VarnelTheme::colorScheme(), ColorScheme::Light);
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
@@ -120,13 +121,13 @@ TEST_F(AppearanceTest, StoredSettingIsAppliedLiveAndUnknownTextsFollowTheDesktop
     EXPECT_EQ(controller.scheme(), ColorScheme::Light);
 
     for (const char *text : {"Dark", "", "bogus"}) {
-        AppSettings::shared().setValue(QStringLiteral("varnelAppearance"), QString::fromLatin1(text));
+        settings.setValue(QStringLiteral("varnelAppearance"), QString::fromLatin1(text));
         EXPECT_EQ(controller.scheme(), ColorScheme::Dark) << text;
     }
     desktop.applyPortalValue(QVariant::fromValue(2u));
     EXPECT_EQ(controller.scheme(), ColorScheme::Light);
 
-    storeAppearance(AppearanceSetting::Dark);
+    storeAppearance(settings, AppearanceSetting::Dark);
     EXPECT_EQ(controller.scheme(), ColorScheme::Dark);
     EXPECT_EQ(
         QGuiApplication::palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
@@ -135,12 +136,12 @@ TEST_F(AppearanceTest, StoredSettingIsAppliedLiveAndUnknownTextsFollowTheDesktop
 
 TEST_F(AppearanceTest, AValueOfTheWrongTypeReadsAsTheDefault)
 {
-    AppSettings::shared().setValue(QStringLiteral("varnelAppearance"), 42);
-    AppSettings::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), QStringLiteral("banana"));
-    EXPECT_EQ(storedAppearanceText(), QStringLiteral("system"));
-    EXPECT_FALSE(AppSettings::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
-    AppSettings::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
-    EXPECT_TRUE(AppSettings::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
+    settings.setValue(QStringLiteral("varnelAppearance"), 42);
+    settings.setValue(QStringLiteral("varnelHasSeenWelcome"), QStringLiteral("banana"));
+    EXPECT_EQ(storedAppearanceText(settings), QStringLiteral("system"));
+    EXPECT_FALSE(settings.boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
+    settings.setValue(QStringLiteral("varnelHasSeenWelcome"), true);
+    EXPECT_TRUE(settings.boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
 }
 
 TEST_F(AppearanceTest, DamagedSettingsFileReadsAsDefaultsAndIsKeptAside)
@@ -154,11 +155,11 @@ TEST_F(AppearanceTest, DamagedSettingsFileReadsAsDefaultsAndIsKeptAside)
     file.write(garbage);
     file.close();
 
-    AppSettings::useFile(path);
-    EXPECT_EQ(storedAppearanceText(), QStringLiteral("system"));
-    EXPECT_FALSE(AppSettings::shared().boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
-    storeAppearance(AppearanceSetting::Dark);
-    EXPECT_EQ(storedAppearanceText(), QStringLiteral("dark"));
+    settings.useFile(path);
+    EXPECT_EQ(storedAppearanceText(settings), QStringLiteral("system"));
+    EXPECT_FALSE(settings.boolValue(QStringLiteral("varnelHasSeenWelcome"), false));
+    storeAppearance(settings, AppearanceSetting::Dark);
+    EXPECT_EQ(storedAppearanceText(settings), QStringLiteral("dark"));
 
     // The damaged bytes are kept aside, unchanged.
     const QStringList aside = QDir(directory.path()).entryList({QStringLiteral("damaged.ini.corrupt-*")}, QDir::Files);

@@ -36,8 +36,9 @@ QByteArray contentOf(const QString &path)
 class SettingsFilesTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { AppSettings::useFile(parking.filePath(QStringLiteral("parked.conf"))); }
+    void TearDown() override { settings.useFile(parking.filePath(QStringLiteral("parked.conf"))); }
     QTemporaryDir parking;
+    AppSettings settings {parking.filePath(QStringLiteral("first.conf"))};
 };
 
 } // namespace
@@ -46,8 +47,8 @@ TEST_F(SettingsFilesTest, TheFileIsPrivateAndSoAreTheFoldersMadeForIt)
 {
     QTemporaryDir root;
     const QString path = root.filePath(QStringLiteral("config/Varnel/Varnel.conf"));
-    AppSettings::useFile(path);
-    AppSettings::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
+    settings.useFile(path);
+    settings.setValue(QStringLiteral("varnelHasSeenWelcome"), true);
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(root.filePath(QStringLiteral("config/Varnel"))), 0700u);
     EXPECT_EQ(modeOf(root.filePath(QStringLiteral("config"))), 0700u);
@@ -79,17 +80,17 @@ TEST_F(SettingsFilesTest, NonRegularEntriesAreMovedAsideAndAFullDiskKeepsTheFile
             ASSERT_TRUE(QDir().mkpath(path));
             break;
         case State::FullDisk:
-            AppSettings::useFile(path);
-            AppSettings::shared().setValue(QStringLiteral("varnelAppearance"), QStringLiteral("dark"));
+            settings.useFile(path);
+            settings.setValue(QStringLiteral("varnelAppearance"), QStringLiteral("dark"));
             disk->fill();
             break;
         }
         QElapsedTimer clock;
         clock.start();
-        AppSettings::useFile(path);
+        settings.useFile(path);
         EXPECT_LT(clock.elapsed(), 5000);
-        AppSettings::shared().setValue(QStringLiteral("varnelHasSeenWelcome"), true);
-        AppSettings::shared().setValue(QStringLiteral("longText"), QString(100'000, QLatin1Char('x')));
+        settings.setValue(QStringLiteral("varnelHasSeenWelcome"), true);
+        settings.setValue(QStringLiteral("longText"), QString(100'000, QLatin1Char('x')));
         if (state == State::FullDisk) {
             EXPECT_TRUE(contentOf(path).contains("varnelAppearance=dark"));
             continue;

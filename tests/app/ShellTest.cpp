@@ -69,7 +69,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        AppSettings::useFile(folder.filePath(QStringLiteral("settings.ini")));
         setMotionPreference(Motion::Reduced);
         previousOpener = setExternalUrlOpener([this](const QUrl &url) { opened << url; });
     }
@@ -77,7 +76,6 @@ protected:
     {
         setExternalUrlOpener(previousOpener);
         setMotionPreference(Motion::Full);
-        AppSettings::useFile(folder.filePath(QStringLiteral("after.ini")));
     }
 
     std::unique_ptr<AppStores> makeStores()
@@ -87,7 +85,15 @@ protected:
         locations.cacheDirectory = folder.filePath(QStringLiteral("cache"));
         locations.tokenService = QStringLiteral("example.varnel.test.")
             + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".oauth");
+        locations.settingsFile = settingsFile();
         return std::make_unique<AppStores>(locations);
+    }
+
+    QString settingsFile() const { return folder.filePath(QStringLiteral("settings.ini")); }
+    // Writes a setting to the file the stores' settings will open.
+    void storeSetting(const QString &key, const QVariant &value) const
+    {
+        AppSettings(settingsFile()).setValue(key, value);
     }
 
     static void settle()
@@ -131,7 +137,8 @@ TEST_F(ShellTest, StoresAreBuiltOnceInTheirOrder)
             QStringLiteral("KeychainTokenStore"), QStringLiteral("VarnelOAuthHTTPClient"),
             QStringLiteral("AuthenticatedAPIClient"), QStringLiteral("VarnelWebAuthenticationSession"),
             QStringLiteral("AuthenticationStore"), QStringLiteral("LearningPositionStore"),
-            QStringLiteral("AnchoredBookmarkStore"), QStringLiteral("AppRouter"), QStringLiteral("AIServices")}));
+            QStringLiteral("AnchoredBookmarkStore"), QStringLiteral("AppRouter"), QStringLiteral("AIServices"),
+            QStringLiteral("AppSettings")}));
     EXPECT_EQ(stores->router().tab(), Tab::Home);
     EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
     EXPECT_EQ(stores->authentication().phase(), account::AuthenticationStore::Phase::restoring);
@@ -175,7 +182,7 @@ TEST_F(ShellTest, WelcomeShowsUntilFinishedOnceAndNeverAfter)
         QTest::mouseClick(browse, Qt::LeftButton);
         settle();
         EXPECT_FALSE(root.isShowingWelcome());
-        EXPECT_TRUE(AppSettings::shared().boolValue(RootView::hasSeenWelcomeKey, false));
+        EXPECT_TRUE(stores->settings().boolValue(RootView::hasSeenWelcomeKey, false));
         EXPECT_EQ(root.selection(), RootView::Section::Home);
         ASSERT_NE(root.navigationStack(), nullptr);
         EXPECT_NE(qobject_cast<screens::HomeView *>(root.navigationStack()->root()), nullptr);
@@ -188,7 +195,7 @@ TEST_F(ShellTest, WelcomeShowsUntilFinishedOnceAndNeverAfter)
 
 TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
 {
-    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    storeSetting(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     RootView root(*stores);
     root.resize(1100, 760);
@@ -241,7 +248,7 @@ TEST_F(ShellTest, SectionsStartAFreshStackAndADeselectionKeepsTheSection)
 
 TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
 {
-    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    storeSetting(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     RootView root(*stores);
     root.resize(1100, 760);
@@ -280,7 +287,7 @@ TEST_F(ShellTest, LearningOpensALibrarySubSectionWhetherOrNotTheLibraryIsShown)
 
 TEST_F(ShellTest, TheLibraryOpensAnExactPlaceWhoseSignInComesBackToIt)
 {
-    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    storeSetting(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     const auto added
         = stores->anchoredBookmarks().addBookmark(std::nullopt, 7, learning::LearningAnchor::documentPage(3, 2),
@@ -331,7 +338,7 @@ TEST_F(ShellTest, TheSelectedSidebarRowReadsAtFourAndAHalfToOneInBothSchemes)
         return 0.2126 * channel(qRed(pixel) / 255.0) + 0.7152 * channel(qGreen(pixel) / 255.0)
             + 0.0722 * channel(qBlue(pixel) / 255.0);
     };
-    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    storeSetting(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     RootView root(*stores);
     root.resize(1100, 760);
@@ -370,7 +377,7 @@ TEST_F(ShellTest, TheAppHasAnIcon)
 
 TEST_F(ShellTest, MenusHoldExactlyTheirItemsInOrder)
 {
-    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    storeSetting(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     MainWindow window(*stores);
     // Every menu and item has a mnemonic of its own (Alt+letter opens the menu, the letter picks
@@ -477,7 +484,7 @@ TEST_F(ShellTest, RefreshCatalogueRefreshesCatalogueCoursesAndFeaturedInOrder)
 
 TEST_F(ShellTest, WindowsFollowTheStoredAppearanceLiveAndKeepTheirMinimumSize)
 {
-    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    storeSetting(RootView::hasSeenWelcomeKey, true);
     const auto stores = makeStores();
     MainWindow window(*stores);
     window.resize(600, 400);
@@ -488,13 +495,13 @@ TEST_F(ShellTest, WindowsFollowTheStoredAppearanceLiveAndKeepTheirMinimumSize)
 
     DesktopColorScheme desktop(DesktopColorScheme::PortalAccess::None);
     desktop.applyPortalValue(QVariant::fromValue(2u));
-    AppearanceController controller(&desktop);
-    storeAppearance(AppearanceSetting::Dark);
+    AppearanceController controller(&desktop, &stores->settings());
+    storeAppearance(stores->settings(), AppearanceSetting::Dark);
     settle();
     EXPECT_EQ(window.palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
     EXPECT_EQ(window.rootView()->palette().color(QPalette::Window),
         VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Dark));
-    AppSettings::shared().setValue(appearanceSettingKey, QStringLiteral("Dark")); // wrong case: the desktop's
+    stores->settings().setValue(appearanceSettingKey, QStringLiteral("Dark")); // wrong case: the desktop's
     settle();
     EXPECT_EQ(window.palette().color(QPalette::Window), VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Light));
 }
@@ -503,7 +510,7 @@ TEST_F(ShellTest, WindowsFollowTheStoredAppearanceLiveAndKeepTheirMinimumSize)
 // handing the address to xdg-open, which would start and show nothing.
 TEST_F(ShellTest, ALinkNothingCanOpenIsToldToTheLearner)
 {
-    AppSettings::shared().setValue(RootView::hasSeenWelcomeKey, true);
+    storeSetting(RootView::hasSeenWelcomeKey, true);
     QTemporaryDir desktop;
     core::WebBrowserLookupSettings lookup;
     lookup.environment = QProcessEnvironment();

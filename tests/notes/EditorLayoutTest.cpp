@@ -24,9 +24,9 @@ using namespace notestest;
 
 namespace {
 
-QVariant storedSplit()
+QVariant storedSplit(const ui::AppSettings &settings)
 {
-    return ui::AppSettings::shared().value(split::splitFractionKey);
+    return settings.value(split::splitFractionKey);
 }
 
 } // namespace
@@ -126,16 +126,16 @@ TEST_F(EditorTest, TheDeskSplitsByTheStoredShareWithoutRewritingIt)
     const int deskWidth = editor->workspace()->width();
     EXPECT_EQ(text->width(), qRound(0.4 * (deskWidth - 24)));
     EXPECT_EQ(menuButton->text(), QStringLiteral("40 / 60"));
-    EXPECT_FALSE(storedSplit().isValid()) << "reading the default writes nothing";
+    EXPECT_FALSE(storedSplit(m_settings).isValid()) << "reading the default writes nothing";
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(handle);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Resize text and handwriting panes"));
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Text 40 percent, handwriting 60 percent"));
     ASSERT_NE(accessible->actionInterface(), nullptr);
     accessible->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
-    EXPECT_DOUBLE_EQ(storedSplit().toDouble(), 0.45);
+    EXPECT_DOUBLE_EQ(storedSplit(m_settings).toDouble(), 0.45);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Text 45 percent, handwriting 55 percent"));
-    ui::AppSettings::shared().remove(split::splitFractionKey);
+    m_settings.remove(split::splitFractionKey);
     QApplication::processEvents();
     QMenu *menu = editor->workspace()->splitMenu();
     menuButton->click();
@@ -148,39 +148,39 @@ TEST_F(EditorTest, TheDeskSplitsByTheStoredShareWithoutRewritingIt)
     EXPECT_EQ(checked, QStringList {QStringLiteral("Text 40% / Handwriting 60%")});
 
     // A stored 0.1 lays out at 20 % and stays 0.1.
-    ui::AppSettings::shared().setValue(split::splitFractionKey, 0.1);
+    m_settings.setValue(split::splitFractionKey, 0.1);
     QApplication::processEvents();
     EXPECT_EQ(text->width(), qRound(0.2 * (deskWidth - 24)));
-    EXPECT_EQ(storedSplit().toDouble(), 0.1);
+    EXPECT_EQ(storedSplit(m_settings).toDouble(), 0.1);
 
     // A press on the handle stores the share under its centre; a drag follows; far right is 0.8.
     QSignalSpy evens(handle, &SplitHandle::evenChanged);
     const QPoint centre(12, handle->height() / 2);
     QTest::mousePress(handle, Qt::LeftButton, {}, centre);
     EXPECT_TRUE(handle->isResizing());
-    EXPECT_NEAR(storedSplit().toDouble(), split::draggedFraction(handle->x() + 12, deskWidth), 1e-9);
+    EXPECT_NEAR(storedSplit(m_settings).toDouble(), split::draggedFraction(handle->x() + 12, deskWidth), 1e-9);
     const QPoint far(deskWidth * 2, centre.y());
     QMouseEvent move(QEvent::MouseMove, far, handle->mapToGlobal(far), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, far);
     EXPECT_FALSE(handle->isResizing());
-    EXPECT_DOUBLE_EQ(storedSplit().toDouble(), 0.8);
+    EXPECT_DOUBLE_EQ(storedSplit(m_settings).toDouble(), 0.8);
 
     QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(12, 50));
-    EXPECT_DOUBLE_EQ(storedSplit().toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(storedSplit(m_settings).toDouble(), 0.5);
     EXPECT_GE(evens.size(), 1);
     EXPECT_EQ(menuButton->text(), QStringLiteral("50 / 50"));
     handle->setFocus();
     QTest::keyClick(handle, Qt::Key_Right);
-    EXPECT_DOUBLE_EQ(storedSplit().toDouble(), 0.55);
+    EXPECT_DOUBLE_EQ(storedSplit(m_settings).toDouble(), 0.55);
     QTest::keyClick(handle, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(storedSplit().toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(storedSplit(m_settings).toDouble(), 0.5);
 
     // A preset from the menu; the menu is gone with the single-pane layouts.
     menuButton->click();
     menu->actions().at(4)->trigger();
     menu->hide();
-    EXPECT_DOUBLE_EQ(storedSplit().toDouble(), 0.7);
+    EXPECT_DOUBLE_EQ(storedSplit(m_settings).toDouble(), 0.7);
     child<QAbstractButton>(QStringLiteral("study-note-desk-layout-text"))->click();
     EXPECT_FALSE(menuButton->isVisible());
     EXPECT_FALSE(handle->isVisible());
@@ -189,10 +189,10 @@ TEST_F(EditorTest, TheDeskSplitsByTheStoredShareWithoutRewritingIt)
 
 TEST_F(EditorTest, ANonFiniteStoredShareReadsAsTheDefault)
 {
-    ui::AppSettings::shared().setValue(split::splitFractionKey, QStringLiteral("nan"));
+    m_settings.setValue(split::splitFractionKey, QStringLiteral("nan"));
     StudyNoteEditor *editor = open(QString());
     EXPECT_EQ(child<QAbstractButton>(QStringLiteral("study-note-split-width-menu"))->text(), QStringLiteral("40 / 60"));
-    EXPECT_EQ(storedSplit().toString(), QStringLiteral("nan"));
+    EXPECT_EQ(storedSplit(m_settings).toString(), QStringLiteral("nan"));
     Q_UNUSED(editor);
 }
 

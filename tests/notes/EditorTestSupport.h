@@ -47,17 +47,13 @@ inline void applyScheme(ui::ColorScheme scheme)
 class EditorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ui::AppSettings::useFile(m_folder.filePath(QStringLiteral("settings.ini")));
-        applyScheme(ui::ColorScheme::Light);
-    }
+    void SetUp() override { applyScheme(ui::ColorScheme::Light); }
     void TearDown() override
     {
         m_editor.reset();
         QApplication::processEvents();
         applyScheme(ui::ColorScheme::Light);
-        ui::AppSettings::useFile(m_folder.filePath(QStringLiteral("other.ini")));
+        m_settings.useFile(m_folder.filePath(QStringLiteral("other.ini")));
     }
 
     notes::StudyNoteEditor *open(const QString &text, std::optional<QByteArray> drawing = std::nullopt,
@@ -71,7 +67,7 @@ protected:
         request.onSave = [recorder](QString saved, std::optional<QByteArray> data) {
             return resolveSave(recorder, std::move(saved), std::move(data));
         };
-        m_editor = std::make_unique<notes::StudyNoteEditor>(std::move(request));
+        m_editor = std::make_unique<notes::StudyNoteEditor>(std::move(request), &m_settings);
         m_editor->setExportDirectory(m_folder.path());
         QObject::connect(m_editor.get(), &notes::StudyNoteEditor::dismissed, [this] { ++m_dismissals; });
         m_editor->resize(size);
@@ -108,6 +104,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
+    ui::AppSettings m_settings {m_folder.filePath(QStringLiteral("settings.ini"))};
     std::shared_ptr<SaveRecorder> m_saves = std::make_shared<SaveRecorder>();
     std::unique_ptr<notes::StudyNoteEditor> m_editor;
     int m_dismissals = 0;

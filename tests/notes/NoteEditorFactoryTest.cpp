@@ -5,9 +5,11 @@
 
 #include "NotesTestSupport.h"
 #include "notes/views/StudyNoteEditor.h"
+#include "ui/AppSettings.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,9 @@ TEST(NoteEditorFactory, BuildsTheEditorOverThePresentingWindow)
     study::StudyNoteEditorRequest request;
     request.lernit = notestest::lernit(3, QStringLiteral("Three"));
     request.initialBodyText = QStringLiteral("Idea");
-    QWidget *made = app::makeStudyNoteEditorFactory()(std::move(request), &presenter);
+    QTemporaryDir folder;
+    ui::AppSettings settings(folder.filePath(QStringLiteral("settings.ini")));
+    QWidget *made = app::makeStudyNoteEditorFactory(settings)(std::move(request), &presenter);
     ASSERT_NE(made, nullptr);
     auto *editor = qobject_cast<notes::StudyNoteEditor *>(made);
     ASSERT_NE(editor, nullptr);

@@ -325,7 +325,7 @@ TEST_F(EditorTest, SavingThroughTheLearningStoreKeepsTheDrawingBytesExactly)
     request.onSave = [target](QString text, std::optional<QByteArray> drawing) {
         return saveIntoStore(target, std::move(text), std::move(drawing));
     };
-    auto editor = std::make_unique<StudyNoteEditor>(std::move(request));
+    auto editor = std::make_unique<StudyNoteEditor>(std::move(request), &m_settings);
     editor->show();
     QApplication::processEvents();
     editor->findChild<NoteTextPane *>()->setText(QStringLiteral(" A "));

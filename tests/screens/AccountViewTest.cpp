@@ -6,6 +6,8 @@
 #include "screens/AccountView.h"
 
 #include "ai/client/AIServices.h"
+#include "ui/AppSettings.h"
+#include "ui/AppearanceSetting.h"
 #include "app/SessionFixture.h"
 #include "screens/WelcomeView.h"
 #include "ui/AppearanceSetting.h"
@@ -105,7 +107,8 @@ TEST(AccountView, EnrolmentTexts)
 TEST(AccountView, RestoringThenSignedOutWithItsProblemPanel)
 {
     SessionFixture session(Session::SignedOut);
-    screens::AccountView view(session.store.get());
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
     view.show();
     settle();
     EXPECT_EQ(currentBlock(view), QStringLiteral("sign-in-card"));
@@ -135,7 +138,8 @@ TEST(AccountView, RestoringThenSignedOutWithItsProblemPanel)
 TEST(AccountView, SigningInShowsProgressWithCancel)
 {
     SessionFixture session(Session::SignedOut);
-    screens::AccountView view(session.store.get());
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
     view.show();
     settle();
     child<QPushButton>(&view, "varnel-sign-in-button")->click();
@@ -155,7 +159,8 @@ TEST(AccountView, SignedInCardWithCountNotSavedPanelAndAlert)
 {
     SessionFixture session(Session::SignedIn);
     ASSERT_EQ(session.store->phase(), Phase::signedIn);
-    screens::AccountView view(session.store.get());
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
     view.show();
     settle();
     EXPECT_EQ(currentBlock(view), QStringLiteral("account-card"));
@@ -186,7 +191,8 @@ TEST(AccountView, SignedInCardWithCountNotSavedPanelAndAlert)
 TEST(AccountView, SignOutConfirmationAndCancel)
 {
     SessionFixture session(Session::SignedIn);
-    screens::AccountView view(session.store.get());
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
     view.show();
     settle();
     child<QPushButton>(&view, "account-sign-out-button")->click();
@@ -216,7 +222,8 @@ TEST(AccountView, SignOutRemovingAIDataRemovesTheAccountsDataAndShowsAFailure)
     ASSERT_TRUE(QDir().mkpath(roots.filePath(QStringLiteral("caches/extraction"))));
 
     SessionFixture session(Session::SignedIn);
-    screens::AccountView view(session.store.get(),
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings,
         AccountViewDestinations {{}, {}, [&services] { return services.removeCurrentAccountAIData(); }});
     view.show();
     settle();
@@ -228,7 +235,7 @@ TEST(AccountView, SignOutRemovingAIDataRemovesTheAccountsDataAndShowsAFailure)
 
     // A removal that fails is shown, and the sign-out still happens.
     SessionFixture second(Session::SignedIn);
-    screens::AccountView failing(second.store.get(),
+    AccountView failing(second.store.get(), &settings,
         AccountViewDestinations {{}, {}, [] {
                                      return core::Result<void, QString>(
                                          core::fail(QStringLiteral("Your AI connections could not be removed.")));
@@ -249,16 +256,17 @@ TEST(AccountView, AppearancePickerStoresTheRawValue)
 {
     QSettings().remove(ui::appearanceSettingKey);
     SessionFixture session(Session::SignedOut);
-    screens::AccountView view(session.store.get());
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
     view.show();
     settle();
     EXPECT_TRUE(child<QPushButton>(&view, "appearance-system")->isChecked());
     child<QPushButton>(&view, "appearance-dark")->click();
-    EXPECT_EQ(ui::storedAppearanceText(), QStringLiteral("dark"));
+    EXPECT_EQ(ui::storedAppearanceText(settings), QStringLiteral("dark"));
     EXPECT_TRUE(child<QPushButton>(&view, "appearance-dark")->isChecked());
     EXPECT_FALSE(child<QPushButton>(&view, "appearance-system")->isChecked());
     child<QPushButton>(&view, "appearance-light")->click();
-    EXPECT_EQ(ui::storedAppearanceText(), QStringLiteral("light"));
+    EXPECT_EQ(ui::storedAppearanceText(settings), QStringLiteral("light"));
     // The picker follows a change of scheme.
     applyScheme(ui::ColorScheme::Dark);
     settle();
@@ -271,7 +279,8 @@ TEST(AccountView, AppearancePickerStoresTheRawValue)
 TEST(AccountView, AboutOpensTheWelcomeAgainAndItsDoneReturns)
 {
     SessionFixture session(Session::SignedOut);
-    screens::AccountView view(session.store.get());
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
     view.show();
     settle();
     child<QPushButton>(&view, "account-about-link")->click();
@@ -309,7 +318,8 @@ double contrastRatio(const QColor &a, const QColor &b)
 TEST(AccountView, SignOutTextIsReadableOnItsCardInLightAndDark)
 {
     SessionFixture session(Session::SignedIn);
-    screens::AccountView view(session.store.get());
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
     view.resize(560, 980);
     view.show();
     settle();

@@ -135,7 +135,7 @@ RootView::RootView(AppStores &stores, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
-    connect(&ui::AppSettings::shared(), &ui::AppSettings::changed, this, [this](const QString &key) {
+    connect(&m_stores.settings(), &ui::AppSettings::changed, this, [this](const QString &key) {
         if (key == hasSeenWelcomeKey)
             updateGate();
     });
@@ -155,7 +155,7 @@ bool RootView::isShowingWelcome() const
 
 void RootView::updateGate()
 {
-    const bool showMain = m_dismissedWelcomeThisLaunch || ui::AppSettings::shared().boolValue(hasSeenWelcomeKey, false);
+    const bool showMain = m_dismissedWelcomeThisLaunch || m_stores.settings().boolValue(hasSeenWelcomeKey, false);
     if (!showMain) {
         if (!m_welcome) {
             const QPointer<RootView> self(this);
@@ -200,7 +200,7 @@ void RootView::updateGate()
 void RootView::finishWelcome()
 {
     m_dismissedWelcomeThisLaunch = true;
-    ui::AppSettings::shared().setValue(hasSeenWelcomeKey, true);
+    m_stores.settings().setValue(hasSeenWelcomeKey, true);
     updateGate();
 }
 
@@ -321,7 +321,7 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
         const screens::BrowsingPages pages = browsingPages();
         learner::LibraryPresenters presenters;
         presenters.lernitPage = pages.lernitPage;
-        presenters.noteEditor = app::makeStudyNoteEditorFactory();
+        presenters.noteEditor = app::makeStudyNoteEditorFactory(m_stores.settings());
         presenters.askAIPanel = app::askAIPanelFactory();
         presenters.presentAccount = [present = pages.presentAccount](
                                         QWidget *presenter, std::function<void()> onClosed) {
@@ -358,7 +358,8 @@ screens::BrowsingPages RootView::browsingPages()
         sheet->setModal(true);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *account = new screens::AccountView(&stores->authentication(), accountViewDestinations(*stores));
+        auto *account = new screens::AccountView(
+            &stores->authentication(), &stores->settings(), accountViewDestinations(*stores));
         layout->addWidget(account);
         connect(account, &screens::AccountView::doneRequested, sheet, &QDialog::close);
         sheet->resize(720, 640);
@@ -372,7 +373,7 @@ screens::BrowsingPages RootView::browsingPages()
         const study::StudyEnvironment environment {stores->catalog(), stores->offlineLibrary(), stores->learning(),
             stores->authentication(), stores->componentDownloads(), stores->positions(), stores->anchoredBookmarks()};
         study::LernitDetailPresenters presenters;
-        presenters.noteEditor = app::makeStudyNoteEditorFactory();
+        presenters.noteEditor = app::makeStudyNoteEditorFactory(stores->settings());
         presenters.presentAccount = presentAccount;
         presenters.askAIPanel = app::askAIPanelFactory();
         return new study::LernitDetailView(environment, request.lernit, request.backButtonLabel, context,

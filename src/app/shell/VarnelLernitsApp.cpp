@@ -13,8 +13,7 @@
 namespace app {
 
 VarnelLernitsApp::VarnelLernitsApp(QObject *parent)
-    : QObject(parent), m_desktop(new ui::DesktopColorScheme(ui::DesktopColorScheme::PortalAccess::Query, this)),
-      m_appearance(new ui::AppearanceController(m_desktop, this))
+    : QObject(parent), m_desktop(new ui::DesktopColorScheme(ui::DesktopColorScheme::PortalAccess::Query, this))
 {
     ui::ensureAppResources();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/VarnelMark.svg")));
@@ -26,12 +25,17 @@ VarnelLernitsApp::~VarnelLernitsApp()
     // Windows read the stores: they go first.
     for (const QPointer<MainWindow> &window : std::as_const(m_windows))
         delete window.data();
+    // It follows the settings the stores own.
+    delete m_appearance;
 }
 
 AppStores &VarnelLernitsApp::stores()
 {
-    if (!m_stores)
+    if (!m_stores) {
         m_stores = std::make_unique<AppStores>();
+        // Before any window opens: every window starts in the stored appearance.
+        m_appearance = new ui::AppearanceController(m_desktop, &m_stores->settings(), this);
+    }
     return *m_stores;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// VarnelLernitsApp: the app itself. It applies the stored appearance to every window (following
-// the desktop's colour scheme for "system"), builds the store bundle once, on first use, and opens
-// windows on it. Every window uses the same stores.
+// VarnelLernitsApp: the app itself. It builds the store bundle once, on first use, applies the
+// appearance stored in the bundle's settings to every window from then on (following the
+// desktop's colour scheme for "system"), and opens windows on it. Every window uses the same
+// stores.
 //
 // Thread: GUI thread. Ownership: a QObject owning the stores and its windows' appearance control;
 // windows delete themselves when closed, and those still open go when the app object does.
@@ -38,7 +39,7 @@ public:
 
 private:
     ui::DesktopColorScheme *m_desktop;
-    ui::AppearanceController *m_appearance;
+    ui::AppearanceController *m_appearance = nullptr;
     std::unique_ptr<AppStores> m_stores;
     QList<QPointer<MainWindow>> m_windows;
 };

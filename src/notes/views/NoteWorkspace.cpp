@@ -44,10 +44,11 @@ QWidget *segmentedPicker(const QString &name, const QString &objectName, const Q
 
 } // namespace
 
-NoteWorkspace::NoteWorkspace(NoteTextPane *textPane, HandwritingPane *inkPane, QWidget *parent)
+NoteWorkspace::NoteWorkspace(
+    NoteTextPane *textPane, HandwritingPane *inkPane, ui::AppSettings *settings, QWidget *parent)
     : QWidget(parent), m_text(textPane), m_ink(inkPane), m_deskControls(new QWidget(this)),
       m_layoutGroup(new QButtonGroup(this)), m_splitMenu(new QMenu(this)), m_modeGroup(new QButtonGroup(this)),
-      m_handle(new SplitHandle(this))
+      m_handle(new SplitHandle(settings, this))
 {
     m_text->setParent(this);
     m_ink->setParent(this);
@@ -90,7 +91,7 @@ NoteWorkspace::NoteWorkspace(NoteTextPane *textPane, HandwritingPane *inkPane, Q
         tr("Note mode"), QStringLiteral("study-note-mode-picker"), modeTitles, modeSymbols, m_modeGroup, this);
     connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int id) { setMode(NoteMode(id)); });
 
-    connect(&ui::AppSettings::shared(), &ui::AppSettings::changed, this, [this](const QString &key) {
+    connect(settings, &ui::AppSettings::changed, this, [this](const QString &key) {
         if (key == split::splitFractionKey)
             relayout();
     });
@@ -122,7 +123,7 @@ void NoteWorkspace::setDeskLayout(DeskLayout layout)
 
 void NoteWorkspace::refreshSplitMenu()
 {
-    const double stored = SplitHandle::storedFraction();
+    const double stored = m_handle->storedFraction();
     m_splitButton->setText(split::splitSummary(stored));
     m_splitButton->setAccessibleDescription(split::splitAccessibilityValue(stored) + QStringLiteral(". ")
         + tr("Choose how much space is used by text and handwriting"));
@@ -131,7 +132,7 @@ void NoteWorkspace::refreshSplitMenu()
         QAction *action = m_splitMenu->addAction(split::splitWidthLabel(width));
         action->setCheckable(true);
         action->setChecked(split::presetMatches(width, stored));
-        connect(action, &QAction::triggered, this, [width] { SplitHandle::storeFraction(split::rawValue(width)); });
+        connect(action, &QAction::triggered, this, [this, width] { m_handle->storeFraction(split::rawValue(width)); });
     }
 }
 
@@ -159,7 +160,7 @@ void NoteWorkspace::relayout()
     const QRect panes(0, top, area.width(), std::max(0, area.height() - top));
     bool showText = false, showInk = false, showHandle = false;
     if (m_desk && m_layout == DeskLayout::Split) {
-        const split::PaneWidths widths = split::paneWidths(SplitHandle::storedFraction(), panes.width());
+        const split::PaneWidths widths = split::paneWidths(m_handle->storedFraction(), panes.width());
         const int text = int(std::round(widths.text));
         const int handle = int(split::handleWidth);
         m_text->setGeometry(panes.x(), panes.y(), text, panes.height());

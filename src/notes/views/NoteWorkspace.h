@@ -6,7 +6,8 @@
 // the "Note mode" picker chooses the one pane shown; below 260 points of height the picker goes.
 // The panes are the editor's: switching layouts keeps their content.
 //
-// Thread: GUI thread. Reads and follows the split setting of the app settings.
+// Thread: GUI thread. Reads and follows the split setting of the app settings, which are not owned
+// and must outlive the workspace.
 
 #include "notes/NoteSplit.h"
 
@@ -14,6 +15,10 @@
 
 class QButtonGroup;
 class QMenu;
+
+namespace ui {
+class AppSettings;
+}
 
 namespace notes {
 
@@ -26,7 +31,8 @@ class NoteWorkspace : public QWidget
 {
     Q_OBJECT
 public:
-    NoteWorkspace(NoteTextPane *textPane, HandwritingPane *inkPane, QWidget *parent = nullptr);
+    NoteWorkspace(
+        NoteTextPane *textPane, HandwritingPane *inkPane, ui::AppSettings *settings, QWidget *parent = nullptr);
 
     void setArrangement(bool desk, bool compactHeight, bool veryCompactHeight);
     bool usesDesk() const { return m_desk; }

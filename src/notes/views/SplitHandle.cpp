@@ -23,7 +23,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
-            return split::splitAccessibilityValue(SplitHandle::storedFraction());
+            return split::splitAccessibilityValue(handle()->storedFraction());
         return QAccessibleWidget::text(kind);
     }
     QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
@@ -34,12 +34,16 @@ public:
     }
     void doAction(const QString &name) override
     {
+        SplitHandle *divider = handle();
         if (name == increaseAction())
-            SplitHandle::storeFraction(split::adjustedFraction(SplitHandle::storedFraction(), SplitStep::Increment));
+            divider->storeFraction(split::adjustedFraction(divider->storedFraction(), SplitStep::Increment));
         else if (name == decreaseAction())
-            SplitHandle::storeFraction(split::adjustedFraction(SplitHandle::storedFraction(), SplitStep::Decrement));
+            divider->storeFraction(split::adjustedFraction(divider->storedFraction(), SplitStep::Decrement));
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    SplitHandle *handle() const { return static_cast<SplitHandle *>(widget()); }
 };
 
 QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
@@ -51,7 +55,7 @@ QAccessibleInterface *accessibleFactory(const QString &className, QObject *objec
 
 } // namespace splithandledetail
 
-SplitHandle::SplitHandle(QWidget *parent) : QWidget(parent)
+SplitHandle::SplitHandle(ui::AppSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings)
 {
     static const bool installed = [] {
         QAccessible::installFactory(&splithandledetail::accessibleFactory);
@@ -66,20 +70,20 @@ SplitHandle::SplitHandle(QWidget *parent) : QWidget(parent)
     setCursor(Qt::SplitHCursor);
     setFixedWidth(int(split::handleWidth));
     m_even = split::isEven(split::effectiveFraction(storedFraction()));
-    connect(&ui::AppSettings::shared(), &ui::AppSettings::changed, this, [this](const QString &key) {
+    connect(m_settings, &ui::AppSettings::changed, this, [this](const QString &key) {
         if (key == split::splitFractionKey)
             settingChanged();
     });
 }
 
-double SplitHandle::storedFraction()
+double SplitHandle::storedFraction() const
 {
-    return split::storedFraction(ui::AppSettings::shared().value(split::splitFractionKey));
+    return split::storedFraction(m_settings->value(split::splitFractionKey));
 }
 
 void SplitHandle::storeFraction(double fraction)
 {
-    ui::AppSettings::shared().setValue(split::splitFractionKey, fraction);
+    m_settings->setValue(split::splitFractionKey, fraction);
 }
 
 void SplitHandle::settingChanged()

@@ -6,10 +6,15 @@
 // split; the arrow keys step it (Right or Up widens the text pane, Left or Down narrows it). The
 // share is the learner's setting "studyNoteTextSplitFraction" in the app's settings.
 //
-// Thread: GUI thread. Signals: evenChanged when the effective split enters or leaves the middle
-// (the cue that stands in for a selection haptic); resizingChanged when a drag starts or ends.
+// Thread: GUI thread. Ownership: the settings are not owned and must outlive the handle. Signals:
+// evenChanged when the effective split enters or leaves the middle (the cue that stands in for a
+// selection haptic); resizingChanged when a drag starts or ends.
 
 #include <QWidget>
+
+namespace ui {
+class AppSettings;
+}
 
 namespace notes {
 
@@ -17,7 +22,7 @@ class SplitHandle : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SplitHandle(QWidget *parent = nullptr);
+    explicit SplitHandle(ui::AppSettings *settings, QWidget *parent = nullptr);
 
     bool isResizing() const { return m_resizing; }
     // Where the desk the handle divides lies in the handle's parent: its leading edge and width
@@ -28,8 +33,8 @@ public:
         m_deskWidth = width;
     }
 
-    static double storedFraction();
-    static void storeFraction(double fraction);
+    double storedFraction() const;
+    void storeFraction(double fraction);
 
 signals:
     void resizingChanged(bool resizing);
@@ -48,6 +53,7 @@ private:
     void setResizing(bool resizing);
     void settingChanged();
 
+    ui::AppSettings *m_settings;
     qreal m_deskLeft = 0;
     qreal m_deskWidth = 0;
     bool m_resizing = false;

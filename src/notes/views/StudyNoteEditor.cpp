@@ -46,7 +46,7 @@ QString canonical(const QString &text)
 
 } // namespace
 
-StudyNoteEditor::StudyNoteEditor(study::StudyNoteEditorRequest request, QWidget *parent)
+StudyNoteEditor::StudyNoteEditor(study::StudyNoteEditorRequest request, ui::AppSettings *settings, QWidget *parent)
     : QWidget(parent), m_lernit(std::move(request.lernit)), m_onSave(std::move(request.onSave)),
       m_initialBodyText(request.initialBodyText), m_bodyText(request.initialBodyText)
 {
@@ -68,7 +68,7 @@ StudyNoteEditor::StudyNoteEditor(study::StudyNoteEditorRequest request, QWidget 
     m_textPane = new NoteTextPane(m_bodyText, m_lernit.displayTitle(), this);
     m_inkPane = new HandwritingPane(this);
     m_inkPane->setDrawing(m_drawing, m_unreadable.has_value());
-    m_workspace = new NoteWorkspace(m_textPane, m_inkPane, this);
+    m_workspace = new NoteWorkspace(m_textPane, m_inkPane, settings, this);
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("study-note-bottom-bar"));

@@ -13,7 +13,8 @@
 // unchanged unless the learner clears it.
 //
 // Thread: GUI thread. Ownership: a parentless window; the caller shows it, and it deletes itself
-// when closed when WA_DeleteOnClose is set (the app's factory sets it). Signals: dismissed once,
+// when closed when WA_DeleteOnClose is set (the app's factory sets it). The app settings (where
+// the split of the panes is kept) are not owned and must outlive the editor. Signals: dismissed once,
 // when it closes by Save, Cancel or Discard.
 
 #include "notes/NoteDrawing.h"
@@ -29,6 +30,7 @@ class QMessageBox;
 class QPushButton;
 
 namespace ui {
+class AppSettings;
 class ClampedText;
 class RoundedSurface;
 class ShareSheet;
@@ -45,7 +47,7 @@ class StudyNoteEditor : public QWidget
 {
     Q_OBJECT
 public:
-    explicit StudyNoteEditor(study::StudyNoteEditorRequest request, QWidget *parent = nullptr);
+    StudyNoteEditor(study::StudyNoteEditorRequest request, ui::AppSettings *settings, QWidget *parent = nullptr);
     ~StudyNoteEditor() override;
 
     QString bodyText() const { return m_bodyText; }
