@@ -20,6 +20,7 @@
 #include "learning/OfflineLibrary.h"
 #include "screens/DiscoverView.h"
 #include "screens/ListSearch.h"
+#include "ui/CoverImageLoader.h"
 #include "ui/views/VirtualCardGrid.h"
 
 #include <QApplication>
@@ -123,6 +124,8 @@ int benchFirstPaint(const QList<Lernit> &lernits)
         account::AuthenticatedAPIClient(QUrl(QStringLiteral("https://varnel.example/api/v1")), &http),
         std::make_unique<account::VarnelWebAuthenticationSession>(std::make_unique<NoBrowser>()));
 
+    ui::CoverImageLoader covers;
+
     QElapsedTimer timer;
     timer.start();
     qint64 published = -1;
@@ -131,7 +134,7 @@ int benchFirstPaint(const QList<Lernit> &lernits)
         if (published < 0)
             published = timer.nsecsElapsed();
     });
-    screens::DiscoverView view(catalog, courses, offline, session);
+    screens::DiscoverView view(catalog, courses, offline, session, covers);
     struct PaintWatch : QObject
     {
         std::function<void()> onPaint;

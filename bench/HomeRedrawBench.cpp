@@ -21,6 +21,7 @@
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "screens/HomeView.h"
+#include "ui/CoverImageLoader.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -202,7 +203,8 @@ int main(int argc, char **argv)
     discardResult(positions.flush(), "a failed write only leaves the positions pending");
     const learning::LearningPositionKey playing {std::nullopt, lernits.at((positionCount - 1) / 2).id(), video.id};
 
-    screens::HomeView home({catalog, courses, featured, learningStore, positions, downloads, session});
+    ui::CoverImageLoader covers;
+    screens::HomeView home({catalog, courses, featured, learningStore, positions, downloads, session, covers});
     home.resize(1280, 900);
     home.show();
     QElapsedTimer wait;

@@ -27,6 +27,7 @@
 #include "learning/LernitSnapshot.h"
 #include "learning/OfflineLibrary.h"
 #include "ui/AppRouter.h"
+#include "ui/CoverImageLoader.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -157,10 +158,11 @@ int main(int argc, char **argv)
         derive.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
+    ui::CoverImageLoader covers;
     QElapsedTimer first;
     first.start();
     auto *view = new learner::LearningDashboardView(
-        {catalog, offline, store, positions, session, router}, screens::BrowsingPages());
+        {catalog, offline, store, positions, session, router, covers}, screens::BrowsingPages());
     view->resize(1100, 1400);
     view->show();
     settle();

@@ -277,7 +277,8 @@ int main(int argc, char **argv)
     const QList<QSslCertificate> authority = QSslCertificate::fromPath(folder.filePath(QStringLiteral("ca.pem")));
     auto http = std::make_shared<core::HttpClient>();
     http->addTrustedAuthorities(authority);
-    ui::CoverImageLoader::shared().client().addTrustedAuthorities(authority);
+    ui::CoverImageLoader covers;
+    covers.client().addTrustedAuthorities(authority);
     account::AuthenticationStore session(std::make_unique<BenchTokens>(),
         account::VarnelOAuthHTTPClient(
             account::OAuthConfiguration::forSignInHost(host, QStringLiteral("example.varnel.study")), http.get()),
@@ -305,7 +306,7 @@ int main(int argc, char **argv)
     learning::LearningPositionStore positions(folder.filePath(QStringLiteral("data")));
     learning::AnchoredBookmarkStore bookmarks(folder.filePath(QStringLiteral("data")));
     const study::StudyEnvironment environment {
-        catalog, offline, learningStore, session, downloads, positions, bookmarks};
+        catalog, offline, learningStore, session, downloads, positions, bookmarks, covers};
     const catalogue::Lernit *brief = nullptr;
     for (const catalogue::Lernit &lernit : catalog.lernits()) {
         if (lernit.id() == lernitID)

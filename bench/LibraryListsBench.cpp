@@ -23,6 +23,7 @@
 #include "learning/LernitSnapshot.h"
 #include "learning/OfflineLibrary.h"
 #include "ui/AppRouter.h"
+#include "ui/CoverImageLoader.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/VirtualCardGrid.h"
@@ -206,6 +207,7 @@ int main(int argc, char **argv)
         account::AuthenticatedAPIClient(QUrl(QStringLiteral("https://127.0.0.1:9/api/v1")), &http),
         std::make_unique<account::VarnelWebAuthenticationSession>());
     ui::AppRouter router;
+    ui::CoverImageLoader covers;
     std::printf("Library with %d items per section (catalogue %lld, records %lld, places %lld, saved %lld, files "
                 "%lld)\n",
         itemCount, qint64(catalog.lernits().size()), qint64(learningStore.records().size()),
@@ -213,7 +215,7 @@ int main(int argc, char **argv)
         qint64(downloads.records().size()));
 
     auto *view = new learner::LibraryView(
-        {catalog, offline, learningStore, downloads, bookmarks, router, session, positions}, {});
+        {catalog, offline, learningStore, downloads, bookmarks, router, session, positions, covers}, {});
     ui::NavigationStack window(view);
     window.resize(1100, 900);
     window.show();

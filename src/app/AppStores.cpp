@@ -26,6 +26,7 @@
 #include "learning/OfflineLibrary.h"
 #include "ui/AppRouter.h"
 #include "ui/AppSettings.h"
+#include "ui/CoverImageLoader.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -131,6 +132,8 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     m_buildOrder << QStringLiteral("AIServices");
     m_settings = std::make_unique<ui::AppSettings>(locations.settingsFile.value_or(QString()));
     m_buildOrder << QStringLiteral("AppSettings");
+    m_covers = std::make_unique<ui::CoverImageLoader>();
+    m_buildOrder << QStringLiteral("CoverImageLoader");
 }
 
 AppStores::~AppStores() = default;

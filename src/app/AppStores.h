@@ -10,8 +10,8 @@
 // list screen asks for that when it appears.
 //
 // Ownership: owns the stores and the shared HTTP session they use, the AI services (with their
-// transport) and the learner's settings. Nothing else makes these: whoever needs one is handed it
-// from here.
+// transport), the learner's settings and the loader the screens draw covers with. Nothing else
+// makes these: whoever needs one is handed it from here.
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +45,7 @@ class VarnelWebAuthenticationSession;
 namespace ui {
 class AppRouter;
 class AppSettings;
+class CoverImageLoader;
 } // namespace ui
 
 namespace app {
@@ -85,6 +86,8 @@ public:
     ai::AIServices &aiServices() const { return *m_aiServices; }
     // The learner's settings (appearance, the welcome seen, the note split, ...).
     ui::AppSettings &settings() const { return *m_settings; }
+    // Fetches and decodes Lernit and Course covers, with its cache of decoded covers.
+    ui::CoverImageLoader &covers() const { return *m_covers; }
 
     // The web session inside the session store, for the sign-in callback hand-over.
     account::VarnelWebAuthenticationSession &webAuthenticationSession() const { return *m_webSession; }
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<ui::AppRouter> m_router;
     std::unique_ptr<ai::AIServices> m_aiServices;
     std::unique_ptr<ui::AppSettings> m_settings;
+    std::unique_ptr<ui::CoverImageLoader> m_covers;
     account::VarnelWebAuthenticationSession *m_webSession = nullptr;
     QStringList m_buildOrder;
     QString m_learningDirectory;

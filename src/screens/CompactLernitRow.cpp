@@ -16,7 +16,8 @@ namespace screens {
 using ui::NamedColor;
 using ui::VarnelTheme;
 
-CompactLernitRow::CompactLernitRow(const catalogue::Lernit &lernit, std::optional<QString> trailing, QWidget *parent)
+CompactLernitRow::CompactLernitRow(
+    const catalogue::Lernit &lernit, std::optional<QString> trailing, ui::CoverImageLoader &covers, QWidget *parent)
     : ui::ReturnClickButton(parent), m_lernit(lernit)
 {
     setCursor(Qt::PointingHandCursor);
@@ -56,7 +57,7 @@ CompactLernitRow::CompactLernitRow(const catalogue::Lernit &lernit, std::optiona
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 9, 0, 9);
         row->setSpacing(12);
-        auto *cover = new ui::LernitImage(lernit, std::nullopt, 40, 8, 18, this);
+        auto *cover = new ui::LernitImage(lernit, std::nullopt, 40, 8, 18, this, &covers);
         cover->setFixedSize(52, 40);
         row->addWidget(cover, 0, Qt::AlignVCenter);
         row->addLayout(text, 1);

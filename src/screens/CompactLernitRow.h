@@ -6,7 +6,7 @@
 // chevron, with a hairline under it. In accessibility text sizes the cover and chevron go and the
 // trailing text sits under the title. The whole row is the hit area; no action of its own: the
 // screen connects clicked(). setTrailing() changes the trailing text in place.
-// Thread: GUI thread.
+// Thread: GUI thread. The cover loader is not owned and must outlive the row.
 
 #include "catalogue/Lernit.h"
 #include "ui/views/ReturnClickButton.h"
@@ -15,7 +15,8 @@
 
 namespace ui {
 class ClampedText;
-}
+class CoverImageLoader;
+} // namespace ui
 
 namespace screens {
 
@@ -23,7 +24,8 @@ class CompactLernitRow : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
-    CompactLernitRow(const catalogue::Lernit &lernit, std::optional<QString> trailing, QWidget *parent = nullptr);
+    CompactLernitRow(const catalogue::Lernit &lernit, std::optional<QString> trailing, ui::CoverImageLoader &covers,
+        QWidget *parent = nullptr);
 
     const catalogue::Lernit &lernit() const { return m_lernit; }
     std::optional<QString> trailing() const { return m_trailingText; }

@@ -14,14 +14,15 @@ namespace screens {
 using ui::NamedColor;
 using ui::VarnelTheme;
 
-CourseCard::CourseCard(account::AuthenticationStore &store, const catalogue::VarnelCourse &course, QWidget *parent)
+CourseCard::CourseCard(account::AuthenticationStore &store, const catalogue::VarnelCourse &course,
+    ui::CoverImageLoader &covers, QWidget *parent)
     : ui::CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_store(store), m_course(course)
 {
     setObjectName(QStringLiteral("course-card-") + QString::number(course.id()));
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(10);
-    stack->addWidget(new CourseCover(course.imageURL(), this));
+    stack->addWidget(new CourseCover(course.imageURL(), covers, this));
 
     auto *status = new QHBoxLayout;
     status->setSpacing(8);

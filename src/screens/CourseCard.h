@@ -6,7 +6,7 @@
 // follows the session store live. One element for assistive technologies, labelled from its
 // texts; identifier "course-card-<id>". The card has no action of its own: the screen connects
 // clicked().
-// Thread: GUI thread. The store is not owned and must outlive the card.
+// Thread: GUI thread. The store and the cover loader are not owned and must outlive the card.
 
 #include "CourseStanding.h"
 #include "catalogue/VarnelCourse.h"
@@ -20,13 +20,18 @@ namespace account {
 class AuthenticationStore;
 }
 
+namespace ui {
+class CoverImageLoader;
+}
+
 namespace screens {
 
 class CourseCard : public ui::CardButton
 {
     Q_OBJECT
 public:
-    CourseCard(account::AuthenticationStore &store, const catalogue::VarnelCourse &course, QWidget *parent = nullptr);
+    CourseCard(account::AuthenticationStore &store, const catalogue::VarnelCourse &course, ui::CoverImageLoader &covers,
+        QWidget *parent = nullptr);
 
     static constexpr int minimumCardHeight = 285;
 

@@ -10,8 +10,8 @@
 
 namespace screens {
 
-CourseCover::CourseCover(std::optional<QUrl> imageURL, QWidget *parent)
-    : QWidget(parent), m_imageURL(std::move(imageURL))
+CourseCover::CourseCover(std::optional<QUrl> imageURL, ui::CoverImageLoader &loader, QWidget *parent)
+    : QWidget(parent), m_imageURL(std::move(imageURL)), m_loader(&loader)
 {
     setFixedHeight(coverHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -28,13 +28,13 @@ void CourseCover::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_imageURL || !m_image.isNull() || m_fetching || m_failed)
         return;
-    if (!ui::CoverImageLoader::isFetchable(*m_imageURL)) {
+    if (!ui::CoverImageLoader::isFetchable(*m_imageURL) || !m_loader) {
         m_failed = true;
         return;
     }
     m_fetching = true;
     m_cancel = core::DetachedTasks::instance().quitToken().child();
-    core::startDetached(fetch(QPointer<CourseCover>(this), *m_imageURL, m_cancel));
+    core::startDetached(fetch(QPointer<CourseCover>(this), m_loader, *m_imageURL, m_cancel));
 }
 
 void CourseCover::hideEvent(QHideEvent *event)
@@ -44,7 +44,8 @@ void CourseCover::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
-QCoro::Task<> CourseCover::fetch(QPointer<CourseCover> self, QUrl url, core::CancelToken cancel)
+QCoro::Task<> CourseCover::fetch(
+    QPointer<CourseCover> self, QPointer<ui::CoverImageLoader> loader, QUrl url, core::CancelToken cancel)
 {
     QSize box;
     if (self) {
@@ -52,8 +53,9 @@ QCoro::Task<> CourseCover::fetch(QPointer<CourseCover> self, QUrl url, core::Can
         box = QSize(qCeil(std::max(self->width(), 320) * ratio), qCeil(coverHeight * ratio));
     }
     // Decoded to cover the box in device pixels (it is shown cropped to it).
-    const QImage image
-        = co_await ui::CoverImageLoader::shared().loadRemote(url, box, Qt::KeepAspectRatioByExpanding, cancel);
+    if (!loader)
+        co_return;
+    const QImage image = co_await loader->loadRemote(url, box, Qt::KeepAspectRatioByExpanding, cancel);
     if (!self || cancel.isCancelled())
         co_return;
     self->m_fetching = false;

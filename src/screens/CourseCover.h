@@ -7,7 +7,7 @@
 //
 // The image is fetched (https only) and decoded off the GUI thread by CoverImageLoader when the
 // cover is shown; hiding it cancels the fetch.
-// Thread: GUI thread.
+// Thread: GUI thread. The loader is not owned and must outlive the cover.
 
 #include "core/CancelToken.h"
 
@@ -19,13 +19,17 @@
 
 #include <optional>
 
+namespace ui {
+class CoverImageLoader;
+}
+
 namespace screens {
 
 class CourseCover : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CourseCover(std::optional<QUrl> imageURL, QWidget *parent = nullptr);
+    CourseCover(std::optional<QUrl> imageURL, ui::CoverImageLoader &loader, QWidget *parent = nullptr);
     ~CourseCover() override;
 
     static constexpr int coverHeight = 150;
@@ -43,9 +47,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    static QCoro::Task<> fetch(QPointer<CourseCover> self, QUrl url, core::CancelToken cancel);
+    static QCoro::Task<> fetch(
+        QPointer<CourseCover> self, QPointer<ui::CoverImageLoader> loader, QUrl url, core::CancelToken cancel);
 
     std::optional<QUrl> m_imageURL;
+    QPointer<ui::CoverImageLoader> m_loader;
     QImage m_image;
     bool m_fetching = false;
     bool m_failed = false;

@@ -49,9 +49,9 @@ catalogue::VarnelCourse tallestCourse()
 } // namespace
 
 CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStore &catalog,
-    account::AuthenticationStore &authentication, BrowsingPages pages, QWidget *parent)
+    account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, BrowsingPages pages, QWidget *parent)
     : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_courses(courses), m_catalog(catalog),
-      m_authentication(authentication), m_pages(std::move(pages))
+      m_authentication(authentication), m_covers(covers), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("courses-view"));
     auto *layout = new QVBoxLayout(this);
@@ -179,7 +179,7 @@ void CoursesView::refilter()
         if (index < 0 || index >= m_filtered.size())
             return nullptr;
         const catalogue::VarnelCourse course = m_filtered.at(index);
-        auto *card = new CourseCard(m_authentication, course, parent);
+        auto *card = new CourseCard(m_authentication, course, m_covers, parent);
         connect(card, &QAbstractButton::clicked, this, [this, course] { openCourse(course); });
         return card;
     });
@@ -189,7 +189,7 @@ void CoursesView::refilter()
 int CoursesView::cardRowHeight(int columnWidth) const
 {
     static const catalogue::VarnelCourse tallest = tallestCourse();
-    const CourseCard prototype(m_authentication, tallest);
+    const CourseCard prototype(m_authentication, tallest, m_covers);
     return prototype.heightForWidth(columnWidth);
 }
 

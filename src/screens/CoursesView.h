@@ -16,7 +16,7 @@
 // Identifiers: "courses-view", "courses-search-field", "varnel-account-button",
 // "courses-count" / "courses-count-loading", "courses-notice", "loading-cards", "courses-grid",
 // "course-card-<id>", "courses-no-results", "courses-unavailable", "courses-refresh-button".
-// Thread: GUI thread. The stores are not owned and must outlive the screen.
+// Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
 #include "BrowsingPages.h"
 #include "ui/views/RoundedSurface.h"
@@ -40,6 +40,7 @@ class CourseStore;
 } // namespace catalogue
 namespace ui {
 class ClampedText;
+class CoverImageLoader;
 class ContentUnavailableView;
 class LoadingCardsView;
 class PageBar;
@@ -65,7 +66,8 @@ public:
     };
 
     CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStore &catalog,
-        account::AuthenticationStore &authentication, BrowsingPages pages = {}, QWidget *parent = nullptr);
+        account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, BrowsingPages pages = {},
+        QWidget *parent = nullptr);
     ~CoursesView() override;
 
     ContentState contentState() const { return m_state; }
@@ -95,6 +97,7 @@ private:
     catalogue::CourseStore &m_courses;
     catalogue::CatalogStore &m_catalog;
     account::AuthenticationStore &m_authentication;
+    ui::CoverImageLoader &m_covers;
     BrowsingPages m_pages;
     // Cancelled when the screen goes or the application quits.
     core::CancelToken m_lifetime = core::DetachedTasks::instance().quitToken().child();

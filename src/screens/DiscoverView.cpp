@@ -47,10 +47,10 @@ constexpr int kMaximumColumn = 460;
 } // namespace
 
 DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseStore &courses,
-    learning::OfflineLibrary &offline, account::AuthenticationStore &authentication, BrowsingPages pages,
-    QWidget *parent)
+    learning::OfflineLibrary &offline, account::AuthenticationStore &authentication, ui::CoverImageLoader &covers,
+    BrowsingPages pages, QWidget *parent)
     : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_catalog(catalog), m_courses(courses), m_offline(offline),
-      m_authentication(authentication), m_pages(std::move(pages)),
+      m_authentication(authentication), m_covers(covers), m_pages(std::move(pages)),
       m_now([] { return QDateTime::currentDateTimeUtc(); }), m_search(new SearchDebouncer(this))
 {
     setObjectName(QStringLiteral("discover-view"));
@@ -279,7 +279,7 @@ QWidget *DiscoverView::makeCard(qsizetype index, QWidget *parent)
     if (m_offline.coverIDs().contains(lernit.id()))
         cover = m_offline.coverURL(lernit.id());
     const ui::SavedOnDevice saved = m_offline.isSaved(lernit.id()) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
-    auto *card = new ui::LernitCard(lernit, cover, saved, parent);
+    auto *card = new ui::LernitCard(lernit, cover, saved, ui::currentDynamicTypeSize(), parent, &m_covers);
     connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
     return card;
 }
@@ -400,7 +400,7 @@ void DiscoverView::openLernit(const catalogue::Lernit &lernit)
 void DiscoverView::openCourses()
 {
     if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-        stack->push(new CoursesView(m_courses, m_catalog, m_authentication, m_pages));
+        stack->push(new CoursesView(m_courses, m_catalog, m_authentication, m_covers, m_pages));
 }
 
 void DiscoverView::refreshNow()

@@ -22,7 +22,7 @@
 // "explore-courses-link", "catalog-count" / "catalog-count-loading", "catalog-status",
 // "catalog-notice", "loading-cards", "catalog-grid", "lernit-card-<id>", "catalog-no-results",
 // "catalog-unavailable", "catalog-retry-button", "catalog-refresh-button", "ipad-sidebar-toggle".
-// Thread: GUI thread. The stores are not owned and must outlive the screen.
+// Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
 #include "BrowsingPages.h"
 #include "ui/views/RoundedSurface.h"
@@ -54,6 +54,7 @@ namespace ui {
 class BuiltByCredit;
 class ClampedText;
 class ContentUnavailableView;
+class CoverImageLoader;
 class LoadingCardsView;
 class ScreenScrollArea;
 class SearchField;
@@ -82,7 +83,8 @@ public:
     };
 
     DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseStore &courses, learning::OfflineLibrary &offline,
-        account::AuthenticationStore &authentication, BrowsingPages pages = {}, QWidget *parent = nullptr);
+        account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, BrowsingPages pages = {},
+        QWidget *parent = nullptr);
     ~DiscoverView() override;
 
     ContentState contentState() const { return m_state; }
@@ -127,6 +129,7 @@ private:
     catalogue::CourseStore &m_courses;
     learning::OfflineLibrary &m_offline;
     account::AuthenticationStore &m_authentication;
+    ui::CoverImageLoader &m_covers;
     BrowsingPages m_pages;
     std::function<QDateTime()> m_now;
     // Cancelled when the screen goes or the application quits.

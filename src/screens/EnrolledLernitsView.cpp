@@ -29,9 +29,9 @@ using ui::NamedColor;
 using ui::VarnelTheme;
 
 EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentication, catalogue::CatalogStore &catalog,
-    BrowsingPages pages, QWidget *parent)
+    ui::CoverImageLoader &covers, BrowsingPages pages, QWidget *parent)
     : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_authentication(authentication), m_catalog(catalog),
-      m_pages(std::move(pages))
+      m_covers(covers), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("enrolled-lernits-view"));
     auto *layout = new QVBoxLayout(this);
@@ -184,7 +184,7 @@ void EnrolledLernitsView::takeLernits()
     qDeleteAll(m_rows);
     m_rows.clear();
     for (const catalogue::Lernit &lernit : std::as_const(m_listed)) {
-        auto *row = new CompactLernitRow(lernit, std::nullopt, m_rowsBox);
+        auto *row = new CompactLernitRow(lernit, std::nullopt, m_covers, m_rowsBox);
         row->setObjectName(QStringLiteral("enrolled-lernit-") + QString::number(lernit.id()));
         connect(row, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
         m_rowsLayout->addWidget(row);

@@ -21,7 +21,7 @@
 // "enrolled-refresh", "enrolled-heading", "enrolled-refreshing", "enrolled-empty",
 // "enrolled-no-results", "enrolled-sign-in", "enrolled-sign-in-button", "enrolled-error",
 // "enrolled-retry-button".
-// Thread: GUI thread. The stores are not owned and must outlive the screen.
+// Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
 #include "BrowsingPages.h"
 #include "catalogue/Lernit.h"
@@ -44,6 +44,7 @@ class CatalogStore;
 }
 namespace ui {
 class ClampedText;
+class CoverImageLoader;
 class ContentUnavailableView;
 class PageBar;
 class ScreenScrollArea;
@@ -60,7 +61,7 @@ class EnrolledLernitsView : public ui::RoundedSurface
     Q_OBJECT
 public:
     EnrolledLernitsView(account::AuthenticationStore &authentication, catalogue::CatalogStore &catalog,
-        BrowsingPages pages = {}, QWidget *parent = nullptr);
+        ui::CoverImageLoader &covers, BrowsingPages pages = {}, QWidget *parent = nullptr);
     ~EnrolledLernitsView() override;
 
     const QList<catalogue::Lernit> &listedLernits() const { return m_listed; }
@@ -85,6 +86,7 @@ private:
 
     account::AuthenticationStore &m_authentication;
     catalogue::CatalogStore &m_catalog;
+    ui::CoverImageLoader &m_covers;
     BrowsingPages m_pages;
     core::CancelToken m_lifetime;
 

@@ -14,7 +14,8 @@ namespace screens {
 using ui::NamedColor;
 using ui::VarnelTheme;
 
-FeaturedCourseCard::FeaturedCourseCard(const catalogue::VarnelCourse &course, FeaturedLayout layout, QWidget *parent)
+FeaturedCourseCard::FeaturedCourseCard(
+    const catalogue::VarnelCourse &course, FeaturedLayout layout, ui::CoverImageLoader &covers, QWidget *parent)
     : ui::CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_course(course)
 {
     setObjectName(QStringLiteral("home-featured-course-") + QString::number(course.id()));
@@ -22,7 +23,7 @@ FeaturedCourseCard::FeaturedCourseCard(const catalogue::VarnelCourse &course, Fe
     stack->setContentsMargins(10, 10, 10, 10);
     stack->setSpacing(8);
     const bool row = layout == FeaturedLayout::Row;
-    auto *cover = new CourseCover(course.imageURL(), this);
+    auto *cover = new CourseCover(course.imageURL(), covers, this);
     cover->setFixedHeight(row ? 104 : 150);
     stack->addWidget(cover);
     QFont badgeFont = VarnelTheme::font(12, QFont::Bold);

@@ -23,7 +23,8 @@ ui::ClampedText *makeFeaturedTitle(const QString &text, FeaturedLayout layout, Q
     return title;
 }
 
-FeaturedLernitCard::FeaturedLernitCard(const catalogue::Lernit &lernit, FeaturedLayout layout, QWidget *parent)
+FeaturedLernitCard::FeaturedLernitCard(
+    const catalogue::Lernit &lernit, FeaturedLayout layout, ui::CoverImageLoader &covers, QWidget *parent)
     : ui::CardButton(NamedColor::VSurface, 18, NamedColor::VControlBorder, parent), m_lernit(lernit)
 {
     setObjectName(QStringLiteral("home-featured-lernit-") + QString::number(lernit.id()));
@@ -31,7 +32,7 @@ FeaturedLernitCard::FeaturedLernitCard(const catalogue::Lernit &lernit, Featured
     stack->setContentsMargins(10, 10, 10, 10);
     stack->setSpacing(8);
     const bool row = layout == FeaturedLayout::Row;
-    stack->addWidget(new ui::LernitImage(lernit, std::nullopt, row ? 104 : 150, 12, 22, this));
+    stack->addWidget(new ui::LernitImage(lernit, std::nullopt, row ? 104 : 150, 12, 22, this, &covers));
     stack->addWidget(makeFeaturedTitle(lernit.displayTitle(), layout, this));
     // A line of one space keeps the height without an instructor.
     auto *instructor = ui::makeText(lernit.hasInstructorName() ? lernit.instructorDisplayName() : QStringLiteral(" "),

@@ -6,14 +6,15 @@
 // stacked (accessibility text sizes) it takes the full width with a taller cover. One element for
 // assistive technologies: "<title>, by <instructor>", hint "Opens Lernit details"; identifier
 // "home-featured-lernit-<id>". No action of its own: the screen connects clicked().
-// Thread: GUI thread.
+// Thread: GUI thread. The cover loader is not owned and must outlive the card.
 
 #include "catalogue/Lernit.h"
 #include "ui/views/CardButton.h"
 
 namespace ui {
 class ClampedText;
-}
+class CoverImageLoader;
+} // namespace ui
 
 namespace screens {
 
@@ -32,7 +33,8 @@ class FeaturedLernitCard : public ui::CardButton
 public:
     static constexpr int rowCardWidth = 236;
 
-    FeaturedLernitCard(const catalogue::Lernit &lernit, FeaturedLayout layout, QWidget *parent = nullptr);
+    FeaturedLernitCard(const catalogue::Lernit &lernit, FeaturedLayout layout, ui::CoverImageLoader &covers,
+        QWidget *parent = nullptr);
 
     const catalogue::Lernit &lernit() const { return m_lernit; }
 

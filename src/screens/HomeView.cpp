@@ -298,7 +298,7 @@ void HomeView::takeEnrolments()
 
 CompactLernitRow *HomeView::makeLernitRow(const catalogue::Lernit &lernit, QWidget *parent)
 {
-    auto *row = new CompactLernitRow(lernit, progressText(lernit.id()), parent);
+    auto *row = new CompactLernitRow(lernit, progressText(lernit.id()), m_stores.covers, parent);
     connect(row, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
     m_progressRows.append(row);
     return row;
@@ -517,7 +517,7 @@ void HomeView::rebuildFeatured()
     if (!featured.lernits().isEmpty()) {
         QList<QWidget *> cards;
         for (const catalogue::Lernit &lernit : featured.lernits()) {
-            auto *card = new FeaturedLernitCard(lernit, layout, block);
+            auto *card = new FeaturedLernitCard(lernit, layout, m_stores.covers, block);
             connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
             cards.append(card);
         }
@@ -526,7 +526,7 @@ void HomeView::rebuildFeatured()
     if (!featured.courses().isEmpty()) {
         QList<QWidget *> cards;
         for (const catalogue::VarnelCourse &course : featured.courses()) {
-            auto *card = new FeaturedCourseCard(course, layout, block);
+            auto *card = new FeaturedCourseCard(course, layout, m_stores.covers, block);
             connect(card, &QAbstractButton::clicked, this, [this, course] { openCourse(course); });
             cards.append(card);
         }
@@ -569,7 +569,7 @@ void HomeView::openCourse(const catalogue::VarnelCourse &course)
 void HomeView::openEnrolledList()
 {
     if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-        stack->push(new EnrolledLernitsView(m_stores.authentication, m_stores.catalog, m_pages));
+        stack->push(new EnrolledLernitsView(m_stores.authentication, m_stores.catalog, m_stores.covers, m_pages));
 }
 
 void HomeView::scrollToTop()

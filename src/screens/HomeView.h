@@ -25,7 +25,7 @@
 //
 // Each appearance runs the start-up chain (catalogue, courses, featured, each not forced, then the
 // session restore); destroying the page cancels it.
-// Thread: GUI thread. The stores are not owned and must outlive the page.
+// Thread: GUI thread. The stores and the cover loader are not owned and must outlive the page.
 
 #include "BrowsingPages.h"
 #include "core/CancelToken.h"
@@ -58,6 +58,7 @@ class LearningStore;
 } // namespace learning
 namespace ui {
 class ClampedText;
+class CoverImageLoader;
 class ScreenScrollArea;
 class SymbolButton;
 }
@@ -81,6 +82,7 @@ public:
         learning::LearningPositionStore &positions;
         learning::ComponentDownloadStore &downloads;
         account::AuthenticationStore &authentication;
+        ui::CoverImageLoader &covers;
     };
 
     explicit HomeView(Stores stores, BrowsingPages pages = {}, QWidget *parent = nullptr);

@@ -4,7 +4,6 @@
 #include "core/OffThread.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -17,18 +16,6 @@ CoverImageLoader::CoverImageLoader(QObject *parent)
 { }
 
 CoverImageLoader::~CoverImageLoader() = default;
-
-CoverImageLoader &CoverImageLoader::shared()
-{
-    static QPointer<CoverImageLoader> instance;
-    if (!instance) {
-        instance = new CoverImageLoader(QCoreApplication::instance());
-        // Gone while the application still stands: its HTTP client must not outlive the TLS backend,
-        // which the application object's own teardown unloads before it deletes its children.
-        qAddPostRoutine([] { delete instance.data(); });
-    }
-    return *instance;
-}
 
 core::HttpClient &CoverImageLoader::client()
 {

@@ -13,8 +13,10 @@
 // again does not fetch or decode their covers again.
 //
 // Thread: GUI thread (the coroutines resume there). Ownership: a QObject owning its HTTP client;
-// shared() lives until the application object is destroyed. Cancellation: the token aborts a
-// fetch; the result is then a null image.
+// the app's store bundle owns the one of a run and the screens are handed it. It must be gone
+// while the application object still stands: its HTTP client must not outlive the TLS backend,
+// which the application object's own teardown unloads. Cancellation: the token aborts a fetch;
+// the result is then a null image.
 
 #include "core/CancelToken.h"
 
@@ -43,8 +45,6 @@ class CoverImageLoader : public QObject
 public:
     explicit CoverImageLoader(QObject *parent = nullptr);
     ~CoverImageLoader() override;
-
-    static CoverImageLoader &shared();
 
     core::HttpClient &client();
 

@@ -138,7 +138,7 @@ TEST_F(ShellTest, StoresAreBuiltOnceInTheirOrder)
             QStringLiteral("AuthenticatedAPIClient"), QStringLiteral("VarnelWebAuthenticationSession"),
             QStringLiteral("AuthenticationStore"), QStringLiteral("LearningPositionStore"),
             QStringLiteral("AnchoredBookmarkStore"), QStringLiteral("AppRouter"), QStringLiteral("AIServices"),
-            QStringLiteral("AppSettings")}));
+            QStringLiteral("AppSettings"), QStringLiteral("CoverImageLoader")}));
     EXPECT_EQ(stores->router().tab(), Tab::Home);
     EXPECT_EQ(stores->router().pendingLibrarySection(), std::nullopt);
     EXPECT_EQ(stores->authentication().phase(), account::AuthenticationStore::Phase::restoring);

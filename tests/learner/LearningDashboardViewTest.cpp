@@ -41,7 +41,7 @@ protected:
     LearningDashboardView *makeView(QSize size = QSize(1100, 1400))
     {
         auto *view = new LearningDashboardView(
-            {*catalog, *offline, *learningStore, *positions, authentication(), router}, pages());
+            {*catalog, *offline, *learningStore, *positions, authentication(), router, covers}, pages());
         // Showing starts the walk that refreshes the records' copies; it may end while the window
         // is shown, so the spy is there before.
         walked = std::make_unique<QSignalSpy>(view, &LearningDashboardView::snapshotsRefreshed);

@@ -82,7 +82,7 @@ protected:
     LibraryView *makeView(QSize size = QSize(1100, 900))
     {
         auto *view = new LibraryView(
-            {*catalog, *offline, *learningStore, *downloads, *bookmarks, router, authentication(), *positions},
+            {*catalog, *offline, *learningStore, *downloads, *bookmarks, router, authentication(), *positions, covers},
             presenters());
         // The walk that brings the records' copies up to date redraws the lists when it ends:
         // the test starts after it.

@@ -65,7 +65,7 @@ protected:
             catalogue::LernitCache(catalogue::LernitCache::defaultFreshnessInterval, folder.path()));
         courses = std::make_unique<catalogue::CourseStore>(test::clientFor(server));
         offline = std::make_unique<learning::OfflineLibrary>(&http, folder.path() + QStringLiteral("/offline"));
-        ui::CoverImageLoader::shared().client().addTrustedAuthorities(server.authorities());
+        covers.client().addTrustedAuthorities(server.authorities());
     }
 
     screens::BrowsingPages pages()
@@ -122,6 +122,7 @@ protected:
     std::unique_ptr<catalogue::CourseStore> courses;
     std::unique_ptr<learning::OfflineLibrary> offline;
     std::shared_ptr<OpenedPages> opened = std::make_shared<OpenedPages>();
+    ui::CoverImageLoader covers;
     std::unique_ptr<ui::NavigationStack> window;
 };
 

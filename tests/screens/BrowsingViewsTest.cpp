@@ -50,7 +50,7 @@ class ExploreTest : public BrowsingFixture
 protected:
     DiscoverView *openExplore(QSize size = {1200, 900})
     {
-        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, pages());
+        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, pages());
         inWindow(view, size);
         return view;
     }
@@ -239,7 +239,7 @@ TEST_F(ExploreTest, AccountButtonFollowsThePhaseAndTheCoursesLinkPushesTheList)
     EXPECT_TRUE(visibleIn(find<QWidget>(courses, QStringLiteral("courses-back-button"))));
 
     apptest::SessionFixture signedIn(apptest::Session::SignedIn);
-    auto *other = new DiscoverView(*catalog, *this->courses, *offline, *signedIn.store, pages());
+    auto *other = new DiscoverView(*catalog, *this->courses, *offline, *signedIn.store, covers, pages());
     std::unique_ptr<QWidget> holder(other);
     EXPECT_EQ(find<QAbstractButton>(other, QStringLiteral("varnel-account-button"))->accessibleName(),
         QStringLiteral("Varnel account"));
@@ -279,7 +279,7 @@ class CoursesTest : public BrowsingFixture
 TEST_F(CoursesTest, ListsCoursesFiltersAtOnceAndOpensACourse)
 {
     startPlatform();
-    auto *view = new CoursesView(*courses, *catalog, *session.store, pages());
+    auto *view = new CoursesView(*courses, *catalog, *session.store, covers, pages());
     inWindow(view, {1200, 900});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !courses->courses().isEmpty() && !courses->isLoading(); }, 20000));
     settle();
@@ -326,7 +326,7 @@ TEST_F(CoursesTest, ListsCoursesFiltersAtOnceAndOpensACourse)
 TEST_F(CoursesTest, NoCoursesShowsCouldNotLoadUnderTheNotice)
 {
     makeStores();
-    auto *view = new CoursesView(*courses, *catalog, *session.store, pages());
+    auto *view = new CoursesView(*courses, *catalog, *session.store, covers, pages());
     inWindow(view, {900, 700});
     ASSERT_TRUE(QTest::qWaitFor([&] { return courses->notice().has_value() && !courses->isLoading(); }, 20000));
     settle();
@@ -604,7 +604,7 @@ TEST_F(StandingTest, CoursePageAndCardsFollowTheSessionStore)
     const catalogue::VarnelCourse course = fiveChapterCourse();
     auto *view = new CourseDetailView(course, *catalog, *session.store, pages());
     inWindow(view, {900, 1000});
-    CourseCard card(*session.store, course);
+    CourseCard card(*session.store, course, covers);
     EXPECT_EQ(view->status().kind, CourseStatus::Kind::Nothing);
 
     // Enrolled, nothing passed: the invitation with the number of the Course's quizzes.

@@ -93,7 +93,7 @@ protected:
 
     screens::HomeView::Stores stores()
     {
-        return {*catalog, *courses, *featured, *learningStore, *positions, *downloads, authentication()};
+        return {*catalog, *courses, *featured, *learningStore, *positions, *downloads, authentication(), covers};
     }
 
     // The page loads the stores in turn; a load asked for while one runs returns at once, so the

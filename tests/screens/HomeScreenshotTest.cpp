@@ -110,12 +110,12 @@ TEST_F(HomeScreenshotTest, HomeSignedInWithProgress)
 TEST_F(HomeScreenshotTest, EnrolledList)
 {
     fillLearning();
-    shootAll([this] { return new EnrolledLernitsView(authentication(), *catalog, pages()); },
+    shootAll([this] { return new EnrolledLernitsView(authentication(), *catalog, covers, pages()); },
         QStringLiteral("enrolled-lernits"));
 }
 
 TEST_F(HomeScreenshotTest, EnrolledListSignedOut)
 {
-    shootAll([this] { return new EnrolledLernitsView(authentication(), *catalog, pages()); },
+    shootAll([this] { return new EnrolledLernitsView(authentication(), *catalog, covers, pages()); },
         QStringLiteral("enrolled-lernits-signed-out"));
 }

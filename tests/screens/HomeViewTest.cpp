@@ -277,7 +277,7 @@ class EnrolledListTest : public HomeTest
 protected:
     EnrolledLernitsView *openList()
     {
-        auto *view = new EnrolledLernitsView(authentication(), *catalog, pages());
+        auto *view = new EnrolledLernitsView(authentication(), *catalog, covers, pages());
         inWindow(view, QSize(900, 800));
         settle();
         return view;

@@ -309,14 +309,14 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
     case ui::AppRouter::Tab::Learning:
         return new learner::LearningDashboardView(
             {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.positions(),
-                m_stores.authentication(), m_stores.router()},
+                m_stores.authentication(), m_stores.router(), m_stores.covers()},
             browsingPages());
     case ui::AppRouter::Tab::Explore:
         return new screens::DiscoverView(m_stores.catalog(), m_stores.courses(), m_stores.offlineLibrary(),
-            m_stores.authentication(), browsingPages());
+            m_stores.authentication(), m_stores.covers(), browsingPages());
     case ui::AppRouter::Tab::Courses:
         return new screens::CoursesView(
-            m_stores.courses(), m_stores.catalog(), m_stores.authentication(), browsingPages());
+            m_stores.courses(), m_stores.catalog(), m_stores.authentication(), m_stores.covers(), browsingPages());
     case ui::AppRouter::Tab::Library: {
         const screens::BrowsingPages pages = browsingPages();
         learner::LibraryPresenters presenters;
@@ -335,14 +335,16 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
         };
         return new learner::LibraryView(
             {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.componentDownloads(),
-                m_stores.anchoredBookmarks(), m_stores.router(), m_stores.authentication(), m_stores.positions()},
+                m_stores.anchoredBookmarks(), m_stores.router(), m_stores.authentication(), m_stores.positions(),
+                m_stores.covers()},
             std::move(presenters));
     }
     case ui::AppRouter::Tab::Home:
         break;
     }
-    return new screens::HomeView({m_stores.catalog(), m_stores.courses(), m_stores.featured(), m_stores.learning(),
-                                     m_stores.positions(), m_stores.componentDownloads(), m_stores.authentication()},
+    return new screens::HomeView(
+        {m_stores.catalog(), m_stores.courses(), m_stores.featured(), m_stores.learning(), m_stores.positions(),
+            m_stores.componentDownloads(), m_stores.authentication(), m_stores.covers()},
         browsingPages());
 }
 
@@ -371,7 +373,8 @@ screens::BrowsingPages RootView::browsingPages()
         if (request.course)
             context = study::LernitCourseContext {request.course->id, request.course->title};
         const study::StudyEnvironment environment {stores->catalog(), stores->offlineLibrary(), stores->learning(),
-            stores->authentication(), stores->componentDownloads(), stores->positions(), stores->anchoredBookmarks()};
+            stores->authentication(), stores->componentDownloads(), stores->positions(), stores->anchoredBookmarks(),
+            stores->covers()};
         study::LernitDetailPresenters presenters;
         presenters.noteEditor = app::makeStudyNoteEditorFactory(stores->settings());
         presenters.presentAccount = presentAccount;

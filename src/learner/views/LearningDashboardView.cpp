@@ -180,7 +180,7 @@ QWidget *LearningDashboardView::makeEnrolledLink(QWidget *parent)
     link->setObjectName(QStringLiteral("learning-enrolled-lernits"));
     connect(link, &QAbstractButton::clicked, this, [this] {
         if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-            stack->push(new screens::EnrolledLernitsView(m_stores.authentication, m_stores.catalog, m_pages));
+            stack->push(new screens::EnrolledLernitsView(m_stores.authentication, m_stores.catalog, m_stores.covers, m_pages));
     });
     return link;
 }
@@ -401,8 +401,9 @@ LearningDashboardView::CardInputs LearningDashboardView::cardInputs(
 
 QWidget *LearningDashboardView::lernitCard(const CardInputs &inputs, QWidget *parent)
 {
-    return new ui::LernitCard(
-        inputs.lernit, inputs.cover, inputs.saved ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No, parent);
+    return new ui::LernitCard(inputs.lernit, inputs.cover,
+        inputs.saved ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No, ui::currentDynamicTypeSize(), parent,
+        &m_stores.covers);
 }
 
 QWidget *LearningDashboardView::continueCard(const CardInputs &inputs, qint64 lernitID, QWidget *parent)

@@ -19,7 +19,7 @@
 // in its list changed. The grids' heights cover every card, so the page's scroll range and the
 // place of Recently viewed are right before the cards exist.
 //
-// Thread: GUI thread. The stores are not owned and must outlive the screen.
+// Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
 #include "learner/LearningDashboardModel.h"
 #include "screens/BrowsingPages.h"
@@ -41,6 +41,7 @@ class AuthenticationStore;
 
 namespace ui {
 class ClampedText;
+class CoverImageLoader;
 class ScreenScrollArea;
 class VirtualCardGrid;
 } // namespace ui
@@ -61,6 +62,7 @@ public:
         learning::LearningPositionStore &positions;
         account::AuthenticationStore &authentication;
         ui::AppRouter &router;
+        ui::CoverImageLoader &covers;
     };
 
     LearningDashboardView(Stores stores, screens::BrowsingPages pages, QWidget *parent = nullptr);

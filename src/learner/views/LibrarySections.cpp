@@ -76,7 +76,7 @@ QWidget *LibraryView::makeLernitCard(const catalogue::Lernit &lernit, bool alway
         cover = m_stores.offline.coverURL(id);
     const ui::SavedOnDevice saved
         = alwaysSaved || m_stores.offline.isSaved(id) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
-    auto *card = new ui::LernitCard(lernit, cover, saved, parent);
+    auto *card = new ui::LernitCard(lernit, cover, saved, ui::currentDynamicTypeSize(), parent, &m_stores.covers);
     connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
     return card;
 }

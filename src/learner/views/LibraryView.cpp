@@ -98,7 +98,7 @@ LibraryView::~LibraryView()
 study::StudyEnvironment LibraryView::studyEnvironment() const
 {
     return {m_stores.catalog, m_stores.offline, m_stores.learning, m_stores.authentication, m_stores.downloads,
-        m_stores.positions, m_stores.bookmarks};
+        m_stores.positions, m_stores.bookmarks, m_stores.covers};
 }
 
 QString LibraryView::sectionDescription(ui::AppRouter::LibrarySection section)

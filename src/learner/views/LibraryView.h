@@ -24,7 +24,7 @@
 // Everything follows the stores: a change any of them publishes redraws the section (once per
 // event-loop turn).
 //
-// Thread: GUI thread. The stores are not owned and must outlive the screen.
+// Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
 #include "learner/LibraryModel.h"
 #include "learner/views/LibraryPresenters.h"
@@ -45,6 +45,7 @@ class LearningPositionStore;
 }
 namespace ui {
 class ClampedText;
+class CoverImageLoader;
 class ScreenScrollArea;
 class VirtualCardGrid;
 } // namespace ui
@@ -70,6 +71,7 @@ public:
         ui::AppRouter &router;
         account::AuthenticationStore &authentication;
         learning::LearningPositionStore &positions;
+        ui::CoverImageLoader &covers;
     };
 
     LibraryView(Stores stores, LibraryPresenters presenters, QWidget *parent = nullptr);

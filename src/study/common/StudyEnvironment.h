@@ -1,9 +1,10 @@
 #pragma once
 
-// StudyEnvironment: the seven stores a study screen works with. Whoever presents a study screen
-// (the Lernit page, the bookmark view, the library) hands on its own environment, so the presented
-// screen sees the same stores as its presenter.
-// Thread: GUI thread. Ownership: the stores belong to the app and outlive every screen.
+// StudyEnvironment: the seven stores a study screen works with and the loader it draws covers
+// with. Whoever presents a study screen (the Lernit page, the bookmark view, the library) hands on
+// its own environment, so the presented screen sees the same stores as its presenter.
+// Thread: GUI thread. Ownership: the stores and the loader belong to the app and outlive every
+// screen.
 
 namespace account {
 class AuthenticationStore;
@@ -18,6 +19,9 @@ class LearningPositionStore;
 class LearningStore;
 class OfflineLibrary;
 } // namespace learning
+namespace ui {
+class CoverImageLoader;
+}
 
 namespace study {
 
@@ -30,6 +34,7 @@ struct StudyEnvironment
     learning::ComponentDownloadStore &downloads;
     learning::LearningPositionStore &positions;
     learning::AnchoredBookmarkStore &bookmarks;
+    ui::CoverImageLoader &covers;
 };
 
 } // namespace study

@@ -256,7 +256,7 @@ void LernitDetailView::refreshCover()
     }
     m_coverLocalURL = local;
     m_coverImageURL = lernit.imageURL();
-    auto *cover = new ui::LernitImage(lernit, local, m_coverHeight, 18, 40, m_scroll->columnWidget());
+    auto *cover = new ui::LernitImage(lernit, local, m_coverHeight, 18, 40, m_scroll->columnWidget(), &env.covers);
     cover->setObjectName(QStringLiteral("lernit-cover"));
     if (m_cover) {
         delete m_cover->parentWidget()->layout()->replaceWidget(m_cover, cover);

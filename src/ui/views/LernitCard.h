@@ -7,7 +7,8 @@
 // For assistive technologies it is one button with the label of LernitCardText, the hint "Opens
 // Lernit details" and the identifier (objectName) "lernit-card-<id>".
 //
-// Thread: GUI thread.
+// Thread: GUI thread. The cover loader is not owned; a card made without one shows no cover from
+// an address (see LernitImage).
 
 #include "catalogue/Lernit.h"
 #include "ui/CoverImageLoader.h"

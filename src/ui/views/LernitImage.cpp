@@ -17,7 +17,7 @@ LernitImage::LernitImage(const catalogue::Lernit &lernit, std::optional<QUrl> lo
     qreal cornerRadius, qreal fallbackGlyphSize, QWidget *parent, CoverImageLoader *loader)
     : QWidget(parent), m_lernit(lernit), m_localURL(std::move(localURL)), m_height(height),
       m_cornerRadius(cornerRadius), m_glyphSize(fallbackGlyphSize),
-      m_loader(loader ? loader : &CoverImageLoader::shared()), m_fade(new QVariantAnimation(this)),
+      m_loader(loader), m_fade(new QVariantAnimation(this)),
       m_spinner(new QVariantAnimation(this))
 {
     setFixedHeight(qRound(height));

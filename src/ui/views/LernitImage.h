@@ -11,7 +11,8 @@
 // Reading starts when the view is shown and again when the file changes; hiding the view cancels
 // what is running and a result for an old file or a hidden view is dropped.
 //
-// Thread: GUI thread. Ownership: the loader (default: CoverImageLoader::shared()) is not owned.
+// Thread: GUI thread. Ownership: the loader is not owned and must outlive the view; without one
+// the cover address is never fetched (the placeholder stands in for it).
 // Decorative: hidden from assistive technologies; the screens describe the Lernit in text.
 
 #include "ui/CoverImageLoader.h"

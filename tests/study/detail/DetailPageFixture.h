@@ -101,7 +101,7 @@ protected:
             server.server(), data, {}, [this](std::chrono::milliseconds delay) { return server.pause(delay); });
         installLearnerRoutes();
         http.addTrustedAuthorities(server.authorities());
-        ui::CoverImageLoader::shared().client().addTrustedAuthorities(server.authorities());
+        covers.client().addTrustedAuthorities(server.authorities());
         m_previousOpener = ui::setExternalUrlOpener([this](const QUrl &url) { opened.append(url); });
         catalog = std::make_unique<catalogue::CatalogStore>(test::clientFor(server),
             catalogue::LernitCache(catalogue::LernitCache::defaultFreshnessInterval, folder.filePath("cache")));
@@ -256,7 +256,7 @@ protected:
 
     study::StudyEnvironment environment()
     {
-        return {*catalog, *offline, *learningStore, *auth, *downloads, *positions, *bookmarks};
+        return {*catalog, *offline, *learningStore, *auth, *downloads, *positions, *bookmarks, covers};
     }
 
     // The catalogue's brief copy of a demo Lernit (no instructor name), as a list shows it.
@@ -360,6 +360,7 @@ protected:
     std::unique_ptr<account::AuthenticationStore> auth;
     apptest::MemoryTokenStore *memoryTokens = nullptr;
     study::StudyNoteEditorFactory noteEditorFactory;
+    ui::CoverImageLoader covers;
     enum class Viewer {
         Recorded, // a stand-in that records what the page asked for
         Real, // study::LernitComponentViewer

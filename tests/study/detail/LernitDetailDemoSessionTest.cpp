@@ -41,7 +41,7 @@ protected:
             catalogue::LernitCache(
                 catalogue::LernitCache::defaultFreshnessInterval, folder.filePath(QStringLiteral("demo-cache"))));
         http.addTrustedAuthorities(authority);
-        ui::CoverImageLoader::shared().client().addTrustedAuthorities(authority);
+        covers.client().addTrustedAuthorities(authority);
         auth = demo.store(accounttest::DemoSession::Browser::SignsIn);
         test::await(auth->restoreSession());
         ASSERT_EQ(auth->phase(), Phase::signedOut); // a fresh keyring item holds nothing yet

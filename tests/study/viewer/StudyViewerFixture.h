@@ -17,6 +17,7 @@
 #include "learning/OfflineLibrary.h"
 #include "study/common/StudyEnvironment.h"
 #include "support/HttpsTestServer.h"
+#include "ui/CoverImageLoader.h"
 #include "ui/ExternalUrlOpener.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ protected:
 
     study::StudyEnvironment environment()
     {
-        return {*catalog, *offline, *learningStore, *session.store, *downloads, *positions, *bookmarks};
+        return {*catalog, *offline, *learningStore, *session.store, *downloads, *positions, *bookmarks, covers};
     }
 
     void advanceClock(qint64 milliseconds) { *clock = clock->addMSecs(milliseconds); }
@@ -91,6 +92,7 @@ protected:
     std::unique_ptr<learning::ComponentDownloadStore> downloads;
     std::unique_ptr<catalogue::CatalogStore> catalog;
     std::unique_ptr<learning::OfflineLibrary> offline;
+    ui::CoverImageLoader covers;
     std::shared_ptr<QList<QUrl>> openedURLs = std::make_shared<QList<QUrl>>();
     ui::ExternalUrlOpener previousOpener;
 };
