@@ -1,5 +1,7 @@
 #include "AccountView.h"
 
+#include "AccountSheetWidgets.h"
+#include "AppearanceCard.h"
 #include "account/SignInSettings.h"
 #include "core/DetachedTasks.h"
 #include "screens/WelcomeView.h"
@@ -16,7 +18,6 @@
 #include "ui/views/VarnelLogo.h"
 
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -33,82 +34,6 @@ using ui::RoundedSurface;
 using ui::SymbolView;
 using ui::TextStyle;
 using ui::VarnelTheme;
-
-namespace accountview {
-
-QFont rounded(int points, QFont::Weight weight)
-{
-    return VarnelTheme::font(points, weight, FontDesign::Rounded);
-}
-
-QFont theme(TextStyle style)
-{
-    return VarnelTheme::font(style, FontDesign::Rounded);
-}
-
-// A card: the content over VSurface in a rounded rectangle of radius 18 with a 1-point border.
-RoundedSurface *card(int padding, QWidget *parent, QBoxLayout **content)
-{
-    auto *surface = new RoundedSurface(NamedColor::VSurface, 18, parent);
-    surface->setBorder(NamedColor::VControlBorder);
-    auto *layout = new QVBoxLayout(surface);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    *content = layout;
-    return surface;
-}
-
-// A warning panel: a leading column over VWarningSoft, radius 14, padded 14, no border.
-RoundedSurface *warningPanel(int spacing, const QString &name, QWidget *parent, QBoxLayout **content)
-{
-    auto *surface = new RoundedSurface(NamedColor::VWarningSoft, 14, parent);
-    surface->setObjectName(name);
-    auto *layout = new QVBoxLayout(surface);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(spacing);
-    *content = layout;
-    return surface;
-}
-
-// A symbol followed by a title, in one colour.
-QWidget *symbolTitle(const QString &symbol, const QString &title, const QFont &font, NamedColor color, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(new SymbolView(symbol, font.pixelSize(), color, row), 0, Qt::AlignVCenter);
-    auto *label = ui::makeText(title, font, color, row);
-    layout->addWidget(label, 1);
-    row->setAccessibleName(title);
-    return row;
-}
-
-QPushButton *styledButton(
-    const QString &title, const QString &symbol, ui::VarnelButtonStyle *style, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(title);
-    button->setProperty(ui::VarnelButtonStyle::symbolProperty, symbol);
-    button->setStyle(style);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QPushButton *textButton(const QString &title, const QFont &font, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(title);
-    button->setFlat(true);
-    button->setFont(font);
-    button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-} // namespace accountview
-
 using namespace accountview;
 
 AccountView::AccountView(
@@ -154,7 +79,9 @@ AccountView::AccountView(
     for (QWidget *page : {m_restoring, m_signingIn, m_signInCard, m_accountCard})
         m_block->addWidget(page);
     stack->addWidget(m_block);
-    stack->addWidget(makeAppearanceCard());
+    m_appearanceCard = new AppearanceCard(*m_settings, column);
+    connect(m_appearanceCard, &AppearanceCard::appearanceChosen, this, &AccountView::updateAppearancePicker);
+    stack->addWidget(m_appearanceCard);
     stack->addWidget(makeLinkRow(QStringLiteral("sparkles"), tr("AI Connections"),
         tr("Use your own AI account beside your courses"), QStringLiteral("account-ai-connections-link"),
         [this] { openDestination(m_destinations.aiConnections, tr("AI Connections")); }));
@@ -481,46 +408,6 @@ void AccountView::signOutRemovingAIData()
     signOut();
 }
 
-QWidget *AccountView::makeAppearanceCard()
-{
-    QBoxLayout *content = nullptr;
-    auto *surface = card(18, nullptr, &content);
-    surface->setObjectName(QStringLiteral("appearance-card"));
-    content->setSpacing(10);
-    content->addWidget(symbolTitle(QStringLiteral("circle.lefthalf.filled"), tr("Appearance"),
-        rounded(15, QFont::DemiBold), NamedColor::VInk, surface));
-    auto *picker = new RoundedSurface(NamedColor::VSurfaceMuted, 9, surface);
-    picker->setObjectName(QStringLiteral("appearance-picker"));
-    picker->setAccessibleName(tr("Appearance"));
-    auto *segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(2, 2, 2, 2);
-    segments->setSpacing(2);
-    m_appearance = new QButtonGroup(this);
-    m_appearance->setExclusive(false); // a stored value other than the three selects nothing
-    for (const ui::AppearanceSetting setting : ui::allAppearanceSettings) {
-        auto *segment = new QPushButton(ui::displayTitle(setting), picker);
-        segment->setObjectName(QStringLiteral("appearance-") + ui::rawValue(setting));
-        segment->setAccessibleName(ui::displayTitle(setting));
-        segment->setCheckable(true);
-        segment->setFlat(true);
-        segment->setCursor(Qt::PointingHandCursor);
-        segment->setFont(rounded(13, QFont::DemiBold));
-        segment->setMinimumHeight(30);
-        segments->addWidget(segment, 1);
-        m_appearance->addButton(segment, int(setting));
-    }
-    connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
-        ui::storeAppearance(*m_settings, ui::AppearanceSetting(id));
-        updateAppearancePicker();
-    });
-    content->addWidget(picker);
-    content->addWidget(
-        ui::makeText(tr("System follows your device, including any schedule you have set. Reading late? Dark. "
-                        "Bright room? Light."),
-            theme(TextStyle::Caption), NamedColor::VInkSecondary, surface));
-    return surface;
-}
-
 QWidget *AccountView::makeLinkRow(const QString &symbol, const QString &title, const QString &subtitle,
     const QString &name, std::function<void()> action)
 {
@@ -625,10 +512,7 @@ void AccountView::update()
 
 void AccountView::updateAppearancePicker()
 {
-    const std::optional<ui::AppearanceSetting> current
-        = ui::appearanceSettingFromRaw(ui::storedAppearanceText(*m_settings));
-    for (QAbstractButton *segment : m_appearance->buttons())
-        segment->setChecked(current && m_appearance->id(segment) == int(*current));
+    m_appearanceCard->showStoredAppearance();
     applyTint();
 }
 
@@ -656,13 +540,7 @@ void AccountView::applyTint()
     m_avatar->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: %2; border-radius: 36px; }")
             .arg(VarnelTheme::color(NamedColor::VNavy).name(), VarnelTheme::color(NamedColor::VOnBrand).name()));
-    for (QAbstractButton *segment : m_appearance->buttons()) {
-        const bool on = segment->isChecked();
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; border-radius: 7px; background: %1; color: %2; }")
-                .arg(on ? VarnelTheme::color(NamedColor::VSurface).name() : QStringLiteral("transparent"),
-                    VarnelTheme::color(on ? NamedColor::VInk : NamedColor::VInkSecondary).name()));
-    }
+    m_appearanceCard->applyTint();
 }
 
 void AccountView::showEvent(QShowEvent *event)

@@ -26,7 +26,6 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QButtonGroup;
 
 namespace ui {
 class AppSettings;
@@ -36,6 +35,8 @@ class RoundedSurface;
 } // namespace ui
 
 namespace screens {
+
+class AppearanceCard;
 
 struct AccountViewDestinations
 {
@@ -77,7 +78,6 @@ private:
     QWidget *makeTopBar();
     QWidget *makeSignInCard();
     QWidget *makeAccountCard();
-    QWidget *makeAppearanceCard();
     QWidget *makeProgress(const QString &text, const QString &name, bool cancellable);
     QWidget *makeConfirmation();
     QWidget *makeLinkRow(const QString &symbol, const QString &title, const QString &subtitle, const QString &name,
@@ -114,7 +114,7 @@ private:
     QPushButton *m_refresh = nullptr;
     QPushButton *m_signOut = nullptr;
     QWidget *m_confirmation = nullptr;
-    QButtonGroup *m_appearance = nullptr;
+    AppearanceCard *m_appearanceCard = nullptr;
     QList<QPushButton *> m_tinted;
     QPushButton *m_destructive = nullptr;
     QList<std::pair<QWidget *, ui::NamedColor>> m_coloured;

@@ -1,0 +1,78 @@
+#include "AppearanceCard.h"
+
+#include "AccountSheetWidgets.h"
+#include "ui/AppSettings.h"
+#include "ui/AppearanceSetting.h"
+#include "ui/views/BrowsingWidgets.h"
+#include "ui/views/ClampedText.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QPushButton>
+
+namespace screens {
+
+using ui::NamedColor;
+using ui::VarnelTheme;
+using namespace accountview;
+
+AppearanceCard::AppearanceCard(ui::AppSettings &settings, QWidget *parent)
+    : ui::RoundedSurface(NamedColor::VSurface, 18, parent), m_settings(settings), m_appearance(new QButtonGroup(this))
+{
+    // The same surface as the sheet's other cards (accountview::card).
+    setBorder(NamedColor::VControlBorder);
+    auto *content = new QVBoxLayout(this);
+    content->setContentsMargins(18, 18, 18, 18);
+    setObjectName(QStringLiteral("appearance-card"));
+    content->setSpacing(10);
+    content->addWidget(symbolTitle(QStringLiteral("circle.lefthalf.filled"), tr("Appearance"),
+        rounded(15, QFont::DemiBold), NamedColor::VInk, this));
+    auto *picker = new ui::RoundedSurface(NamedColor::VSurfaceMuted, 9, this);
+    picker->setObjectName(QStringLiteral("appearance-picker"));
+    picker->setAccessibleName(tr("Appearance"));
+    auto *segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(2, 2, 2, 2);
+    segments->setSpacing(2);
+    m_appearance->setExclusive(false); // a stored value other than the three selects nothing
+    for (const ui::AppearanceSetting setting : ui::allAppearanceSettings) {
+        auto *segment = new QPushButton(ui::displayTitle(setting), picker);
+        segment->setObjectName(QStringLiteral("appearance-") + ui::rawValue(setting));
+        segment->setAccessibleName(ui::displayTitle(setting));
+        segment->setCheckable(true);
+        segment->setFlat(true);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setFont(rounded(13, QFont::DemiBold));
+        segment->setMinimumHeight(30);
+        segments->addWidget(segment, 1);
+        m_appearance->addButton(segment, int(setting));
+    }
+    connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
+        ui::storeAppearance(m_settings, ui::AppearanceSetting(id));
+        emit appearanceChosen();
+    });
+    content->addWidget(picker);
+    content->addWidget(
+        ui::makeText(tr("System follows your device, including any schedule you have set. Reading late? Dark. "
+                        "Bright room? Light."),
+            theme(ui::TextStyle::Caption), NamedColor::VInkSecondary, this));
+}
+
+void AppearanceCard::showStoredAppearance()
+{
+    const std::optional<ui::AppearanceSetting> current = ui::appearanceSettingFromRaw(ui::storedAppearanceText(m_settings));
+    for (QAbstractButton *segment : m_appearance->buttons())
+        segment->setChecked(current && m_appearance->id(segment) == int(*current));
+}
+
+void AppearanceCard::applyTint()
+{
+    for (QAbstractButton *segment : m_appearance->buttons()) {
+        const bool on = segment->isChecked();
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; border-radius: 7px; background: %1; color: %2; }")
+                .arg(on ? VarnelTheme::color(NamedColor::VSurface).name() : QStringLiteral("transparent"),
+                    VarnelTheme::color(on ? NamedColor::VInk : NamedColor::VInkSecondary).name()));
+    }
+}
+
+} // namespace screens
