@@ -25,6 +25,7 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SectionTitle.h"
 #include "ui/views/SymbolButton.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelLogo.h"
@@ -44,15 +45,8 @@ using ui::VarnelTheme;
 
 namespace {
 
-QCoro::Task<> refreshAll(catalogue::CatalogStore *catalog, catalogue::FeaturedStore *featured, core::CancelToken cancel)
-{
-    co_await catalog->refresh(catalogue::Force::Yes, cancel);
-    co_await featured->refresh(catalogue::Force::Yes, cancel);
-}
-
 constexpr int kHomeWideWidth = 700;
 constexpr qsizetype kHomeEnrolledRows = 6;
-constexpr qsizetype kHomeRecentLimit = 8;
 constexpr qsizetype kHomeRecentRows = 6;
 constexpr qsizetype kHomeOfflineRows = 4;
 
@@ -74,17 +68,11 @@ ui::CardButton *homeStaticCard(NamedColor fill, QWidget *parent)
     return card;
 }
 
-ui::ClampedText *homeSectionTitle(const QString &text, QWidget *parent)
-{
-    auto *title = ui::makeText(text, VarnelTheme::font(20, QFont::Bold), NamedColor::VInk, 0, parent);
-    title->setRole(ui::ClampedText::Role::Heading);
-    return title;
-}
-
 } // namespace
 
 HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
-    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_stores(stores), m_pages(std::move(pages))
+    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_model(new HomeModel(stores, this)),
+      m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("home-view"));
     setFocusPolicy(Qt::ClickFocus);
@@ -117,7 +105,7 @@ HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
     auto *exploreStack = new QVBoxLayout(explore);
     exploreStack->setContentsMargins(16, 16, 16, 16);
     exploreStack->setSpacing(8);
-    exploreStack->addWidget(homeSectionTitle(tr("Explore Varnel"), explore));
+    exploreStack->addWidget(ui::makeSectionTitle(tr("Explore Varnel"), explore));
     m_exploreSummary
         = ui::makeText({}, VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, explore);
     m_exploreSummary->setObjectName(QStringLiteral("home-explore-summary"));
@@ -125,41 +113,25 @@ HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
     stack->addWidget(explore);
     stack->addStretch(1);
 
-    using account::AuthenticationStore;
-    connect(&m_stores.positions, &learning::LearningPositionStore::positionsChanged, this, [this] {
-        rebuildContinue();
-        updateProgressTexts();
-    });
-    connect(&m_stores.learning, &learning::LearningStore::recordsChanged, this, [this] {
-        rebuildContinue();
-        rebuildRecent();
-    });
-    connect(&m_stores.catalog, &catalogue::CatalogStore::lernitsChanged, this, [this] {
-        takeEnrolments();
-        rebuildContinue();
-        rebuildRecent();
-        updateExplore();
-    });
-    connect(&m_stores.courses, &catalogue::CourseStore::coursesChanged, this, &HomeView::updateExplore);
-    connect(&m_stores.featured, &catalogue::FeaturedStore::lernitsChanged, this, &HomeView::rebuildFeatured);
-    connect(&m_stores.featured, &catalogue::FeaturedStore::coursesChanged, this, &HomeView::rebuildFeatured);
-    connect(&m_stores.downloads, &learning::ComponentDownloadStore::recordsChanged, this, &HomeView::rebuildOffline);
-    connect(&m_stores.authentication, &AuthenticationStore::phaseChanged, this, &HomeView::rebuildEnrolled);
-    connect(&m_stores.authentication, &AuthenticationStore::enrolmentsChanged, this, &HomeView::takeEnrolments);
+    connect(m_model, &HomeModel::continueChanged, this, &HomeView::rebuildContinue);
+    connect(m_model, &HomeModel::progressChanged, this, &HomeView::updateProgressTexts);
+    connect(m_model, &HomeModel::recentChanged, this, &HomeView::rebuildRecent);
+    connect(m_model, &HomeModel::enrolledChanged, this, &HomeView::rebuildEnrolled);
+    connect(m_model, &HomeModel::signedInChanged, this, &HomeView::rebuildEnrolled);
+    connect(m_model, &HomeModel::offlineChanged, this, &HomeView::rebuildOffline);
+    connect(m_model, &HomeModel::featuredChanged, this, &HomeView::rebuildFeatured);
+    connect(m_model, &HomeModel::summaryChanged, this, &HomeView::updateExplore);
 
     for (const QKeySequence &keys : {QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
         auto *reload = new QShortcut(keys, this);
         connect(reload, &QShortcut::activated, this, &HomeView::refreshNow);
     }
 
-    m_enrolled = m_stores.authentication.enrolledLernitsWithCatalogue(m_stores.catalog.lernits());
     applyLayout(true);
 }
 
-HomeView::~HomeView()
-{
-    m_lifetime.cancel();
-}
+// The model, a child, cancels the start-up chain as it goes.
+HomeView::~HomeView() = default;
 
 QWidget *HomeView::makeHeader()
 {
@@ -187,7 +159,7 @@ QWidget *HomeView::makeHeader()
     m_refresh->setToolTip(tr("Refresh catalogue (Ctrl+R)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &HomeView::refreshNow);
     row->addWidget(m_refresh);
-    m_account = new AccountButton(m_stores.authentication, m_pages, 40, header);
+    m_account = new AccountButton(m_model->stores().authentication, m_pages, 40, header);
     row->addWidget(m_account);
     return header;
 }
@@ -224,48 +196,20 @@ void HomeView::clearSlot(QWidget *slot)
     }
 }
 
-std::optional<catalogue::Lernit> HomeView::lernitForID(qint64 lernitID) const
-{
-    for (const catalogue::Lernit &lernit : m_stores.catalog.lernits()) {
-        if (lernit.id() == lernitID)
-            return lernit;
-    }
-    return m_stores.learning.savedLernit(lernitID);
-}
-
-std::optional<QString> HomeView::progressText(qint64 lernitID) const
-{
-    return homeProgressText(m_stores.positions.positionsForLernit(lernitID, std::nullopt));
-}
-
-QList<catalogue::Lernit> HomeView::recentLernits() const
-{
-    QList<catalogue::Lernit> lernits;
-    for (const learning::LernitLearningRecord &record : m_stores.learning.recentlyOpened(kHomeRecentLimit)) {
-        if (std::optional<catalogue::Lernit> lernit = lernitForID(record.lernitID))
-            lernits.append(*lernit);
-    }
-    return lernits;
-}
-
 void HomeView::rebuildContinue()
 {
-    const QList<learning::ComponentLearningPosition> recent = m_stores.positions.recent(1);
-    std::optional<catalogue::Lernit> lernit;
-    if (!recent.isEmpty())
-        lernit = lernitForID(recent.first().lernitID);
+    const std::optional<HomeModel::ContinueTarget> target = m_model->continueTarget();
     // The same Lernit and component: the card takes the new state in place.
-    if (m_continue && lernit && m_continue->lernit() == *lernit
-        && m_continue->position().key() == recent.first().key()) {
-        m_continue->setPosition(recent.first());
+    if (m_continue && target && m_continue->lernit() == target->lernit
+        && m_continue->position().key() == target->position.key()) {
+        m_continue->setPosition(target->position);
         return;
     }
     ++m_rebuilds;
     clearSlot(m_continueSlot);
     m_continue = nullptr;
-    if (lernit) {
-        const learning::ComponentLearningPosition position = recent.first();
-        m_continue = new ContinueLearningCard(position, *lernit, m_continueSlot);
+    if (target) {
+        m_continue = new ContinueLearningCard(target->position, target->lernit, m_continueSlot);
         connect(m_continue, &QAbstractButton::clicked, this, [this] {
             if (m_continue)
                 openLernit(m_continue->lernit(), m_continue->position().componentID);
@@ -286,19 +230,9 @@ void HomeView::rebuildContinue()
     m_continueSlot->layout()->addWidget(start);
 }
 
-void HomeView::takeEnrolments()
-{
-    QList<catalogue::Lernit> enrolled
-        = m_stores.authentication.enrolledLernitsWithCatalogue(m_stores.catalog.lernits());
-    if (enrolled == m_enrolled && m_enrolledSlot->layout()->count() > 0)
-        return;
-    m_enrolled = std::move(enrolled);
-    rebuildEnrolled();
-}
-
 CompactLernitRow *HomeView::makeLernitRow(const catalogue::Lernit &lernit, QWidget *parent)
 {
-    auto *row = new CompactLernitRow(lernit, progressText(lernit.id()), m_stores.covers, parent);
+    auto *row = new CompactLernitRow(lernit, m_model->progressText(lernit.id()), m_model->stores().covers, parent);
     connect(row, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
     m_progressRows.append(row);
     return row;
@@ -308,10 +242,11 @@ void HomeView::rebuildEnrolled()
 {
     ++m_rebuilds;
     clearSlot(m_enrolledSlot);
-    m_enrolledSlot->setVisible(m_stores.authentication.phase() == account::AuthenticationStore::Phase::signedIn);
+    m_enrolledSlot->setVisible(m_model->isSignedIn());
     if (!m_enrolledSlot->isVisibleTo(this) && m_enrolledSlot->isHidden())
         return;
-    if (m_enrolled.isEmpty()) {
+    const QList<catalogue::Lernit> &enrolled = m_model->enrolledList();
+    if (enrolled.isEmpty()) {
         ui::CardButton *card = homeStaticCard(NamedColor::VSurface, m_enrolledSlot);
         card->setObjectName(QStringLiteral("home-no-enrolments"));
         auto *stack = new QVBoxLayout(card);
@@ -340,16 +275,16 @@ void HomeView::rebuildEnrolled()
         ui::makeText(tr("Your Lernits"), VarnelTheme::font(20, QFont::Bold), NamedColor::VAccentText, 1, header));
     headerRow->addStretch(1);
     auto *viewAll = ui::makeText(
-        homeViewAllText(m_enrolled.size()), VarnelTheme::font(ui::TextStyle::Body), NamedColor::VAccentText, 1, header);
+        homeViewAllText(enrolled.size()), VarnelTheme::font(ui::TextStyle::Body), NamedColor::VAccentText, 1, header);
     viewAll->setObjectName(QStringLiteral("home-enrolled-view-all"));
     headerRow->addWidget(viewAll);
     headerRow->addWidget(new ui::SymbolView(QStringLiteral("chevron.right"), 15, NamedColor::VAccentText, header));
-    header->setAccessibleName(tr("Your Lernits, %1").arg(homeViewAllText(m_enrolled.size())));
+    header->setAccessibleName(tr("Your Lernits, %1").arg(homeViewAllText(enrolled.size())));
     connect(header, &QAbstractButton::clicked, this, &HomeView::openEnrolledList);
     stack->addWidget(header);
-    for (qsizetype i = 0; i < std::min(kHomeEnrolledRows, m_enrolled.size()); ++i) {
-        CompactLernitRow *row = makeLernitRow(m_enrolled[i], block);
-        row->setObjectName(QStringLiteral("home-enrolled-row-") + QString::number(m_enrolled[i].id()));
+    for (qsizetype i = 0; i < std::min(kHomeEnrolledRows, enrolled.size()); ++i) {
+        CompactLernitRow *row = makeLernitRow(enrolled[i], block);
+        row->setObjectName(QStringLiteral("home-enrolled-row-") + QString::number(enrolled[i].id()));
         stack->addWidget(row);
     }
     m_enrolledSlot->layout()->addWidget(block);
@@ -362,7 +297,7 @@ QWidget *HomeView::makeListSection(const QString &title, qsizetype count, const 
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
     auto *header = new QHBoxLayout;
-    header->addWidget(homeSectionTitle(title, section), 1);
+    header->addWidget(ui::makeSectionTitle(title, section), 1);
     auto *badge = new ui::RoundedSurface(NamedColor::VAccentSoft, 11, section);
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(9, 4, 9, 4);
@@ -401,7 +336,7 @@ void HomeView::rebuildRecent()
 {
     ++m_rebuilds;
     clearSlot(m_recentSlot);
-    const QList<catalogue::Lernit> recent = recentLernits();
+    const QList<catalogue::Lernit> recent = m_model->recentLernits();
     m_recentSlot->setVisible(!recent.isEmpty());
     if (recent.isEmpty())
         return;
@@ -420,7 +355,7 @@ void HomeView::rebuildOffline()
 {
     ++m_rebuilds;
     clearSlot(m_offlineSlot);
-    const QList<learning::DownloadedComponentRecord> &records = m_stores.downloads.records();
+    const QList<learning::DownloadedComponentRecord> &records = m_model->offlineRecords();
     m_offlineSlot->setVisible(!records.isEmpty());
     if (records.isEmpty())
         return;
@@ -456,9 +391,8 @@ void HomeView::rebuildFeatured()
 {
     ++m_rebuilds;
     clearSlot(m_featuredSlot);
-    const catalogue::FeaturedStore &featured = m_stores.featured;
-    m_featuredSlot->setVisible(!featured.isEmpty());
-    if (featured.isEmpty())
+    m_featuredSlot->setVisible(m_model->hasFeatured());
+    if (!m_model->hasFeatured())
         return;
     const bool stacked = ui::isAccessibilitySize(ui::currentDynamicTypeSize());
     const FeaturedLayout layout = stacked ? FeaturedLayout::Stacked : FeaturedLayout::Row;
@@ -470,7 +404,7 @@ void HomeView::rebuildFeatured()
     stack->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(homeSectionTitle(tr("Featured on Varnel"), block));
+    titles->addWidget(ui::makeSectionTitle(tr("Featured on Varnel"), block));
     titles->addWidget(ui::makeText(tr("The picks from the %1 home page.").arg(ui::platformHostName()),
         VarnelTheme::font(ui::TextStyle::Caption), NamedColor::VInkSecondary, 0, block));
     stack->addLayout(titles);
@@ -514,19 +448,19 @@ void HomeView::rebuildFeatured()
         }
         stack->addLayout(rowStack);
     };
-    if (!featured.lernits().isEmpty()) {
+    if (!m_model->featuredLernits().isEmpty()) {
         QList<QWidget *> cards;
-        for (const catalogue::Lernit &lernit : featured.lernits()) {
-            auto *card = new FeaturedLernitCard(lernit, layout, m_stores.covers, block);
+        for (const catalogue::Lernit &lernit : m_model->featuredLernits()) {
+            auto *card = new FeaturedLernitCard(lernit, layout, m_model->stores().covers, block);
             connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
             cards.append(card);
         }
         addRow(tr("Lernits"), QStringLiteral("home-featured-lernits"), cards);
     }
-    if (!featured.courses().isEmpty()) {
+    if (!m_model->featuredCourses().isEmpty()) {
         QList<QWidget *> cards;
-        for (const catalogue::VarnelCourse &course : featured.courses()) {
-            auto *card = new FeaturedCourseCard(course, layout, m_stores.covers, block);
+        for (const catalogue::VarnelCourse &course : m_model->featuredCourses()) {
+            auto *card = new FeaturedCourseCard(course, layout, m_model->stores().covers, block);
             connect(card, &QAbstractButton::clicked, this, [this, course] { openCourse(course); });
             cards.append(card);
         }
@@ -537,15 +471,14 @@ void HomeView::rebuildFeatured()
 
 void HomeView::updateExplore()
 {
-    m_exploreSummary->setText(
-        homeCatalogueSummary(m_stores.catalog.lernits().size(), m_stores.courses.courses().size()));
+    m_exploreSummary->setText(m_model->catalogueSummary());
 }
 
 void HomeView::updateProgressTexts()
 {
     m_progressRows.removeIf([](const QPointer<CompactLernitRow> &row) { return row.isNull(); });
     for (const QPointer<CompactLernitRow> &row : std::as_const(m_progressRows))
-        row->setTrailing(progressText(row->lernit().id()));
+        row->setTrailing(m_model->progressText(row->lernit().id()));
 }
 
 void HomeView::openLernit(const catalogue::Lernit &lernit, std::optional<qint64> resumeComponentID)
@@ -563,13 +496,14 @@ void HomeView::openLernit(const catalogue::Lernit &lernit, std::optional<qint64>
 void HomeView::openCourse(const catalogue::VarnelCourse &course)
 {
     if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-        stack->push(new CourseDetailView(course, m_stores.catalog, m_stores.authentication, m_pages));
+        stack->push(new CourseDetailView(course, m_model->stores().catalog, m_model->stores().authentication, m_pages));
 }
 
 void HomeView::openEnrolledList()
 {
     if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-        stack->push(new EnrolledLernitsView(m_stores.authentication, m_stores.catalog, m_stores.covers, m_pages));
+        stack->push(new EnrolledLernitsView(
+            m_model->stores().authentication, m_model->stores().catalog, m_model->stores().covers, m_pages));
 }
 
 void HomeView::scrollToTop()
@@ -588,8 +522,7 @@ void HomeView::scrollToTop()
 
 void HomeView::refreshNow()
 {
-    // Not tied to the page: the refresh goes on when the page goes.
-    core::startDetached(refreshAll(&m_stores.catalog, &m_stores.featured, core::DetachedTasks::instance().quitToken()));
+    m_model->refreshNow();
 }
 
 void HomeView::showEvent(QShowEvent *event)
@@ -598,29 +531,13 @@ void HomeView::showEvent(QShowEvent *event)
     applyLayout(false);
     if (event->spontaneous())
         return;
-    m_lifetime.cancel();
-    m_lifetime = core::DetachedTasks::instance().quitToken().child();
-    core::startDetached(startUp(m_stores, m_lifetime));
+    m_model->startUp();
 }
 
 void HomeView::resizeEvent(QResizeEvent *event)
 {
     ui::RoundedSurface::resizeEvent(event);
     applyLayout(false);
-}
-
-QCoro::Task<> HomeView::startUp(Stores stores, core::CancelToken cancel)
-{
-    co_await stores.catalog.refresh(catalogue::Force::No, cancel);
-    if (cancel.isCancelled())
-        co_return;
-    co_await stores.courses.load(catalogue::Force::No, cancel);
-    if (cancel.isCancelled())
-        co_return;
-    co_await stores.featured.refresh(catalogue::Force::No, cancel);
-    if (cancel.isCancelled())
-        co_return;
-    co_await stores.authentication.restoreSession();
 }
 
 } // namespace screens

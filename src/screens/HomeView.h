@@ -23,16 +23,14 @@
 // while a video plays) only updates the continue card in place and the trailing texts of the
 // shown rows; the enrolled list is computed when the enrolments or the catalogue change.
 //
-// Each appearance runs the start-up chain (catalogue, courses, featured, each not forced, then the
-// session restore); destroying the page cancels it.
-// Thread: GUI thread. The stores and the cover loader are not owned and must outlive the page.
+// The data comes from a HomeModel the page owns; each appearance runs the model's start-up chain,
+// and destroying the page cancels it.
+// Thread: GUI thread. The stores are not owned and must outlive the page.
 
 #include "BrowsingPages.h"
-#include "core/CancelToken.h"
-#include "learning/ComponentLearningPosition.h"
+#include "screens/HomeModel.h"
 #include "ui/views/RoundedSurface.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 
@@ -41,21 +39,6 @@
 class QGridLayout;
 class QVBoxLayout;
 
-namespace account {
-class AuthenticationStore;
-}
-namespace catalogue {
-class CatalogStore;
-class CourseStore;
-class FeaturedStore;
-class Lernit;
-class VarnelCourse;
-} // namespace catalogue
-namespace learning {
-class ComponentDownloadStore;
-class LearningPositionStore;
-class LearningStore;
-} // namespace learning
 namespace ui {
 class ClampedText;
 class CoverImageLoader;
@@ -73,30 +56,14 @@ class HomeView : public ui::RoundedSurface
 {
     Q_OBJECT
 public:
-    struct Stores
-    {
-        catalogue::CatalogStore &catalog;
-        catalogue::CourseStore &courses;
-        catalogue::FeaturedStore &featured;
-        learning::LearningStore &learning;
-        learning::LearningPositionStore &positions;
-        learning::ComponentDownloadStore &downloads;
-        account::AuthenticationStore &authentication;
-        ui::CoverImageLoader &covers;
-    };
+    using Stores = HomeModel::Stores;
 
     explicit HomeView(Stores stores, BrowsingPages pages = {}, QWidget *parent = nullptr);
     ~HomeView() override;
 
     bool usesWideLayout() const { return m_wide; }
     ui::ScreenScrollArea *scrollArea() const { return m_scroll; }
-    // The Lernit for an id: the catalogue's, else the copy kept in its learning record.
-    std::optional<catalogue::Lernit> lernitForID(qint64 lernitID) const;
-    // The progress of a Lernit outside any course: "2/5", "In progress" or none.
-    std::optional<QString> progressText(qint64 lernitID) const;
-    // The recently opened Lernits that resolve, newest first, at most 8.
-    QList<catalogue::Lernit> recentLernits() const;
-    const QList<catalogue::Lernit> &enrolledList() const { return m_enrolled; }
+    const HomeModel &model() const { return *m_model; }
     // How many blocks were rebuilt since construction (the redraw cost of a store change).
     int rebuildCount() const { return m_rebuilds; }
 
@@ -122,19 +89,15 @@ private:
     void rebuildFeatured();
     void updateExplore();
     void updateProgressTexts();
-    void takeEnrolments();
     QWidget *makeListSection(const QString &title, qsizetype count, const QList<QWidget *> &rows, QWidget *parent);
     CompactLernitRow *makeLernitRow(const catalogue::Lernit &lernit, QWidget *parent);
     static void clearSlot(QWidget *slot);
-    static QCoro::Task<> startUp(Stores stores, core::CancelToken cancel);
 
-    Stores m_stores;
+    HomeModel *m_model;
     BrowsingPages m_pages;
-    core::CancelToken m_lifetime;
     bool m_wide = false;
     bool m_layoutApplied = false;
     int m_rebuilds = 0;
-    QList<catalogue::Lernit> m_enrolled;
 
     AccountButton *m_account = nullptr;
     ui::SymbolButton *m_refresh = nullptr;

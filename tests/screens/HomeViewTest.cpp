@@ -251,7 +251,7 @@ TEST_F(HomeTest, RecentRecordsThatResolveNowhereAreSkippedAndNotCounted)
     auto *recent = find<QWidget>(view, QStringLiteral("home-recently-opened"));
     ASSERT_TRUE(recent);
     EXPECT_EQ(find<ui::ClampedText>(recent, QStringLiteral("home-section-count"))->text(), QStringLiteral("2"));
-    const QList<catalogue::Lernit> shown = view->recentLernits();
+    const QList<catalogue::Lernit> shown = view->model().recentLernits();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].id(), lernits[1].id()); // newest first
     EXPECT_EQ(shown[1].id(), lernits[0].id());
