@@ -1,6 +1,7 @@
 #include "LearningDashboardView.h"
 
 #include "CountTile.h"
+#include "EnrolledLinkButton.h"
 #include "FigureText.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
@@ -10,20 +11,18 @@
 #include "learning/OfflineLibrary.h"
 #include "screens/EnrolledLernitsView.h"
 #include "ui/MotionPreference.h"
-#include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/ContentUnavailableView.h"
 #include "ui/views/LernitCard.h"
 #include "ui/views/NavigationStack.h"
-#include "ui/views/ReturnClickButton.h"
 #include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SectionTitle.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VirtualCardGrid.h"
 
 #include <QBoxLayout>
 #include <QLocale>
-#include <QPainter>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
@@ -40,48 +39,6 @@ namespace learningdashboard {
 constexpr int kSpacing = LearningDashboardView::isRegularWidth() ? 22 : 16;
 constexpr int kSidePadding = LearningDashboardView::isRegularWidth() ? 32 : 20;
 constexpr int kGridSpacing = LearningDashboardView::isRegularWidth() ? 20 : 12;
-
-// The enrolled link: a surface row that is one button.
-class EnrolledLinkButton : public ui::ReturnClickButton
-{
-public:
-    explicit EnrolledLinkButton(QWidget *parent) : ui::ReturnClickButton(parent)
-    {
-        setText(LearningDashboardView::tr("Enrolled Lernits"));
-        setAccessibleName(text());
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setFont(ui::VarnelTheme::font(ui::TextStyle::Headline));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override { return {320, QFontMetrics(font()).height() + 36}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.fillPath(ui::RoundedSurface::outline(area, 14), ui::VarnelTheme::color(ui::NamedColor::VSurface));
-        const QColor accent = ui::VarnelTheme::color(ui::NamedColor::VAccentText);
-        const int symbol = 20;
-        const qreal ratio = devicePixelRatioF();
-        painter.drawImage(QPointF(18, (height() - symbol) / 2.0),
-            ui::symbolImage(QStringLiteral("books.vertical"), symbol, accent, ratio));
-        painter.setFont(font());
-        painter.setPen(accent);
-        painter.drawText(rect().adjusted(18 + symbol + 10, 0, -40, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-        painter.drawImage(QPointF(width() - 18 - 14, (height() - 14) / 2.0),
-            ui::symbolImage(QStringLiteral("chevron.right"), 14, accent, ratio));
-        if (hasFocus()) {
-            QPen pen(accent);
-            pen.setWidthF(1.5);
-            painter.setPen(pen);
-            painter.drawPath(ui::RoundedSurface::outline(area.adjusted(1, 1, -1, -1), 13));
-        }
-    }
-};
 
 // A capsule of a symbol and a text in one colour on that colour at 11 % (status and resume chips).
 QWidget *statusChip(
@@ -100,15 +57,6 @@ QWidget *statusChip(
     layout->addWidget(label);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
-}
-
-ui::ClampedText *sectionHeading(const QString &text, QWidget *parent)
-{
-    auto *heading = new ui::ClampedText(text, parent);
-    heading->setFont(ui::VarnelTheme::font(20, QFont::Bold));
-    heading->setColor(ui::NamedColor::VInk);
-    heading->setRole(ui::ClampedText::Role::Heading);
-    return heading;
 }
 
 } // namespace learningdashboard
@@ -149,7 +97,7 @@ LearningDashboardView::LearningDashboardView(Stores stores, screens::BrowsingPag
     m_continueLayout = new QVBoxLayout(continueSection);
     m_continueLayout->setContentsMargins(0, 0, 0, 0);
     m_continueLayout->setSpacing(12);
-    m_continueLayout->addWidget(learningdashboard::sectionHeading(tr("Continue studying"), continueSection));
+    m_continueLayout->addWidget(ui::makeSectionTitle(tr("Continue studying"), continueSection));
     m_listsLayout->addWidget(continueSection);
     column->addWidget(m_lists);
     column->addStretch(1);
@@ -176,7 +124,7 @@ void LearningDashboardView::showEvent(QShowEvent *event)
 
 QWidget *LearningDashboardView::makeEnrolledLink(QWidget *parent)
 {
-    auto *link = new learningdashboard::EnrolledLinkButton(parent);
+    auto *link = new EnrolledLinkButton(tr("Enrolled Lernits"), parent);
     link->setObjectName(QStringLiteral("learning-enrolled-lernits"));
     connect(link, &QAbstractButton::clicked, this, [this] {
         if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
@@ -451,7 +399,7 @@ QWidget *LearningDashboardView::recentHeader(qsizetype count, QWidget *parent)
     auto *header = new QWidget(parent);
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(learningdashboard::sectionHeading(tr("Recently viewed"), header), 1);
+    layout->addWidget(ui::makeSectionTitle(tr("Recently viewed"), header), 1);
     auto *capsule = new ui::RoundedSurface(ui::NamedColor::VAccentSoft, 0, header);
     capsule->setObjectName(QStringLiteral("learning-recent-count"));
     capsule->setShape(ui::RoundedSurface::Shape::Capsule);
