@@ -10,7 +10,6 @@
 #include "LernitStudySection.h"
 #include "PrimaryStudyArea.h"
 #include "SavedDetailsToggle.h"
-#include "StudySymbolButton.h"
 #include "account/AuthenticationStore.h"
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningPositionStore.h"
@@ -128,7 +127,7 @@ void LernitDetailView::buildBar()
 {
     m_bar = new ui::PageBar(LernitDetailTexts::pageTitle(), m_backButtonLabel, QStringLiteral("lernit"), this);
     m_bar->backButton()->setAccessibleName(m_backButtonLabel);
-    m_bookmark = new StudySymbolButton(QStringLiteral("bookmark"), NamedColor::VInkSecondary, m_bar);
+    m_bookmark = new ui::SymbolButton(QStringLiteral("bookmark"), 20, NamedColor::VInkSecondary, QSize(40, 40), m_bar);
     m_bookmark->setObjectName(QStringLiteral("lernit-bookmark-button"));
     connect(m_bookmark, &QAbstractButton::clicked, this, [this] { m_model->toggleBookmark(); });
     m_bar->addTrailing(m_bookmark);
@@ -169,8 +168,8 @@ void LernitDetailView::refresh()
 {
     m_refreshPending = false;
     const catalogue::Lernit &lernit = m_model->displayedLernit();
-    m_bookmark->setSymbol(m_model->isBookmarked() ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"),
-        m_model->isBookmarked() ? NamedColor::VAccentText : NamedColor::VInkSecondary);
+    m_bookmark->setSymbol(m_model->isBookmarked() ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"));
+    m_bookmark->setColor(m_model->isBookmarked() ? NamedColor::VAccentText : NamedColor::VInkSecondary);
     m_bookmark->setAccessibleName(LernitDetailTexts::bookmarkLabel(m_model->isBookmarked()));
     m_bookmark->setToolTip(m_bookmark->accessibleName());
     m_share->setVisible(lernit.webURL().has_value());

@@ -44,7 +44,6 @@ class LernitHeaderView;
 class LernitStudySection;
 class PrimaryStudyArea;
 class SavedDetailsToggle;
-class StudySymbolButton;
 
 class LernitDetailView : public ui::RoundedSurface
 {
@@ -76,7 +75,7 @@ public:
     LernitStudySection *studySection() const { return m_study; }
     SavedDetailsToggle *savedDetailsToggle() const { return m_savedToggle; }
     QWidget *certificateSection() const { return m_certificateSlot; }
-    StudySymbolButton *bookmarkButton() const { return m_bookmark; }
+    ui::SymbolButton *bookmarkButton() const { return m_bookmark; }
     QMessageBox *errorAlert() const;
     QMessageBox *removeConfirmation() const;
     QWidget *noteEditor() const { return m_noteEditor; }
@@ -108,7 +107,7 @@ private:
     LernitDetailPresenters m_presenters;
     LernitDetailModel *m_model;
     ui::PageBar *m_bar = nullptr;
-    StudySymbolButton *m_bookmark = nullptr;
+    ui::SymbolButton *m_bookmark = nullptr;
     ui::SymbolButton *m_share = nullptr;
     ui::ScreenScrollArea *m_scroll = nullptr;
     QWidget *m_host = nullptr;

@@ -1,7 +1,7 @@
 #include "BookmarkedStudyView.h"
 
 #include "LernitComponentViewer.h"
-#include "StudyToolbarButton.h"
+#include "ui/views/SymbolButton.h"
 #include "StudyViewerTexts.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
@@ -62,8 +62,8 @@ BookmarkedStudyView::BookmarkedStudyView(learning::AnchoredBookmark bookmark, St
         column->setSpacing(0);
         auto *bar = new QHBoxLayout;
         bar->setContentsMargins(8, 4, 8, 4);
-        auto *done = new StudyToolbarButton(
-            StudyToolbarButton::Content::TextOnly, {}, texts::done(), ui::NamedColor::VAccentText, page);
+        auto *done = new ui::SymbolButton(
+            ui::SymbolButton::Content::TextOnly, {}, texts::done(), ui::NamedColor::VAccentText, page);
         done->setObjectName(QStringLiteral("bookmark-done"));
         done->setFont(ui::VarnelTheme::font(17, QFont::DemiBold));
         connect(done, &QAbstractButton::clicked, this, &BookmarkedStudyView::dismiss);
@@ -95,8 +95,8 @@ void BookmarkedStudyView::buildStatusPage()
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 4, 8, 4);
-    auto *done = new StudyToolbarButton(
-        StudyToolbarButton::Content::TextOnly, {}, texts::done(), ui::NamedColor::VAccentText, d->statusPage);
+    auto *done = new ui::SymbolButton(
+        ui::SymbolButton::Content::TextOnly, {}, texts::done(), ui::NamedColor::VAccentText, d->statusPage);
     done->setObjectName(QStringLiteral("bookmark-done"));
     done->setFont(ui::VarnelTheme::font(17, QFont::DemiBold));
     connect(done, &QAbstractButton::clicked, this, &BookmarkedStudyView::dismiss);

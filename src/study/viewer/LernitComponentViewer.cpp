@@ -8,7 +8,7 @@
 #include "StudyContextHeader.h"
 #include "StudyRecords.h"
 #include "StudySurfaceChoice.h"
-#include "StudyToolbarButton.h"
+#include "ui/views/SymbolButton.h"
 #include "StudyViewerTexts.h"
 #include "WebPageHandOff.h"
 #include "core/DetachedTasks.h"
@@ -72,11 +72,11 @@ struct LernitComponentViewer::Private
 
     bool shownOnce = false;
 
-    StudyToolbarButton *doneButton = nullptr;
+    ui::SymbolButton *doneButton = nullptr;
     ui::ClampedText *titleLabel = nullptr;
-    StudyToolbarButton *bookmarkButton = nullptr;
-    StudyToolbarButton *askAIButton = nullptr;
-    StudyToolbarButton *searchButton = nullptr;
+    ui::SymbolButton *bookmarkButton = nullptr;
+    ui::SymbolButton *askAIButton = nullptr;
+    ui::SymbolButton *searchButton = nullptr;
     StudyContextHeader *header = nullptr;
     QWidget *surfaceHost = nullptr;
     QWidget *surface = nullptr;
@@ -148,8 +148,8 @@ void LernitComponentViewer::buildLayout()
     auto *bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(8, 4, 8, 4);
     bar->setSpacing(4);
-    d->doneButton = new StudyToolbarButton(
-        StudyToolbarButton::Content::TextOnly, {}, texts::done(), ui::NamedColor::VAccentText, toolbar);
+    d->doneButton = new ui::SymbolButton(
+        ui::SymbolButton::Content::TextOnly, {}, texts::done(), ui::NamedColor::VAccentText, toolbar);
     d->doneButton->setObjectName(QStringLiteral("component-viewer-done"));
     d->doneButton->setFont(ui::VarnelTheme::font(17, QFont::DemiBold));
     connect(d->doneButton, &QAbstractButton::clicked, this, &LernitComponentViewer::done);
@@ -162,17 +162,17 @@ void LernitComponentViewer::buildLayout()
     d->titleLabel->setAlignment(Qt::AlignHCenter);
     d->titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(d->titleLabel, 1, Qt::AlignVCenter);
-    d->bookmarkButton = new StudyToolbarButton(StudyToolbarButton::Content::SymbolOnly, QStringLiteral("bookmark"),
+    d->bookmarkButton = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("bookmark"),
         texts::bookmarkThisPlace(), ui::NamedColor::VInkSecondary, toolbar);
     d->bookmarkButton->setObjectName(QStringLiteral("component-bookmark-button"));
     connect(d->bookmarkButton, &QAbstractButton::clicked, this, &LernitComponentViewer::toggleBookmark);
     bar->addWidget(d->bookmarkButton);
-    d->askAIButton = new StudyToolbarButton(StudyToolbarButton::Content::SymbolAndText, QStringLiteral("sparkles"),
+    d->askAIButton = new ui::SymbolButton(ui::SymbolButton::Content::SymbolAndText, QStringLiteral("sparkles"),
         texts::askAI(), ui::NamedColor::VInkSecondary, toolbar);
     d->askAIButton->setObjectName(QStringLiteral("component-ask-ai"));
     connect(d->askAIButton, &QAbstractButton::clicked, this, [this] { setShowsAI(!d->showsAI); });
     bar->addWidget(d->askAIButton);
-    d->searchButton = new StudyToolbarButton(StudyToolbarButton::Content::SymbolOnly, QStringLiteral("magnifyingglass"),
+    d->searchButton = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("magnifyingglass"),
         texts::searchThisDocument(), ui::NamedColor::VAccentText, toolbar);
     d->searchButton->setObjectName(QStringLiteral("component-search-button"));
     connect(d->searchButton, &QAbstractButton::clicked, this, [this] {

@@ -1,7 +1,7 @@
 #include "StudyBar.h"
 
 #include "CompletionButton.h"
-#include "StudyToolbarButton.h"
+#include "ui/views/SymbolButton.h"
 #include "StudyViewerTexts.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/SearchField.h"
@@ -37,7 +37,7 @@ StudyBar::StudyBar(QWidget *parent) : QWidget(parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    m_previous = new StudyToolbarButton(StudyToolbarButton::Content::SymbolOnly, QStringLiteral("chevron.left"),
+    m_previous = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("chevron.left"),
         texts::previous(), ui::NamedColor::VAccentText, this);
     m_previous->setObjectName(QStringLiteral("component-previous"));
     m_previous->setAccessibleName(texts::previousComponent());
@@ -48,7 +48,7 @@ StudyBar::StudyBar(QWidget *parent) : QWidget(parent)
     connect(m_completion, &QAbstractButton::clicked, this,
         [this] { Q_EMIT completionClicked(m_completion->isComplete()); });
     row->addWidget(m_completion, 1);
-    m_next = new StudyToolbarButton(StudyToolbarButton::Content::SymbolOnly, QStringLiteral("chevron.right"),
+    m_next = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("chevron.right"),
         texts::next(), ui::NamedColor::VAccentText, this);
     m_next->setObjectName(QStringLiteral("component-next"));
     m_next->setAccessibleName(texts::nextComponent());

@@ -12,12 +12,12 @@ class QLineEdit;
 
 namespace ui {
 class SearchField;
+class SymbolButton;
 }
 
 namespace study {
 
 class CompletionButton;
-class StudyToolbarButton;
 
 class StudyBar : public QWidget
 {
@@ -33,8 +33,8 @@ public:
 
     ui::SearchField *searchField() const { return m_searchField; }
     QLineEdit *searchLineEdit() const;
-    StudyToolbarButton *previousButton() const { return m_previous; }
-    StudyToolbarButton *nextButton() const { return m_next; }
+    ui::SymbolButton *previousButton() const { return m_previous; }
+    ui::SymbolButton *nextButton() const { return m_next; }
     CompletionButton *completionButton() const { return m_completion; }
 
 Q_SIGNALS:
@@ -50,8 +50,8 @@ protected:
 
 private:
     ui::SearchField *m_searchField;
-    StudyToolbarButton *m_previous;
-    StudyToolbarButton *m_next;
+    ui::SymbolButton *m_previous;
+    ui::SymbolButton *m_next;
     CompletionButton *m_completion;
 };
 

@@ -9,12 +9,34 @@
 
 namespace ui {
 
+namespace {
+
+constexpr int kBarSymbolPoints = 18;
+constexpr int kBarSpacing = 6;
+constexpr int kBarPadding = 8;
+constexpr int kBarHeight = 36;
+
+} // namespace
+
 SymbolButton::SymbolButton(const QString &symbol, int points, ui::NamedColor color, QSize frame, QWidget *parent)
     : ui::ReturnClickButton(parent), m_symbol(symbol), m_points(points), m_color(color), m_frame(frame)
 {
     setFixedSize(frame);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+SymbolButton::SymbolButton(
+    Content content, const QString &symbol, const QString &text, ui::NamedColor color, QWidget *parent)
+    : ui::ReturnClickButton(parent), m_content(content), m_symbol(symbol), m_points(kBarSymbolPoints),
+      m_color(color), m_disabled(Disabled::Dimmed)
+{
+    setText(text);
+    setAccessibleName(text);
+    setFont(ui::VarnelTheme::font(ui::TextStyle::Body));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(kBarHeight);
 }
 
 void SymbolButton::setSymbol(const QString &symbol)
@@ -25,11 +47,39 @@ void SymbolButton::setSymbol(const QString &symbol)
     update();
 }
 
+void SymbolButton::setColor(ui::NamedColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
 void SymbolButton::setPlate(ui::NamedColor fill, qreal radius)
 {
     m_plate = fill;
     m_plateRadius = radius;
     update();
+}
+
+void SymbolButton::setSquareFrame(int points)
+{
+    m_frame = QSize(points, points);
+    setFixedSize(m_frame);
+}
+
+QSize SymbolButton::sizeHint() const
+{
+    if (m_frame.isValid())
+        return m_frame;
+    int width = 2 * kBarPadding;
+    if (m_content != Content::TextOnly)
+        width += m_points;
+    if (m_content == Content::SymbolAndText)
+        width += kBarSpacing;
+    if (m_content != Content::SymbolOnly)
+        width += fontMetrics().horizontalAdvance(text());
+    return {std::max(width, kBarHeight), kBarHeight};
 }
 
 void SymbolButton::paintEvent(QPaintEvent *)
@@ -39,10 +89,24 @@ void SymbolButton::paintEvent(QPaintEvent *)
     const QRectF box(rect());
     if (m_plate)
         painter.fillPath(ui::RoundedSurface::outline(box, m_plateRadius), ui::VarnelTheme::color(*m_plate));
-    painter.setOpacity(isDown() ? 0.6 : 1.0);
-    const QImage image = ui::symbolImage(m_symbol, m_points, ui::VarnelTheme::color(m_color), devicePixelRatioF());
-    if (!image.isNull())
-        painter.drawImage(QPointF((width() - m_points) / 2.0, (height() - m_points) / 2.0), image);
+    const QColor color = ui::VarnelTheme::color(m_color);
+    painter.setOpacity(!isEnabled() && m_disabled == Disabled::Dimmed ? 0.35 : isDown() ? 0.6 : 1.0);
+
+    const int textWidth = m_content == Content::SymbolOnly ? 0 : fontMetrics().horizontalAdvance(text());
+    const int symbolWidth = m_content == Content::TextOnly ? 0 : m_points;
+    const int gap = m_content == Content::SymbolAndText ? kBarSpacing : 0;
+    qreal x = (width() - (symbolWidth + gap + textWidth)) / 2.0;
+    if (symbolWidth > 0) {
+        const QImage image = ui::symbolImage(m_symbol, m_points, color, devicePixelRatioF());
+        if (!image.isNull())
+            painter.drawImage(QPointF(x, (height() - m_points) / 2.0), image);
+        x += symbolWidth + gap;
+    }
+    if (textWidth > 0) {
+        painter.setPen(color);
+        painter.setFont(font());
+        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
     painter.setOpacity(1.0);
     if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2.0));
@@ -57,6 +121,13 @@ void SymbolButton::focusInEvent(QFocusEvent *event)
     m_keyboardFocus
         = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
+}
+
+void SymbolButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange && m_disabled == Disabled::Dimmed)
+        update();
+    QAbstractButton::changeEvent(event);
 }
 
 } // namespace ui

@@ -13,9 +13,9 @@
 #include "study/detail/PrimaryStudyArea.h"
 #include "study/detail/SavedDetailsToggle.h"
 #include "study/detail/StudyCardButton.h"
-#include "study/detail/StudySymbolButton.h"
 #include "study/detail/VarnelInAppBrowser.h"
 #include "ui/DynamicTypeSize.h"
+#include "ui/views/SymbolButton.h"
 
 #include <QAction>
 #include <QLabel>
@@ -83,7 +83,7 @@ TEST_F(LernitDetailActions, BookmarkingCreatesTheRecordWithItsSnapshotAndToggles
     makeSession(Start::SignedOut);
     open(catalogueLernit(1003));
     waitForPage();
-    study::StudySymbolButton *bookmark = page->bookmarkButton();
+    ui::SymbolButton *bookmark = page->bookmarkButton();
     EXPECT_EQ(bookmark->accessibleName(), QStringLiteral("Bookmark Lernit"));
     EXPECT_EQ(bookmark->symbol(), QStringLiteral("bookmark"));
     QTest::mouseClick(bookmark, Qt::LeftButton);
