@@ -41,7 +41,7 @@ QStringList brevixWrapped(const QString &text, const QFont &font, int width, int
 } // namespace
 
 BrevixRow::BrevixRow(const QUrl &url, QWidget *parent)
-    : StudyCardButton(ui::NamedColor::VSurface, 14, parent), m_url(url), m_text(url.toString(QUrl::FullyEncoded)),
+    : ui::CardButton(ui::NamedColor::VSurface, 14, parent), m_url(url), m_text(url.toString(QUrl::FullyEncoded)),
       m_font(ui::VarnelTheme::font(ui::TextStyle::Footnote, ui::FontDesign::Monospaced)),
       m_openable(LernitStudyRules::isOutsideWebAddress(url))
 {
@@ -124,7 +124,7 @@ int BrevixRow::heightForWidth(int width) const
 
 void BrevixRow::paintEvent(QPaintEvent *event)
 {
-    StudyCardButton::paintEvent(event);
+    ui::CardButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal ratio = devicePixelRatioF();

@@ -6,7 +6,7 @@
 // with a host is shown as text only: the row is then disabled and has no link symbol.
 // Thread: GUI thread.
 
-#include "StudyCardButton.h"
+#include "ui/views/CardButton.h"
 
 #include <QFont>
 #include <QStringList>
@@ -14,7 +14,7 @@
 
 namespace study {
 
-class BrevixRow : public StudyCardButton
+class BrevixRow : public ui::CardButton
 {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 #include "LernitDetailModel.h"
 #include "LernitDetailTexts.h"
 #include "LernitStudyRules.h"
-#include "StudyCardButton.h"
+#include "ui/views/CardButton.h"
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/BrowsingWidgets.h"
@@ -37,9 +37,9 @@ QString menuSymbol(LernitLearningStatus status)
 }
 
 // A 46-point control face: a symbol and a text at the leading edge, room at the trailing edge.
-StudyCardButton *studyFace(NamedColor fill, QHBoxLayout **row, QWidget *parent)
+ui::CardButton *studyFace(NamedColor fill, QHBoxLayout **row, QWidget *parent)
 {
-    auto *face = new StudyCardButton(fill, 14, parent);
+    auto *face = new ui::CardButton(fill, 14, parent);
     face->setMinimumHeight(46);
     face->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     *row = new QHBoxLayout(face);

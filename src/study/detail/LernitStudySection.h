@@ -14,6 +14,7 @@ class QGridLayout;
 class QMenu;
 
 namespace ui {
+class CardButton;
 class ClampedText;
 class SymbolLabel;
 class SymbolView;
@@ -23,7 +24,6 @@ namespace study {
 
 class LearningStatusLabel;
 class LernitDetailModel;
-class StudyCardButton;
 
 class LernitStudySection : public ui::RoundedSurface
 {
@@ -35,7 +35,7 @@ public:
 
     LearningStatusLabel *statusLabel() const { return m_status; }
     QMenu *statusMenu() const { return m_menu; }
-    StudyCardButton *noteButton() const { return m_note; }
+    ui::CardButton *noteButton() const { return m_note; }
     QString noteTitle() const;
     bool showsHandwritingMark() const;
     bool headerIsStacked() const { return m_stacked; }
@@ -56,9 +56,9 @@ private:
     QGridLayout *m_header;
     bool m_stacked = false;
     bool m_arranged = false;
-    StudyCardButton *m_menuFace;
+    ui::CardButton *m_menuFace;
     QMenu *m_menu;
-    StudyCardButton *m_note;
+    ui::CardButton *m_note;
     ui::ClampedText *m_noteText;
     ui::SymbolView *m_handwriting;
 };

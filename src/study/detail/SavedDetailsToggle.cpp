@@ -12,7 +12,7 @@ namespace study {
 
 using ui::NamedColor;
 
-SavedDetailsToggle::SavedDetailsToggle(QWidget *parent) : StudyCardButton(NamedColor::VSurface, 18, parent)
+SavedDetailsToggle::SavedDetailsToggle(QWidget *parent) : ui::CardButton(NamedColor::VSurface, 18, parent)
 {
     setObjectName(QStringLiteral("offline-toggle-button"));
     auto *row = new QHBoxLayout(this);

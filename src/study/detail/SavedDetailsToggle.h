@@ -7,7 +7,7 @@
 // message as its description and the hint as its tool tip. The page decides what a click does.
 // Thread: GUI thread.
 
-#include "StudyCardButton.h"
+#include "ui/views/CardButton.h"
 
 namespace ui {
 class ActivityIndicator;
@@ -17,7 +17,7 @@ class SymbolView;
 
 namespace study {
 
-class SavedDetailsToggle : public StudyCardButton
+class SavedDetailsToggle : public ui::CardButton
 {
     Q_OBJECT
 public:

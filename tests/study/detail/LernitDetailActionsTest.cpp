@@ -12,9 +12,9 @@
 #include "study/detail/LernitStudySection.h"
 #include "study/detail/PrimaryStudyArea.h"
 #include "study/detail/SavedDetailsToggle.h"
-#include "study/detail/StudyCardButton.h"
 #include "study/detail/VarnelInAppBrowser.h"
 #include "ui/DynamicTypeSize.h"
+#include "ui/views/CardButton.h"
 #include "ui/views/SymbolButton.h"
 
 #include <QAction>
