@@ -11,6 +11,7 @@
 #include "ui/ExternalUrlOpener.h"
 #include "ui/MotionPreference.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/views/BuiltByCredit.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/FlowLayout.h"
@@ -33,6 +34,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -688,6 +690,62 @@ TEST(ReturnKey, LernitCardsAndCreditLinksClickOnReturn)
         QSignalSpy clicked(button, &QAbstractButton::clicked);
         QTest::keyClick(button, Qt::Key_Return);
         EXPECT_EQ(clicked.size(), 1) << button->metaObject()->className();
+    }
+}
+
+// The house alert: Return takes the default button (never the destructive one), Escape cancels,
+// and a button reached with Tab answers Return itself. Each way out is reported once.
+TEST(ReturnKey, AlertReturnTakesTheDefaultButtonAndEscapeCancels)
+{
+    QWidget window;
+    window.resize(480, 320);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    enum class Kind { Confirmation, Alert };
+    const struct
+    {
+        Kind kind;
+        Qt::Key key;
+        bool focusConfirm;
+        int confirmed;
+    } cases[] = {
+        {Kind::Confirmation, Qt::Key_Return, false, 0},
+        {Kind::Confirmation, Qt::Key_Enter, false, 0},
+        {Kind::Confirmation, Qt::Key_Escape, false, 0},
+        {Kind::Confirmation, Qt::Key_Escape, true, 0},
+        {Kind::Confirmation, Qt::Key_Return, true, 1},
+        {Kind::Alert, Qt::Key_Return, false, 0},
+        {Kind::Alert, Qt::Key_Escape, false, 0},
+    };
+    for (const auto &c : cases) {
+        AlertDialog *dialog = c.kind == Kind::Confirmation
+            ? AlertDialog::confirmation(&window, QStringLiteral("test-confirm"), QStringLiteral("Remove it?"),
+                QStringLiteral("It cannot be undone."), QStringLiteral("Remove"))
+            : AlertDialog::alert(&window, QStringLiteral("test-alert"), QStringLiteral("Couldn\u2019t finish"),
+                QStringLiteral("Please try again."));
+        const QPointer<AlertDialog> guard(dialog);
+        QSignalSpy confirmed(dialog, &AlertDialog::confirmed);
+        QSignalSpy dismissed(dialog, &AlertDialog::dismissed);
+        dialog->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(dialog->isModal());
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(dialog->dismissButton()->isDefault());
+        const QString prefix = dialog->objectName();
+        EXPECT_EQ(dialog->dismissButton()->objectName(),
+            prefix + (c.kind == Kind::Confirmation ? QStringLiteral("-cancel") : QStringLiteral("-ok")));
+        QWidget *target = dialog;
+        if (c.focusConfirm) {
+            ASSERT_NE(dialog->confirmButton(), nullptr);
+            EXPECT_EQ(dialog->confirmButton()->objectName(), prefix + QStringLiteral("-confirm"));
+            dialog->confirmButton()->setFocus(Qt::TabFocusReason);
+            target = dialog->confirmButton();
+        }
+        QTest::keyClick(target, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); })) << int(c.key);
+        EXPECT_EQ(confirmed.size(), c.confirmed) << int(c.key) << " " << c.focusConfirm;
+        EXPECT_EQ(dismissed.size(), 1 - c.confirmed) << int(c.key) << " " << c.focusConfirm;
     }
 }
 

@@ -30,7 +30,7 @@ TEST_F(LibraryViewTest, SavedDetailsAreRemovedOnlyAfterConfirmingAndAFailureShow
     // Cancel keeps everything.
     chooseContextAction(view, grid->cardAt(1), QStringLiteral("Remove Saved Details"));
     EXPECT_EQ(view->model().pendingRemovalID(), std::optional<qint64>(lernit(0).id()));
-    learner::ScreenDialog *dialog = view->openDialog();
+    ui::AlertDialog *dialog = view->openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), QStringLiteral("library-remove-details"));
     EXPECT_EQ(dialog->title(), QStringLiteral("Remove saved details?"));
@@ -65,7 +65,7 @@ TEST_F(LibraryViewTest, SavedDetailsAreRemovedOnlyAfterConfirmingAndAFailureShow
     EXPECT_TRUE(offline->isSaved(lernit(1).id()));
     EXPECT_EQ(view->model().pendingRemovalID(), std::nullopt);
     ASSERT_TRUE(view->model().errorMessage().has_value());
-    learner::ScreenDialog *alert = view->openDialog();
+    ui::AlertDialog *alert = view->openDialog();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->objectName(), QStringLiteral("library-error-alert"));
     EXPECT_EQ(alert->title(), QStringLiteral("Couldn\u2019t update Library"));
@@ -105,7 +105,7 @@ TEST_F(LibraryViewTest, ADownloadIsRemovedOnlyAfterConfirmingAndAFailureShowsThe
     // The narrow width drew the rows again.
     lecture = child(view, QStringLiteral("download-%1-12").arg(lernit(1).id()));
     chooseContextAction(view, lecture, QStringLiteral("Remove Download"));
-    learner::ScreenDialog *dialog = view->openDialog();
+    ui::AlertDialog *dialog = view->openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), QStringLiteral("library-remove-download"));
     EXPECT_EQ(dialog->title(), QStringLiteral("Remove downloaded file?"));
@@ -136,7 +136,7 @@ TEST_F(LibraryViewTest, ADownloadIsRemovedOnlyAfterConfirmingAndAFailureShowsThe
     settle();
     EXPECT_EQ(downloads->records().size(), 1);
     EXPECT_EQ(view->model().pendingDownloadRemoval(), std::nullopt);
-    learner::ScreenDialog *alert = view->openDialog();
+    ui::AlertDialog *alert = view->openDialog();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), QStringLiteral("Couldn\u2019t update Library"));
     EXPECT_TRUE(alert->message().contains(QStringLiteral("downloads.json"))) << alert->message().toStdString();

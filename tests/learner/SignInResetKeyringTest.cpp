@@ -4,8 +4,8 @@
 
 #include "LearningScreensFixture.h"
 #include "account/KeychainTokenStore.h"
-#include "learner/views/ScreenDialog.h"
 #include "learner/views/StorageAndPrivacyView.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/views/ClampedText.h"
 
 #include <QPushButton>
@@ -75,7 +75,7 @@ protected:
     {
         QSignalSpy finished(view, &StorageAndPrivacyView::actionFinished);
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("storage-reset-sign-in")), Qt::LeftButton);
-        learner::ScreenDialog *dialog = view->openDialog();
+        ui::AlertDialog *dialog = view->openDialog();
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
             return false;

@@ -10,7 +10,7 @@
 #include "learner/ByteCountText.h"
 #include "learner/StorageReportMeasurer.h"
 #include "learner/views/FigureText.h"
-#include "learner/views/ScreenDialog.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/views/ClampedText.h"
 
 #include <QPushButton>
@@ -66,7 +66,7 @@ protected:
     {
         QSignalSpy finished(view, &StorageAndPrivacyView::actionFinished);
         view->request(action);
-        learner::ScreenDialog *dialog = view->openDialog();
+        ui::AlertDialog *dialog = view->openDialog();
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
             return false;
@@ -152,7 +152,7 @@ TEST_F(StorageAndPrivacyViewTest, AFailedStepShowsTheAlertAndKeepsStatusAndFigur
     EXPECT_FALSE(confirm(view, Action::DeleteLearningData));
     EXPECT_FALSE(laterStepRan);
     EXPECT_EQ(view->errorMessage(), QStringLiteral("The bookmarks file could not be deleted."));
-    learner::ScreenDialog *alert = view->openDialog();
+    ui::AlertDialog *alert = view->openDialog();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->objectName(), QStringLiteral("storage-error-alert"));
     EXPECT_EQ(alert->title(), QStringLiteral("Couldn\u2019t finish"));
@@ -181,7 +181,7 @@ TEST_F(StorageAndPrivacyViewTest, CancelChangesNothingAndTheAICacheNeedsNoDialog
     StorageAndPrivacyView *view = makeView();
     waitMeasured(view, 1);
     view->request(Action::DeleteLearningData);
-    learner::ScreenDialog *dialog = view->openDialog();
+    ui::AlertDialog *dialog = view->openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->message(),
         QStringLiteral("This app stores your notes, drawings, bookmarks, and resume positions only on this device. "

@@ -7,10 +7,10 @@
 #include "notes/views/StudyNoteEditor.h"
 #include "ui/AppSettings.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/AlertDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,17 +83,17 @@ protected:
         return found;
     }
 
-    QMessageBox *dialog(const QString &name) const
+    ui::AlertDialog *dialog(const QString &name) const
     {
         QApplication::processEvents();
-        for (QMessageBox *box : m_editor->findChildren<QMessageBox *>(name)) {
+        for (ui::AlertDialog *box : m_editor->findChildren<ui::AlertDialog *>(name)) {
             if (box->isVisible())
                 return box;
         }
         return nullptr;
     }
 
-    void press(QMessageBox *box, const QString &button)
+    void press(ui::AlertDialog *box, const QString &button)
     {
         ASSERT_NE(box, nullptr);
         auto *found = box->findChild<QAbstractButton *>(button);

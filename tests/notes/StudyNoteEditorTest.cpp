@@ -124,10 +124,10 @@ TEST_F(EditorTest, AFailedSaveKeepsTheEditorOpenWithItsText)
     m_editor->findChild<NoteTextPane *>()->setText(QStringLiteral("  Idea two \n"));
     m_saves->failure = QStringLiteral("The disk is full.");
     editor->save();
-    QMessageBox *box = dialog(QStringLiteral("study-note-save-error"));
+    ui::AlertDialog *box = dialog(QStringLiteral("study-note-save-error"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Couldn’t save note"));
-    EXPECT_EQ(box->informativeText(), QStringLiteral("The disk is full."));
+    EXPECT_EQ(box->title(), QStringLiteral("Couldn’t save note"));
+    EXPECT_EQ(box->message(), QStringLiteral("The disk is full."));
     ASSERT_EQ(m_saves->calls.size(), 1);
     EXPECT_EQ(m_saves->calls[0].text, QStringLiteral("Idea two"));
     press(box, QStringLiteral("study-note-save-error-ok"));
@@ -139,7 +139,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheEditorOpenWithItsText)
     editor->save();
     box = dialog(QStringLiteral("study-note-save-error"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->informativeText(), QStringLiteral("Please try again."));
+    EXPECT_EQ(box->message(), QStringLiteral("Please try again."));
     press(box, QStringLiteral("study-note-save-error-ok"));
 
     m_saves->failure.reset();
@@ -157,10 +157,10 @@ TEST_F(EditorTest, CancelEscapeAndClosingAskBeforeDiscarding)
     editor = open(QStringLiteral("Idea"));
     m_editor->findChild<NoteTextPane *>()->setText(QStringLiteral("Idea!"));
     QTest::keyClick(editor, Qt::Key_Escape);
-    QMessageBox *box = dialog(QStringLiteral("study-note-discard-dialog"));
+    ui::AlertDialog *box = dialog(QStringLiteral("study-note-discard-dialog"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Discard unsaved changes?"));
-    EXPECT_EQ(box->informativeText(), QStringLiteral("Your typed note and handwriting have not been saved."));
+    EXPECT_EQ(box->title(), QStringLiteral("Discard unsaved changes?"));
+    EXPECT_EQ(box->message(), QStringLiteral("Your typed note and handwriting have not been saved."));
     press(box, QStringLiteral("study-note-keep-editing"));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->bodyText(), QStringLiteral("Idea!"));
@@ -251,9 +251,9 @@ TEST_F(EditorTest, ClearingAsksAndEmptiesTheCanvas)
     StudyNoteEditor *editor = open(QString(), stored);
     EXPECT_EQ(labelText(editor, QStringLiteral("study-note-status")), QStringLiteral("Saved locally"));
     child<QAbstractButton>(QStringLiteral("study-note-clear-ink"))->click();
-    QMessageBox *box = dialog(QStringLiteral("study-note-clear-dialog"));
+    ui::AlertDialog *box = dialog(QStringLiteral("study-note-clear-dialog"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Clear all handwriting?"));
+    EXPECT_EQ(box->title(), QStringLiteral("Clear all handwriting?"));
     press(box, QStringLiteral("study-note-clear-cancel"));
     EXPECT_EQ(editor->drawing().strokeCount(), 2);
     child<QAbstractButton>(QStringLiteral("study-note-clear-ink"))->click();
@@ -308,10 +308,10 @@ TEST_F(EditorTest, ExportOffersTheFileAndReportsAnEmptyNote)
 
     m_editor->findChild<NoteTextPane *>()->setText(QStringLiteral(" "));
     editor->exportPDF();
-    QMessageBox *box = dialog(QStringLiteral("study-note-export-error"));
+    ui::AlertDialog *box = dialog(QStringLiteral("study-note-export-error"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Couldn’t export the note"));
-    EXPECT_EQ(box->informativeText(), QStringLiteral("This note is empty, so there is nothing to export."));
+    EXPECT_EQ(box->title(), QStringLiteral("Couldn’t export the note"));
+    EXPECT_EQ(box->message(), QStringLiteral("This note is empty, so there is nothing to export."));
     press(box, QStringLiteral("study-note-export-error-ok"));
 }
 

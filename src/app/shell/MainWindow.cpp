@@ -1,6 +1,5 @@
 #include "MainWindow.h"
 
-#include "AddressNotOpenedNotice.h"
 #include "RootView.h"
 #include "app/AIAccountScopeSync.h"
 #include "app/AppStores.h"
@@ -8,6 +7,7 @@
 #include "core/DetachedTasks.h"
 #include "ui/AppLinks.h"
 #include "ui/ExternalUrlOpener.h"
+#include "ui/views/AlertDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +39,7 @@ MainWindow::MainWindow(AppStores &stores, QWidget *parent)
     // A link that nothing could open is told over whichever window is in front by then.
     ui::setExternalUrlFailureReporter([](const QUrl &url) {
         QWidget *front = QApplication::activeWindow();
-        AddressNotOpenedNotice::present(url, front);
+        ui::AlertDialog::addressNotOpened(url, front)->open();
     });
 }
 

@@ -1,7 +1,6 @@
 #include "LibraryView.h"
 
 #include "LibrarySectionPicker.h"
-#include "ScreenDialog.h"
 #include "catalogue/CatalogStore.h"
 #include "core/DetachedTasks.h"
 #include "learning/AnchoredBookmarkStore.h"
@@ -258,9 +257,9 @@ void LibraryView::showDialogs()
         return;
     const QPointer<LibraryView> self(this);
     if (m_model->errorMessage()) {
-        m_dialog = ScreenDialog::alert(
+        m_dialog = ui::AlertDialog::alert(
             this, QStringLiteral("library-error-alert"), LibraryModel::alertTitle(), m_model->alertMessage());
-        connect(m_dialog, &ScreenDialog::dismissed, this, [this] {
+        connect(m_dialog, &ui::AlertDialog::dismissed, this, [this] {
             m_dialog = nullptr;
             m_model->setErrorMessage(std::nullopt);
             showDialogs();
@@ -269,14 +268,14 @@ void LibraryView::showDialogs()
         return;
     }
     if (m_model->pendingRemovalID()) {
-        m_dialog = ScreenDialog::confirmation(this, QStringLiteral("library-remove-details"),
+        m_dialog = ui::AlertDialog::confirmation(this, QStringLiteral("library-remove-details"),
             tr("Remove saved details?"), QString(), tr("Remove Saved Details"));
-        connect(m_dialog, &ScreenDialog::confirmed, this, [this] {
+        connect(m_dialog, &ui::AlertDialog::confirmed, this, [this] {
             m_dialog = nullptr;
             m_model->confirmSavedDetailsRemoval();
             showDialogs();
         });
-        connect(m_dialog, &ScreenDialog::dismissed, this, [this] {
+        connect(m_dialog, &ui::AlertDialog::dismissed, this, [this] {
             m_dialog = nullptr;
             m_model->setPendingRemovalID(std::nullopt);
             showDialogs();
@@ -285,14 +284,14 @@ void LibraryView::showDialogs()
         return;
     }
     if (m_model->pendingDownloadRemoval()) {
-        m_dialog = ScreenDialog::confirmation(this, QStringLiteral("library-remove-download"),
+        m_dialog = ui::AlertDialog::confirmation(this, QStringLiteral("library-remove-download"),
             tr("Remove downloaded file?"), QString(), tr("Remove Download"));
-        connect(m_dialog, &ScreenDialog::confirmed, this, [this] {
+        connect(m_dialog, &ui::AlertDialog::confirmed, this, [this] {
             m_dialog = nullptr;
             m_model->confirmDownloadRemoval();
             showDialogs();
         });
-        connect(m_dialog, &ScreenDialog::dismissed, this, [this] {
+        connect(m_dialog, &ui::AlertDialog::dismissed, this, [this] {
             m_dialog = nullptr;
             m_model->setPendingDownloadRemoval(std::nullopt);
             showDialogs();

@@ -28,7 +28,7 @@
 
 #include "learner/LibraryModel.h"
 #include "learner/views/LibraryPresenters.h"
-#include "learner/views/ScreenDialog.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/AppRouter.h"
 #include "ui/views/RoundedSurface.h"
 
@@ -98,7 +98,7 @@ public:
     // context menu open now (each null when none).
     QWidget *presentedCover() const { return m_cover; }
     QWidget *noteEditor() const { return m_noteEditor; }
-    ScreenDialog *openDialog() const { return m_dialog; }
+    ui::AlertDialog *openDialog() const { return m_dialog; }
     QMenu *contextMenu() const { return m_contextMenu; }
 
     // Redraws the section from the stores now (otherwise once per event-loop turn after a change).
@@ -149,7 +149,7 @@ private:
 
     QPointer<QWidget> m_cover;
     QPointer<QWidget> m_noteEditor;
-    QPointer<ScreenDialog> m_dialog;
+    QPointer<ui::AlertDialog> m_dialog;
     QPointer<QMenu> m_contextMenu;
 };
 

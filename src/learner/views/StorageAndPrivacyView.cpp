@@ -1,8 +1,6 @@
 #include "StorageAndPrivacyView.h"
 
-#include "DestructiveTextButton.h"
 #include "FigureText.h"
-#include "ScreenDialog.h"
 #include "account/AuthenticationStore.h"
 #include "core/DetachedTasks.h"
 #include "learner/ByteCountText.h"
@@ -12,6 +10,7 @@
 #include "ui/ExternalUrlOpener.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/DestructiveTextButton.h"
 #include "ui/views/PageBar.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SymbolView.h"
@@ -153,7 +152,7 @@ QPushButton *StorageAndPrivacyView::addActionButton(
     Action action, const QString &text, const QString &identifier, ButtonLook look, QWidget *card)
 {
     QPushButton *button
-        = look == ButtonLook::Destructive ? new DestructiveTextButton(text, card) : new QPushButton(text, card);
+        = look == ButtonLook::Destructive ? new ui::DestructiveTextButton(text, card) : new QPushButton(text, card);
     button->setObjectName(identifier);
     if (look == ButtonLook::Secondary) {
         button->setAccessibleName(text);
@@ -291,14 +290,14 @@ void StorageAndPrivacyView::request(Action action)
     }
     const ConfirmationText text = confirmationText(action);
     m_confirming = action;
-    ScreenDialog *dialog = ScreenDialog::confirmation(
+    ui::AlertDialog *dialog = ui::AlertDialog::confirmation(
         this, QStringLiteral("storage-confirm-") + actionIdentifier(action), text.title, text.message, text.confirm);
     m_dialog = dialog;
-    connect(dialog, &ScreenDialog::confirmed, this, [this, action] {
+    connect(dialog, &ui::AlertDialog::confirmed, this, [this, action] {
         m_confirming.reset();
         core::startDetached(perform(action));
     });
-    connect(dialog, &ScreenDialog::dismissed, this, [this] { m_confirming.reset(); });
+    connect(dialog, &ui::AlertDialog::dismissed, this, [this] { m_confirming.reset(); });
     dialog->open();
 }
 
@@ -328,10 +327,10 @@ void StorageAndPrivacyView::showError(const QString &message)
     m_errorMessage = message.isEmpty() ? tr("Please try again.") : message;
     if (m_dialog)
         delete m_dialog.data();
-    ScreenDialog *alert
-        = ScreenDialog::alert(this, QStringLiteral("storage-error-alert"), tr("Couldn’t finish"), *m_errorMessage);
+    ui::AlertDialog *alert
+        = ui::AlertDialog::alert(this, QStringLiteral("storage-error-alert"), tr("Couldn’t finish"), *m_errorMessage);
     m_dialog = alert;
-    connect(alert, &ScreenDialog::dismissed, this, [this] { m_errorMessage.reset(); });
+    connect(alert, &ui::AlertDialog::dismissed, this, [this] { m_errorMessage.reset(); });
     alert->open();
 }
 

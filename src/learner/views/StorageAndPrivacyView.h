@@ -22,7 +22,7 @@
 
 #include "learner/LocalStorageReport.h"
 #include "learner/StorageActions.h"
-#include "learner/views/ScreenDialog.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/views/RoundedSurface.h"
 
 #include <QCoroTask>
@@ -73,7 +73,7 @@ public:
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     // The action whose confirmation is open.
     std::optional<Action> confirming() const { return m_confirming; }
-    ScreenDialog *openDialog() const { return m_dialog; }
+    ui::AlertDialog *openDialog() const { return m_dialog; }
     bool isWorking() const { return m_working; }
 
     // What the buttons do: opens the action's confirmation, or runs "Clear AI Source Cache" at once.
@@ -147,7 +147,7 @@ private:
     std::optional<QString> m_status;
     std::optional<QString> m_errorMessage;
     std::optional<Action> m_confirming;
-    QPointer<ScreenDialog> m_dialog;
+    QPointer<ui::AlertDialog> m_dialog;
     bool m_working = false;
     bool m_measuredOnce = false;
 

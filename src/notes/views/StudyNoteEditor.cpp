@@ -9,6 +9,7 @@
 #include "rendering/views/FormulaTextView.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/ShareSheet.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -271,44 +271,27 @@ void StudyNoteEditor::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-QMessageBox *StudyNoteEditor::alert(const QString &objectName, const QString &title, const QString &message)
-{
-    auto *box = new QMessageBox(this);
-    box->setObjectName(objectName);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(title);
-    box->setText(title);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(message);
-    return box;
-}
-
 void StudyNoteEditor::cancel()
 {
     if (!hasChanges())
         return dismiss();
-    QMessageBox *box = alert(QStringLiteral("study-note-discard-dialog"), tr("Discard unsaved changes?"),
-        tr("Your typed note and handwriting have not been saved."));
-    QPushButton *discard = box->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
-    discard->setObjectName(QStringLiteral("study-note-discard"));
-    QPushButton *keep = box->addButton(tr("Keep Editing"), QMessageBox::RejectRole);
-    keep->setObjectName(QStringLiteral("study-note-keep-editing"));
-    box->setDefaultButton(keep);
-    box->setEscapeButton(keep);
-    connect(discard, &QPushButton::clicked, this, &StudyNoteEditor::discardChanges);
+    auto *box = ui::AlertDialog::confirmation(this, QStringLiteral("study-note-discard-dialog"),
+        tr("Discard unsaved changes?"), tr("Your typed note and handwriting have not been saved."),
+        tr("Discard Changes"), ui::AlertDialog::Confirm::Destructive, tr("Keep Editing"));
+    box->confirmButton()->setObjectName(QStringLiteral("study-note-discard"));
+    box->dismissButton()->setObjectName(QStringLiteral("study-note-keep-editing"));
+    connect(box, &ui::AlertDialog::confirmed, this, &StudyNoteEditor::discardChanges);
     box->open();
 }
 
 void StudyNoteEditor::askToClear()
 {
-    QMessageBox *box = alert(QStringLiteral("study-note-clear-dialog"), tr("Clear all handwriting?"), QString());
-    QPushButton *clear = box->addButton(tr("Clear Handwriting"), QMessageBox::DestructiveRole);
-    clear->setObjectName(QStringLiteral("study-note-clear-confirm"));
-    QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("study-note-clear-cancel"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(clear, &QPushButton::clicked, this, &StudyNoteEditor::clearHandwriting);
+    auto *box = ui::AlertDialog::confirmation(this, QStringLiteral("study-note-clear-dialog"),
+        tr("Clear all handwriting?"), QString(), tr("Clear Handwriting"), ui::AlertDialog::Confirm::Destructive,
+        tr("Cancel"));
+    box->confirmButton()->setObjectName(QStringLiteral("study-note-clear-confirm"));
+    box->dismissButton()->setObjectName(QStringLiteral("study-note-clear-cancel"));
+    connect(box, &ui::AlertDialog::confirmed, this, &StudyNoteEditor::clearHandwriting);
     box->open();
 }
 
@@ -347,10 +330,9 @@ void StudyNoteEditor::saveFinished(const std::optional<QString> &failure)
     if (!failure)
         return dismiss();
     m_errorMessage = failure->isEmpty() ? tr("Please try again.") : *failure;
-    QMessageBox *box = alert(QStringLiteral("study-note-save-error"), tr("Couldn’t save note"), *m_errorMessage);
-    QPushButton *ok = box->addButton(tr("OK"), QMessageBox::RejectRole);
-    ok->setObjectName(QStringLiteral("study-note-save-error-ok"));
-    connect(box, &QMessageBox::finished, this, [this] { m_errorMessage.reset(); });
+    auto *box = ui::AlertDialog::alert(
+        this, QStringLiteral("study-note-save-error"), tr("Couldn’t save note"), *m_errorMessage, tr("OK"));
+    connect(box, &QDialog::finished, this, [this] { m_errorMessage.reset(); });
     box->open();
 }
 
@@ -360,10 +342,8 @@ void StudyNoteEditor::exportPDF()
         m_lernit.displayTitle(), m_bodyText, m_drawing, QDateTime::currentDateTime(), m_exportDirectory);
     if (!exported) {
         const QString message = exported.error().description();
-        QMessageBox *box = alert(QStringLiteral("study-note-export-error"), tr("Couldn’t export the note"),
-            message.isEmpty() ? tr("Please try again.") : message);
-        QPushButton *ok = box->addButton(tr("OK"), QMessageBox::RejectRole);
-        ok->setObjectName(QStringLiteral("study-note-export-error-ok"));
+        auto *box = ui::AlertDialog::alert(this, QStringLiteral("study-note-export-error"),
+            tr("Couldn’t export the note"), message.isEmpty() ? tr("Please try again.") : message, tr("OK"));
         box->open();
         return;
     }

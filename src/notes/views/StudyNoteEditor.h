@@ -26,7 +26,6 @@
 #include <optional>
 
 class QLabel;
-class QMessageBox;
 class QPushButton;
 
 namespace ui {
@@ -87,7 +86,6 @@ private:
     void refresh();
     void dismiss();
     void saveFinished(const std::optional<QString> &failure);
-    QMessageBox *alert(const QString &objectName, const QString &title, const QString &message);
     void askToClear();
 
     catalogue::Lernit m_lernit;

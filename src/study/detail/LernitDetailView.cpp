@@ -20,6 +20,7 @@
 #include "study/viewer/FullWindowCover.h"
 #include "study/viewer/LernitComponentViewer.h"
 #include "ui/DynamicTypeSize.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/LernitImage.h"
 #include "ui/views/PageBar.h"
@@ -29,7 +30,6 @@
 #include "ui/views/TextLinkButton.h"
 
 #include <QBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -113,12 +113,12 @@ LernitDetailView::~LernitDetailView()
     delete m_viewerCover.data();
 }
 
-QMessageBox *LernitDetailView::errorAlert() const
+ui::AlertDialog *LernitDetailView::errorAlert() const
 {
     return m_alert;
 }
 
-QMessageBox *LernitDetailView::removeConfirmation() const
+ui::AlertDialog *LernitDetailView::removeConfirmation() const
 {
     return m_removeConfirmation;
 }
@@ -361,21 +361,15 @@ void LernitDetailView::showErrorAlert()
     }
     const QString message = *m_model->errorMessage();
     if (!m_alert) {
-        m_alert
-            = new QMessageBox(QMessageBox::Warning, LernitDetailTexts::alertTitle(), {}, QMessageBox::NoButton, this);
-        m_alert->setObjectName(QStringLiteral("lernit-error-alert"));
-        m_alert->setAttribute(Qt::WA_DeleteOnClose);
-        m_alert->setTextFormat(Qt::PlainText);
-        QPushButton *ok = m_alert->addButton(LernitDetailTexts::ok(), QMessageBox::RejectRole);
-        ok->setObjectName(QStringLiteral("lernit-error-alert-ok"));
+        m_alert = ui::AlertDialog::alert(this, QStringLiteral("lernit-error-alert"), LernitDetailTexts::alertTitle(),
+            QString(), LernitDetailTexts::ok());
         const QPointer<LernitDetailModel> model(m_model);
         connect(m_alert, &QDialog::finished, this, [model] {
             if (model)
                 model->setErrorMessage(std::nullopt);
         });
     }
-    m_alert->setText(LernitDetailTexts::alertTitle());
-    m_alert->setInformativeText(message.isEmpty() ? LernitDetailTexts::alertFallbackMessage() : message);
+    m_alert->setMessage(message.isEmpty() ? LernitDetailTexts::alertFallbackMessage() : message);
     m_alert->open();
 }
 
@@ -383,19 +377,13 @@ void LernitDetailView::confirmRemoval()
 {
     if (m_removeConfirmation)
         return;
-    auto *dialog = new QMessageBox(QMessageBox::Question, LernitDetailTexts::removeTitle(),
-        LernitDetailTexts::removeTitle(), QMessageBox::NoButton, this);
-    dialog->setObjectName(QStringLiteral("lernit-remove-confirmation"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(LernitDetailTexts::removeMessage());
-    QPushButton *remove = dialog->addButton(LernitDetailTexts::removeButton(), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("lernit-remove-confirm-button"));
-    QPushButton *cancel = dialog->addButton(LernitDetailTexts::cancel(), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("lernit-remove-cancel-button"));
-    dialog->setDefaultButton(cancel);
+    auto *dialog = ui::AlertDialog::confirmation(this, QStringLiteral("lernit-remove-confirmation"),
+        LernitDetailTexts::removeTitle(), LernitDetailTexts::removeMessage(), LernitDetailTexts::removeButton(),
+        ui::AlertDialog::Confirm::Destructive, LernitDetailTexts::cancel());
+    dialog->confirmButton()->setObjectName(QStringLiteral("lernit-remove-confirm-button"));
+    dialog->dismissButton()->setObjectName(QStringLiteral("lernit-remove-cancel-button"));
     const QPointer<LernitDetailModel> model(m_model);
-    connect(remove, &QPushButton::clicked, this, [model] {
+    connect(dialog, &ui::AlertDialog::confirmed, this, [model] {
         if (model)
             model->removeSavedDetails();
     });

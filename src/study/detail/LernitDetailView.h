@@ -25,9 +25,8 @@
 
 #include <optional>
 
-class QMessageBox;
-
 namespace ui {
+class AlertDialog;
 class LernitImage;
 class PageBar;
 class ScreenScrollArea;
@@ -76,8 +75,8 @@ public:
     SavedDetailsToggle *savedDetailsToggle() const { return m_savedToggle; }
     QWidget *certificateSection() const { return m_certificateSlot; }
     ui::SymbolButton *bookmarkButton() const { return m_bookmark; }
-    QMessageBox *errorAlert() const;
-    QMessageBox *removeConfirmation() const;
+    ui::AlertDialog *errorAlert() const;
+    ui::AlertDialog *removeConfirmation() const;
     QWidget *noteEditor() const { return m_noteEditor; }
     QWidget *componentViewer() const { return m_viewerCover; }
 
@@ -121,8 +120,8 @@ private:
     LernitContentSection *m_content = nullptr;
     LernitStudySection *m_study = nullptr;
     SavedDetailsToggle *m_savedToggle = nullptr;
-    QPointer<QMessageBox> m_alert;
-    QPointer<QMessageBox> m_removeConfirmation;
+    QPointer<ui::AlertDialog> m_alert;
+    QPointer<ui::AlertDialog> m_removeConfirmation;
     QPointer<QWidget> m_noteEditor;
     QPointer<QWidget> m_viewerCover;
     std::optional<Arrangement> m_arrangedAs;

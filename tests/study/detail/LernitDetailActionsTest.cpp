@@ -14,13 +14,13 @@
 #include "study/detail/SavedDetailsToggle.h"
 #include "study/detail/VarnelInAppBrowser.h"
 #include "ui/DynamicTypeSize.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/views/CardButton.h"
 #include "ui/views/SymbolButton.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 
 using namespace detailtest;
@@ -106,9 +106,9 @@ TEST_F(LernitDetailActions, BlockedLearningFilesShowTheAlertAndChangeNothing)
     waitForPage();
     QTest::mouseClick(page->bookmarkButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->errorAlert() && page->errorAlert()->isVisible(); }, 5000));
-    QMessageBox *alert = page->errorAlert();
-    EXPECT_EQ(alert->text(), QStringLiteral("Couldn\u2019t update Lernit"));
-    EXPECT_EQ(alert->informativeText(), learning::LearningPersistenceError::unsupportedSchemaVersion(99, 2).text());
+    ui::AlertDialog *alert = page->errorAlert();
+    EXPECT_EQ(alert->title(), QStringLiteral("Couldn\u2019t update Lernit"));
+    EXPECT_EQ(alert->message(), learning::LearningPersistenceError::unsupportedSchemaVersion(99, 2).text());
     EXPECT_EQ(page->bookmarkButton()->symbol(), QStringLiteral("bookmark"));
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("lernit-error-alert-ok")), Qt::LeftButton);
     settle();
@@ -230,10 +230,10 @@ TEST_F(LernitDetailActions, TheSavedDetailsCardSavesAsksBeforeRemovingAndRetries
 
     QTest::mouseClick(card, Qt::LeftButton);
     settle();
-    QMessageBox *confirm = page->removeConfirmation();
+    ui::AlertDialog *confirm = page->removeConfirmation();
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), QStringLiteral("Remove saved details?"));
-    EXPECT_EQ(confirm->informativeText(), QStringLiteral("The Lernit stays available online."));
+    EXPECT_EQ(confirm->title(), QStringLiteral("Remove saved details?"));
+    EXPECT_EQ(confirm->message(), QStringLiteral("The Lernit stays available online."));
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("lernit-remove-cancel-button")), Qt::LeftButton);
     settle();
     EXPECT_TRUE(offline->isSaved(1003));
@@ -279,7 +279,7 @@ TEST_F(LernitDetailActions, AFailedSaveShowsTheAlertAndTheCardStillOffersSaving)
     QTest::mouseClick(page->savedDetailsToggle(), Qt::LeftButton);
     settle();
     ASSERT_NE(page->errorAlert(), nullptr);
-    EXPECT_FALSE(page->errorAlert()->informativeText().isEmpty());
+    EXPECT_FALSE(page->errorAlert()->message().isEmpty());
     EXPECT_FALSE(offline->isSaved(1003));
     EXPECT_EQ(page->savedDetailsToggle()->title(), QStringLiteral("Save Lernit details"));
 }

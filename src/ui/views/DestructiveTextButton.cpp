@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-namespace learner {
+namespace ui {
 
 DestructiveTextButton::DestructiveTextButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
@@ -47,4 +47,4 @@ void DestructiveTextButton::paintEvent(QPaintEvent *)
     painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
-} // namespace learner
+} // namespace ui

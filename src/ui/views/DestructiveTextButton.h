@@ -8,7 +8,7 @@
 
 #include <QPushButton>
 
-namespace learner {
+namespace ui {
 
 class DestructiveTextButton : public QPushButton
 {
@@ -23,4 +23,4 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-} // namespace learner
+} // namespace ui
