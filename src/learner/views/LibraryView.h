@@ -28,8 +28,8 @@
 
 #include "learner/LibraryModel.h"
 #include "learner/views/LibraryPresenters.h"
-#include "ui/views/AlertDialog.h"
 #include "ui/AppRouter.h"
+#include "ui/views/AlertDialog.h"
 #include "ui/views/RoundedSurface.h"
 
 #include <QMenu>

@@ -286,9 +286,9 @@ void StudyNoteEditor::cancel()
 
 void StudyNoteEditor::askToClear()
 {
-    auto *box = ui::AlertDialog::confirmation(this, QStringLiteral("study-note-clear-dialog"),
-        tr("Clear all handwriting?"), QString(), tr("Clear Handwriting"), ui::AlertDialog::Confirm::Destructive,
-        tr("Cancel"));
+    auto *box
+        = ui::AlertDialog::confirmation(this, QStringLiteral("study-note-clear-dialog"), tr("Clear all handwriting?"),
+            QString(), tr("Clear Handwriting"), ui::AlertDialog::Confirm::Destructive, tr("Cancel"));
     box->confirmButton()->setObjectName(QStringLiteral("study-note-clear-confirm"));
     box->dismissButton()->setObjectName(QStringLiteral("study-note-clear-cancel"));
     connect(box, &ui::AlertDialog::confirmed, this, &StudyNoteEditor::clearHandwriting);

@@ -4,10 +4,10 @@
 #include "LernitDetailModel.h"
 #include "LernitDetailTexts.h"
 #include "LernitStudyRules.h"
-#include "ui/views/CardButton.h"
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/BrowsingWidgets.h"
+#include "ui/views/CardButton.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/SymbolView.h"
 

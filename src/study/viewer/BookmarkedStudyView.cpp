@@ -1,7 +1,6 @@
 #include "BookmarkedStudyView.h"
 
 #include "LernitComponentViewer.h"
-#include "ui/views/SymbolButton.h"
 #include "StudyViewerTexts.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
@@ -12,6 +11,7 @@
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/ContentUnavailableView.h"
+#include "ui/views/SymbolButton.h"
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QHBoxLayout>

@@ -8,7 +8,6 @@
 #include "StudyContextHeader.h"
 #include "StudyRecords.h"
 #include "StudySurfaceChoice.h"
-#include "ui/views/SymbolButton.h"
 #include "StudyViewerTexts.h"
 #include "WebPageHandOff.h"
 #include "core/DetachedTasks.h"
@@ -23,6 +22,7 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/ContentUnavailableView.h"
+#include "ui/views/SymbolButton.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

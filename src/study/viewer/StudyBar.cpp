@@ -1,10 +1,10 @@
 #include "StudyBar.h"
 
 #include "CompletionButton.h"
-#include "ui/views/SymbolButton.h"
 #include "StudyViewerTexts.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/SearchField.h"
+#include "ui/views/SymbolButton.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -48,8 +48,8 @@ StudyBar::StudyBar(QWidget *parent) : QWidget(parent)
     connect(m_completion, &QAbstractButton::clicked, this,
         [this] { Q_EMIT completionClicked(m_completion->isComplete()); });
     row->addWidget(m_completion, 1);
-    m_next = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("chevron.right"),
-        texts::next(), ui::NamedColor::VAccentText, this);
+    m_next = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("chevron.right"), texts::next(),
+        ui::NamedColor::VAccentText, this);
     m_next->setObjectName(QStringLiteral("component-next"));
     m_next->setAccessibleName(texts::nextComponent());
     m_next->setSquareFrame(44);

@@ -13,7 +13,7 @@ class QLineEdit;
 namespace ui {
 class SearchField;
 class SymbolButton;
-}
+} // namespace ui
 
 namespace study {
 

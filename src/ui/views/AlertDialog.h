@@ -37,8 +37,8 @@ public:
     static AlertDialog *confirmation(QWidget *parent, const QString &identifier, const QString &title,
         const QString &message, const QString &confirmText, Confirm confirm = Confirm::Destructive,
         const QString &cancelText = QString());
-    static AlertDialog *alert(QWidget *parent, const QString &identifier, const QString &title,
-        const QString &message, const QString &okText = QString());
+    static AlertDialog *alert(QWidget *parent, const QString &identifier, const QString &title, const QString &message,
+        const QString &okText = QString());
     // Tells that nothing could open `url`, over `parent` (or on its own when there is none).
     static AlertDialog *addressNotOpened(const QUrl &url, QWidget *parent);
 

@@ -28,8 +28,8 @@ SymbolButton::SymbolButton(const QString &symbol, int points, ui::NamedColor col
 
 SymbolButton::SymbolButton(
     Content content, const QString &symbol, const QString &text, ui::NamedColor color, QWidget *parent)
-    : ui::ReturnClickButton(parent), m_content(content), m_symbol(symbol), m_points(kBarSymbolPoints),
-      m_color(color), m_disabled(Disabled::Dimmed)
+    : ui::ReturnClickButton(parent), m_content(content), m_symbol(symbol), m_points(kBarSymbolPoints), m_color(color),
+      m_disabled(Disabled::Dimmed)
 {
     setText(text);
     setAccessibleName(text);
