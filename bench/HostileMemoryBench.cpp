@@ -130,7 +130,7 @@ QString runCase(int number)
     const auto result = test::await(client.fetchCatalog());
     if (result.ok())
         return QStringLiteral("%1 records%2").arg(result->lernits.size()).arg(result->isTruncated ? ", truncated" : "");
-    return result.error().localizedDescription();
+    return result.error().message();
 }
 
 } // namespace

@@ -117,7 +117,7 @@ void CatalogStore::applyFailure(const LernitAPIFailure &failure)
         setShowingCachedData(true);
         setNotice(CatalogNotice {CatalogNotice::Kind::Warning, texts::offlineCatalogue()});
     } else {
-        setNotice(CatalogNotice {CatalogNotice::Kind::Error, failure.localizedDescription()});
+        setNotice(CatalogNotice {CatalogNotice::Kind::Error, failure.message()});
     }
 }
 

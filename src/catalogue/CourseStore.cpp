@@ -50,7 +50,7 @@ QCoro::Task<> CourseStore::load(Force force, CancelToken cancel)
             setNotice(
                 CatalogNotice {CatalogNotice::Kind::Warning, texts::partialCourses(m_courses.size(), result.total)});
     } else if (!fetched.error().isCancellation()) {
-        setNotice(CatalogNotice {CatalogNotice::Kind::Error, fetched.error().localizedDescription()});
+        setNotice(CatalogNotice {CatalogNotice::Kind::Error, fetched.error().message()});
     }
     endLoad();
 }

@@ -59,7 +59,7 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
         for (const LernitAPIFailure *failure :
             {lernits ? nullptr : &lernits.error(), courses ? nullptr : &courses.error()}) {
             if (failure && !failure->isCancellation())
-                failures.push_back(failure->localizedDescription());
+                failures.push_back(failure->message());
         }
         if (lernits)
             setLernits(*lernits);

@@ -4,7 +4,7 @@
 
 namespace catalogue {
 
-QString LernitAPIError::localizedDescription() const
+QString LernitAPIError::message() const
 {
     switch (m_kind) {
     case Kind::Server:

@@ -27,7 +27,7 @@ public:
     int status() const { return m_status; } // Server only; 0 otherwise
 
     // The sentence shown to the learner, localized.
-    QString localizedDescription() const;
+    QString message() const;
 
     bool operator==(const LernitAPIError &) const = default;
 

@@ -12,10 +12,10 @@ LernitAPIFailure::LernitAPIFailure(const core::HttpError &error)
         m_failure = error;
 }
 
-QString LernitAPIFailure::localizedDescription() const
+QString LernitAPIFailure::message() const
 {
     if (const LernitAPIError *error = apiError())
-        return error->localizedDescription();
+        return error->message();
     if (rateLimitResponse())
         return texts::rateLimited();
     if (const core::HttpError *error = transportError())

@@ -36,7 +36,7 @@ public:
 
     // The sentence shown to the learner: the client's own texts for its errors, the session's
     // description for a transport error.
-    QString localizedDescription() const;
+    QString message() const;
 
     bool operator==(const LernitAPIFailure &) const = default;
 

@@ -83,7 +83,7 @@ TEST(HostilePeer, EveryAttackEndsQuicklyWithAClearError)
         EXPECT_LT(clock.elapsed(), 30000);
         ASSERT_FALSE(result.ok());
         const LernitAPIFailure &failure = result.error();
-        EXPECT_FALSE(failure.localizedDescription().isEmpty());
+        EXPECT_FALSE(failure.message().isEmpty());
         switch (row.expected) {
         case Expected::Malformed:
             ASSERT_NE(failure.apiError(), nullptr);
@@ -92,11 +92,11 @@ TEST(HostilePeer, EveryAttackEndsQuicklyWithAClearError)
         case Expected::TooLarge:
         case Expected::TimedOut:
         case Expected::Transport: {
-            ASSERT_NE(failure.transportError(), nullptr) << failure.localizedDescription().toStdString();
+            ASSERT_NE(failure.transportError(), nullptr) << failure.message().toStdString();
             const core::HttpError::Kind kind = row.expected == Expected::TooLarge ? core::HttpError::Kind::TooLarge
                 : row.expected == Expected::TimedOut                              ? core::HttpError::Kind::TimedOut
                                                                                   : core::HttpError::Kind::Transport;
-            EXPECT_EQ(failure.transportError()->kind, kind) << failure.localizedDescription().toStdString();
+            EXPECT_EQ(failure.transportError()->kind, kind) << failure.message().toStdString();
             break;
         }
         }

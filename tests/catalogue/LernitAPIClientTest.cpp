@@ -311,7 +311,7 @@ TEST_F(LernitAPIClientTest, FirstPageErrorsEndTheFetchWithTheirText)
         const auto result = fetchCatalog();
         ASSERT_FALSE(result.ok());
         EXPECT_FALSE(result.error().isCancellation());
-        EXPECT_EQ(result.error().localizedDescription(), c.text);
+        EXPECT_EQ(result.error().message(), c.text);
     }
 }
 
@@ -482,12 +482,12 @@ TEST_F(LernitAPIClientTest, FeaturedRowsReadFromEveryEnvelopeShape)
 
 TEST(LernitAPIError, TextsAndEquality)
 {
-    EXPECT_EQ(LernitAPIError::server(502).localizedDescription(), QStringLiteral("Varnel returned HTTP 502."));
-    EXPECT_EQ(LernitAPIError::invalidResponse().localizedDescription(),
+    EXPECT_EQ(LernitAPIError::server(502).message(), QStringLiteral("Varnel returned HTTP 502."));
+    EXPECT_EQ(LernitAPIError::invalidResponse().message(),
         QStringLiteral("Varnel returned an invalid response."));
-    EXPECT_EQ(LernitAPIError::malformedData().localizedDescription(),
+    EXPECT_EQ(LernitAPIError::malformedData().message(),
         QStringLiteral("The Lernit data could not be decoded."));
-    EXPECT_EQ(LernitAPIError::rateLimited().localizedDescription(),
+    EXPECT_EQ(LernitAPIError::rateLimited().message(),
         QStringLiteral("The Varnel API rate limit was reached. Try again shortly."));
     EXPECT_EQ(LernitAPIError::server(500), LernitAPIError::server(500));
     EXPECT_NE(LernitAPIError::server(500), LernitAPIError::server(501));
