@@ -59,7 +59,7 @@ QString modelsSummary(const QList<DiscoveredModel> &models, const QString &defau
 
 QString failureSummary(const AIError &error)
 {
-    const QString message = error.errorDescription();
+    const QString message = error.message();
     return message.isEmpty() ? error.kind() : message;
 }
 

@@ -151,7 +151,7 @@ AIConnectionStore::StoreResult<> AIConnectionStore::save(
     std::optional<QString> notice;
     if (key) {
         if (auto stored = m_vault.setSecret(*key, copy.id, m_accountKey); !stored) {
-            notice = stored.error().errorDescription();
+            notice = stored.error().message();
             if (AIConnection *saved = find(copy.id); saved && saved->hasStoredSecret) {
                 saved->hasStoredSecret = false;
                 core::discardResult(persist(), "bookkeeping: the flag stays right in memory either way");
@@ -160,7 +160,7 @@ AIConnectionStore::StoreResult<> AIConnectionStore::save(
     }
     for (auto it = headerValues.begin(); it != headerValues.end(); ++it) {
         if (auto stored = m_vault.setHeaderValue(it.value(), it.key(), copy.id, m_accountKey); !stored && !notice)
-            notice = stored.error().errorDescription();
+            notice = stored.error().message();
     }
     setVaultNotice(notice);
     publishFrom(before);
@@ -178,7 +178,7 @@ AIConnectionStore::StoreResult<> AIConnectionStore::remove(const QUuid &id)
     if (!written)
         return written; // the key stays: the file still holds the connection
     if (auto removed = m_vault.removeSecrets(id, m_accountKey); !removed)
-        setVaultNotice(removed.error().errorDescription());
+        setVaultNotice(removed.error().message());
     return {};
 }
 
@@ -352,7 +352,7 @@ AIConnectionStore::StoreResult<> AIConnectionStore::removeAll()
     publishFrom(before);
     if (auto removed = m_vault.removeAll(m_accountKey); !removed)
         return core::fail(
-            AIConnectionStoreError {AIConnectionStoreError::Case::vaultFailed, removed.error().errorDescription()});
+            AIConnectionStoreError {AIConnectionStoreError::Case::vaultFailed, removed.error().message()});
     return {};
 }
 

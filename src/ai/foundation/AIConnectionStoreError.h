@@ -19,8 +19,6 @@ struct AIConnectionStoreError
     Case kind = Case::writeFailed;
     QString message; // the user-facing sentence
 
-    QString errorDescription() const { return message; }
-
     bool operator==(const AIConnectionStoreError &) const = default;
 };
 

@@ -4,7 +4,7 @@
 
 namespace ai {
 
-QString AICredentialVaultError::errorDescription() const
+QString AICredentialVaultError::message() const
 {
     if (kind == Case::unreadableValue)
         return QCoreApplication::translate("AICredentialVault", "The saved key could not be read. Enter it again.");

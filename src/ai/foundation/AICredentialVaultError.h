@@ -21,7 +21,7 @@ struct AICredentialVaultError
     static AICredentialVaultError unexpected(int status) { return {Case::unexpectedStatus, status}; }
     static AICredentialVaultError unreadable() { return {Case::unreadableValue, 0}; }
 
-    QString errorDescription() const;
+    QString message() const;
 
     bool operator==(const AICredentialVaultError &) const = default;
 };

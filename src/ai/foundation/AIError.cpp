@@ -203,7 +203,7 @@ QString AIError::kindOf(Case c)
     return {};
 }
 
-QString AIError::errorDescription() const
+QString AIError::message() const
 {
     switch (m_case) {
     case Case::invalidCredentials:

@@ -2,7 +2,7 @@
 
 // AIError: the one error type of every AI failure. Each case carries exactly what its message
 // needs, has a stable kind string (its case name) and one user-facing sentence
-// (errorDescription, localised with the English text as key and fallback). Provider details are
+// (message(), localised with the English text as key and fallback). Provider details are
 // never part of the message. Equal when the case and every payload value are equal.
 // Thread: value type, any thread.
 
@@ -66,7 +66,7 @@ public:
     Case errorCase() const { return m_case; }
     static QString kindOf(Case c);
     QString kind() const { return kindOf(m_case); }
-    QString errorDescription() const;
+    QString message() const;
     // detail for the cases that carry one, reason for contentBlocked, else none.
     Text providerDetail() const;
 

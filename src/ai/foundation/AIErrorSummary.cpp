@@ -8,7 +8,7 @@ using namespace core::json;
 
 AIErrorSummary AIErrorSummary::from(const AIError &error)
 {
-    QString message = error.errorDescription();
+    QString message = error.message();
     if (message.isEmpty())
         message = error.kind();
     return {error.kind(), message, error.providerDetail()};

@@ -167,7 +167,7 @@ AICredentialVault::VaultResult<void> KeychainAICredentialVault::write(
     }
     const AICredentialVaultError failure = AICredentialVaultError::unexpected(vaultStatus(error.get()));
     m_memory.insert(name, *text);
-    m_memoryReason = failure.errorDescription();
+    m_memoryReason = failure.message();
     return core::fail(failure);
 }
 

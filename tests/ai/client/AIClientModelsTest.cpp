@@ -92,7 +92,7 @@ TEST_F(AIClientModelsTest, AWrongKeyFailsWithTheCredentialMessageForEitherMethod
     listModels(R"({"error":{"message":"Incorrect API key provided"}})", 401);
     provider.script(
         {server.status(401, R"({"error":{"message":"Incorrect API key provided"}})", {}, "application/json")});
-    const QString expected = AIError::invalidCredentials(connection.name).errorDescription();
+    const QString expected = AIError::invalidCredentials(connection.name).message();
     const auto byModels = test(AIConnectionTestMethod::models, QStringLiteral("sk-typed-but-wrong"));
     EXPECT_EQ(byModels.result.outcome, AIConnectionTestResult::Outcome::failure);
     EXPECT_EQ(byModels.result.summary, expected);

@@ -78,7 +78,7 @@ TEST(AIError, EveryCaseHasItsKindAndExactMessage)
     QSet<QString> kinds;
     for (const MessageCase &c : cases) {
         EXPECT_EQ(c.error.kind(), QString::fromUtf16(c.kind));
-        EXPECT_EQ(c.error.errorDescription(), QString::fromUtf16(c.message)) << c.error.kind().toStdString();
+        EXPECT_EQ(c.error.message(), QString::fromUtf16(c.message)) << c.error.kind().toStdString();
         kinds.insert(c.error.kind());
     }
     EXPECT_EQ(kinds.size(), 21);

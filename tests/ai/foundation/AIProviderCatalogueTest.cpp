@@ -58,7 +58,7 @@ TEST(AIProviderCatalogue, ShippedFileLoadsWithTheValuesTheCodeCompares)
             continue;
         auto validated = EndpointPolicy::validate(url, preset.tier == QLatin1String("local"));
         ASSERT_TRUE(validated.ok()) << preset.id.toStdString() << " "
-                                    << validated.error().errorDescription().toStdString();
+                                    << validated.error().message().toStdString();
         EXPECT_FALSE(validated->normalisationNotice) << preset.id.toStdString();
     }
     EXPECT_EQ(tiers,

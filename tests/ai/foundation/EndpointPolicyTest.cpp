@@ -83,14 +83,14 @@ TEST(EndpointPolicy, ValidateTable)
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         auto result = EndpointPolicy::validate(text(c.text), c.allowHttp);
         if (c.url) {
-            ASSERT_TRUE(result.ok()) << result.error().errorDescription().toStdString();
+            ASSERT_TRUE(result.ok()) << result.error().message().toStdString();
             EXPECT_EQ(result->url.toString(QUrl::FullyEncoded), text(c.url));
             EXPECT_EQ(result->kind, c.kind);
             EXPECT_EQ(result->normalisationNotice, c.message ? std::optional<QString>(text(c.message)) : std::nullopt);
         } else {
             ASSERT_FALSE(result.ok()) << result->url.toString().toStdString();
             EXPECT_EQ(result.error().errorCase(), c.errorCase);
-            EXPECT_EQ(result.error().errorDescription(), text(c.message));
+            EXPECT_EQ(result.error().message(), text(c.message));
         }
     }
 }
@@ -105,7 +105,7 @@ TEST(EndpointPolicy, PlatformDomainIsRefusedInEveryWriting)
              u"https://" + domain + u"./v1", u"https://ai." + domain, u"https://AI." + domain.toUpper() + u".:443"}) {
         auto result = EndpointPolicy::validate(typed, false);
         ASSERT_FALSE(result.ok()) << typed.toStdString();
-        EXPECT_EQ(result.error().errorDescription(), message) << typed.toStdString();
+        EXPECT_EQ(result.error().message(), message) << typed.toStdString();
     }
     EXPECT_TRUE(EndpointPolicy::validate(u"https://not" + domain, false).ok());
     // A percent-encoded dot never slips past: either refused as the platform or as no valid URL.

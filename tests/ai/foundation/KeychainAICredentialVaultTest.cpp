@@ -36,7 +36,7 @@ protected:
         const auto stored = vault->setSecret(QStringLiteral("probe"), probe, account);
         if (!stored.ok()) {
             VARNEL_MISSING_PEER("no usable keyring (run under tools/with-test-session.sh): "
-                + stored.error().errorDescription().toStdString());
+                + stored.error().message().toStdString());
         }
         ASSERT_TRUE(vault->setSecret(std::nullopt, probe, account).ok());
     }
@@ -113,7 +113,7 @@ TEST_F(KeychainVault, LineBreaksAndNulAreUnreadableAndInvalidUtf8IsAbsent)
         ASSERT_FALSE(read.ok()) << bad.toStdString().size() << " read "
                                 << read->value_or(QStringLiteral("<none>")).toStdString().size();
         EXPECT_EQ(read.error().kind, AICredentialVaultError::Case::unreadableValue);
-        EXPECT_EQ(read.error().errorDescription(), QStringLiteral("The saved key could not be read. Enter it again."));
+        EXPECT_EQ(read.error().message(), QStringLiteral("The saved key could not be read. Enter it again."));
     }
 
     // Bytes that are not UTF-8, put there by another program.

@@ -20,7 +20,7 @@ TEST(KeychainVaultWithoutKeyring, KeepsValuesInMemoryWithTheReason)
     EXPECT_EQ(stored.error().status, AICredentialVaultError::missingEntitlement);
     const QString reason = QStringLiteral(
         "This build can\u2019t use the device\u2019s secure store, so the key is kept only until you quit.");
-    EXPECT_EQ(stored.error().errorDescription(), reason);
+    EXPECT_EQ(stored.error().message(), reason);
     EXPECT_EQ(vault.memoryReason(), reason);
     EXPECT_EQ(vault.secret(id, account).value(), QStringLiteral("sk-memory"));
 
@@ -28,6 +28,6 @@ TEST(KeychainVaultWithoutKeyring, KeepsValuesInMemoryWithTheReason)
     EXPECT_TRUE(vault.removeSecrets(id, account).ok());
     EXPECT_EQ(vault.secret(id, account).value(), std::nullopt);
     EXPECT_EQ(vault.memoryReason(), reason); // never cleared
-    EXPECT_EQ(AICredentialVaultError::unexpected(-5).errorDescription(),
+    EXPECT_EQ(AICredentialVaultError::unexpected(-5).message(),
         QStringLiteral("The device\u2019s secure store refused the key (error -5)."));
 }
