@@ -12,7 +12,9 @@
 // Passing an error up takes one line: CORE_TRY(expr) returns the error of a failed Result from the
 // enclosing function; CORE_TRY_ASSIGN(target, expr) also takes out the value (`auto x`, `const T x`
 // or an existing variable). CORE_CO_TRY and CORE_CO_TRY_ASSIGN do the same with co_return in
-// coroutines. A Result dropped on purpose goes through discardResult(result, "why").
+// coroutines. CORE_TRY_VALUE(expr) is the expression form: it yields the value, so a field or an
+// argument takes it without a named temporary. A Result dropped on purpose goes through
+// discardResult(result, "why").
 
 #include <cstdio>
 #include <cstdlib>
@@ -191,3 +193,17 @@ template <class T, class E, std::size_t N> void discardResult(Result<T, E> &&res
     CORE_TRY_ASSIGN_IMPL(CORE_TRY_CONCAT(coreTry_, __LINE__), return, target, __VA_ARGS__)
 #define CORE_CO_TRY_ASSIGN(target, ...)                                                                                \
     CORE_TRY_ASSIGN_IMPL(CORE_TRY_CONCAT(coreTry_, __LINE__), co_return, target, __VA_ARGS__)
+
+// CORE_TRY_VALUE(expr): the value of a successful Result (moved out of a copy, like CORE_TRY_ASSIGN),
+// or a return of its error from the enclosing function. It is a GNU statement expression, which
+// g++ and clang both accept (`__extension__` keeps -Wpedantic quiet). Not in coroutines (no co_return
+// form), not for Result<void, E> (use CORE_TRY). Use it as the whole right-hand side of an
+// initialisation or assignment: g++ 12 and clang 14 both leak what a larger expression had built
+// before the early return (the members already made in a braced initialiser, for one).
+#define CORE_TRY_VALUE(...)                                                                                            \
+    __extension__({                                                                                                    \
+        auto coreTryValue_ = (__VA_ARGS__);                                                                            \
+        if (!coreTryValue_)                                                                                            \
+            return std::move(coreTryValue_).failure();                                                                 \
+        std::move(coreTryValue_).value();                                                                              \
+    })

@@ -13,7 +13,7 @@ namespace {
 
 struct TestError
 {
-    QString description() const { return QStringLiteral("the disk is full"); }
+    QString message() const { return QStringLiteral("the disk is full"); }
     bool operator==(const TestError &) const = default;
 };
 
@@ -43,6 +43,37 @@ Result<int, TestError> afterCheck(bool ok)
     return 1;
 }
 
+struct Pair
+{
+    int first = 0;
+    QString second;
+};
+
+Result<QString, TestError> word(bool ok)
+{
+    if (!ok)
+        return core::fail(TestError {});
+    return QStringLiteral("twenty");
+}
+
+Result<Pair, TestError> pair(bool numberOk, bool wordOk, int *reached)
+{
+    Pair p;
+    p.first = CORE_TRY_VALUE(number(numberOk));
+    ++*reached;
+    p.second = CORE_TRY_VALUE(word(wordOk));
+    ++*reached;
+    return p;
+}
+
+// A named Result stays as it was: the macro takes the value out of its own copy.
+Result<QString, TestError> wordTwice(const Result<QString, TestError> &named)
+{
+    const QString first = CORE_TRY_VALUE(named);
+    const QString second = CORE_TRY_VALUE(named);
+    return first + second;
+}
+
 } // namespace
 
 TEST(Result, TryPassesTheErrorUpAndTheValueOn)
@@ -51,6 +82,25 @@ TEST(Result, TryPassesTheErrorUpAndTheValueOn)
     EXPECT_FALSE(plusOne(false).ok());
     EXPECT_EQ(*afterCheck(true), 1);
     EXPECT_EQ(afterCheck(false).error(), TestError {});
+}
+
+TEST(Result, TryValueYieldsTheValueOrReturnsTheError)
+{
+    int reached = 0;
+    const Result<Pair, TestError> both = pair(true, true, &reached);
+    ASSERT_OK(both);
+    EXPECT_EQ(both->first, 20);
+    EXPECT_EQ(both->second, QStringLiteral("twenty"));
+    EXPECT_EQ(reached, 2);
+
+    reached = 0;
+    EXPECT_EQ(pair(false, true, &reached).error(), TestError {});
+    EXPECT_EQ(reached, 0);
+    EXPECT_EQ(pair(true, false, &reached).error(), TestError {});
+    EXPECT_EQ(reached, 1);
+
+    EXPECT_EQ(*wordTwice(word(true)), QStringLiteral("twentytwenty"));
+    EXPECT_EQ(wordTwice(word(false)).error(), TestError {});
 }
 
 TEST(ResultDeathTest, ValueOfAnErrorAbortsWithAMessageInEveryBuild)
