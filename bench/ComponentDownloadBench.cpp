@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     peak = std::max(peak, bench::statusKiB("VmRSS"));
 
     if (!result || !result->ok()) {
-        std::fprintf(stderr, "download failed: %s\n", result ? qPrintable(result->error().description()) : "no result");
+        std::fprintf(stderr, "download failed: %s\n", result ? qPrintable(result->error().message()) : "no result");
         return 1;
     }
     const qint64 written = QFileInfo(folder.path() + QStringLiteral("/Components/Files/1")).size();

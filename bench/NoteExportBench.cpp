@@ -93,7 +93,7 @@ int main(int argc, char **argv)
             QStringLiteral("Linear Algebra"), note, drawing, QDateTime::currentDateTime(), folder.path());
         times.push_back(timer.nsecsElapsed() / 1e6);
         if (!exported) {
-            std::printf("export failed: %s\n", qPrintable(exported.error().description()));
+            std::printf("export failed: %s\n", qPrintable(exported.error().message()));
             return 1;
         }
         last = exported.value();

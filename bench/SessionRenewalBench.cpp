@@ -176,7 +176,7 @@ int main(int argc, char **argv)
         }
         const auto components = awaitValue(store.components(1));
         if (!components.ok()) {
-            std::fprintf(stderr, "components failed: %s\n", qPrintable(components.error().description()));
+            std::fprintf(stderr, "components failed: %s\n", qPrintable(components.error().message()));
             return 1;
         }
         std::lock_guard lock(platform.mutex);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         = account::VarnelOAuthHTTPClient::decodeTokenResponse(reply, now, {secret});
     if (decoded)
         return 0;
-    if (decoded.error().description().contains(secret)) {
+    if (decoded.error().message().contains(secret)) {
         std::fprintf(stderr, "a sent secret shows in the error text\n");
         std::abort();
     }

@@ -36,7 +36,7 @@ bool AccountError::isCanceledLogin() const
     return web && web->code == WebAuthenticationError::Code::canceledLogin;
 }
 
-QString AccountError::description() const
+QString AccountError::message() const
 {
     return std::visit(
         [](const auto &error) -> QString {
@@ -44,7 +44,7 @@ QString AccountError::description() const
             if constexpr (std::is_same_v<T, core::HttpError> || std::is_same_v<T, core::DecodeError>)
                 return describe(error);
             else
-                return error.description();
+                return error.message();
         },
         m_value);
 }

@@ -35,7 +35,7 @@ public:
     bool isCanceledLogin() const;
 
     // The user-facing text.
-    QString description() const;
+    QString message() const;
 
     bool operator==(const AccountError &) const = default;
 

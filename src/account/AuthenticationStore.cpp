@@ -187,7 +187,7 @@ QCoro::Task<> AuthenticationStore::signIn(AccountChoice choice)
     }
     setPhase(m_tokens ? Phase::signedIn : Phase::signedOut);
     if (!outcome.error().isCanceledLogin())
-        setErrorMessage(outcome.error().description());
+        setErrorMessage(outcome.error().message());
 }
 
 AuthenticationStore::Outcome<void> AuthenticationStore::runSignIn(AccountChoice choice, quint64 generation)
@@ -239,7 +239,7 @@ AuthenticationStore::Outcome<void> AuthenticationStore::runSignIn(AccountChoice 
     if (saved.ok())
         setSessionStorage(false, std::nullopt);
     else
-        setSessionStorage(true, saved.error().description());
+        setSessionStorage(true, saved.error().message());
     co_return {};
 }
 

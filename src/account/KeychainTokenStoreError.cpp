@@ -2,7 +2,7 @@
 
 namespace account {
 
-QString KeychainTokenStoreError::description() const
+QString KeychainTokenStoreError::message() const
 {
     if (kind == Kind::keyringUnavailable)
         return QStringLiteral("This build can\u2019t use the device\u2019s secure store, so the sign-in can\u2019t be "

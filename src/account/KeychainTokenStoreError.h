@@ -21,7 +21,7 @@ struct KeychainTokenStoreError
     static KeychainTokenStoreError unexpectedStatus(int status) { return {Kind::unexpectedStatus, status}; }
 
     // The user-facing text; the same for whichever operation failed.
-    QString description() const;
+    QString message() const;
 
     bool operator==(const KeychainTokenStoreError &) const = default;
 };

@@ -54,7 +54,7 @@ VarnelAuthenticationError VarnelAuthenticationError::invalidServerResponse()
     return VarnelAuthenticationError(Kind::invalidServerResponse);
 }
 
-QString VarnelAuthenticationError::description() const
+QString VarnelAuthenticationError::message() const
 {
     switch (m_kind) {
     case Kind::tokenExchangeFailed:

@@ -3,7 +3,7 @@
 // VarnelAuthenticationError: the one error type of sign-in and of the learner API calls, each case
 // with one user-facing sentence. A plain value.
 //
-// Secrets: messages carried here come from servers; description() masks token-shaped strings in
+// Secrets: messages carried here come from servers; message() masks token-shaped strings in
 // them before they are shown.
 
 #include <QString>
@@ -37,12 +37,12 @@ public:
     static VarnelAuthenticationError invalidServerResponse();
 
     Kind kind() const { return m_kind; }
-    const std::optional<QString> &message() const { return m_message; }
+    const std::optional<QString> &serverMessage() const { return m_message; }
     const std::optional<QString> &code() const { return m_code; } // accessDenied only
     int status() const { return m_status; } // server only
 
     // The user-facing text.
-    QString description() const;
+    QString message() const;
 
     bool operator==(const VarnelAuthenticationError &) const = default;
 

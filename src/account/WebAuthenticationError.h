@@ -21,7 +21,7 @@ struct WebAuthenticationError
     static WebAuthenticationError canceledLogin() { return {Code::canceledLogin}; }
     static WebAuthenticationError noWebBrowser() { return {Code::noWebBrowser}; }
 
-    QString description() const
+    QString message() const
     {
         if (code == Code::noWebBrowser)
             return QStringLiteral("No web browser on this computer can show the sign-in page. Install one, such as "

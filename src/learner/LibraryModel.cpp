@@ -95,13 +95,13 @@ QCoro::Task<std::optional<QString>> LibraryModel::saveNote(
         co_return tr("Please try again.");
     const learning::LearningStore::MutationResult snapshot = co_await store->saveSnapshot(lernit);
     if (!snapshot.ok())
-        co_return snapshot.error().text();
+        co_return snapshot.error().message();
     if (!store)
         co_return tr("Please try again.");
     // The bytes exactly as the editor handed them over: ink it could not read comes back as it was.
     const learning::LearningStore::MutationResult saved = co_await store->saveNote(lernit.id(), text, drawing);
     if (!saved.ok())
-        co_return saved.error().text();
+        co_return saved.error().message();
     co_return std::nullopt;
 }
 

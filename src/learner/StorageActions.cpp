@@ -51,7 +51,7 @@ QCoro::Task<StorageActions::Outcome> storageResetSignIn(QPointer<account::Authen
     const core::Result<void, account::AccountError> removed = co_await tokens->remove();
     if (removed.ok())
         co_return StorageActions::Outcome {};
-    co_return core::fail(removed.error().description());
+    co_return core::fail(removed.error().message());
 }
 
 QCoro::Task<StorageActions::Outcome> storageRunSteps(QList<StorageActions::Step> steps)

@@ -4,7 +4,7 @@
 
 namespace learning {
 
-QString ComponentDownloadError::description() const
+QString ComponentDownloadError::message() const
 {
     switch (kind) {
     case Kind::Server:
@@ -28,7 +28,7 @@ QString ComponentDownloadError::description() const
     case Kind::Account:
         break;
     }
-    return message;
+    return detail;
 }
 
 } // namespace learning

@@ -1,7 +1,7 @@
 #pragma once
 
 // ComponentDownloadError: why a component download failed or was refused, with the sentence the
-// learner sees (description()). The platform's own cases carry fixed texts; a transport or file
+// learner sees (message()). The platform's own cases carry fixed texts; a transport or file
 // failure carries the system's description, and a missing token the account's sentence, shown
 // unchanged. Plain value.
 
@@ -29,7 +29,7 @@ struct ComponentDownloadError
 
     Kind kind = Kind::InvalidResponse;
     int status = 0; // Server only
-    QString message; // Transport, File and Account only
+    QString detail; // Transport, File and Account only: the system's description or the account's sentence
     Transport transportKind = Transport::Failed;
 
     static ComponentDownloadError server(int status) { return {Kind::Server, status, {}}; }
@@ -41,7 +41,7 @@ struct ComponentDownloadError
     static ComponentDownloadError file(QString message) { return {Kind::File, 0, std::move(message)}; }
     static ComponentDownloadError account(QString sentence) { return {Kind::Account, 0, std::move(sentence)}; }
 
-    QString description() const;
+    QString message() const;
 
     bool operator==(const ComponentDownloadError &) const = default;
 };

@@ -180,7 +180,7 @@ QCoro::Task<core::Result<void, ComponentDownloadError>> ComponentDownloadStore::
         // A signed-out learner downloads nothing: the sentence says why, and no failure is kept.
         const core::Result<QString, account::AccountError> token = co_await tokens->token();
         if (!token)
-            co_return core::fail(ComponentDownloadError::account(token.error().description()));
+            co_return core::fail(ComponentDownloadError::account(token.error().message()));
         accessToken = token.value();
         if (!self)
             co_return core::fail(ComponentDownloadError::transport(QStringLiteral("The request was cancelled.")));
@@ -250,7 +250,7 @@ core::Result<void, ComponentDownloadError> ComponentDownloadStore::finish(const 
 
 ComponentDownloadError ComponentDownloadStore::fail(const QString &key, const ComponentDownloadError &error)
 {
-    setFailure(key, error.description());
+    setFailure(key, error.message());
     m_progress.remove(key);
     setDownloading(key, false);
     return error;

@@ -14,7 +14,7 @@ LearningFileStore::LearningFileStore(const std::optional<QString> &baseDirectory
 
 QString LearningFileStore::persistenceErrorText() const
 {
-    return m_persistenceError ? m_persistenceError->text() : QString();
+    return m_persistenceError ? m_persistenceError->message() : QString();
 }
 
 std::optional<LearningFileStore::LoadedDocument> LearningFileStore::readAcceptedDocument()

@@ -51,7 +51,7 @@ LearningPersistenceError LearningPersistenceError::writesBlocked()
     return {Kind::WritesBlocked, {}};
 }
 
-QString LearningPersistenceError::text() const
+QString LearningPersistenceError::message() const
 {
     switch (m_kind) {
     case Kind::CorruptManifestQuarantined:

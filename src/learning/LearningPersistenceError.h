@@ -1,7 +1,7 @@
 #pragma once
 
 // The one error of the learning, position and bookmark files. Each case carries what its
-// sentence needs; text() gives the sentence shown to the learner. A value type; equal when the
+// sentence needs; message() gives the sentence shown to the learner. A value type; equal when the
 // case and every payload are equal.
 
 #include <QMetaType>
@@ -40,12 +40,12 @@ public:
 
     Kind kind() const { return m_kind; }
     // The file name or message of the cases that carry one; empty otherwise.
-    const QString &message() const { return m_message; }
+    const QString &detail() const { return m_message; }
     qint64 foundVersion() const { return m_first; }
     qint64 supportedVersion() const { return m_second; }
     qint64 lernitID() const { return m_first; }
 
-    QString text() const;
+    QString message() const;
 
     bool operator==(const LearningPersistenceError &) const = default;
 

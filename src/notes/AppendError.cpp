@@ -4,16 +4,16 @@
 
 namespace notes {
 
-QString AppendError::description() const
+QString AppendError::message() const
 {
     switch (kind) {
     case Kind::StoreBlocked:
-        return message;
+        return detail;
     case Kind::TooLong:
         return QCoreApplication::translate(
             "notes::StudyNoteAppender", "Your note is too long to add more. Copy the answer instead.");
     case Kind::StoreFailed:
-        return storeError ? storeError->text() : QString();
+        return storeError ? storeError->message() : QString();
     }
     return {};
 }

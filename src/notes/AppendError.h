@@ -2,7 +2,7 @@
 
 // The failure of adding an AI block to a typed note (or of taking it back): the learning store
 // refuses writes, the note would grow past its limit, or the store failed while writing.
-// description() is the sentence shown to the learner. A value type.
+// message() is the sentence shown to the learner. A value type.
 
 #include "learning/LearningPersistenceError.h"
 
@@ -15,13 +15,13 @@ namespace notes {
 struct AppendError
 {
     enum class Kind {
-        StoreBlocked, // message: the store's own sentence
+        StoreBlocked, // detail: the store's own sentence
         TooLong,
         StoreFailed, // storeError: what the store reported
     };
 
     Kind kind = Kind::TooLong;
-    QString message;
+    QString detail;
     std::optional<learning::LearningPersistenceError> storeError;
 
     static AppendError storeBlocked(const QString &message) { return {Kind::StoreBlocked, message, std::nullopt}; }
@@ -31,7 +31,7 @@ struct AppendError
         return {Kind::StoreFailed, {}, error};
     }
 
-    QString description() const;
+    QString message() const;
     bool operator==(const AppendError &) const = default;
 };
 

@@ -4,7 +4,7 @@
 
 namespace notes {
 
-QString StudyNoteExportError::description() const
+QString StudyNoteExportError::message() const
 {
     switch (kind) {
     case Kind::WriteFailed:

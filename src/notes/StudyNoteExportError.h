@@ -1,6 +1,6 @@
 #pragma once
 
-// The failure of a note PDF export; description() is the sentence the editor's export alert shows.
+// The failure of a note PDF export; message() is the sentence the editor's export alert shows.
 // A value type.
 
 #include <QString>
@@ -22,7 +22,7 @@ struct StudyNoteExportError
     static StudyNoteExportError empty() { return {Kind::Empty, {}}; }
     static StudyNoteExportError layoutFailed() { return {Kind::LayoutFailed, {}}; }
 
-    QString description() const;
+    QString message() const;
     bool operator==(const StudyNoteExportError &) const = default;
 };
 

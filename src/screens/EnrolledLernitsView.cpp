@@ -232,7 +232,7 @@ QCoro::Task<> EnrolledLernitsView::refreshEnrolments()
     if (!self)
         co_return;
     if (!result) {
-        self->m_errorMessage = result.error().description();
+        self->m_errorMessage = result.error().message();
         self->updateState();
     }
 }

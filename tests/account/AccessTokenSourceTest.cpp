@@ -113,7 +113,7 @@ TEST(AccessTokenSource, ATokenThePlatformRefusedIsRenewedOnceForEveryCallerAndTh
 
     AccessTokenSource source(*f.store);
     const auto first = test::await(source.token());
-    ASSERT_TRUE(first.ok()) << first.error().description().toStdString();
+    ASSERT_TRUE(first.ok()) << first.error().message().toStdString();
     EXPECT_EQ(first.value(), f.memory->stored->accessToken);
     const int savesBefore = f.memory->saves;
     const qsizetype grantsBefore = server->requestsTo(tokenPath).size();
@@ -132,7 +132,7 @@ TEST(AccessTokenSource, ATokenThePlatformRefusedIsRenewedOnceForEveryCallerAndTh
     for (QCoro::Task<> &report : reports)
         test::await(std::move(report));
     ASSERT_EQ(answers.size(), 3u);
-    ASSERT_TRUE(answers.front().ok()) << answers.front().error().description().toStdString();
+    ASSERT_TRUE(answers.front().ok()) << answers.front().error().message().toStdString();
     const QString renewed = answers.front().value();
     EXPECT_NE(renewed, first.value());
     for (const auto &answer : answers) {
@@ -145,7 +145,7 @@ TEST(AccessTokenSource, ATokenThePlatformRefusedIsRenewedOnceForEveryCallerAndTh
 
     // The retry with the renewed token is answered.
     const auto retried = test::await(f.store->apiClient().components(3, renewed));
-    ASSERT_TRUE(retried.ok()) << retried.error().description().toStdString();
+    ASSERT_TRUE(retried.ok()) << retried.error().message().toStdString();
     EXPECT_EQ(retried.value().size(), 2);
 
     // A late report of the replaced token gets the current one without renewing again.

@@ -48,11 +48,11 @@ TEST(AuthenticatedAPIClient, StatusesMapToTheirErrors)
     const auto b = test::await(f.client().get(QStringLiteral("b"), QStringLiteral("t")));
     ASSERT_FALSE(b.ok());
     EXPECT_EQ(varnel(b.error())->kind(), Kind::accessDenied);
-    EXPECT_FALSE(varnel(b.error())->message().has_value());
+    EXPECT_FALSE(varnel(b.error())->serverMessage().has_value());
     const auto c = test::await(f.client().get(QStringLiteral("c"), QStringLiteral("t")));
     ASSERT_FALSE(c.ok());
     EXPECT_EQ(varnel(c.error())->kind(), Kind::server);
-    EXPECT_EQ(c.error().description(), QStringLiteral("Varnel returned HTTP 404."));
+    EXPECT_EQ(c.error().message(), QStringLiteral("Varnel returned HTTP 404."));
     const auto d = test::await(f.client().get(QStringLiteral("d"), QStringLiteral("t")));
     ASSERT_FALSE(d.ok());
     EXPECT_EQ(varnel(d.error())->code(), QStringLiteral("not_enrolled"));
@@ -117,7 +117,7 @@ TEST(AuthenticatedAPIClient, RedirectToStorageGoesWithoutTheToken)
         response.set_content(R"({"data":[]})", "application/json");
     });
     const auto reply = test::await(f.client().enrolledLernits(QStringLiteral("secret-token")));
-    ASSERT_TRUE(reply.ok()) << reply.error().description().toStdString();
+    ASSERT_TRUE(reply.ok()) << reply.error().message().toStdString();
     std::lock_guard lock(mutex);
     EXPECT_EQ(seenAuthorization, "");
 }

@@ -385,7 +385,7 @@ TEST(SessionLifecycle, A401OnComponentsIsAnsweredByTheRenewedRetry)
     SignedIn f;
     f.platform.refuseComponents(1);
     const auto components = test::await(f.store->components(3));
-    ASSERT_TRUE(components.ok()) << components.error().description().toStdString();
+    ASSERT_TRUE(components.ok()) << components.error().message().toStdString();
     ASSERT_EQ(components.value().size(), 2);
     EXPECT_EQ(components.value().at(0).id, 11);
     EXPECT_EQ(f.platform.refreshGrants(), 1);
@@ -426,7 +426,7 @@ TEST(SessionLifecycle, ACancelledAccountLoadEndsAtOnceAndLeavesTheSessionAsItWas
     EXPECT_LT(clock.elapsed(), 1500);
     ASSERT_FALSE(loaded.ok());
     const auto *http = loaded.error().as<core::HttpError>();
-    ASSERT_NE(http, nullptr) << loaded.error().description().toStdString();
+    ASSERT_NE(http, nullptr) << loaded.error().message().toStdString();
     EXPECT_TRUE(http->isCancellation());
     EXPECT_EQ(f.platform.profileRequests(), profilesBefore + 1);
     EXPECT_EQ(f.store->phase(), Phase::signedIn);
@@ -535,7 +535,7 @@ TEST(AuthenticationStore, ASignInTheKeyringRefusesLivesInMemoryWithTheKeyringsTe
     test::await(f.store->signIn(AccountChoice::Current));
     EXPECT_EQ(f.store->phase(), AuthenticationStore::Phase::signedIn) << browser->failure().toStdString();
     EXPECT_TRUE(f.store->sessionIsMemoryOnly());
-    EXPECT_EQ(f.store->storageWarning(), AccountError(KeychainTokenStoreError::keyringUnavailable()).description());
+    EXPECT_EQ(f.store->storageWarning(), AccountError(KeychainTokenStoreError::keyringUnavailable()).message());
     EXPECT_FALSE(f.memory->stored.has_value());
     EXPECT_FALSE(f.store->errorMessage().has_value());
 

@@ -33,7 +33,7 @@ TEST(DemoSession, TheLearnerAPIAcceptsOnlyLiveAccessTokensOfTheSignInService)
     AuthenticatedAPIClient api = demo.apiClient();
     const auto forged = test::await(api.currentUser(QStringLiteral("made-up-token")));
     ASSERT_FALSE(forged.ok());
-    EXPECT_TRUE(isSessionExpired(forged.error())) << forged.error().description().toStdString();
+    EXPECT_TRUE(isSessionExpired(forged.error())) << forged.error().message().toStdString();
 
     auto store = demo.store(DemoSession::Browser::SignsIn);
     test::await(store->restoreSession());
@@ -54,7 +54,7 @@ TEST(DemoSession, TheLearnerAPIAcceptsOnlyLiveAccessTokensOfTheSignInService)
     EXPECT_FALSE(store->certificateForLernit(1004).has_value());
     EXPECT_TRUE(store->certificateForCourse(501).has_value());
     const auto components = test::await(store->components(1001));
-    ASSERT_TRUE(components.ok()) << components.error().description().toStdString();
+    ASSERT_TRUE(components.ok()) << components.error().message().toStdString();
     EXPECT_EQ(components.value().size(), 2);
 
     const std::optional<OAuthTokenSet> tokens = demo.saved(store.get());

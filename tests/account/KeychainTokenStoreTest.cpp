@@ -74,7 +74,7 @@ protected:
 TEST_F(KeychainTokenStoreTest, LoadsNothingAndDeletesNothingWhenEmpty)
 {
     const auto loaded = await(store.load());
-    ASSERT_TRUE(loaded.ok()) << loaded.error().description().toStdString();
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message().toStdString();
     EXPECT_FALSE(loaded->has_value());
     EXPECT_TRUE(await(store.remove()).ok());
 }

@@ -27,22 +27,22 @@ TEST(KeychainUnavailableTest, EveryOperationReportsTheNoKeyringText)
     const auto saved = await(store.save(set));
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), AccountError(KeychainTokenStoreError::keyringUnavailable()));
-    EXPECT_EQ(saved.error().description(), text);
+    EXPECT_EQ(saved.error().message(), text);
 
     const auto loaded = await(store.load());
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().description(), text);
+    EXPECT_EQ(loaded.error().message(), text);
 
     const auto removed = await(store.remove());
     ASSERT_FALSE(removed.ok());
-    EXPECT_EQ(removed.error().description(), text);
+    EXPECT_EQ(removed.error().message(), text);
 }
 
 TEST(KeychainTokenStoreErrorTest, OtherFailuresNameTheirCode)
 {
-    EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(4).description(),
+    EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(4).message(),
         QStringLiteral("The device\u2019s secure store refused to save the sign-in (error 4)."));
-    EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(-25308).description(),
+    EXPECT_EQ(KeychainTokenStoreError::unexpectedStatus(-25308).message(),
         QStringLiteral("The device\u2019s secure store refused to save the sign-in (error -25308)."));
 }
 

@@ -154,17 +154,17 @@ TEST(VarnelUserTest, PrefersPreferredUsernameAndRefusesNonObjects)
 TEST(VarnelAuthenticationErrorTest, EveryCaseHasItsText)
 {
     using E = VarnelAuthenticationError;
-    EXPECT_EQ(E::tokenExchangeFailed().description(), u"Varnel could not complete sign-in.");
-    EXPECT_EQ(E::tokenExchangeFailed(QString()).description(), u"Varnel could not complete sign-in.");
-    EXPECT_EQ(E::tokenExchangeFailed(u" spaced "_qs).description(), u" spaced ");
-    EXPECT_EQ(E::server(500, u"  \n "_qs).description(), u"Varnel returned HTTP 500.");
-    EXPECT_EQ(E::server(404).description(), u"Varnel returned HTTP 404.");
-    EXPECT_EQ(E::server(502, u"\n Bad gateway \n"_qs).description(), u"Bad gateway");
-    EXPECT_EQ(E::invalidAuthorizationResponse().description(), u"Varnel returned an invalid sign-in response.");
-    EXPECT_EQ(E::stateMismatch().description(), u"The sign-in response could not be verified. Please try again.");
-    EXPECT_EQ(E::sessionExpired().description(), u"Your Varnel session has expired. Please sign in again.");
-    EXPECT_EQ(E::unauthenticated().description(), u"Sign in to access your Varnel learning content.");
-    EXPECT_EQ(E::invalidServerResponse().description(), u"Varnel returned an invalid response.");
+    EXPECT_EQ(E::tokenExchangeFailed().message(), u"Varnel could not complete sign-in.");
+    EXPECT_EQ(E::tokenExchangeFailed(QString()).message(), u"Varnel could not complete sign-in.");
+    EXPECT_EQ(E::tokenExchangeFailed(u" spaced "_qs).message(), u" spaced ");
+    EXPECT_EQ(E::server(500, u"  \n "_qs).message(), u"Varnel returned HTTP 500.");
+    EXPECT_EQ(E::server(404).message(), u"Varnel returned HTTP 404.");
+    EXPECT_EQ(E::server(502, u"\n Bad gateway \n"_qs).message(), u"Bad gateway");
+    EXPECT_EQ(E::invalidAuthorizationResponse().message(), u"Varnel returned an invalid sign-in response.");
+    EXPECT_EQ(E::stateMismatch().message(), u"The sign-in response could not be verified. Please try again.");
+    EXPECT_EQ(E::sessionExpired().message(), u"Your Varnel session has expired. Please sign in again.");
+    EXPECT_EQ(E::unauthenticated().message(), u"Sign in to access your Varnel learning content.");
+    EXPECT_EQ(E::invalidServerResponse().message(), u"Varnel returned an invalid response.");
     EXPECT_EQ(E::server(500, u"x"_qs), E::server(500, u"x"_qs));
     EXPECT_FALSE(E::server(500, u"x"_qs) == E::server(501, u"x"_qs));
 }
@@ -173,10 +173,10 @@ TEST(VarnelAuthenticationErrorTest, MasksTokensInServerTexts)
 {
     using E = VarnelAuthenticationError;
     const QString jwt = QStringLiteral("eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJsZWFybmVyIn0.c2lnbmF0dXJlMTIz");
-    EXPECT_EQ(E::tokenExchangeFailed(u"bad token "_qs + jwt).description(), QStringLiteral("bad token \u2026"));
-    EXPECT_EQ(E::server(400, u"refresh QTwxWx0JC6cLB5Uxd0tj8DFP-3XUlaGVoOh8G7WxV29 expired"_qs).description(),
+    EXPECT_EQ(E::tokenExchangeFailed(u"bad token "_qs + jwt).message(), QStringLiteral("bad token \u2026"));
+    EXPECT_EQ(E::server(400, u"refresh QTwxWx0JC6cLB5Uxd0tj8DFP-3XUlaGVoOh8G7WxV29 expired"_qs).message(),
         QStringLiteral("refresh \u2026 expired"));
-    EXPECT_EQ(E::tokenExchangeFailed(u"grant request is invalid"_qs).description(), u"grant request is invalid");
+    EXPECT_EQ(E::tokenExchangeFailed(u"grant request is invalid"_qs).message(), u"grant request is invalid");
 }
 
 TEST(AccessDenialTest, ClassifiesCodesThenMessages)
@@ -211,20 +211,20 @@ TEST(AccessDenialTest, TextsCombineMessageHeadlineAndHint)
 {
     using E = VarnelAuthenticationError;
     const QString domain = platformDomain();
-    EXPECT_EQ(E::accessDenied().description(),
+    EXPECT_EQ(E::accessDenied().message(),
         QStringLiteral("You\u2019re signed in, but this content isn\u2019t part of your access. If you have just "
                        "enrolled, refresh your enrolments from Account."));
-    EXPECT_EQ(E::accessDenied(std::nullopt, u"not_enrolled"_qs).description(),
+    EXPECT_EQ(E::accessDenied(std::nullopt, u"not_enrolled"_qs).message(),
         QStringLiteral("You\u2019re not enrolled in this Lernit. Enrol on ") + domain
             + u", then refresh your enrolments from Account.");
-    EXPECT_EQ(E::accessDenied(u"Access over!"_qs, u"expired"_qs).description(),
+    EXPECT_EQ(E::accessDenied(u"Access over!"_qs, u"expired"_qs).message(),
         u"Access over! Renew it on "_qs + domain + u", then refresh your enrolments from Account.");
-    EXPECT_EQ(E::accessDenied(u"Buy first"_qs, u"paid_content"_qs).description(),
+    EXPECT_EQ(E::accessDenied(u"Buy first"_qs, u"paid_content"_qs).message(),
         u"Buy first. Buy it on "_qs + domain + u", then refresh your enrolments from Account.");
-    EXPECT_EQ(E::accessDenied(std::nullopt, u"suspended"_qs).description(),
+    EXPECT_EQ(E::accessDenied(std::nullopt, u"suspended"_qs).message(),
         QStringLiteral("Your Varnel account can\u2019t open content at the moment. Contact Varnel support."));
-    EXPECT_EQ(E::accessDenied(u"Gone"_qs, u"removed"_qs).description(), u"Gone");
-    EXPECT_EQ(E::accessDenied(u"  "_qs, u" region_blocked "_qs).description(),
+    EXPECT_EQ(E::accessDenied(u"Gone"_qs, u"removed"_qs).message(), u"Gone");
+    EXPECT_EQ(E::accessDenied(u"  "_qs, u" region_blocked "_qs).message(),
         QStringLiteral("This content isn\u2019t available in your region."));
     EXPECT_FALSE(domain.contains(u':'));
 }
@@ -256,10 +256,10 @@ TEST(ParseErrorBodyTest, ReadsTheShapesOfThePlatform)
         EXPECT_EQ(AuthenticatedAPIClient::parseErrorBody(QByteArray(c.body)), c.expected) << c.body;
 
     const Body body = AuthenticatedAPIClient::parseErrorBody(R"({"error":"You are not enrolled here"})");
-    EXPECT_EQ(VarnelAuthenticationError::accessDenied(body.message, body.code).description(),
+    EXPECT_EQ(VarnelAuthenticationError::accessDenied(body.message, body.code).message(),
         u"You are not enrolled here. Enrol on "_qs + platformDomain()
             + u", then refresh your enrolments from Account.");
     const Body geo = AuthenticatedAPIClient::parseErrorBody(R"({"error":{"code":"GEO-BLOCKED","message":"Not here"}})");
     EXPECT_EQ(classifyAccessDenial(geo.code, geo.message), AccessDenialReason::regionRestricted);
-    EXPECT_EQ(VarnelAuthenticationError::accessDenied(geo.message, geo.code).description(), u"Not here");
+    EXPECT_EQ(VarnelAuthenticationError::accessDenied(geo.message, geo.code).message(), u"Not here");
 }

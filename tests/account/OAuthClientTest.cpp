@@ -175,12 +175,12 @@ TEST(DecodeTokenResponseTest, RefusalsBecomeTokenExchangeFailed)
         ASSERT_FALSE(result.ok()) << c.body;
         EXPECT_EQ(result.error(), AccountError(c.error)) << c.body;
     }
-    EXPECT_EQ(VarnelOAuthHTTPClient::decodeTokenResponse(reply(400, "<html>"), now).error().description(),
+    EXPECT_EQ(VarnelOAuthHTTPClient::decodeTokenResponse(reply(400, "<html>"), now).error().message(),
         u"Varnel could not complete sign-in.");
     const auto echoed = VarnelOAuthHTTPClient::decodeTokenResponse(
         reply(400, R"({"error":"invalid_grant","error_description":"token r3fr3sh-s3cr3t is revoked"})"), now,
         {u"r3fr3sh-s3cr3t"_qs});
-    EXPECT_EQ(echoed.error().description(), QStringLiteral("token \u2026 is revoked"));
+    EXPECT_EQ(echoed.error().message(), QStringLiteral("token \u2026 is revoked"));
 }
 
 TEST_F(OAuthClientWireTest, RefreshPostsASortedFormWithPlusEncoded)
@@ -188,7 +188,7 @@ TEST_F(OAuthClientWireTest, RefreshPostsASortedFormWithPlusEncoded)
     answer(realm + "token", 200, R"({"access_token":"A2","token_type":"Bearer","expires_in":60})");
     const VarnelOAuthHTTPClient client(configuration, &http);
     const auto set = test::await(client.refresh(u"r+t/=&x"_qs, now));
-    ASSERT_TRUE(set.ok()) << set.error().description().toStdString();
+    ASSERT_TRUE(set.ok()) << set.error().message().toStdString();
     EXPECT_EQ(set->accessToken, u"A2");
     std::lock_guard guard(seen.mutex);
     EXPECT_EQ(seen.method, "POST");

@@ -94,14 +94,14 @@ TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
         VARNEL_MISSING_PEER("no Secret Service on the session bus; run under tools/with-test-session.sh");
 
     const Attempt attempt = browse();
-    ASSERT_TRUE(attempt.callback.ok()) << attempt.callback.error().description().toStdString() << " "
+    ASSERT_TRUE(attempt.callback.ok()) << attempt.callback.error().message().toStdString() << " "
                                        << browser->failure().toStdString();
     const auto code = authorizationCodeFromCallback(*attempt.callback, attempt.pkce.state);
-    ASSERT_TRUE(code.ok()) << code.error().description().toStdString();
+    ASSERT_TRUE(code.ok()) << code.error().message().toStdString();
 
     const QDateTime signInTime = QDateTime::currentDateTimeUtc();
     const auto tokens = exchange(*code, attempt.pkce.verifier, signInTime);
-    ASSERT_TRUE(tokens.ok()) << tokens.error().description().toStdString();
+    ASSERT_TRUE(tokens.ok()) << tokens.error().message().toStdString();
     EXPECT_FALSE(tokens->accessToken.isEmpty());
     EXPECT_EQ(tokens->tokenType, u"Bearer");
     EXPECT_EQ(tokens->expiresAt, signInTime.addSecs(600));
@@ -119,7 +119,7 @@ TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
     // Refresh with the stored refresh token; the server rotates it.
     const QDateTime refreshTime = QDateTime::currentDateTimeUtc();
     const auto refreshed = test::await(client.refresh(*(*stored)->refreshToken, refreshTime));
-    ASSERT_TRUE(refreshed.ok()) << refreshed.error().description().toStdString();
+    ASSERT_TRUE(refreshed.ok()) << refreshed.error().message().toStdString();
     EXPECT_NE(refreshed->accessToken, tokens->accessToken);
     EXPECT_EQ(refreshed->expiresAt, refreshTime.addSecs(600));
     ASSERT_TRUE(refreshed->refreshToken.has_value());
@@ -180,8 +180,8 @@ TEST_F(SignInFlowTest, AWrongVerifierIsRefusedWithTheServersReason)
     const auto *error = tokens.error().as<VarnelAuthenticationError>();
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->kind(), VarnelAuthenticationError::Kind::tokenExchangeFailed);
-    ASSERT_TRUE(error->message().has_value());
-    EXPECT_FALSE(error->description().contains(other->verifier));
+    ASSERT_TRUE(error->serverMessage().has_value());
+    EXPECT_FALSE(error->message().contains(other->verifier));
 }
 
 TEST_F(SignInFlowTest, ACallbackForAnotherAttemptFailsTheStateCheck)

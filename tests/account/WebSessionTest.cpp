@@ -265,7 +265,7 @@ TEST(WebSessionTest, EndsWithAClearErrorWhenNoBrowserCanShowThePage)
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->code, WebAuthenticationError::Code::noWebBrowser);
     EXPECT_FALSE(outcome.error().isCanceledLogin());
-    EXPECT_EQ(outcome.error().description(),
+    EXPECT_EQ(outcome.error().message(),
         QStringLiteral("No web browser on this computer can show the sign-in page. Install one, such as Firefox, and "
                        "try again."));
     EXPECT_FALSE(session.currentAttemptID().has_value());

@@ -97,8 +97,8 @@ TEST_F(SignInResetKeyringTest, TheResetDeletesTheStoredTokensAndTheTextFollowsTh
         const auto saved = test::await(writer.save(tokenSet()));
         if (!saved.ok()) {
             if (qEnvironmentVariable("CI") == QStringLiteral("true"))
-                FAIL() << "the secure store is missing: " << saved.error().description().toStdString();
-            GTEST_SKIP() << "no secure store: " << saved.error().description().toStdString();
+                FAIL() << "the secure store is missing: " << saved.error().message().toStdString();
+            GTEST_SKIP() << "no secure store: " << saved.error().message().toStdString();
         }
     }
     std::unique_ptr<account::AuthenticationStore> session
@@ -133,7 +133,7 @@ TEST_F(SignInResetKeyringTest, ARefusedTokenDeletionIsShownNotReportedAsDone)
     ASSERT_NE(view->openDialog(), nullptr);
     EXPECT_EQ(view->openDialog()->title(), QStringLiteral("Couldn\u2019t finish"));
     EXPECT_EQ(view->errorMessage(),
-        account::AccountError(account::KeychainTokenStoreError::unexpectedStatus(5)).description());
+        account::AccountError(account::KeychainTokenStoreError::unexpectedStatus(5)).message());
     // The session itself is reset all the same: nobody stays signed in on the screen.
     EXPECT_EQ(session->phase(), account::AuthenticationStore::Phase::signedOut);
 }

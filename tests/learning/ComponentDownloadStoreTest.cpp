@@ -156,7 +156,7 @@ TEST_F(ComponentDownloadStoreTest, TheTokenGoesToThePlatformOnlyAndNeverToStorag
     auto refusing = open([](const QUrl &) { return false; });
     const auto refused = download(*refusing, component(12, platform(QStringLiteral("/files/components/12.pdf"))));
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().description(), QStringLiteral("The download returned HTTP 401."));
+    EXPECT_EQ(refused.error().message(), QStringLiteral("The download returned HTTP 401."));
     EXPECT_EQ(refusing->failures().value(QStringLiteral("1-12")), QStringLiteral("The download returned HTTP 401."));
 
     // The storage host answers 400 to any Authorization header: the redirect hop carries none.
@@ -194,7 +194,7 @@ TEST_F(ComponentDownloadStoreTest, ARefusedTokenIsRenewedOnceAndTheDownloadGoesA
     tokens.setRenewed(QStringLiteral("renewed-token"));
     auto store = open();
     const auto result = download(*store, component(61, platform(QStringLiteral("/api/renewing/61.pdf"))));
-    ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+    ASSERT_TRUE(result.ok()) << result.error().message().toStdString();
     EXPECT_EQ(readFile(file(QStringLiteral("61.pdf"))), demo::demoPdf(61));
     EXPECT_EQ(tokens.rejections(), QStringList {token});
     {
@@ -221,8 +221,8 @@ TEST_F(ComponentDownloadStoreTest, ASignedOutLearnerGetsTheAccountsSentenceAndNo
     const auto result = download(*store, component(12, platform(QStringLiteral("/files/components/12.pdf"))));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, ComponentDownloadError::Kind::Account);
-    EXPECT_EQ(result.error().description(),
-        account::AccountError(account::VarnelAuthenticationError::unauthenticated()).description());
+    EXPECT_EQ(result.error().message(),
+        account::AccountError(account::VarnelAuthenticationError::unauthenticated()).message());
     EXPECT_TRUE(store->failures().isEmpty());
     EXPECT_EQ(downloading.count(), 0);
     EXPECT_TRUE(store->records().isEmpty());
@@ -254,8 +254,8 @@ TEST_F(ComponentDownloadStoreTest, FailuresAreKeptUnderTheKeyAndLeaveNothingBehi
             EXPECT_EQ(result.error(), *c.error);
         else
             EXPECT_EQ(result.error().kind, Kind::Transport);
-        EXPECT_FALSE(result.error().description().isEmpty());
-        EXPECT_EQ(store->failures().value(QStringLiteral("1-%1").arg(id)), result.error().description());
+        EXPECT_FALSE(result.error().message().isEmpty());
+        EXPECT_EQ(store->failures().value(QStringLiteral("1-%1").arg(id)), result.error().message());
         EXPECT_TRUE(store->downloadingIDs().isEmpty());
         EXPECT_TRUE(store->records().isEmpty());
         EXPECT_TRUE(entries(root() + QStringLiteral("/Files")).isEmpty());

@@ -94,18 +94,18 @@ TEST(ComponentFileName, ListNamesMustBePlainNames)
 TEST(ComponentDownloadError, TextsAreExact)
 {
     using Kind = ComponentDownloadError::Kind;
-    EXPECT_EQ(ComponentDownloadError::server(404).description(), QStringLiteral("The download returned HTTP 404."));
-    EXPECT_EQ(ComponentDownloadError::server(12345).description(), QStringLiteral("The download returned HTTP 12345."));
-    EXPECT_EQ(ComponentDownloadError::of(Kind::NoDownloadURL).description(),
+    EXPECT_EQ(ComponentDownloadError::server(404).message(), QStringLiteral("The download returned HTTP 404."));
+    EXPECT_EQ(ComponentDownloadError::server(12345).message(), QStringLiteral("The download returned HTTP 12345."));
+    EXPECT_EQ(ComponentDownloadError::of(Kind::NoDownloadURL).message(),
         QStringLiteral("Varnel did not provide a download URL for this item."));
-    EXPECT_EQ(ComponentDownloadError::of(Kind::UnsupportedURL).description(),
+    EXPECT_EQ(ComponentDownloadError::of(Kind::UnsupportedURL).message(),
         QStringLiteral("This item does not have a secure HTTPS download URL."));
-    EXPECT_EQ(ComponentDownloadError::of(Kind::HlsRequiresAssetDownload).description(),
+    EXPECT_EQ(ComponentDownloadError::of(Kind::HlsRequiresAssetDownload).message(),
         QStringLiteral("This streamed video is not currently available as an offline file."));
-    EXPECT_EQ(ComponentDownloadError::of(Kind::InvalidResponse).description(),
+    EXPECT_EQ(ComponentDownloadError::of(Kind::InvalidResponse).message(),
         QStringLiteral("The download returned an invalid response."));
     EXPECT_EQ(
-        ComponentDownloadError::of(Kind::EmptyFile).description(), QStringLiteral("Varnel returned an empty file."));
+        ComponentDownloadError::of(Kind::EmptyFile).message(), QStringLiteral("Varnel returned an empty file."));
     EXPECT_EQ(ComponentDownloadError::server(404), ComponentDownloadError::server(404));
     EXPECT_NE(ComponentDownloadError::server(404), ComponentDownloadError::server(500));
 }

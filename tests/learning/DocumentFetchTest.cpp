@@ -94,7 +94,7 @@ TEST_F(DocumentFetchTest, TheTokenRidesToThePlatformHopByHopAndNeverToStorage)
         server.redirect(storage(QStringLiteral("/files/deck.pdf?X-Amz-Signature=abc")).toString().toStdString()));
 
     const auto fetched = fetch(platform(QStringLiteral("/api/deck.pdf")), &tokens);
-    ASSERT_TRUE(fetched.ok()) << fetched.error().error.description().toStdString();
+    ASSERT_TRUE(fetched.ok()) << fetched.error().error.message().toStdString();
     EXPECT_EQ(readAll(fetched.value()), pdf);
     EXPECT_EQ(authorizations(), (std::vector<std::string> {"Bearer access-token-1", ""}));
 
@@ -125,7 +125,7 @@ TEST_F(DocumentFetchTest, ARefusedTokenIsRenewedOnceAndTheFetchStartsAgainFromTh
     });
     tokens.setRenewed(QStringLiteral("renewed-token"));
     const auto fetched = fetch(platform(QStringLiteral("/api/deck.pdf")), &tokens);
-    ASSERT_TRUE(fetched.ok()) << fetched.error().error.description().toStdString();
+    ASSERT_TRUE(fetched.ok()) << fetched.error().error.message().toStdString();
     EXPECT_EQ(readAll(fetched.value()), pdf);
     EXPECT_EQ(tokens.rejections(), QStringList {fetchToken});
     EXPECT_EQ(authorizations(), (std::vector<std::string> {"Bearer access-token-1", "Bearer renewed-token", ""}));

@@ -39,7 +39,7 @@ void say(const char *tag, char store, qint64 value)
 
 [[noreturn]] void failWith(const LearningPersistenceError &error)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+    std::fprintf(stderr, "%s\n", qPrintable(error.message()));
     std::_Exit(2);
 }
 

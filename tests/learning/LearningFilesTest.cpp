@@ -43,7 +43,7 @@ TEST(LearningPersistenceError, TextsAreExact)
         {E::writesBlocked(), QStringLiteral("Study data is read-only until its persistence error is resolved.")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.error.text().toUcs4(), c.text.toUcs4()) << c.text.toStdString();
+        EXPECT_EQ(c.error.message().toUcs4(), c.text.toUcs4()) << c.text.toStdString();
 
     EXPECT_EQ(E::writeFailed(QStringLiteral("a")), E::writeFailed(QStringLiteral("a")));
     EXPECT_NE(E::writeFailed(QStringLiteral("a")), E::rollbackFailed(QStringLiteral("a")));
@@ -198,7 +198,7 @@ TYPED_TEST(LearningFileRules, AFolderInPlaceOfTheFileIsUnreadableAndBlocks)
     auto store = this->make();
     ASSERT_TRUE(store->persistenceError().has_value());
     EXPECT_EQ(store->persistenceError()->kind(), LearningPersistenceError::Kind::ManifestReadFailed);
-    EXPECT_FALSE(store->persistenceError()->message().isEmpty());
+    EXPECT_FALSE(store->persistenceError()->detail().isEmpty());
     EXPECT_TRUE(store->persistenceErrorText().startsWith(QStringLiteral("The learning manifest could not be read: ")));
     EXPECT_TRUE(store->writesAreBlocked());
     EXPECT_EQ(TypeParam::change(*store, 1).error(), *store->persistenceError());
@@ -219,7 +219,7 @@ TYPED_TEST(LearningFileRules, AFailedMoveAsideBlocks)
     auto store = this->make();
     ASSERT_TRUE(store->persistenceError().has_value());
     EXPECT_EQ(store->persistenceError()->kind(), LearningPersistenceError::Kind::CorruptManifestCouldNotBeQuarantined);
-    EXPECT_TRUE(store->persistenceError()->message().contains(QStringLiteral("; quarantine failed: ")));
+    EXPECT_TRUE(store->persistenceError()->detail().contains(QStringLiteral("; quarantine failed: ")));
     EXPECT_TRUE(store->writesAreBlocked());
     EXPECT_EQ(readFile(this->manifest()), QByteArray("damaged"));
     EXPECT_EQ(readFile(QDir(this->root()).filePath(this->quarantineName())), QByteArray("earlier"));

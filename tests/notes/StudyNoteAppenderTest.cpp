@@ -197,7 +197,7 @@ TEST_F(Appending, TheLimitCountsCharactersNotCodeUnits)
         = ::test::await(append(QStringLiteral("123456789"), 5, notestest::lernit(5, QStringLiteral("F")), store.get()));
     ASSERT_FALSE(tooLong.ok());
     EXPECT_EQ(
-        tooLong.error().description(), QStringLiteral("Your note is too long to add more. Copy the answer instead."));
+        tooLong.error().message(), QStringLiteral("Your note is too long to add more. Copy the answer instead."));
     EXPECT_FALSE(store->record(5)->lernitSnapshot.has_value()) << "nothing is written, not even the snapshot";
     ASSERT_OK(::test::await(append(QStringLiteral("12345678"), 5, std::nullopt, store.get())));
     EXPECT_EQ(core::graphemeCount(store->record(5)->typedNote), 200000);
@@ -215,6 +215,6 @@ TEST_F(Appending, BlockedStoreRefusesWithItsOwnText)
     const auto refused = ::test::await(append(QStringLiteral("B"), 1, std::nullopt, store.get()));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, AppendError::Kind::StoreBlocked);
-    EXPECT_TRUE(refused.error().description().contains(QStringLiteral("schema 99")))
-        << refused.error().description().toStdString();
+    EXPECT_TRUE(refused.error().message().contains(QStringLiteral("schema 99")))
+        << refused.error().message().toStdString();
 }

@@ -64,7 +64,7 @@ QCoro::Task<std::optional<QString>> saveIntoStore(
 {
     const learning::LearningStore::MutationResult saved = co_await store->saveNote(9, text, drawing);
     if (!saved)
-        co_return saved.error().text();
+        co_return saved.error().message();
     co_return std::nullopt;
 }
 

@@ -38,7 +38,7 @@ protected:
     QString exportOrFail(const QString &title, const QString &text, const NoteDrawing &drawing = {})
     {
         const auto exported = StudyNotePDF::exportNote(title, text, drawing, exportDate, m_folder.path());
-        EXPECT_TRUE(exported.ok()) << (exported.ok() ? "" : exported.error().description().toStdString());
+        EXPECT_TRUE(exported.ok()) << (exported.ok() ? "" : exported.error().message().toStdString());
         return exported.ok() ? exported.value() : QString();
     }
 
@@ -179,7 +179,7 @@ TEST_F(NotePDF, EmptyNotesAndFailedWritesAreErrorsWithTheirTexts)
     const auto empty
         = StudyNotePDF::exportNote(QStringLiteral("T"), QStringLiteral(" \n\t"), {}, exportDate, m_folder.path());
     ASSERT_FALSE(empty.ok());
-    EXPECT_EQ(empty.error().description(), QStringLiteral("This note is empty, so there is nothing to export."));
+    EXPECT_EQ(empty.error().message(), QStringLiteral("This note is empty, so there is nothing to export."));
     EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
 
     const QString blocker = m_folder.filePath(QStringLiteral("file"));
@@ -187,8 +187,8 @@ TEST_F(NotePDF, EmptyNotesAndFailedWritesAreErrorsWithTheirTexts)
     const auto failed
         = StudyNotePDF::exportNote(QStringLiteral("T"), QStringLiteral("x"), {}, exportDate, blocker + u"/sub");
     ASSERT_FALSE(failed.ok());
-    EXPECT_TRUE(failed.error().description().startsWith(QStringLiteral("The note could not be written to a file. ")))
-        << failed.error().description().toStdString();
+    EXPECT_TRUE(failed.error().message().startsWith(QStringLiteral("The note could not be written to a file. ")))
+        << failed.error().message().toStdString();
 }
 
 TEST_F(NotePDF, ExportsGoToAPrivateFolderAsPrivateFiles)

@@ -1,7 +1,8 @@
 #pragma once
 
 // ASSERT_OK(result) / EXPECT_OK(result): a Result holds a value; on an error the failure message
-// prints the error's own text (its description, text or message), not only "false".
+// prints the error's own text (its message() sentence, or the description or message it carries),
+// not only "false".
 
 #include "core/Result.h"
 
@@ -18,10 +19,6 @@ template <class E> std::string describeError(const E &error)
 {
     if constexpr (std::is_same_v<E, QString>)
         return error.toStdString();
-    else if constexpr (requires { error.description(); })
-        return QString(error.description()).toStdString();
-    else if constexpr (requires { error.text(); })
-        return QString(error.text()).toStdString();
     else if constexpr (requires { error.message(); })
         return QString(error.message()).toStdString();
     else if constexpr (requires { error.description; })

@@ -341,7 +341,7 @@ void StudyNoteEditor::exportPDF()
     const auto exported = StudyNotePDF::exportNote(
         m_lernit.displayTitle(), m_bodyText, m_drawing, QDateTime::currentDateTime(), m_exportDirectory);
     if (!exported) {
-        const QString message = exported.error().description();
+        const QString message = exported.error().message();
         auto *box = ui::AlertDialog::alert(this, QStringLiteral("study-note-export-error"),
             tr("Couldn’t export the note"), message.isEmpty() ? tr("Please try again.") : message, tr("OK"));
         box->open();

@@ -53,12 +53,12 @@ QCoro::Task<Outcome> toggleBookmark(Store store, Lernit lernit, bool standIn)
 {
     const auto snapshot = co_await storeSnapshot(store, lernit, standIn);
     if (!snapshot || !store)
-        co_return Outcome(snapshot ? storeGone().error().text() : snapshot.error().text());
+        co_return Outcome(snapshot ? storeGone().error().message() : snapshot.error().message());
     const std::optional<learning::LernitLearningRecord> record = store->record(lernit.id());
     const bool bookmarked = record ? !record->isBookmarked : true;
     const auto set = co_await store->setBookmarked(lernit.id(), bookmarked);
     if (!set)
-        co_return Outcome(set.error().text());
+        co_return Outcome(set.error().message());
     co_return Outcome();
 }
 
@@ -66,10 +66,10 @@ QCoro::Task<Outcome> setStatus(Store store, Lernit lernit, bool standIn, learnin
 {
     const auto snapshot = co_await storeSnapshot(store, lernit, standIn);
     if (!snapshot || !store)
-        co_return Outcome(snapshot ? storeGone().error().text() : snapshot.error().text());
+        co_return Outcome(snapshot ? storeGone().error().message() : snapshot.error().message());
     const auto set = co_await store->setStatus(lernit.id(), status);
     if (!set)
-        co_return Outcome(set.error().text());
+        co_return Outcome(set.error().message());
     co_return Outcome();
 }
 
@@ -78,11 +78,11 @@ QCoro::Task<Outcome> saveNote(
 {
     const auto snapshot = co_await storeSnapshot(store, lernit, standIn);
     if (!snapshot)
-        co_return Outcome(snapshot.error().text());
+        co_return Outcome(snapshot.error().message());
     // The bytes exactly as the editor handed them over: ink it could not read comes back as it was.
     const auto saved = co_await store->saveNote(lernit.id(), text, drawing);
     if (!saved)
-        co_return Outcome(saved.error().text());
+        co_return Outcome(saved.error().message());
     co_return Outcome();
 }
 
@@ -93,7 +93,7 @@ QCoro::Task<Outcome> download(QPointer<learning::ComponentDownloadStore> downloa
         co_return Outcome();
     const auto downloaded = co_await downloads->download(component, lernitID, lernitTitle);
     if (!downloaded)
-        co_return Outcome(downloaded.error().description());
+        co_return Outcome(downloaded.error().message());
     co_return Outcome();
 }
 
@@ -253,7 +253,7 @@ void LernitDetailModel::finishComponentsLoad(quint64 generation, ComponentsOutco
         m_didLoadComponents = true;
         honourResume();
     } else {
-        m_componentError = outcome.error().description();
+        m_componentError = outcome.error().message();
         const auto *refusal = outcome.error().as<account::VarnelAuthenticationError>();
         m_componentAccessDenied = refusal && refusal->kind() == account::VarnelAuthenticationError::Kind::accessDenied;
     }

@@ -235,7 +235,7 @@ QCoro::Task<> BookmarkedStudyView::runOpen(QPointer<BookmarkedStudyView> self)
         co_return;
     Private &after = *self->d;
     if (!components) {
-        after.errorMessage = components.error().description();
+        after.errorMessage = components.error().message();
     } else {
         const QList<catalogue::LernitComponent> &list = *components;
         const auto found = std::find_if(list.cbegin(), list.cend(),

@@ -108,7 +108,7 @@ TEST_F(LernitDetailActions, BlockedLearningFilesShowTheAlertAndChangeNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->errorAlert() && page->errorAlert()->isVisible(); }, 5000));
     ui::AlertDialog *alert = page->errorAlert();
     EXPECT_EQ(alert->title(), QStringLiteral("Couldn\u2019t update Lernit"));
-    EXPECT_EQ(alert->message(), learning::LearningPersistenceError::unsupportedSchemaVersion(99, 2).text());
+    EXPECT_EQ(alert->message(), learning::LearningPersistenceError::unsupportedSchemaVersion(99, 2).message());
     EXPECT_EQ(page->bookmarkButton()->symbol(), QStringLiteral("bookmark"));
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("lernit-error-alert-ok")), Qt::LeftButton);
     settle();
@@ -200,7 +200,7 @@ TEST_F(LernitDetailActions, AFailedNoteSaveGoesBackToTheEditorNotToThePage)
     editor->save();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor && !editor->saving; }, 5000));
     ASSERT_TRUE(editor->failure.has_value());
-    EXPECT_EQ(*editor->failure, learning::LearningPersistenceError::unsupportedSchemaVersion(99, 2).text());
+    EXPECT_EQ(*editor->failure, learning::LearningPersistenceError::unsupportedSchemaVersion(99, 2).message());
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(page->model().errorMessage().has_value());
     editor->close();

@@ -58,7 +58,7 @@ protected:
     void download(qint64 lernitID, const catalogue::LernitComponent &component)
     {
         const auto done = test::await(downloads->download(component, lernitID, QStringLiteral("Entropy")));
-        ASSERT_TRUE(done.ok()) << done.error().description().toStdString();
+        ASSERT_TRUE(done.ok()) << done.error().message().toStdString();
     }
 
     study::BookmarkedStudyPresenters presenters()
