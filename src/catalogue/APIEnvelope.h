@@ -17,10 +17,8 @@ template <class T> struct APIEnvelope
 
     static core::json::Read<APIEnvelope> fromJson(const QJsonValue &value)
     {
-        core::json::Read<QJsonObject> object = core::json::asObject(value);
-        if (!object)
-            return object.failure();
-        const QJsonValue member = object->value(u"data");
+        CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
+        const QJsonValue member = object.value(u"data");
         if (member.isUndefined())
             return core::fail(core::DecodeError::keyNotFound(QStringLiteral("data")));
         if (member.isNull())

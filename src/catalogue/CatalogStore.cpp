@@ -169,9 +169,7 @@ QCoro::Task<Lernit> CatalogStore::loadDetail(Lernit lernit)
 
 core::Result<void, core::FileError> CatalogStore::clearCache()
 {
-    core::Result<void, core::FileError> removed = m_cache.diskStore()->remove();
-    if (!removed)
-        return removed;
+    CORE_TRY(m_cache.diskStore()->remove());
     setLastUpdated(std::nullopt);
     setShowingCachedData(false);
     return {};

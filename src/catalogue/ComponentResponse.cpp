@@ -6,11 +6,10 @@ namespace catalogue {
 
 core::json::Read<ComponentResponse> ComponentResponse::fromJson(const QJsonValue &reply)
 {
-    core::json::Read<QList<LernitComponent>> components = detail::readListEnvelope<LernitComponent>(
-        reply, {{u"data"}, {u"components"}, {u"data", u"components"}}, &LernitComponent::fromJson);
-    if (!components)
-        return components.failure();
-    return ComponentResponse {std::move(components).value()};
+    CORE_TRY_ASSIGN(QList<LernitComponent> components,
+        detail::readListEnvelope<LernitComponent>(
+            reply, {{u"data"}, {u"components"}, {u"data", u"components"}}, &LernitComponent::fromJson));
+    return ComponentResponse {std::move(components)};
 }
 
 } // namespace catalogue

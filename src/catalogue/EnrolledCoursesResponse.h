@@ -13,11 +13,8 @@ struct EnrolledCoursesResponse
 
     static core::json::Read<EnrolledCoursesResponse> fromJson(const QJsonValue &reply)
     {
-        core::json::Read<EnrolmentResponse<EnrolledCourse>> response
-            = EnrolmentResponse<EnrolledCourse>::fromJson(reply);
-        if (!response)
-            return response.failure();
-        return EnrolledCoursesResponse {std::move(response).value().rows};
+        CORE_TRY_ASSIGN(EnrolmentResponse<EnrolledCourse> response, EnrolmentResponse<EnrolledCourse>::fromJson(reply));
+        return EnrolledCoursesResponse {std::move(response).rows};
     }
 
     bool operator==(const EnrolledCoursesResponse &) const = default;

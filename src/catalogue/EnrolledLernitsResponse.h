@@ -13,11 +13,8 @@ struct EnrolledLernitsResponse
 
     static core::json::Read<EnrolledLernitsResponse> fromJson(const QJsonValue &reply)
     {
-        core::json::Read<EnrolmentResponse<EnrolledLernit>> response
-            = EnrolmentResponse<EnrolledLernit>::fromJson(reply);
-        if (!response)
-            return response.failure();
-        return EnrolledLernitsResponse {std::move(response).value().rows};
+        CORE_TRY_ASSIGN(EnrolmentResponse<EnrolledLernit> response, EnrolmentResponse<EnrolledLernit>::fromJson(reply));
+        return EnrolledLernitsResponse {std::move(response).rows};
     }
 
     bool operator==(const EnrolledLernitsResponse &) const = default;

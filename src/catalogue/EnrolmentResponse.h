@@ -22,11 +22,10 @@ template <class Row> struct EnrolmentResponse
 
     static core::json::Read<EnrolmentResponse> fromJson(const QJsonValue &reply)
     {
-        core::json::Read<QList<Row>> rows = detail::readListEnvelope<Row>(
-            reply, {{u"data"}, {u"lernits"}, {u"courses"}}, [](const QJsonValue &row) { return Row::fromJson(row); });
-        if (!rows)
-            return rows.failure();
-        return EnrolmentResponse {std::move(rows).value()};
+        CORE_TRY_ASSIGN(QList<Row> rows,
+            detail::readListEnvelope<Row>(reply, {{u"data"}, {u"lernits"}, {u"courses"}},
+                [](const QJsonValue &row) { return Row::fromJson(row); }));
+        return EnrolmentResponse {std::move(rows)};
     }
 
     bool operator==(const EnrolmentResponse &) const = default;

@@ -13,11 +13,8 @@ namespace {
 
 template <class Row> json::Read<QList<Row>> readRows(const QJsonObject &object, QStringView key)
 {
-    json::Read<QJsonArray> array = json::requiredArray(object, key);
-    if (!array)
-        return array.failure();
-    json::Read<QList<Row>> rows
-        = json::readArray<Row>(*array, [](const QJsonValue &row) { return Row::fromJson(row); });
+    CORE_TRY_ASSIGN(QJsonArray array, json::requiredArray(object, key));
+    json::Read<QList<Row>> rows = json::readArray<Row>(array, [](const QJsonValue &row) { return Row::fromJson(row); });
     if (!rows)
         return core::fail(rows.error().within(key.toString()));
     return rows;
@@ -35,38 +32,28 @@ template <class Row> QJsonArray writeRows(const QList<Row> &rows)
 
 json::Read<FeaturedCachePayload> FeaturedCachePayload::fromJson(const QJsonValue &value)
 {
-    json::Read<QJsonObject> object = json::asObject(value);
-    if (!object)
-        return object.failure();
+    CORE_TRY_ASSIGN(QJsonObject object, json::asObject(value));
     FeaturedCachePayload payload;
 
-    json::Read<QString> fetchedAt = json::requiredString(*object, u"fetchedAt");
-    if (!fetchedAt)
-        return fetchedAt.failure();
-    const std::optional<QDateTime> date = core::parseRfc3339(*fetchedAt, core::FractionalSeconds::Forbidden);
+    CORE_TRY_ASSIGN(QString fetchedAt, json::requiredString(object, u"fetchedAt"));
+    const std::optional<QDateTime> date = core::parseRfc3339(fetchedAt, core::FractionalSeconds::Forbidden);
     if (!date)
         return core::fail(core::DecodeError::dataCorrupted(
             QStringLiteral("fetchedAt"), QStringLiteral("Expected an internet date-time without fractional seconds.")));
     payload.fetchedAt = *date;
 
-    json::Read<QList<Lernit>> lernits = readRows<Lernit>(*object, u"lernits");
-    if (!lernits)
-        return lernits.failure();
-    payload.lernits = std::move(lernits).value();
+    CORE_TRY_ASSIGN(QList<Lernit> lernits, readRows<Lernit>(object, u"lernits"));
+    payload.lernits = std::move(lernits);
 
-    json::Read<QList<VarnelCourse>> courses = readRows<VarnelCourse>(*object, u"courses");
-    if (!courses)
-        return courses.failure();
-    payload.courses = std::move(courses).value();
+    CORE_TRY_ASSIGN(QList<VarnelCourse> courses, readRows<VarnelCourse>(object, u"courses"));
+    payload.courses = std::move(courses);
     return payload;
 }
 
 json::Read<FeaturedCachePayload> FeaturedCachePayload::fromBytes(const QByteArray &bytes)
 {
-    json::Read<QJsonValue> value = json::parseBounded(bytes);
-    if (!value)
-        return value.failure();
-    return fromJson(*value);
+    CORE_TRY_ASSIGN(QJsonValue value, json::parseBounded(bytes));
+    return fromJson(value);
 }
 
 QJsonObject FeaturedCachePayload::toJson() const

@@ -29,27 +29,16 @@ json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
     const QJsonObject &o = object;
 
     Fields f;
-    json::Read<qint64> id = json::requiredInteger(o, u"id");
-    if (!id)
-        return id.failure();
-    f.id = *id;
+    f.id = CORE_TRY_VALUE(json::requiredInteger(o, u"id"));
 
     CORE_TRY(fields::readTexts(o, f.title, f.summary, f.description));
 
-    json::Read<std::optional<QString>> image = json::optionalString(o, u"image");
-    if (!image)
-        return image.failure();
-    f.image = *image;
+    f.image = CORE_TRY_VALUE(json::optionalString(o, u"image"));
 
-    json::Read<std::optional<QUrl>> imageURL = fields::optionalUrl(o, u"image_url");
-    if (!imageURL)
-        return imageURL.failure();
-    f.imageURL = *imageURL;
+    f.imageURL = CORE_TRY_VALUE(fields::optionalUrl(o, u"image_url"));
 
-    json::Read<std::optional<bool>> isLernit = json::optionalBool(o, u"is_lernit");
-    if (!isLernit)
-        return isLernit.failure();
-    f.isLernit = isLernit->value_or(true);
+    CORE_TRY_ASSIGN(std::optional<bool> isLernit, json::optionalBool(o, u"is_lernit"));
+    f.isLernit = isLernit.value_or(true);
 
     CORE_TRY_ASSIGN(std::optional<QString> instructor, json::optionalString(o, u"instructor_name"));
     f.instructorName = instructor;

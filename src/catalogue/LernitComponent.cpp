@@ -142,26 +142,17 @@ json::Read<LernitComponent> LernitComponent::fromJson(const QJsonValue &value)
     c.sizeBytes = tolerantNumber(o, {u"size_bytes", u"size", u"file_size"});
     c.durationSeconds = durationInSeconds(o);
 
-    json::Read<std::optional<bool>> downloadable = firstBool(o, {u"downloadable", u"offline_download_allowed"});
-    if (!downloadable)
-        return downloadable.failure();
-    c.downloadable = downloadable->value_or(c.downloadURL.has_value());
+    CORE_TRY_ASSIGN(std::optional<bool> downloadable, firstBool(o, {u"downloadable", u"offline_download_allowed"}));
+    c.downloadable = downloadable.value_or(c.downloadURL.has_value());
 
     CORE_TRY_ASSIGN(std::optional<QString> fileName, json::optionalString(o, u"filename"));
-    json::Read<qint64> id = identifier(o, fileName);
-    if (!id)
-        return id.failure();
-    c.id = *id;
+    c.id = CORE_TRY_VALUE(identifier(o, fileName));
 
-    json::Read<std::optional<QString>> title = firstString(o, {u"title", u"name"});
-    if (!title)
-        return title.failure();
-    c.title = *title ? **title : fileName ? titleFromFileName(*fileName) : QString();
+    CORE_TRY_ASSIGN(std::optional<QString> title, firstString(o, {u"title", u"name"}));
+    c.title = title ? *title : fileName ? titleFromFileName(*fileName) : QString();
 
-    json::Read<std::optional<QString>> type = firstString(o, {u"type", u"component_type"});
-    if (!type)
-        return type.failure();
-    c.type = type->value_or(QStringLiteral("file"));
+    CORE_TRY_ASSIGN(std::optional<QString> type, firstString(o, {u"type", u"component_type"}));
+    c.type = type.value_or(QStringLiteral("file"));
 
     for (auto [key, target] : {std::pair {u"mime_type", &c.mimeType}, std::pair {u"version", &c.version},
              std::pair {u"checksum", &c.checksum}}) {

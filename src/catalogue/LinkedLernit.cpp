@@ -13,20 +13,12 @@ json::Read<LinkedLernit> LinkedLernit::fromJson(const QJsonValue &value)
     const QJsonObject &o = object;
     LinkedLernit chapter;
 
-    json::Read<qint64> id = json::requiredInteger(o, u"id");
-    if (!id)
-        return id.failure();
-    chapter.id = *id;
+    chapter.id = CORE_TRY_VALUE(json::requiredInteger(o, u"id"));
 
-    json::Read<std::optional<qint64>> chapterID = json::optionalInteger(o, u"chapter_id");
-    if (!chapterID)
-        return chapterID.failure();
-    chapter.chapterID = *chapterID;
+    chapter.chapterID = CORE_TRY_VALUE(json::optionalInteger(o, u"chapter_id"));
 
-    json::Read<std::optional<QString>> title = json::optionalString(o, u"title");
-    if (!title)
-        return title.failure();
-    chapter.title = title->value_or(QString());
+    CORE_TRY_ASSIGN(std::optional<QString> title, json::optionalString(o, u"title"));
+    chapter.title = title.value_or(QString());
 
     for (auto [key, target] :
         {std::pair {u"position", &chapter.position}, std::pair {u"duration_minutes", &chapter.durationMinutes},

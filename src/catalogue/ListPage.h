@@ -27,24 +27,18 @@ template <class Row> struct ListPage
     static core::json::Read<ListPage> fromJson(const QJsonValue &value)
     {
         namespace json = core::json;
-        json::Read<QJsonObject> object = json::asObject(value);
-        if (!object)
-            return object.failure();
-        json::Read<QJsonArray> rows = json::requiredArray(*object, u"data");
-        if (!rows)
-            return rows.failure();
-        if (rows->size() > maximumRows)
+        CORE_TRY_ASSIGN(QJsonObject object, json::asObject(value));
+        CORE_TRY_ASSIGN(QJsonArray rows, json::requiredArray(object, u"data"));
+        if (rows.size() > maximumRows)
             return core::fail(
                 core::DecodeError::notJson(QStringLiteral("The page holds more than %1 records.").arg(maximumRows))
                     .within(QStringLiteral("data")));
         json::Read<QList<Row>> data
-            = json::readArray<Row>(*rows, [](const QJsonValue &row) { return Row::fromJson(row); });
+            = json::readArray<Row>(rows, [](const QJsonValue &row) { return Row::fromJson(row); });
         if (!data)
             return core::fail(data.error().within(QStringLiteral("data")));
-        json::Read<QJsonObject> metaObject = json::requiredObject(*object, u"meta");
-        if (!metaObject)
-            return metaObject.failure();
-        json::Read<PaginationMetadata> meta = PaginationMetadata::fromJson(*metaObject);
+        CORE_TRY_ASSIGN(QJsonObject metaObject, json::requiredObject(object, u"meta"));
+        json::Read<PaginationMetadata> meta = PaginationMetadata::fromJson(metaObject);
         if (!meta)
             return core::fail(meta.error().within(QStringLiteral("meta")));
         return ListPage {std::move(data).value(), *meta};

@@ -69,17 +69,11 @@ json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
     const QJsonObject &o = object;
     Fields f;
 
-    json::Read<qint64> id = json::requiredInteger(o, u"id");
-    if (!id)
-        return id.failure();
-    f.id = *id;
+    f.id = CORE_TRY_VALUE(json::requiredInteger(o, u"id"));
 
     CORE_TRY(fields::readTexts(o, f.title, f.summary, f.description));
 
-    json::Read<std::optional<QUrl>> imageURL = fields::optionalUrl(o, u"image_url");
-    if (!imageURL)
-        return imageURL.failure();
-    f.imageURL = *imageURL;
+    f.imageURL = CORE_TRY_VALUE(fields::optionalUrl(o, u"image_url"));
 
     CORE_TRY_ASSIGN(QList<LinkedLernit> chapters, chaptersOf(o));
     f.linkedLernits = std::move(chapters);
