@@ -175,51 +175,38 @@ AuthenticatedAPIClient::Reply<QByteArray> AuthenticatedAPIClient::get(
 AuthenticatedAPIClient::Reply<VarnelUser> AuthenticatedAPIClient::currentUser(
     QString accessToken, core::CancelToken cancel) const
 {
-    const core::Result<QByteArray, AccountError> body = co_await get(QStringLiteral("me"), accessToken, cancel);
-    if (!body)
-        co_return core::fail(body.error());
-    co_return decodeUser(body.value());
+    CORE_CO_TRY_ASSIGN(const QByteArray body, co_await get(QStringLiteral("me"), accessToken, cancel));
+    co_return decodeUser(body);
 }
 
 AuthenticatedAPIClient::Reply<QSet<qint64>> AuthenticatedAPIClient::enrolledIDs(
     QString accessToken, core::CancelToken cancel) const
 {
-    const core::Result<QByteArray, AccountError> body = co_await get(QStringLiteral("mycourses"), accessToken, cancel);
-    if (!body)
-        co_return core::fail(body.error());
-    co_return decodeEnrolledIDs(body.value());
+    CORE_CO_TRY_ASSIGN(const QByteArray body, co_await get(QStringLiteral("mycourses"), accessToken, cancel));
+    co_return decodeEnrolledIDs(body);
 }
 
 AuthenticatedAPIClient::Reply<catalogue::EnrolledLernitsResponse> AuthenticatedAPIClient::enrolledLernits(
     QString accessToken, core::CancelToken cancel) const
 {
-    const core::Result<QByteArray, AccountError> body = co_await get(QStringLiteral("me/lernits"), accessToken, cancel);
-    if (!body)
-        co_return core::fail(body.error());
-    co_return decodeWhole<catalogue::EnrolledLernitsResponse>(body.value());
+    CORE_CO_TRY_ASSIGN(const QByteArray body, co_await get(QStringLiteral("me/lernits"), accessToken, cancel));
+    co_return decodeWhole<catalogue::EnrolledLernitsResponse>(body);
 }
 
 AuthenticatedAPIClient::Reply<catalogue::EnrolledCoursesResponse> AuthenticatedAPIClient::enrolledCourses(
     QString accessToken, core::CancelToken cancel) const
 {
-    const core::Result<QByteArray, AccountError> body = co_await get(QStringLiteral("me/courses"), accessToken, cancel);
-    if (!body)
-        co_return core::fail(body.error());
-    co_return decodeWhole<catalogue::EnrolledCoursesResponse>(body.value());
+    CORE_CO_TRY_ASSIGN(const QByteArray body, co_await get(QStringLiteral("me/courses"), accessToken, cancel));
+    co_return decodeWhole<catalogue::EnrolledCoursesResponse>(body);
 }
 
 AuthenticatedAPIClient::Reply<QList<catalogue::LernitComponent>> AuthenticatedAPIClient::components(
     qint64 lernitID, QString accessToken, core::CancelToken cancel) const
 {
     const QString path = QStringLiteral("lernits/%1/components").arg(lernitID);
-    const core::Result<QByteArray, AccountError> body = co_await get(path, accessToken, cancel);
-    if (!body)
-        co_return core::fail(body.error());
-    core::Result<catalogue::ComponentResponse, AccountError> decoded
-        = decodeWhole<catalogue::ComponentResponse>(body.value());
-    if (!decoded)
-        co_return core::fail(decoded.error());
-    co_return QList<catalogue::LernitComponent>(decoded.value().components);
+    CORE_CO_TRY_ASSIGN(const QByteArray body, co_await get(path, accessToken, cancel));
+    CORE_CO_TRY_ASSIGN(catalogue::ComponentResponse decoded, decodeWhole<catalogue::ComponentResponse>(body));
+    co_return QList<catalogue::LernitComponent>(decoded.components);
 }
 
 core::Result<VarnelUser, AccountError> AuthenticatedAPIClient::decodeUser(const QByteArray &body)

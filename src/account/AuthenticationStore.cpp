@@ -214,8 +214,7 @@ AuthenticationStore::Outcome<void> AuthenticationStore::runSignIn(AccountChoice 
         co_return core::fail(AccountError(WebAuthenticationError::canceledLogin()));
     if (generation != m_generation)
         co_return core::fail(sessionEnded());
-    if (!callback.ok())
-        co_return core::fail(callback.error());
+    CORE_CO_TRY(callback);
     const auto code = authorizationCodeFromCallback(callback.value(), pkce.value().state);
     if (!code.ok())
         co_return core::fail(AccountError(code.error()));
@@ -226,8 +225,7 @@ AuthenticationStore::Outcome<void> AuthenticationStore::runSignIn(AccountChoice 
         co_return core::fail(AccountError(WebAuthenticationError::canceledLogin()));
     if (generation != m_generation)
         co_return core::fail(sessionEnded()); // the fresh tokens are never kept
-    if (!tokens.ok())
-        co_return core::fail(tokens.error());
+    CORE_CO_TRY(tokens);
     installTokens(tokens.value());
     const quint64 installed = m_generation;
 
@@ -297,8 +295,7 @@ AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccountSteps(
     const TokenOutcome token = co_await validAccessToken();
     if (!self)
         co_return core::fail(sessionEnded());
-    if (!token.ok())
-        co_return core::fail(token.error());
+    CORE_CO_TRY(token);
     if (cancel.isCancelled())
         co_return core::fail(loadCancelled(generation == m_generation));
     core::Result<void, AccountError> attempt = co_await accountAttempt(token.value(), generation, cancel);
@@ -308,8 +305,7 @@ AuthenticationStore::Outcome<void> AuthenticationStore::refreshAccountSteps(
     const TokenOutcome renewed = co_await refreshAccessToken();
     if (!self)
         co_return core::fail(sessionEnded());
-    if (!renewed.ok())
-        co_return core::fail(renewed.error());
+    CORE_CO_TRY(renewed);
     if (cancel.isCancelled())
         co_return core::fail(loadCancelled(generation == m_generation));
     co_return co_await accountAttempt(renewed.value(), generation, cancel);
@@ -343,8 +339,7 @@ AuthenticationStore::Outcome<void> AuthenticationStore::accountAttempt(
     const core::Result<QSet<qint64>, AccountError> ids = co_await std::move(idsRequest);
     if (!self || generation != m_generation || cancel.isCancelled())
         co_return core::fail(loadCancelled(self && generation == m_generation));
-    if (!ids.ok())
-        co_return core::fail(ids.error());
+    CORE_CO_TRY(ids);
     AccountEnrolments withIDs = m_enrolments;
     withIDs.applyEnrolledIDs(ids.value());
     applyEnrolments(std::move(withIDs));
@@ -385,8 +380,7 @@ AuthenticationStore::Outcome<QList<catalogue::LernitComponent>> AuthenticationSt
     const TokenOutcome token = co_await validAccessToken();
     if (!self || generation != m_generation)
         co_return core::fail(sessionEnded());
-    if (!token.ok())
-        co_return core::fail(token.error());
+    CORE_CO_TRY(token);
     auto first = co_await client.components(lernitID, token.value());
     if (!self || generation != m_generation)
         co_return core::fail(sessionEnded());
@@ -395,8 +389,7 @@ AuthenticationStore::Outcome<QList<catalogue::LernitComponent>> AuthenticationSt
     const TokenOutcome renewed = co_await refreshAccessToken();
     if (!self || generation != m_generation)
         co_return core::fail(sessionEnded());
-    if (!renewed.ok())
-        co_return core::fail(renewed.error());
+    CORE_CO_TRY(renewed);
     auto second = co_await client.components(lernitID, renewed.value());
     if (!self || generation != m_generation)
         co_return core::fail(sessionEnded());

@@ -20,10 +20,8 @@ constexpr double maximumSeconds = 1e11;
 
 core::Result<QDateTime, core::DecodeError> readDate(const QJsonObject &object, const QString &key)
 {
-    core::Result<double, core::DecodeError> seconds = core::json::requiredNumber(object, key);
-    if (!seconds)
-        return seconds.failure();
-    const std::optional<QDateTime> date = dateFromSecondsSince2001(*seconds);
+    CORE_TRY_ASSIGN(double seconds, core::json::requiredNumber(object, key));
+    const std::optional<QDateTime> date = dateFromSecondsSince2001(seconds);
     if (!date)
         return core::fail(core::DecodeError::dataCorrupted(key, QStringLiteral("The date is out of range.")));
     return *date;
@@ -69,47 +67,26 @@ core::Result<OAuthTokenSet, core::DecodeError> OAuthTokenSet::fromJson(const QJs
     using namespace core::json;
     OAuthTokenSet set;
 
-    Read<QString> access = requiredString(object, u"accessToken");
-    if (!access)
-        return access.failure();
-    set.accessToken = *access;
+    set.accessToken = CORE_TRY_VALUE(requiredString(object, u"accessToken"));
 
-    Read<std::optional<QString>> refresh = optionalString(object, u"refreshToken");
-    if (!refresh)
-        return refresh.failure();
-    set.refreshToken = *refresh;
+    set.refreshToken = CORE_TRY_VALUE(optionalString(object, u"refreshToken"));
 
-    Read<std::optional<QString>> id = optionalString(object, u"idToken");
-    if (!id)
-        return id.failure();
-    set.idToken = *id;
+    set.idToken = CORE_TRY_VALUE(optionalString(object, u"idToken"));
 
-    Read<QString> type = requiredString(object, u"tokenType");
-    if (!type)
-        return type.failure();
-    set.tokenType = *type;
+    set.tokenType = CORE_TRY_VALUE(requiredString(object, u"tokenType"));
 
-    core::Result<QDateTime, core::DecodeError> expires = readDate(object, QStringLiteral("expiresAt"));
-    if (!expires)
-        return expires.failure();
-    set.expiresAt = *expires;
+    set.expiresAt = CORE_TRY_VALUE(readDate(object, QStringLiteral("expiresAt")));
 
     if (!isAbsentOrNull(object, u"refreshExpiresAt")) {
-        core::Result<QDateTime, core::DecodeError> refreshExpires
-            = readDate(object, QStringLiteral("refreshExpiresAt"));
-        if (!refreshExpires)
-            return refreshExpires.failure();
-        set.refreshExpiresAt = *refreshExpires;
+        set.refreshExpiresAt = CORE_TRY_VALUE(readDate(object, QStringLiteral("refreshExpiresAt")));
     }
     return set;
 }
 
 core::Result<OAuthTokenSet, core::DecodeError> OAuthTokenSet::decode(const QByteArray &bytes)
 {
-    core::json::Read<QJsonObject> object = core::json::parseObject(bytes);
-    if (!object)
-        return object.failure();
-    return fromJson(*object);
+    CORE_TRY_ASSIGN(QJsonObject object, core::json::parseObject(bytes));
+    return fromJson(object);
 }
 
 bool OAuthTokenSet::operator==(const OAuthTokenSet &other) const

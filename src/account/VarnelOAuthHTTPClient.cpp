@@ -24,15 +24,9 @@ core::Result<std::optional<double>, core::DecodeError> readLifetime(
 {
     std::optional<double> seconds;
     if (required) {
-        core::json::Read<double> value = core::json::requiredNumber(object, key);
-        if (!value)
-            return value.failure();
-        seconds = *value;
+        seconds = CORE_TRY_VALUE(core::json::requiredNumber(object, key));
     } else {
-        core::json::Read<std::optional<double>> value = core::json::optionalNumber(object, key);
-        if (!value)
-            return value.failure();
-        seconds = *value;
+        seconds = CORE_TRY_VALUE(core::json::optionalNumber(object, key));
     }
     if (seconds && (*seconds < 0 || *seconds > maximumLifetimeSeconds))
         return core::fail(
@@ -48,46 +42,28 @@ QDateTime after(const QDateTime &now, double seconds)
 core::Result<OAuthTokenSet, core::DecodeError> decodeTokenBody(const QByteArray &body, const QDateTime &now)
 {
     using namespace core::json;
-    Read<QJsonObject> parsed = parseObject(body);
-    if (!parsed)
-        return parsed.failure();
-    const QJsonObject &object = *parsed;
+    CORE_TRY_ASSIGN(QJsonObject parsed, parseObject(body));
+    const QJsonObject &object = parsed;
     OAuthTokenSet set;
 
-    Read<QString> access = requiredString(object, u"access_token");
-    if (!access)
-        return access.failure();
-    if (access->isEmpty())
+    CORE_TRY_ASSIGN(QString access, requiredString(object, u"access_token"));
+    if (access.isEmpty())
         return core::fail(
             core::DecodeError::dataCorrupted(QStringLiteral("access_token"), QStringLiteral("The token is empty.")));
-    set.accessToken = *access;
+    set.accessToken = access;
 
-    Read<std::optional<QString>> refresh = optionalString(object, u"refresh_token");
-    if (!refresh)
-        return refresh.failure();
-    set.refreshToken = *refresh;
+    set.refreshToken = CORE_TRY_VALUE(optionalString(object, u"refresh_token"));
 
-    Read<std::optional<QString>> id = optionalString(object, u"id_token");
-    if (!id)
-        return id.failure();
-    set.idToken = *id;
+    set.idToken = CORE_TRY_VALUE(optionalString(object, u"id_token"));
 
-    Read<QString> type = requiredString(object, u"token_type");
-    if (!type)
-        return type.failure();
-    set.tokenType = *type;
+    set.tokenType = CORE_TRY_VALUE(requiredString(object, u"token_type"));
 
-    core::Result<std::optional<double>, core::DecodeError> expiresIn = readLifetime(object, u"expires_in", true);
-    if (!expiresIn)
-        return expiresIn.failure();
-    set.expiresAt = after(now, **expiresIn);
+    CORE_TRY_ASSIGN(std::optional<double> expiresIn, readLifetime(object, u"expires_in", true));
+    set.expiresAt = after(now, *expiresIn);
 
-    core::Result<std::optional<double>, core::DecodeError> refreshExpiresIn
-        = readLifetime(object, u"refresh_expires_in", false);
-    if (!refreshExpiresIn)
-        return refreshExpiresIn.failure();
-    if (*refreshExpiresIn)
-        set.refreshExpiresAt = after(now, **refreshExpiresIn);
+    CORE_TRY_ASSIGN(std::optional<double> refreshExpiresIn, readLifetime(object, u"refresh_expires_in", false));
+    if (refreshExpiresIn)
+        set.refreshExpiresAt = after(now, *refreshExpiresIn);
     return set;
 }
 
