@@ -39,9 +39,9 @@ Read<AnchoredBookmark> AnchoredBookmark::fromJson(const QJsonValue &value)
     CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
     const QJsonObject &o = object;
     AnchoredBookmark b;
-    LEARNING_READ_INTO(b.clientID, json::requiredUuid(o, u"clientID"))
-    LEARNING_READ_INTO(b.courseID, core::json::optionalInteger(o, u"courseID"))
-    LEARNING_READ_INTO(b.lernitID, core::json::requiredInteger(o, u"lernitID"))
+    b.clientID = CORE_TRY_VALUE(json::requiredUuid(o, u"clientID"));
+    b.courseID = CORE_TRY_VALUE(core::json::optionalInteger(o, u"courseID"));
+    b.lernitID = CORE_TRY_VALUE(core::json::requiredInteger(o, u"lernitID"));
     {
         const QJsonValue anchorValue = o.value(QStringLiteral("anchor"));
         if (anchorValue.isUndefined())
@@ -51,14 +51,14 @@ Read<AnchoredBookmark> AnchoredBookmark::fromJson(const QJsonValue &value)
             return core::fail(anchor.error().within(QStringLiteral("anchor")));
         b.anchor = *anchor;
     }
-    LEARNING_READ_INTO(b.note, core::json::requiredString(o, u"note"))
-    LEARNING_READ_INTO(b.lernitTitle, core::json::requiredString(o, u"lernitTitle"))
-    LEARNING_READ_INTO(b.componentTitle, core::json::optionalString(o, u"componentTitle"))
-    LEARNING_READ_INTO(b.contentVersion, core::json::optionalString(o, u"contentVersion"))
-    LEARNING_READ_INTO(b.createdAt, json::requiredDate(o, u"createdAt"))
-    LEARNING_READ_INTO(b.updatedAt, json::requiredDate(o, u"updatedAt"))
-    LEARNING_READ_INTO(b.revision, core::json::requiredInteger(o, u"revision"))
-    LEARNING_READ_INTO(b.deletedAt, json::optionalDate(o, u"deletedAt"))
+    b.note = CORE_TRY_VALUE(core::json::requiredString(o, u"note"));
+    b.lernitTitle = CORE_TRY_VALUE(core::json::requiredString(o, u"lernitTitle"));
+    b.componentTitle = CORE_TRY_VALUE(core::json::optionalString(o, u"componentTitle"));
+    b.contentVersion = CORE_TRY_VALUE(core::json::optionalString(o, u"contentVersion"));
+    b.createdAt = CORE_TRY_VALUE(json::requiredDate(o, u"createdAt"));
+    b.updatedAt = CORE_TRY_VALUE(json::requiredDate(o, u"updatedAt"));
+    b.revision = CORE_TRY_VALUE(core::json::requiredInteger(o, u"revision"));
+    b.deletedAt = CORE_TRY_VALUE(json::optionalDate(o, u"deletedAt"));
     return b;
 }
 

@@ -73,10 +73,7 @@ Result<AnchoredBookmark, LearningPersistenceError> AnchoredBookmarkStore::addBoo
     added.contentVersion = contentVersion;
     added.createdAt = created;
     added.updatedAt = created;
-    Result<void, LearningPersistenceError> written
-        = mutate([&added](QList<AnchoredBookmark> &list) { list.append(added); });
-    if (!written)
-        return written.failure();
+    CORE_TRY(mutate([&added](QList<AnchoredBookmark> &list) { list.append(added); }));
     return added;
 }
 

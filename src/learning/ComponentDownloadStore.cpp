@@ -115,8 +115,7 @@ void ComponentDownloadStore::pruneMissingFiles()
 
 core::Result<void, core::FileError> ComponentDownloadStore::saveManifest()
 {
-    if (core::Result<void, core::FileError> made = core::ensurePrivateDirectory(m_rootDirectory); !made)
-        return made;
+    CORE_TRY(core::ensurePrivateDirectory(m_rootDirectory));
     if (m_listNeedsMovingAside) {
         core::Result<QString, QString> moved = m_list.moveAside(m_environment.clock());
         if (!moved)
@@ -292,8 +291,7 @@ core::Result<void, core::FileError> ComponentDownloadStore::remove(const Downloa
 core::Result<void, core::FileError> ComponentDownloadStore::removeAll()
 {
     if (itemExists(m_rootDirectory)) {
-        if (core::Result<void, core::FileError> removed = removeItem(m_rootDirectory); !removed)
-            return removed;
+        CORE_TRY(removeItem(m_rootDirectory));
     }
     m_listNeedsMovingAside = false;
     if (!m_records.isEmpty()) {

@@ -220,10 +220,10 @@ Read<ComponentLearningPosition> ComponentLearningPosition::fromJson(const QJsonV
     CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
     const QJsonObject &o = object;
     ComponentLearningPosition p;
-    LEARNING_READ_INTO(p.clientID, json::requiredUuid(o, u"clientID"))
-    LEARNING_READ_INTO(p.courseID, core::json::optionalInteger(o, u"courseID"))
-    LEARNING_READ_INTO(p.lernitID, core::json::requiredInteger(o, u"lernitID"))
-    LEARNING_READ_INTO(p.componentID, core::json::requiredInteger(o, u"componentID"))
+    p.clientID = CORE_TRY_VALUE(json::requiredUuid(o, u"clientID"));
+    p.courseID = CORE_TRY_VALUE(core::json::optionalInteger(o, u"courseID"));
+    p.lernitID = CORE_TRY_VALUE(core::json::requiredInteger(o, u"lernitID"));
+    p.componentID = CORE_TRY_VALUE(core::json::requiredInteger(o, u"componentID"));
     {
         CORE_TRY_ASSIGN(QString raw, core::json::requiredString(o, u"kind"));
         const std::optional<LearningPositionKind> kind = learningPositionKindFromRawValue(raw);
@@ -232,20 +232,20 @@ Read<ComponentLearningPosition> ComponentLearningPosition::fromJson(const QJsonV
                 QStringLiteral("Cannot initialize LearningPositionKind from invalid String value ") + raw));
         p.kind = *kind;
     }
-    LEARNING_READ_INTO(p.componentType, core::json::requiredString(o, u"componentType"))
-    LEARNING_READ_INTO(p.contentVersion, core::json::optionalString(o, u"contentVersion"))
-    LEARNING_READ_INTO(p.videoResumeSeconds, core::json::optionalNumber(o, u"videoResumeSeconds"))
-    LEARNING_READ_INTO(p.videoFurthestSeconds, core::json::optionalNumber(o, u"videoFurthestSeconds"))
-    LEARNING_READ_INTO(p.videoDurationSeconds, core::json::optionalNumber(o, u"videoDurationSeconds"))
-    LEARNING_READ_INTO(p.documentPage, core::json::optionalInteger(o, u"documentPage"))
-    LEARNING_READ_INTO(p.documentPageCount, core::json::optionalInteger(o, u"documentPageCount"))
-    LEARNING_READ_INTO(p.lastOpenedAt, json::requiredDate(o, u"lastOpenedAt"))
-    LEARNING_READ_INTO(p.manualCompletion, core::json::optionalBool(o, u"manualCompletion"))
-    LEARNING_READ_INTO(p.derivedCompletion, core::json::requiredBool(o, u"derivedCompletion"))
-    LEARNING_READ_INTO(p.createdAt, json::requiredDate(o, u"createdAt"))
-    LEARNING_READ_INTO(p.updatedAt, json::requiredDate(o, u"updatedAt"))
-    LEARNING_READ_INTO(p.revision, core::json::requiredInteger(o, u"revision"))
-    LEARNING_READ_INTO(p.deletedAt, json::optionalDate(o, u"deletedAt"))
+    p.componentType = CORE_TRY_VALUE(core::json::requiredString(o, u"componentType"));
+    p.contentVersion = CORE_TRY_VALUE(core::json::optionalString(o, u"contentVersion"));
+    p.videoResumeSeconds = CORE_TRY_VALUE(core::json::optionalNumber(o, u"videoResumeSeconds"));
+    p.videoFurthestSeconds = CORE_TRY_VALUE(core::json::optionalNumber(o, u"videoFurthestSeconds"));
+    p.videoDurationSeconds = CORE_TRY_VALUE(core::json::optionalNumber(o, u"videoDurationSeconds"));
+    p.documentPage = CORE_TRY_VALUE(core::json::optionalInteger(o, u"documentPage"));
+    p.documentPageCount = CORE_TRY_VALUE(core::json::optionalInteger(o, u"documentPageCount"));
+    p.lastOpenedAt = CORE_TRY_VALUE(json::requiredDate(o, u"lastOpenedAt"));
+    p.manualCompletion = CORE_TRY_VALUE(core::json::optionalBool(o, u"manualCompletion"));
+    p.derivedCompletion = CORE_TRY_VALUE(core::json::requiredBool(o, u"derivedCompletion"));
+    p.createdAt = CORE_TRY_VALUE(json::requiredDate(o, u"createdAt"));
+    p.updatedAt = CORE_TRY_VALUE(json::requiredDate(o, u"updatedAt"));
+    p.revision = CORE_TRY_VALUE(core::json::requiredInteger(o, u"revision"));
+    p.deletedAt = CORE_TRY_VALUE(json::optionalDate(o, u"deletedAt"));
     return p;
 }
 

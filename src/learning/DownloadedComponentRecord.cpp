@@ -25,39 +25,24 @@ bool isPlainFileName(const QString &name)
 
 core::json::Read<DownloadedComponentRecord> DownloadedComponentRecord::fromJson(const QJsonValue &value)
 {
-    core::json::Read<QJsonObject> object = core::json::asObject(value);
-    if (!object)
-        return object.failure();
+    CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
     DownloadedComponentRecord record;
-    core::json::Read<qint64> lernitID = core::json::requiredInteger(*object, recordLernitIDKey);
-    if (!lernitID)
-        return lernitID.failure();
-    record.lernitID = *lernitID;
-    core::json::Read<QString> title = core::json::requiredString(*object, recordLernitTitleKey);
-    if (!title)
-        return title.failure();
-    record.lernitTitle = *title;
-    if (!object->contains(recordComponentKey))
+    record.lernitID = CORE_TRY_VALUE(core::json::requiredInteger(object, recordLernitIDKey));
+    record.lernitTitle = CORE_TRY_VALUE(core::json::requiredString(object, recordLernitTitleKey));
+    if (!object.contains(recordComponentKey))
         return core::fail(core::DecodeError::keyNotFound(recordComponentKey));
     core::json::Read<catalogue::LernitComponent> component
-        = catalogue::LernitComponent::fromJson(object->value(recordComponentKey));
+        = catalogue::LernitComponent::fromJson(object.value(recordComponentKey));
     if (!component)
         return core::fail(component.error().within(recordComponentKey));
     record.component = *component;
-    core::json::Read<QString> filename = core::json::requiredString(*object, recordLocalFilenameKey);
-    if (!filename)
-        return filename.failure();
-    if (!isPlainFileName(*filename))
+    CORE_TRY_ASSIGN(QString filename, core::json::requiredString(object, recordLocalFilenameKey));
+    if (!isPlainFileName(filename))
         return core::fail(core::DecodeError::dataCorrupted(recordLocalFilenameKey, QStringLiteral("not a plain file name")));
-    record.localFilename = *filename;
-    core::json::Read<qint64> byteCount = core::json::requiredInteger(*object, recordByteCountKey);
-    if (!byteCount)
-        return byteCount.failure();
-    record.byteCount = *byteCount;
-    core::json::Read<QString> date = core::json::requiredString(*object, recordDownloadedAtKey);
-    if (!date)
-        return date.failure();
-    const std::optional<QDateTime> downloadedAt = core::parseRfc3339(*date, core::FractionalSeconds::Forbidden);
+    record.localFilename = filename;
+    record.byteCount = CORE_TRY_VALUE(core::json::requiredInteger(object, recordByteCountKey));
+    CORE_TRY_ASSIGN(QString date, core::json::requiredString(object, recordDownloadedAtKey));
+    const std::optional<QDateTime> downloadedAt = core::parseRfc3339(date, core::FractionalSeconds::Forbidden);
     if (!downloadedAt)
         return core::fail(
             core::DecodeError::dataCorrupted(recordDownloadedAtKey, QStringLiteral("not an internet date-time")));

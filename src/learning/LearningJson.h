@@ -29,13 +29,3 @@ void insertNumber(QJsonObject &object, const QString &key, const std::optional<d
 void insertString(QJsonObject &object, const QString &key, const std::optional<QString> &value);
 
 } // namespace learning::json
-
-// Inside a function returning core::json::Read<...>: reads `expression` (a Read<T>) into
-// `target`, or returns its error.
-#define LEARNING_READ_INTO(target, expression)                                                                         \
-    {                                                                                                                  \
-        auto learningRead_ = (expression);                                                                             \
-        if (!learningRead_)                                                                                            \
-            return std::move(learningRead_).failure();                                                                 \
-        target = std::move(learningRead_).value();                                                                     \
-    }

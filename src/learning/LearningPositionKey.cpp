@@ -23,9 +23,9 @@ core::json::Read<LearningPositionKey> LearningPositionKey::fromJson(const QJsonV
 {
     CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
     LearningPositionKey key;
-    LEARNING_READ_INTO(key.courseID, core::json::optionalInteger(object, u"courseID"))
-    LEARNING_READ_INTO(key.lernitID, core::json::requiredInteger(object, u"lernitID"))
-    LEARNING_READ_INTO(key.componentID, core::json::requiredInteger(object, u"componentID"))
+    key.courseID = CORE_TRY_VALUE(core::json::optionalInteger(object, u"courseID"));
+    key.lernitID = CORE_TRY_VALUE(core::json::requiredInteger(object, u"lernitID"));
+    key.componentID = CORE_TRY_VALUE(core::json::requiredInteger(object, u"componentID"));
     return key;
 }
 

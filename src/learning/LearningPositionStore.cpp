@@ -194,8 +194,7 @@ Result<void, QString> LearningPositionStore::writeList(const QList<ComponentLear
     QJsonArray array;
     for (const ComponentLearningPosition &p : std::as_const(sorted))
         array.append(p.toJson());
-    if (Result<void, QString> written = file().write(writtenVersion(), array); !written)
-        return written;
+    CORE_TRY(file().write(writtenVersion(), array));
     m_hasUnwrittenChanges = false;
     m_lastWriteAt = now();
     return {};
@@ -219,8 +218,7 @@ void LearningPositionStore::flushPending()
 
 Result<void, core::FileError> LearningPositionStore::reset()
 {
-    if (Result<void, core::FileError> removed = file().remove(); !removed)
-        return removed;
+    CORE_TRY(file().remove());
     const bool hadPositions = !m_positions.isEmpty();
     m_positions.clear();
     m_hasUnwrittenChanges = false;

@@ -51,23 +51,23 @@ Read<LernitLearningRecord> LernitLearningRecord::fromJson(const QJsonValue &valu
     CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
     const QJsonObject &o = object;
     LernitLearningRecord r;
-    LEARNING_READ_INTO(r.clientID, json::requiredUuid(o, u"clientID"))
-    LEARNING_READ_INTO(r.lernitID, core::json::requiredInteger(o, u"lernitID"))
-    LEARNING_READ_INTO(r.isBookmarked, core::json::requiredBool(o, u"isBookmarked"))
+    r.clientID = CORE_TRY_VALUE(json::requiredUuid(o, u"clientID"));
+    r.lernitID = CORE_TRY_VALUE(core::json::requiredInteger(o, u"lernitID"));
+    r.isBookmarked = CORE_TRY_VALUE(core::json::requiredBool(o, u"isBookmarked"));
     {
         QString raw;
-        LEARNING_READ_INTO(raw, core::json::requiredString(o, u"status"))
+        raw = CORE_TRY_VALUE(core::json::requiredString(o, u"status"));
         const std::optional<LernitLearningStatus> status = learningStatusFromRawValue(raw);
         if (!status)
             return core::fail(core::DecodeError::dataCorrupted(QStringLiteral("status"),
                 QStringLiteral("Cannot initialize LernitLearningStatus from invalid String value ") + raw));
         r.status = *status;
     }
-    LEARNING_READ_INTO(r.lastOpenedAt, json::optionalDate(o, u"lastOpenedAt"))
-    LEARNING_READ_INTO(r.typedNote, core::json::requiredString(o, u"typedNote"))
+    r.lastOpenedAt = CORE_TRY_VALUE(json::optionalDate(o, u"lastOpenedAt"));
+    r.typedNote = CORE_TRY_VALUE(core::json::requiredString(o, u"typedNote"));
     {
         std::optional<QString> base64;
-        LEARNING_READ_INTO(base64, core::json::optionalString(o, u"pencilDrawingData"))
+        base64 = CORE_TRY_VALUE(core::json::optionalString(o, u"pencilDrawingData"));
         if (base64) {
             QByteArray::FromBase64Result decoded
                 = QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -86,13 +86,13 @@ Read<LernitLearningRecord> LernitLearningRecord::fromJson(const QJsonValue &valu
             r.lernitSnapshot = *read;
         }
     }
-    LEARNING_READ_INTO(r.createdAt, json::requiredDate(o, u"createdAt"))
-    LEARNING_READ_INTO(r.updatedAt, json::requiredDate(o, u"updatedAt"))
-    LEARNING_READ_INTO(r.revision, core::json::requiredInteger(o, u"revision"))
-    LEARNING_READ_INTO(r.bookmarkUpdatedAt, json::optionalDate(o, u"bookmarkUpdatedAt"))
-    LEARNING_READ_INTO(r.statusUpdatedAt, json::optionalDate(o, u"statusUpdatedAt"))
-    LEARNING_READ_INTO(r.noteUpdatedAt, json::optionalDate(o, u"noteUpdatedAt"))
-    LEARNING_READ_INTO(r.drawingUpdatedAt, json::optionalDate(o, u"drawingUpdatedAt"))
+    r.createdAt = CORE_TRY_VALUE(json::requiredDate(o, u"createdAt"));
+    r.updatedAt = CORE_TRY_VALUE(json::requiredDate(o, u"updatedAt"));
+    r.revision = CORE_TRY_VALUE(core::json::requiredInteger(o, u"revision"));
+    r.bookmarkUpdatedAt = CORE_TRY_VALUE(json::optionalDate(o, u"bookmarkUpdatedAt"));
+    r.statusUpdatedAt = CORE_TRY_VALUE(json::optionalDate(o, u"statusUpdatedAt"));
+    r.noteUpdatedAt = CORE_TRY_VALUE(json::optionalDate(o, u"noteUpdatedAt"));
+    r.drawingUpdatedAt = CORE_TRY_VALUE(json::optionalDate(o, u"drawingUpdatedAt"));
     return r;
 }
 

@@ -47,14 +47,14 @@ Read<LernitSnapshot> LernitSnapshot::fromJson(const QJsonValue &value)
     CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
     const QJsonObject &o = object;
     LernitSnapshot s;
-    LEARNING_READ_INTO(s.id, core::json::requiredInteger(o, u"id"))
-    LEARNING_READ_INTO(s.title, core::json::requiredString(o, u"title"))
-    LEARNING_READ_INTO(s.summary, core::json::requiredString(o, u"summary"))
-    LEARNING_READ_INTO(s.description, core::json::requiredString(o, u"description"))
-    LEARNING_READ_INTO(s.image, core::json::optionalString(o, u"image"))
+    s.id = CORE_TRY_VALUE(core::json::requiredInteger(o, u"id"));
+    s.title = CORE_TRY_VALUE(core::json::requiredString(o, u"title"));
+    s.summary = CORE_TRY_VALUE(core::json::requiredString(o, u"summary"));
+    s.description = CORE_TRY_VALUE(core::json::requiredString(o, u"description"));
+    s.image = CORE_TRY_VALUE(core::json::optionalString(o, u"image"));
     {
         std::optional<QString> text;
-        LEARNING_READ_INTO(text, core::json::optionalString(o, u"imageURL"))
+        text = CORE_TRY_VALUE(core::json::optionalString(o, u"imageURL"));
         if (text) {
             s.imageURL = core::parseUrlReference(*text);
             if (!s.imageURL)
@@ -62,8 +62,8 @@ Read<LernitSnapshot> LernitSnapshot::fromJson(const QJsonValue &value)
                     QStringLiteral("imageURL"), QStringLiteral("Invalid URL string.")));
         }
     }
-    LEARNING_READ_INTO(s.isLernit, core::json::requiredBool(o, u"isLernit"))
-    LEARNING_READ_INTO(s.instructorName, core::json::optionalString(o, u"instructorName"))
+    s.isLernit = CORE_TRY_VALUE(core::json::requiredBool(o, u"isLernit"));
+    s.instructorName = CORE_TRY_VALUE(core::json::optionalString(o, u"instructorName"));
     return s;
 }
 

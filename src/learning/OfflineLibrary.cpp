@@ -29,18 +29,14 @@ const QString stagingSuffix = QStringLiteral(".staging");
 
 core::json::Read<OfflineRecord> readRecord(const QJsonValue &value)
 {
-    core::json::Read<QJsonObject> object = core::json::asObject(value);
-    if (!object)
-        return object.failure();
-    if (!object->contains(offlineLernitKey))
+    CORE_TRY_ASSIGN(QJsonObject object, core::json::asObject(value));
+    if (!object.contains(offlineLernitKey))
         return core::fail(core::DecodeError::keyNotFound(offlineLernitKey));
-    core::json::Read<catalogue::Lernit> lernit = catalogue::Lernit::fromJson(object->value(offlineLernitKey));
+    core::json::Read<catalogue::Lernit> lernit = catalogue::Lernit::fromJson(object.value(offlineLernitKey));
     if (!lernit)
         return core::fail(lernit.error().within(offlineLernitKey));
-    core::json::Read<QString> savedAt = core::json::requiredString(*object, offlineSavedAtKey);
-    if (!savedAt)
-        return savedAt.failure();
-    const std::optional<QDateTime> date = core::parseRfc3339(*savedAt, core::FractionalSeconds::Forbidden);
+    CORE_TRY_ASSIGN(QString savedAt, core::json::requiredString(object, offlineSavedAtKey));
+    const std::optional<QDateTime> date = core::parseRfc3339(savedAt, core::FractionalSeconds::Forbidden);
     if (!date)
         return core::fail(
             core::DecodeError::dataCorrupted(offlineSavedAtKey, QStringLiteral("not an internet date-time")));
@@ -185,8 +181,7 @@ QString OfflineLibrary::stagingPath(qint64 lernitID, const QUuid &generation) co
 
 core::Result<void, core::FileError> OfflineLibrary::saveManifest()
 {
-    if (core::Result<void, core::FileError> made = core::ensurePrivateDirectory(m_rootDirectory); !made)
-        return made;
+    CORE_TRY(core::ensurePrivateDirectory(m_rootDirectory));
     if (m_listNeedsMovingAside) {
         core::Result<QString, QString> moved = m_list.moveAside(m_clock());
         if (!moved)
@@ -212,8 +207,7 @@ core::Result<void, core::FileError> OfflineLibrary::save(const catalogue::Lernit
 {
     if (isSaved(lernit.id()))
         return {};
-    if (core::Result<void, core::FileError> made = core::ensurePrivateDirectory(m_rootDirectory); !made)
-        return made;
+    CORE_TRY(core::ensurePrivateDirectory(m_rootDirectory));
     const QList<OfflineRecord> previous = m_records;
     // Whole seconds: the list keeps no more, and the record in memory must equal the one read back.
     const QDateTime now = QDateTime::fromSecsSinceEpoch(m_clock().toSecsSinceEpoch(), Qt::UTC);
@@ -286,8 +280,7 @@ core::Result<void, core::FileError> OfflineLibrary::removeAll()
         attempt.cancel.cancel();
     m_coverAttempts.clear();
     if (itemExists(m_rootDirectory)) {
-        if (core::Result<void, core::FileError> removed = removeItem(m_rootDirectory); !removed)
-            return removed;
+        CORE_TRY(removeItem(m_rootDirectory));
     }
     // Nothing of a damaged list is left to keep.
     m_listNeedsMovingAside = false;
