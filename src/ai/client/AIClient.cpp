@@ -35,10 +35,8 @@ AIClient::Sleep AIClient::standardSleep()
 core::Result<ResolvedConnection, AIError> AIClient::resolve(const AIConnection &connection, const QString &accountKey,
     const std::optional<QString> &keyOverride, const QMap<QString, QString> &headerOverrides) const
 {
-    const auto validated
-        = EndpointPolicy::validate(connection.baseURL.toString(QUrl::FullyEncoded), connection.allowsInsecureLocalHTTP);
-    if (!validated)
-        return validated.failure();
+    CORE_TRY(
+        EndpointPolicy::validate(connection.baseURL.toString(QUrl::FullyEncoded), connection.allowsInsecureLocalHTTP));
 
     std::optional<QString> secret;
     if (keyOverride && !keyOverride->isEmpty()) {

@@ -21,27 +21,22 @@ QString tr(const char *text)
 QCoro::Task<core::Result<QList<DiscoveredModel>, AIError>> listModelsWith(AIClient client, AIConnection connection,
     QString accountKey, std::optional<QString> keyOverride, core::CancelToken cancel)
 {
-    const auto resolved = client.resolve(connection, accountKey, keyOverride, {});
-    if (!resolved)
-        co_return core::fail(resolved.error());
+    CORE_CO_TRY_ASSIGN(const auto resolved, client.resolve(connection, accountKey, keyOverride, {}));
     const AIProviderAdapter &adapter = providerAdapter(connection.wireProtocol);
-    std::optional<core::HttpRequest> request = adapter.makeModelsRequest(*resolved);
+    std::optional<core::HttpRequest> request = adapter.makeModelsRequest(resolved);
     if (!request)
         co_return QList<DiscoveredModel>();
     request->timeout = std::chrono::seconds(30);
     request->deadline = std::chrono::milliseconds(0);
-    auto fetched = co_await client.transport().data(std::move(*request), AIClient::maxModelListBytes, cancel);
-    if (!fetched)
-        co_return core::fail(fetched.error());
-    const AIHttpResponse &response = *fetched;
+    CORE_CO_TRY_ASSIGN(
+        auto fetched, co_await client.transport().data(std::move(*request), AIClient::maxModelListBytes, cancel));
+    const AIHttpResponse &response = fetched;
     if (response.head.status < 200 || response.head.status > 299)
         co_return core::fail(
             ProviderErrorMapping::mapHTTPError(response.head.status, response.head.headers, response.body,
-                resolved->providerName, connection.defaultModel, ProviderAdapterSupport::connectionSecrets(*resolved)));
-    auto models = adapter.parseModels(response.body);
-    if (!models)
-        co_return core::fail(models.error());
-    co_return QList<DiscoveredModel>(*models);
+                resolved.providerName, connection.defaultModel, ProviderAdapterSupport::connectionSecrets(resolved)));
+    CORE_CO_TRY_ASSIGN(auto models, adapter.parseModels(response.body));
+    co_return QList<DiscoveredModel>(models);
 }
 
 QString modelsSummary(const QList<DiscoveredModel> &models, const QString &defaultModel)

@@ -99,30 +99,24 @@ QCoro::Task<core::Result<void, AIError>> AIClientRun::attempt(const AIClient &cl
     const core::CancelToken cancel = buffer.cancelToken();
     if (cancel.isCancelled())
         co_return core::fail(AIError::cancelled());
-    const core::Result<ResolvedConnection, AIError> resolved = client.resolve(connection, accountKey, keyOverride, {});
-    if (!resolved)
-        co_return core::fail(resolved.error());
+    CORE_CO_TRY_ASSIGN(const ResolvedConnection resolved, client.resolve(connection, accountKey, keyOverride, {}));
     const AIProviderAdapter &adapter = providerAdapter(connection.wireProtocol);
-    core::Result<core::HttpRequest, AIError> http = adapter.makeRequest(request, *resolved);
-    if (!http)
-        co_return core::fail(http.error());
+    CORE_CO_TRY_ASSIGN(core::HttpRequest http, adapter.makeRequest(request, resolved));
     // The transport's whole-transfer limit bounds an answer; the idle limit is the adapter's.
-    http->deadline = std::chrono::milliseconds(0);
+    http.deadline = std::chrono::milliseconds(0);
 
-    auto opened = co_await client.transport().open(std::move(http).value(), cancel);
-    if (!opened)
-        co_return core::fail(opened.error());
-    const std::shared_ptr<AIResponseStream> body = std::move(opened).value();
-    const QStringList secrets = ProviderAdapterSupport::connectionSecrets(*resolved);
+    CORE_CO_TRY_ASSIGN(auto opened, co_await client.transport().open(std::move(http), cancel));
+    const std::shared_ptr<AIResponseStream> body = std::move(opened);
+    const QStringList secrets = ProviderAdapterSupport::connectionSecrets(resolved);
     const AIHttpHead head = body->head();
     if (head.status < 200 || head.status > 299) {
         const QByteArray errorBody = co_await collectErrorBody(body);
         body->abort();
         co_return core::fail(ProviderErrorMapping::mapHTTPError(
-            head.status, head.headers, errorBody, resolved->providerName, request.model, secrets));
+            head.status, head.headers, errorBody, resolved.providerName, request.model, secrets));
     }
 
-    const Attempt reading {client, request, *resolved, adapter, secrets, buffer};
+    const Attempt reading {client, request, resolved, adapter, secrets, buffer};
     const bool eventStream = request.parameters.streaming
         && !QString::fromLatin1(head.header("content-type")).toLower().contains(u"application/json");
     core::Result<void, AIError> read;
@@ -155,19 +149,15 @@ QCoro::Task<core::Result<void, AIError>> AIClientRun::readJSONBody(
 {
     QByteArray collected;
     for (;;) {
-        auto chunk = co_await body->next();
+        CORE_CO_TRY_ASSIGN(auto chunk, co_await body->next());
         if (!chunk)
-            co_return core::fail(chunk.error());
-        if (!*chunk)
             break;
-        collected.append(**chunk);
+        collected.append(*chunk);
         if (collected.size() > AIClient::maxJSONBodyBytes)
             co_return core::fail(AIError::malformedResponse(QStringLiteral("Response too large")));
     }
-    auto events = attempt.adapter.parseResponse(collected);
-    if (!events)
-        co_return core::fail(events.error());
-    for (AIStreamEvent &event : *events)
+    CORE_CO_TRY_ASSIGN(auto events, attempt.adapter.parseResponse(collected));
+    for (AIStreamEvent &event : events)
         attempt.buffer.push(std::move(event));
     co_return core::Result<void, AIError>();
 }
@@ -181,16 +171,12 @@ QCoro::Task<core::Result<void, AIError>> AIClientRun::readEventStream(
     qint64 answerBytes = 0;
     bool stopped = false;
     while (!stopped) {
-        auto chunk = co_await body->next();
+        CORE_CO_TRY_ASSIGN(auto chunk, co_await body->next());
         if (!chunk)
-            co_return core::fail(chunk.error());
-        if (!*chunk)
             break;
-        for (const SSEEvent &sse : lines.feed(**chunk)) {
-            auto events = decoder->decode(sse.name(), sse.data());
-            if (!events)
-                co_return core::fail(events.error());
-            for (AIStreamEvent &event : *events) {
+        for (const SSEEvent &sse : lines.feed(*chunk)) {
+            CORE_CO_TRY_ASSIGN(auto events, decoder->decode(sse.name(), sse.data()));
+            for (AIStreamEvent &event : events) {
                 if (const auto *text = std::get_if<AIStreamEvent::TextDelta>(&event.value)) {
                     answerBytes += text->text.toUtf8().size();
                     if (answerBytes > AIClient::maxAnswerTextBytes)
@@ -207,10 +193,8 @@ QCoro::Task<core::Result<void, AIError>> AIClientRun::readEventStream(
 
     if (!decoder->isDone()) {
         if (const std::optional<SSEEvent> pending = lines.finishBody()) {
-            auto events = decoder->decode(pending->name(), pending->data());
-            if (!events)
-                co_return core::fail(events.error());
-            for (AIStreamEvent &event : *events)
+            CORE_CO_TRY_ASSIGN(auto events, decoder->decode(pending->name(), pending->data()));
+            for (AIStreamEvent &event : events)
                 attempt.buffer.push(std::move(event));
         }
     }

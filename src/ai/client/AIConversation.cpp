@@ -8,25 +8,13 @@ namespace ai {
 core::Result<AIConversation, core::DecodeError> AIConversation::fromJson(const QJsonObject &object)
 {
     using namespace core::json;
-    auto id = aijson::requiredUuid(object, QStringLiteral("id"));
-    if (!id)
-        return id.failure();
-    auto version = requiredInteger(object, u"schemaVersion");
-    if (!version)
-        return version.failure();
-    auto title = requiredString(object, u"title");
-    if (!title)
-        return title.failure();
-    auto created = aijson::requiredDate(object, QStringLiteral("createdAt"));
-    if (!created)
-        return created.failure();
-    auto updated = aijson::requiredDate(object, QStringLiteral("updatedAt"));
-    if (!updated)
-        return updated.failure();
-    auto scope = ConversationScope::fromJsonIn(object);
-    if (!scope)
-        return scope.failure();
-    return AIConversation {*id, *version, *title, *scope, *created, *updated};
+    CORE_TRY_ASSIGN(auto id, aijson::requiredUuid(object, QStringLiteral("id")));
+    CORE_TRY_ASSIGN(auto version, requiredInteger(object, u"schemaVersion"));
+    CORE_TRY_ASSIGN(auto title, requiredString(object, u"title"));
+    CORE_TRY_ASSIGN(auto created, aijson::requiredDate(object, QStringLiteral("createdAt")));
+    CORE_TRY_ASSIGN(auto updated, aijson::requiredDate(object, QStringLiteral("updatedAt")));
+    CORE_TRY_ASSIGN(auto scope, ConversationScope::fromJsonIn(object));
+    return AIConversation {id, version, title, scope, created, updated};
 }
 
 } // namespace ai

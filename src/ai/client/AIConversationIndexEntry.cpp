@@ -15,22 +15,12 @@ QJsonObject AIConversationIndexEntry::toJson() const
 core::Result<AIConversationIndexEntry, core::DecodeError> AIConversationIndexEntry::fromJson(const QJsonObject &object)
 {
     using namespace core::json;
-    auto id = aijson::requiredUuid(object, QStringLiteral("id"));
-    if (!id)
-        return id.failure();
-    auto title = requiredString(object, u"title");
-    if (!title)
-        return title.failure();
-    auto updated = aijson::requiredDate(object, QStringLiteral("updatedAt"));
-    if (!updated)
-        return updated.failure();
-    auto count = requiredInteger(object, u"messageCount");
-    if (!count)
-        return count.failure();
-    auto scope = ConversationScope::fromJsonIn(object);
-    if (!scope)
-        return scope.failure();
-    return AIConversationIndexEntry {*id, *title, *updated, *count, *scope};
+    CORE_TRY_ASSIGN(auto id, aijson::requiredUuid(object, QStringLiteral("id")));
+    CORE_TRY_ASSIGN(auto title, requiredString(object, u"title"));
+    CORE_TRY_ASSIGN(auto updated, aijson::requiredDate(object, QStringLiteral("updatedAt")));
+    CORE_TRY_ASSIGN(auto count, requiredInteger(object, u"messageCount"));
+    CORE_TRY_ASSIGN(auto scope, ConversationScope::fromJsonIn(object));
+    return AIConversationIndexEntry {id, title, updated, count, scope};
 }
 
 } // namespace ai

@@ -14,10 +14,8 @@ namespace conversationStoreDetail {
 
 core::Result<QList<AIConversationIndexEntry>, core::DecodeError> decodeIndex(const QJsonObject &object)
 {
-    auto entries = core::json::requiredArray(object, u"entries");
-    if (!entries)
-        return entries.failure();
-    return core::json::readArray<AIConversationIndexEntry>(*entries, [](const QJsonValue &value) {
+    CORE_TRY_ASSIGN(auto entries, core::json::requiredArray(object, u"entries"));
+    return core::json::readArray<AIConversationIndexEntry>(entries, [](const QJsonValue &value) {
         auto entry = core::json::asObject(value);
         if (!entry)
             return core::json::Read<AIConversationIndexEntry>(entry.failure());

@@ -44,10 +44,8 @@ core::Result<ConversationScope, core::DecodeError> ConversationScope::fromJson(c
 
 core::Result<ConversationScope, core::DecodeError> ConversationScope::fromJsonIn(const QJsonObject &owner)
 {
-    auto scope = core::json::requiredObject(owner, u"scope");
-    if (!scope)
-        return scope.failure();
-    return fromJson(*scope);
+    CORE_TRY_ASSIGN(auto scope, core::json::requiredObject(owner, u"scope"));
+    return fromJson(scope);
 }
 
 } // namespace ai

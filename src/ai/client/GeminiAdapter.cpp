@@ -188,10 +188,9 @@ core::Result<core::HttpRequest, AIError> GeminiAdapter::makeRequest(
     const AIRequest &request, const ResolvedConnection &resolved) const
 {
     if (usesGenerateContent(resolved.connection)) {
-        auto url = generateContentURL(resolved.connection.baseURL, request.model, request.parameters.streaming);
-        if (!url)
-            return core::fail(url.error());
-        return Support::jsonPost(*url, generateContentBody(request), request.parameters.streaming, resolved);
+        CORE_TRY_ASSIGN(
+            auto url, generateContentURL(resolved.connection.baseURL, request.model, request.parameters.streaming));
+        return Support::jsonPost(url, generateContentBody(request), request.parameters.streaming, resolved);
     }
     return Support::jsonPost(Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/interactions")),
         interactionsBody(request, resolved.connection), request.parameters.streaming, resolved);
@@ -323,13 +322,11 @@ core::Result<QList<AIStreamEvent>, AIError> GeminiAdapter::parseWholeResponse(QB
         return events;
     }
     GeminiGenerateDecoder decoder(QStringLiteral("Gemini"), QString());
-    auto events = decoder.decode(std::nullopt, QString::fromUtf8(body.data(), body.size()));
-    if (!events)
-        return events;
-    const bool finished = std::any_of(events->begin(), events->end(),
+    CORE_TRY_ASSIGN(auto events, decoder.decode(std::nullopt, QString::fromUtf8(body.data(), body.size())));
+    const bool finished = std::any_of(events.begin(), events.end(),
         [](const AIStreamEvent &e) { return std::holds_alternative<AIStreamEvent::Finished>(e.value); });
     if (!finished)
-        events->append(AIStreamEvent {AIStreamEvent::Finished {AIFinishReason::stop()}});
+        events.append(AIStreamEvent {AIStreamEvent::Finished {AIFinishReason::stop()}});
     return events;
 }
 

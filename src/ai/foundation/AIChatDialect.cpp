@@ -31,34 +31,27 @@ core::Result<AIChatDialect, core::DecodeError> AIChatDialect::fromJson(const QJs
     for (auto [key, field] :
         {std::pair {u"maxTokensField", &d.maxTokensField}, std::pair {u"thinkingToggle", &d.thinkingToggle},
             std::pair {u"reasoningEffortField", &d.reasoningEffortField}, std::pair {u"geminiAPI", &d.geminiAPI}}) {
-        auto value = optionalString(o, QStringView(key));
-        if (!value)
-            return value.failure();
-        if (*value)
-            *field = **value;
+        CORE_TRY_ASSIGN(auto value, optionalString(o, QStringView(key)));
+        if (value)
+            *field = *value;
     }
     for (auto [key, field] : {std::pair {u"includeUsageOption", &d.includeUsageOption},
              std::pair {u"jsonModeNeedsWordJSON", &d.jsonModeNeedsWordJSON},
              std::pair {u"echoReasoningContent", &d.echoReasoningContent},
              std::pair {u"stripInlineThinkTags", &d.stripInlineThinkTags},
              std::pair {u"requestEncryptedReasoning", &d.requestEncryptedReasoning}}) {
-        auto value = optionalBool(o, QStringView(key));
-        if (!value)
-            return value.failure();
-        if (*value)
-            *field = **value;
+        CORE_TRY_ASSIGN(auto value, optionalBool(o, QStringView(key)));
+        if (value)
+            *field = *value;
     }
-    auto fields = aijson::optionalStringArray(o, QStringLiteral("reasoningDeltaFields"));
-    if (!fields)
-        return fields.failure();
-    if (*fields)
-        d.reasoningDeltaFields = **fields;
-    auto level = aijson::optionalEnum<StructuredOutputLevel>(
-        o, QStringLiteral("responseFormat"), &structuredOutputLevelFromRaw);
-    if (!level)
-        return level.failure();
-    if (*level)
-        d.responseFormat = **level;
+    CORE_TRY_ASSIGN(auto fields, aijson::optionalStringArray(o, QStringLiteral("reasoningDeltaFields")));
+    if (fields)
+        d.reasoningDeltaFields = *fields;
+    CORE_TRY_ASSIGN(auto level,
+        aijson::optionalEnum<StructuredOutputLevel>(
+            o, QStringLiteral("responseFormat"), &structuredOutputLevelFromRaw));
+    if (level)
+        d.responseFormat = *level;
     return d;
 }
 

@@ -23,10 +23,8 @@ std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
 
 aijson::Read<QUrl> requiredURL(const QJsonObject &o, const QString &key)
 {
-    auto text = requiredString(o, key);
-    if (!text)
-        return text.failure();
-    const QUrl url(*text, QUrl::StrictMode);
+    CORE_TRY_ASSIGN(auto text, requiredString(o, key));
+    const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
         return core::fail(core::DecodeError::dataCorrupted(key, QStringLiteral("not an absolute URL")));
     return url;
@@ -36,10 +34,8 @@ template <class T> aijson::Read<std::optional<T>> optionalRecord(const QJsonObje
 {
     if (isAbsentOrNull(o, key))
         return std::optional<T>();
-    auto object = requiredObject(o, key);
-    if (!object)
-        return object.failure();
-    auto record = T::fromJson(*object);
+    CORE_TRY_ASSIGN(auto object, requiredObject(o, key));
+    auto record = T::fromJson(object);
     if (!record)
         return core::fail(record.error().within(key));
     return std::optional<T>(std::move(record).value());
@@ -47,10 +43,8 @@ template <class T> aijson::Read<std::optional<T>> optionalRecord(const QJsonObje
 
 template <class T> aijson::Read<T> requiredRecord(const QJsonObject &o, const QString &key)
 {
-    auto object = requiredObject(o, key);
-    if (!object)
-        return object.failure();
-    auto record = T::fromJson(*object);
+    CORE_TRY_ASSIGN(auto object, requiredObject(o, key));
+    auto record = T::fromJson(object);
     if (!record)
         return core::fail(record.error().within(key));
     return record;
@@ -157,10 +151,8 @@ core::Result<AIConnection, core::DecodeError> AIConnection::fromJson(const QJson
     QJsonArray models;
     if (r.take(requiredArray(o, u"discoveredModels"), models)) {
         auto read = readArray<DiscoveredModel>(models, [](const QJsonValue &value) -> aijson::Read<DiscoveredModel> {
-            auto object = asObject(value);
-            if (!object)
-                return object.failure();
-            return DiscoveredModel::fromJson(*object);
+            CORE_TRY_ASSIGN(auto object, asObject(value));
+            return DiscoveredModel::fromJson(object);
         });
         if (!read)
             r.error = read.error().within(QStringLiteral("discoveredModels"));

@@ -175,8 +175,7 @@ AIConnectionStore::StoreResult<> AIConnectionStore::remove(const QUuid &id)
         m_defaultConnectionID = m_connections.isEmpty() ? std::nullopt : std::optional<QUuid>(m_connections.first().id);
     const StoreResult<> written = persist();
     publishFrom(before);
-    if (!written)
-        return written; // the key stays: the file still holds the connection
+    CORE_TRY(written); // the key stays: the file still holds the connection
     if (auto removed = m_vault.removeSecrets(id, m_accountKey); !removed)
         setVaultNotice(removed.error().message());
     return {};
@@ -196,8 +195,7 @@ AIConnectionStore::StoreResult<std::optional<AIConnection>> AIConnectionStore::d
     copy.lastTest.reset();
     copy.createdAt = m_now();
     copy.updatedAt = m_now();
-    if (StoreResult<> saved = save(copy, std::nullopt, {}); !saved)
-        return saved.failure();
+    CORE_TRY(save(copy, std::nullopt, {}));
     return connection(copy.id);
 }
 

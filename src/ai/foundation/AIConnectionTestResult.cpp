@@ -33,30 +33,18 @@ QJsonObject AIConnectionTestResult::toJson() const
 core::Result<AIConnectionTestResult, core::DecodeError> AIConnectionTestResult::fromJson(const QJsonObject &o)
 {
     AIConnectionTestResult r;
-    auto date = aijson::requiredDate(o, QStringLiteral("date"));
-    if (!date)
-        return date.failure();
-    auto outcome = aijson::requiredEnum<Outcome>(o, QStringLiteral("outcome"), &testOutcomeFromRaw);
-    if (!outcome)
-        return outcome.failure();
-    auto summary = core::json::requiredString(o, u"summary");
-    if (!summary)
-        return summary.failure();
-    auto latency = core::json::optionalInteger(o, u"latencyMilliseconds");
-    if (!latency)
-        return latency.failure();
-    auto model = core::json::optionalString(o, u"serverModel");
-    if (!model)
-        return model.failure();
-    auto method = core::json::requiredString(o, u"method");
-    if (!method)
-        return method.failure();
-    r.date = *date;
-    r.outcome = *outcome;
-    r.summary = *summary;
-    r.latencyMilliseconds = *latency;
-    r.serverModel = *model;
-    r.method = *method;
+    CORE_TRY_ASSIGN(auto date, aijson::requiredDate(o, QStringLiteral("date")));
+    CORE_TRY_ASSIGN(auto outcome, aijson::requiredEnum<Outcome>(o, QStringLiteral("outcome"), &testOutcomeFromRaw));
+    CORE_TRY_ASSIGN(auto summary, core::json::requiredString(o, u"summary"));
+    CORE_TRY_ASSIGN(auto latency, core::json::optionalInteger(o, u"latencyMilliseconds"));
+    CORE_TRY_ASSIGN(auto model, core::json::optionalString(o, u"serverModel"));
+    CORE_TRY_ASSIGN(auto method, core::json::requiredString(o, u"method"));
+    r.date = date;
+    r.outcome = outcome;
+    r.summary = summary;
+    r.latencyMilliseconds = latency;
+    r.serverModel = model;
+    r.method = method;
     return r;
 }
 

@@ -22,22 +22,12 @@ QJsonObject AIConnectionsManifest::toJson() const
 core::Result<AIConnectionsManifest, core::DecodeError> AIConnectionsManifest::fromJson(const QJsonObject &o)
 {
     AIConnectionsManifest m;
-    auto version = core::json::requiredInteger(o, u"schemaVersion");
-    if (!version)
-        return version.failure();
-    m.schemaVersion = *version;
-    auto defaultID = aijson::optionalUuid(o, QStringLiteral("defaultConnectionID"));
-    if (!defaultID)
-        return defaultID.failure();
-    m.defaultConnectionID = *defaultID;
-    auto array = core::json::requiredArray(o, u"connections");
-    if (!array)
-        return array.failure();
-    auto list = core::json::readArray<AIConnection>(*array, [](const QJsonValue &value) -> aijson::Read<AIConnection> {
-        auto object = core::json::asObject(value);
-        if (!object)
-            return object.failure();
-        return AIConnection::fromJson(*object);
+    m.schemaVersion = CORE_TRY_VALUE(core::json::requiredInteger(o, u"schemaVersion"));
+    m.defaultConnectionID = CORE_TRY_VALUE(aijson::optionalUuid(o, QStringLiteral("defaultConnectionID")));
+    CORE_TRY_ASSIGN(auto array, core::json::requiredArray(o, u"connections"));
+    auto list = core::json::readArray<AIConnection>(array, [](const QJsonValue &value) -> aijson::Read<AIConnection> {
+        CORE_TRY_ASSIGN(auto object, core::json::asObject(value));
+        return AIConnection::fromJson(object);
     });
     if (!list)
         return core::fail(list.error().within(QStringLiteral("connections")));

@@ -25,17 +25,11 @@ QJsonObject AIConsentRecord::toJson() const
 core::Result<AIConsentRecord, core::DecodeError> AIConsentRecord::fromJson(const QJsonObject &o)
 {
     AIConsentRecord c;
-    auto host = core::json::optionalString(o, u"host");
-    if (!host)
-        return host.failure();
-    c.host = *host;
+    c.host = CORE_TRY_VALUE(core::json::optionalString(o, u"host"));
     for (auto [key, field] : {std::pair {QStringLiteral("acceptedAt"), &c.acceptedAt},
              std::pair {QStringLiteral("imagesAcceptedAt"), &c.imagesAcceptedAt},
              std::pair {QStringLiteral("noteAttachmentAcceptedAt"), &c.noteAttachmentAcceptedAt}}) {
-        auto date = aijson::optionalDate(o, key);
-        if (!date)
-            return date.failure();
-        *field = *date;
+        *field = CORE_TRY_VALUE(aijson::optionalDate(o, key));
     }
     return c;
 }

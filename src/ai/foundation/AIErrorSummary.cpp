@@ -23,16 +23,10 @@ QJsonObject AIErrorSummary::toJson() const
 
 core::Result<AIErrorSummary, core::DecodeError> AIErrorSummary::fromJson(const QJsonObject &o)
 {
-    auto kind = requiredString(o, u"kind");
-    if (!kind)
-        return kind.failure();
-    auto message = requiredString(o, u"message");
-    if (!message)
-        return message.failure();
-    auto detail = optionalString(o, u"detail");
-    if (!detail)
-        return detail.failure();
-    return AIErrorSummary {*kind, *message, *detail};
+    CORE_TRY_ASSIGN(auto kind, requiredString(o, u"kind"));
+    CORE_TRY_ASSIGN(auto message, requiredString(o, u"message"));
+    CORE_TRY_ASSIGN(auto detail, optionalString(o, u"detail"));
+    return AIErrorSummary {kind, message, detail};
 }
 
 } // namespace ai

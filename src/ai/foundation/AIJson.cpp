@@ -20,14 +20,12 @@ QJsonValue dateValue(const QDateTime &date)
 
 Read<std::optional<QUuid>> optionalUuid(const QJsonObject &object, const QString &key)
 {
-    auto text = core::json::optionalString(object, key);
+    CORE_TRY_ASSIGN(auto text, core::json::optionalString(object, key));
     if (!text)
-        return text.failure();
-    if (!*text)
         return std::optional<QUuid>();
     // Only the plain 8-4-4-4-12 form; QUuid would also take braces.
-    const QUuid id = QUuid::fromString(**text);
-    if ((*text)->size() != 36 || id.isNull())
+    const QUuid id = QUuid::fromString(*text);
+    if (text->size() != 36 || id.isNull())
         return core::fail(DecodeError::dataCorrupted(key, QStringLiteral("not a UUID")));
     return std::optional<QUuid>(id);
 }
@@ -36,12 +34,10 @@ Read<QUuid> requiredUuid(const QJsonObject &object, const QString &key)
 {
     if (!object.contains(key))
         return core::fail(DecodeError::keyNotFound(key));
-    auto id = optionalUuid(object, key);
+    CORE_TRY_ASSIGN(auto id, optionalUuid(object, key));
     if (!id)
-        return id.failure();
-    if (!*id)
         return core::fail(DecodeError::valueNotFound(key));
-    return **id;
+    return *id;
 }
 
 Read<std::optional<QDateTime>> optionalDate(const QJsonObject &object, const QString &key)
@@ -58,12 +54,10 @@ Read<QDateTime> requiredDate(const QJsonObject &object, const QString &key)
 {
     if (!object.contains(key))
         return core::fail(DecodeError::keyNotFound(key));
-    auto date = optionalDate(object, key);
+    CORE_TRY_ASSIGN(auto date, optionalDate(object, key));
     if (!date)
-        return date.failure();
-    if (!*date)
         return core::fail(DecodeError::valueNotFound(key));
-    return **date;
+    return *date;
 }
 
 Read<std::optional<QStringList>> optionalStringArray(const QJsonObject &object, const QString &key)
@@ -87,12 +81,10 @@ Read<QStringList> requiredStringArray(const QJsonObject &object, const QString &
 {
     if (!object.contains(key))
         return core::fail(DecodeError::keyNotFound(key));
-    auto list = optionalStringArray(object, key);
+    CORE_TRY_ASSIGN(auto list, optionalStringArray(object, key));
     if (!list)
-        return list.failure();
-    if (!*list)
         return core::fail(DecodeError::valueNotFound(key));
-    return **list;
+    return *list;
 }
 
 } // namespace ai::aijson

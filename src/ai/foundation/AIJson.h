@@ -56,25 +56,21 @@ Read<std::optional<QStringList>> optionalStringArray(const QJsonObject &object, 
 // A required string that must be one of the raw values `fromRaw` accepts.
 template <class E, class F> Read<E> requiredEnum(const QJsonObject &object, const QString &key, F &&fromRaw)
 {
-    auto text = core::json::requiredString(object, key);
-    if (!text)
-        return text.failure();
-    if (std::optional<E> value = fromRaw(*text))
+    CORE_TRY_ASSIGN(auto text, core::json::requiredString(object, key));
+    if (std::optional<E> value = fromRaw(text))
         return *value;
-    return core::fail(core::DecodeError::dataCorrupted(key, QStringLiteral("unknown value ") + *text));
+    return core::fail(core::DecodeError::dataCorrupted(key, QStringLiteral("unknown value ") + text));
 }
 
 template <class E, class F>
 Read<std::optional<E>> optionalEnum(const QJsonObject &object, const QString &key, F &&fromRaw)
 {
-    auto text = core::json::optionalString(object, key);
+    CORE_TRY_ASSIGN(auto text, core::json::optionalString(object, key));
     if (!text)
-        return text.failure();
-    if (!*text)
         return std::optional<E>();
-    if (std::optional<E> value = fromRaw(**text))
+    if (std::optional<E> value = fromRaw(*text))
         return value;
-    return core::fail(core::DecodeError::dataCorrupted(key, QStringLiteral("unknown value ") + **text));
+    return core::fail(core::DecodeError::dataCorrupted(key, QStringLiteral("unknown value ") + *text));
 }
 
 } // namespace ai::aijson
@@ -104,11 +100,9 @@ struct FieldReader
 template <class T, class F>
 Read<QMap<QString, T>> requiredRecordMap(const QJsonObject &object, const QString &key, F &&readRecord)
 {
-    auto map = core::json::requiredObject(object, key);
-    if (!map)
-        return map.failure();
+    CORE_TRY_ASSIGN(auto map, core::json::requiredObject(object, key));
     QMap<QString, T> out;
-    for (auto it = map->begin(); it != map->end(); ++it) {
+    for (auto it = map.begin(); it != map.end(); ++it) {
         if (!it.value().isObject())
             return core::fail(core::DecodeError::typeMismatch(it.key(), QStringLiteral("an object")).within(key));
         auto record = readRecord(it.value().toObject());

@@ -14,13 +14,9 @@ QJsonObject AIModelPricing::toJson() const
 
 core::Result<AIModelPricing, core::DecodeError> AIModelPricing::fromJson(const QJsonObject &o)
 {
-    auto input = core::json::optionalNumber(o, u"inputPerMillion");
-    if (!input)
-        return input.failure();
-    auto output = core::json::optionalNumber(o, u"outputPerMillion");
-    if (!output)
-        return output.failure();
-    return AIModelPricing {*input, *output};
+    CORE_TRY_ASSIGN(auto input, core::json::optionalNumber(o, u"inputPerMillion"));
+    CORE_TRY_ASSIGN(auto output, core::json::optionalNumber(o, u"outputPerMillion"));
+    return AIModelPricing {input, output};
 }
 
 } // namespace ai

@@ -30,27 +30,17 @@ QJsonObject AIObservedAdaptations::toJson() const
 core::Result<AIObservedAdaptations, DecodeError> AIObservedAdaptations::fromJson(const QJsonObject &o)
 {
     AIObservedAdaptations a;
-    auto renamed = requiredObject(o, u"renamedFields");
-    if (!renamed)
-        return renamed.failure();
-    for (auto it = renamed->begin(); it != renamed->end(); ++it) {
+    CORE_TRY_ASSIGN(auto renamed, requiredObject(o, u"renamedFields"));
+    for (auto it = renamed.begin(); it != renamed.end(); ++it) {
         if (!it.value().isString())
             return core::fail(DecodeError::typeMismatch(it.key(), QStringLiteral("a string"))
                                   .within(QStringLiteral("renamedFields")));
         a.renamedFields.insert(it.key(), it.value().toString());
     }
-    auto dropped = aijson::requiredStringArray(o, QStringLiteral("droppedOptionalFields"));
-    if (!dropped)
-        return dropped.failure();
-    a.droppedOptionalFields = QSet<QString>(dropped->begin(), dropped->end());
-    auto noStreamOptions = requiredBool(o, u"noStreamOptions");
-    if (!noStreamOptions)
-        return noStreamOptions.failure();
-    a.noStreamOptions = *noStreamOptions;
-    auto fallback = optionalString(o, u"jsonFallback");
-    if (!fallback)
-        return fallback.failure();
-    a.jsonFallback = *fallback;
+    CORE_TRY_ASSIGN(auto dropped, aijson::requiredStringArray(o, QStringLiteral("droppedOptionalFields")));
+    a.droppedOptionalFields = QSet<QString>(dropped.begin(), dropped.end());
+    a.noStreamOptions = CORE_TRY_VALUE(requiredBool(o, u"noStreamOptions"));
+    a.jsonFallback = CORE_TRY_VALUE(optionalString(o, u"jsonFallback"));
     return a;
 }
 

@@ -23,38 +23,14 @@ QJsonObject AIParameters::toJson() const
 core::Result<AIParameters, core::DecodeError> AIParameters::fromJson(const QJsonObject &o)
 {
     AIParameters p;
-    auto maxOutput = requiredInteger(o, u"maxOutputTokens");
-    auto temperature = optionalNumber(o, u"temperature");
-    auto topP = optionalNumber(o, u"topP");
-    auto effort = optionalString(o, u"reasoningEffort");
-    auto thinking = optionalBool(o, u"thinkingEnabled");
-    auto streaming = requiredBool(o, u"streaming");
-    auto timeout = requiredInteger(o, u"requestTimeoutSeconds");
-    auto store = requiredBool(o, u"storeResponses");
-    if (!maxOutput)
-        return maxOutput.failure();
-    if (!temperature)
-        return temperature.failure();
-    if (!topP)
-        return topP.failure();
-    if (!effort)
-        return effort.failure();
-    if (!thinking)
-        return thinking.failure();
-    if (!streaming)
-        return streaming.failure();
-    if (!timeout)
-        return timeout.failure();
-    if (!store)
-        return store.failure();
-    p.maxOutputTokens = *maxOutput;
-    p.temperature = *temperature;
-    p.topP = *topP;
-    p.reasoningEffort = *effort;
-    p.thinkingEnabled = *thinking;
-    p.streaming = *streaming;
-    p.requestTimeoutSeconds = *timeout;
-    p.storeResponses = *store;
+    p.maxOutputTokens = CORE_TRY_VALUE(requiredInteger(o, u"maxOutputTokens"));
+    p.temperature = CORE_TRY_VALUE(optionalNumber(o, u"temperature"));
+    p.topP = CORE_TRY_VALUE(optionalNumber(o, u"topP"));
+    p.reasoningEffort = CORE_TRY_VALUE(optionalString(o, u"reasoningEffort"));
+    p.thinkingEnabled = CORE_TRY_VALUE(optionalBool(o, u"thinkingEnabled"));
+    p.streaming = CORE_TRY_VALUE(requiredBool(o, u"streaming"));
+    p.requestTimeoutSeconds = CORE_TRY_VALUE(requiredInteger(o, u"requestTimeoutSeconds"));
+    p.storeResponses = CORE_TRY_VALUE(requiredBool(o, u"storeResponses"));
     return p;
 }
 

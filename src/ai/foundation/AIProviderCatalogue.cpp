@@ -15,30 +15,20 @@ constexpr qint64 kMaximumPresetsSize = 4 * 1024 * 1024;
 
 core::Result<AIProviderCatalogue, core::DecodeError> AIProviderCatalogue::decode(const QByteArray &bytes)
 {
-    auto object = core::json::parseObject(bytes);
-    if (!object)
-        return object.failure();
+    CORE_TRY_ASSIGN(auto object, core::json::parseObject(bytes));
     AIProviderCatalogue catalogue;
-    auto version = core::json::requiredInteger(*object, u"catalogueVersion");
-    if (!version)
-        return version.failure();
-    auto verified = core::json::requiredString(*object, u"verifiedOn");
-    if (!verified)
-        return verified.failure();
-    auto presets = core::json::requiredArray(*object, u"presets");
-    if (!presets)
-        return presets.failure();
+    CORE_TRY_ASSIGN(auto version, core::json::requiredInteger(object, u"catalogueVersion"));
+    CORE_TRY_ASSIGN(auto verified, core::json::requiredString(object, u"verifiedOn"));
+    CORE_TRY_ASSIGN(auto presets, core::json::requiredArray(object, u"presets"));
     auto list = core::json::readArray<AIProviderPreset>(
-        *presets, [](const QJsonValue &value) -> core::Result<AIProviderPreset, core::DecodeError> {
-            auto preset = core::json::asObject(value);
-            if (!preset)
-                return preset.failure();
-            return AIProviderPreset::fromJson(*preset);
+        presets, [](const QJsonValue &value) -> core::Result<AIProviderPreset, core::DecodeError> {
+            CORE_TRY_ASSIGN(auto preset, core::json::asObject(value));
+            return AIProviderPreset::fromJson(preset);
         });
     if (!list)
         return core::fail(list.error().within(QStringLiteral("presets")));
-    catalogue.catalogueVersion = *version;
-    catalogue.verifiedOn = *verified;
+    catalogue.catalogueVersion = version;
+    catalogue.verifiedOn = verified;
     catalogue.presets = std::move(list).value();
     return catalogue;
 }

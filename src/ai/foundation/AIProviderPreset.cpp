@@ -11,14 +11,10 @@ namespace {
 
 template <class T, class F> aijson::Read<QList<T>> presetObjectArray(const QJsonObject &o, const QString &key, F &&read)
 {
-    auto array = requiredArray(o, key);
-    if (!array)
-        return array.failure();
-    auto list = readArray<T>(*array, [&](const QJsonValue &value) -> aijson::Read<T> {
-        auto object = asObject(value);
-        if (!object)
-            return object.failure();
-        return read(*object);
+    CORE_TRY_ASSIGN(auto array, requiredArray(o, key));
+    auto list = readArray<T>(array, [&](const QJsonValue &value) -> aijson::Read<T> {
+        CORE_TRY_ASSIGN(auto object, asObject(value));
+        return read(object);
     });
     if (!list)
         return core::fail(list.error().within(key));
@@ -53,11 +49,9 @@ aijson::Read<AIProviderPreset::ModelHint> readHint(const QJsonObject &o)
 
 aijson::Read<QList<AIWireProtocol>> readProtocols(const QJsonObject &o)
 {
-    auto names = aijson::requiredStringArray(o, QStringLiteral("protocols"));
-    if (!names)
-        return names.failure();
+    CORE_TRY_ASSIGN(auto names, aijson::requiredStringArray(o, QStringLiteral("protocols")));
     QList<AIWireProtocol> out;
-    for (const QString &name : *names) {
+    for (const QString &name : names) {
         const std::optional<AIWireProtocol> protocol = wireProtocolFromRaw(name);
         if (!protocol)
             return core::fail(core::DecodeError::dataCorrupted(
@@ -73,11 +67,9 @@ aijson::Read<std::optional<QMap<QString, QMap<QString, QString>>>> readProtocolB
     const QString key = QStringLiteral("protocolBaseURLs");
     if (isAbsentOrNull(o, key))
         return std::optional<Map>();
-    auto outer = requiredObject(o, key);
-    if (!outer)
-        return outer.failure();
+    CORE_TRY_ASSIGN(auto outer, requiredObject(o, key));
     Map map;
-    for (auto region = outer->begin(); region != outer->end(); ++region) {
+    for (auto region = outer.begin(); region != outer.end(); ++region) {
         if (!region.value().isObject())
             return core::fail(core::DecodeError::typeMismatch(region.key(), QStringLiteral("an object")).within(key));
         const QJsonObject inner = region.value().toObject();

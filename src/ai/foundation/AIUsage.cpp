@@ -73,23 +73,11 @@ core::Result<AIUsage, core::DecodeError> AIUsage::fromJson(const QJsonObject &o)
     for (auto [key, field] : {std::pair {u"inputTokens", &u.inputTokens}, std::pair {u"outputTokens", &u.outputTokens},
              std::pair {u"reasoningTokens", &u.reasoningTokens},
              std::pair {u"cachedInputTokens", &u.cachedInputTokens}}) {
-        auto value = optionalInteger(o, QStringView(key));
-        if (!value)
-            return value.failure();
-        *field = *value;
+        *field = CORE_TRY_VALUE(optionalInteger(o, QStringView(key)));
     }
-    auto cost = optionalNumber(o, u"costUSD");
-    if (!cost)
-        return cost.failure();
-    u.costUSD = *cost;
-    auto source = aijson::requiredEnum<Source>(o, QStringLiteral("source"), &AIUsage::sourceFromRaw);
-    if (!source)
-        return source.failure();
-    u.source = *source;
-    auto count = requiredInteger(o, u"requestCount");
-    if (!count)
-        return count.failure();
-    u.requestCount = *count;
+    u.costUSD = CORE_TRY_VALUE(optionalNumber(o, u"costUSD"));
+    u.source = CORE_TRY_VALUE(aijson::requiredEnum<Source>(o, QStringLiteral("source"), &AIUsage::sourceFromRaw));
+    u.requestCount = CORE_TRY_VALUE(requiredInteger(o, u"requestCount"));
     return u;
 }
 

@@ -12,16 +12,10 @@ QJsonObject AzureSettings::toJson() const
 
 core::Result<AzureSettings, core::DecodeError> AzureSettings::fromJson(const QJsonObject &o)
 {
-    auto v1 = core::json::requiredBool(o, u"useV1Path");
-    if (!v1)
-        return v1.failure();
-    auto deployment = core::json::requiredString(o, u"deployment");
-    if (!deployment)
-        return deployment.failure();
-    auto version = core::json::requiredString(o, u"apiVersion");
-    if (!version)
-        return version.failure();
-    return AzureSettings {*v1, *deployment, *version};
+    CORE_TRY_ASSIGN(auto v1, core::json::requiredBool(o, u"useV1Path"));
+    CORE_TRY_ASSIGN(auto deployment, core::json::requiredString(o, u"deployment"));
+    CORE_TRY_ASSIGN(auto version, core::json::requiredString(o, u"apiVersion"));
+    return AzureSettings {v1, deployment, version};
 }
 
 } // namespace ai

@@ -71,24 +71,12 @@ core::Result<AIModelCapabilityOverride, core::DecodeError> AIModelCapabilityOver
         {std::pair {QStringLiteral("imageInput"), &c.imageInput}, std::pair {QStringLiteral("pdfInput"), &c.pdfInput},
             std::pair {QStringLiteral("nativeCitations"), &c.nativeCitations},
             std::pair {QStringLiteral("reportsUsage"), &c.reportsUsage}}) {
-        auto value = aijson::optionalEnum<Tri>(o, key, &triFromRaw);
-        if (!value)
-            return value.failure();
-        *field = *value;
+        *field = CORE_TRY_VALUE(aijson::optionalEnum<Tri>(o, key, &triFromRaw));
     }
-    auto level = aijson::optionalEnum<StructuredOutputLevel>(
-        o, QStringLiteral("structuredOutput"), &structuredOutputLevelFromRaw);
-    if (!level)
-        return level.failure();
-    c.structuredOutput = *level;
-    auto context = core::json::optionalInteger(o, u"contextWindowTokens");
-    if (!context)
-        return context.failure();
-    c.contextWindowTokens = *context;
-    auto maxOutput = core::json::optionalInteger(o, u"maxOutputTokens");
-    if (!maxOutput)
-        return maxOutput.failure();
-    c.maxOutputTokens = *maxOutput;
+    c.structuredOutput = CORE_TRY_VALUE(aijson::optionalEnum<StructuredOutputLevel>(
+        o, QStringLiteral("structuredOutput"), &structuredOutputLevelFromRaw));
+    c.contextWindowTokens = CORE_TRY_VALUE(core::json::optionalInteger(o, u"contextWindowTokens"));
+    c.maxOutputTokens = CORE_TRY_VALUE(core::json::optionalInteger(o, u"maxOutputTokens"));
     return c;
 }
 

@@ -25,35 +25,20 @@ QJsonObject DiscoveredModel::toJson() const
 core::Result<DiscoveredModel, core::DecodeError> DiscoveredModel::fromJson(const QJsonObject &o)
 {
     DiscoveredModel m;
-    auto id = requiredString(o, u"id");
-    if (!id)
-        return id.failure();
-    m.id = *id;
-    auto name = optionalString(o, u"displayName");
-    if (!name)
-        return name.failure();
-    m.displayName = *name;
+    m.id = CORE_TRY_VALUE(requiredString(o, u"id"));
+    m.displayName = CORE_TRY_VALUE(optionalString(o, u"displayName"));
     for (auto [key, field] :
         {std::pair {u"contextWindow", &m.contextWindow}, std::pair {u"maxOutputTokens", &m.maxOutputTokens}}) {
-        auto value = optionalInteger(o, QStringView(key));
-        if (!value)
-            return value.failure();
-        *field = *value;
+        *field = CORE_TRY_VALUE(optionalInteger(o, QStringView(key)));
     }
     for (auto [key, field] : {std::pair {u"acceptsImages", &m.acceptsImages}, std::pair {u"acceptsPDF", &m.acceptsPDF},
              std::pair {u"supportsReasoning", &m.supportsReasoning},
              std::pair {u"supportsStructuredOutput", &m.supportsStructuredOutput}}) {
-        auto value = optionalBool(o, QStringView(key));
-        if (!value)
-            return value.failure();
-        *field = *value;
+        *field = CORE_TRY_VALUE(optionalBool(o, QStringView(key)));
     }
     for (auto [key, field] : {std::pair {u"inputPricePerMillion", &m.inputPricePerMillion},
              std::pair {u"outputPricePerMillion", &m.outputPricePerMillion}}) {
-        auto value = optionalNumber(o, QStringView(key));
-        if (!value)
-            return value.failure();
-        *field = *value;
+        *field = CORE_TRY_VALUE(optionalNumber(o, QStringView(key)));
     }
     return m;
 }

@@ -229,14 +229,11 @@ AICredentialVault::VaultResult<void> KeychainAICredentialVault::removeSecrets(
         QMutexLocker locker(&m_lock);
         m_memory.removeIf([&](const auto &entry) { return entry.key().startsWith(key); });
     }
-    VaultResult<QStringList> accounts = listAccounts();
-    if (!accounts)
-        return accounts.failure();
-    for (const QString &name : *accounts) {
+    CORE_TRY_ASSIGN(QStringList accounts, listAccounts());
+    for (const QString &name : accounts) {
         if (name != key && !name.startsWith(key + u'/'))
             continue;
-        if (VaultResult<void> deleted = deleteItem(name); !deleted)
-            return deleted;
+        CORE_TRY(deleteItem(name));
     }
     return {};
 }
@@ -251,14 +248,11 @@ AICredentialVault::VaultResult<void> KeychainAICredentialVault::removeAll(const 
         else
             m_memory.clear();
     }
-    VaultResult<QStringList> accounts = listAccounts();
-    if (!accounts)
-        return accounts.failure();
-    for (const QString &name : *accounts) {
+    CORE_TRY_ASSIGN(QStringList accounts, listAccounts());
+    for (const QString &name : accounts) {
         if (accountKey && !name.startsWith(prefix))
             continue;
-        if (VaultResult<void> deleted = deleteItem(name); !deleted)
-            return deleted;
+        CORE_TRY(deleteItem(name));
     }
     return {};
 }

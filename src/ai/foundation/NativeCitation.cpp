@@ -21,26 +21,13 @@ QJsonObject NativeCitation::toJson() const
 core::Result<NativeCitation, core::DecodeError> NativeCitation::fromJson(const QJsonObject &o)
 {
     NativeCitation c;
-    auto index = optionalInteger(o, u"documentIndex");
-    auto title = optionalString(o, u"documentTitle");
-    auto cited = optionalString(o, u"citedText");
-    auto start = optionalInteger(o, u"startPage");
-    auto end = optionalInteger(o, u"endPage");
-    auto offset = requiredInteger(o, u"answerOffset");
-    for (const auto *failed : {index.ok() ? nullptr : &index.error(), start.ok() ? nullptr : &start.error(),
-             end.ok() ? nullptr : &end.error(), offset.ok() ? nullptr : &offset.error()})
-        if (failed)
-            return core::fail(*failed);
-    if (!title)
-        return title.failure();
-    if (!cited)
-        return cited.failure();
-    c.documentIndex = *index;
-    c.documentTitle = *title;
-    c.citedText = *cited;
-    c.startPage = *start;
-    c.endPage = *end;
-    c.answerOffset = *offset;
+    // The numbers are checked before the texts: a record failing both reports its number.
+    c.documentIndex = CORE_TRY_VALUE(optionalInteger(o, u"documentIndex"));
+    c.startPage = CORE_TRY_VALUE(optionalInteger(o, u"startPage"));
+    c.endPage = CORE_TRY_VALUE(optionalInteger(o, u"endPage"));
+    c.answerOffset = CORE_TRY_VALUE(requiredInteger(o, u"answerOffset"));
+    c.documentTitle = CORE_TRY_VALUE(optionalString(o, u"documentTitle"));
+    c.citedText = CORE_TRY_VALUE(optionalString(o, u"citedText"));
     return c;
 }
 
