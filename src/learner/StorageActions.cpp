@@ -56,11 +56,8 @@ QCoro::Task<StorageActions::Outcome> storageResetSignIn(QPointer<account::Authen
 
 QCoro::Task<StorageActions::Outcome> storageRunSteps(QList<StorageActions::Step> steps)
 {
-    for (const StorageActions::Step &step : steps) {
-        StorageActions::Outcome outcome = co_await step();
-        if (!outcome.ok())
-            co_return outcome;
-    }
+    for (const StorageActions::Step &step : steps)
+        CORE_CO_TRY(co_await step());
     co_return StorageActions::Outcome {};
 }
 
