@@ -135,7 +135,7 @@ void HomeModel::startUp()
 {
     m_lifetime.cancel();
     m_lifetime = core::DetachedTasks::instance().quitToken().child();
-    core::startDetached(startUp(m_stores, m_lifetime));
+    core::startDetached(runStartUp(m_stores, m_lifetime));
 }
 
 void HomeModel::refreshNow()
@@ -144,7 +144,7 @@ void HomeModel::refreshNow()
     core::startDetached(refreshAll(&m_stores.catalog, &m_stores.featured, core::DetachedTasks::instance().quitToken()));
 }
 
-QCoro::Task<> HomeModel::startUp(Stores stores, core::CancelToken cancel)
+QCoro::Task<> HomeModel::runStartUp(Stores stores, core::CancelToken cancel)
 {
     co_await stores.catalog.refresh(catalogue::Force::No, cancel);
     if (cancel.isCancelled())

@@ -109,7 +109,7 @@ signals:
 
 private:
     void takeEnrolments();
-    static QCoro::Task<> startUp(Stores stores, core::CancelToken cancel);
+    static QCoro::Task<> runStartUp(Stores stores, core::CancelToken cancel);
 
     Stores m_stores;
     core::CancelToken m_lifetime;
