@@ -17,7 +17,7 @@ namespace core {
 class CancelNotifier : public QObject
 {
     Q_OBJECT
-signals:
+Q_SIGNALS:
     void cancelled();
 };
 

@@ -22,7 +22,7 @@ void CancelState::cancel()
     // Emitted outside the lock: a callback running directly may register more work on this token.
     // Connections made after the flag was set never see this signal; onCancel() calls those at once.
     if (notifier)
-        emit notifier->cancelled();
+        Q_EMIT notifier->cancelled();
     for (const auto &weakChild : children) {
         if (auto child = weakChild.lock())
             child->cancel();

@@ -107,7 +107,7 @@ Result<void, LearningPersistenceError> AnchoredBookmarkStore::mutate(
         return core::fail(error);
     }
     m_bookmarks = std::move(changed);
-    emit bookmarksChanged();
+    Q_EMIT bookmarksChanged();
     return {};
 }
 
@@ -119,7 +119,7 @@ Result<void, core::FileError> AnchoredBookmarkStore::reset()
     m_bookmarks.clear();
     clearPersistenceState();
     if (hadBookmarks)
-        emit bookmarksChanged();
+        Q_EMIT bookmarksChanged();
     return {};
 }
 

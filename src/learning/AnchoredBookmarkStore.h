@@ -53,7 +53,7 @@ public:
     // nothing in memory.
     core::Result<void, core::FileError> reset();
 
-signals:
+Q_SIGNALS:
     void bookmarksChanged();
 
 private:

@@ -69,7 +69,7 @@ void LearningFileStore::setPersistenceError(const OptionalLearningPersistenceErr
     if (m_persistenceError == error)
         return;
     m_persistenceError = error;
-    emit persistenceErrorChanged();
+    Q_EMIT persistenceErrorChanged();
 }
 
 void LearningFileStore::block(const LearningPersistenceError &error)

@@ -35,7 +35,7 @@ public:
     const QString &rootDirectory() const { return m_file.rootDirectory(); }
     const QString &manifestPath() const { return m_file.path(); }
 
-signals:
+Q_SIGNALS:
     void persistenceErrorChanged();
 
 protected:

@@ -157,7 +157,7 @@ LearningPositionStore::PositionResult LearningPositionStore::update(
         else
             m_positions.append(changed);
         m_hasUnwrittenChanges = true;
-        emit positionsChanged();
+        Q_EMIT positionsChanged();
         return changed;
     }
     // A write works on a copy, so a failed one leaves the list as it was.
@@ -174,7 +174,7 @@ LearningPositionStore::PositionResult LearningPositionStore::update(
         return core::fail(error);
     }
     m_positions = std::move(changedList);
-    emit positionsChanged();
+    Q_EMIT positionsChanged();
     return changed;
 }
 
@@ -225,7 +225,7 @@ Result<void, core::FileError> LearningPositionStore::reset()
     m_lastWriteAt.reset();
     clearPersistenceState();
     if (hadPositions)
-        emit positionsChanged();
+        Q_EMIT positionsChanged();
     return {};
 }
 

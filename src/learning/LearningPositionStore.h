@@ -81,12 +81,12 @@ public:
     // nothing in memory.
     core::Result<void, core::FileError> reset();
 
-public slots:
+public Q_SLOTS:
     // For connecting to "the application stops being active" and the like; the error is dropped
     // because the changes stay pending for the next write.
     void flushPending();
 
-signals:
+Q_SIGNALS:
     void positionsChanged();
 
 private:

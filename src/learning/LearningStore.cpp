@@ -94,9 +94,9 @@ QCoro::Task<> LearningStore::load()
             block(LearningPersistenceError::migrationFailed(upgraded.error()));
     }
     m_loaded = true;
-    emit loadedChanged();
+    Q_EMIT loadedChanged();
     if (!m_records.isEmpty())
-        emit recordsChanged();
+        Q_EMIT recordsChanged();
     m_turns.release();
 }
 
@@ -255,7 +255,7 @@ QCoro::Task<Result<int, LearningPersistenceError>> LearningStore::saveSnapshots(
         co_return core::fail(error);
     }
     m_records = std::move(changedList);
-    emit recordsChanged();
+    Q_EMIT recordsChanged();
     m_turns.release();
     co_return int(changedIDs.size());
 }
@@ -366,7 +366,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID
         co_return core::fail(LearningPersistenceError::writesBlocked());
     if (saved.written) {
         m_records = std::move(changedList);
-        emit recordsChanged();
+        Q_EMIT recordsChanged();
         m_turns.release();
         co_return MutationResult();
     }
@@ -396,7 +396,7 @@ QCoro::Task<Result<void, core::FileError>> LearningStore::reset()
         m_records.clear();
         clearPersistenceState();
         if (hadRecords)
-            emit recordsChanged();
+            Q_EMIT recordsChanged();
     }
     m_turns.release();
     co_return removed;

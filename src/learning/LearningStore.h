@@ -88,7 +88,7 @@ public:
     // first) and empties the store; a failure changes nothing in memory.
     QCoro::Task<core::Result<void, core::FileError>> reset();
 
-signals:
+Q_SIGNALS:
     void recordsChanged();
     void loadedChanged();
 

@@ -9,7 +9,7 @@
 
 namespace notes {
 
-namespace drawingdetail {
+namespace note_drawing_detail {
 
 constexpr qsizetype headerSize = 6 + 2 + 2 + 4;
 constexpr qsizetype strokeHeaderSize = 1 + 1 + 2 + 4 + 4 + 4;
@@ -136,9 +136,9 @@ qreal lineWidth(const InkStroke &stroke, float pressure)
     return std::max(0.1, stroke.width * scale);
 }
 
-} // namespace drawingdetail
+} // namespace note_drawing_detail
 
-using namespace drawingdetail;
+using namespace note_drawing_detail;
 
 const QByteArray &NoteDrawing::magic()
 {

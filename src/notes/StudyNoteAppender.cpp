@@ -11,7 +11,7 @@
 
 namespace notes::StudyNoteAppender {
 
-namespace appenderdetail {
+namespace note_appender_detail {
 
 QString tr(const char *text)
 {
@@ -85,9 +85,9 @@ QString who(const std::optional<QString> &model, const std::optional<QString> &c
     return tr("an AI model");
 }
 
-} // namespace appenderdetail
+} // namespace note_appender_detail
 
-using namespace appenderdetail;
+using namespace note_appender_detail;
 
 QString readableCitations(const QString &text)
 {

@@ -20,7 +20,7 @@
 
 namespace notes::StudyNotePDF {
 
-namespace pdfdetail {
+namespace note_pdf_detail {
 
 constexpr qreal lineSpacing = 3;
 constexpr qreal paragraphSpacing = 8;
@@ -213,9 +213,9 @@ void drawHandwritingPage(
     painter.drawImage(handwritingTarget(bounds), image);
 }
 
-} // namespace pdfdetail
+} // namespace note_pdf_detail
 
-using namespace pdfdetail;
+using namespace note_pdf_detail;
 
 QString dateLine(const QDateTime &date)
 {

@@ -9,7 +9,7 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
-namespace screens::accountview {
+namespace screens::account_view_detail {
 
 QFont rounded(int points, QFont::Weight weight)
 {
@@ -83,4 +83,4 @@ QPushButton *textButton(const QString &title, const QFont &font, const QString &
     return button;
 }
 
-} // namespace screens::accountview
+} // namespace screens::account_view_detail

@@ -20,7 +20,7 @@ class RoundedSurface;
 class VarnelButtonStyle;
 } // namespace ui
 
-namespace screens::accountview {
+namespace screens::account_view_detail {
 
 QFont rounded(int points, QFont::Weight weight);
 QFont theme(ui::TextStyle style);
@@ -36,4 +36,4 @@ QPushButton *styledButton(
     const QString &title, const QString &symbol, ui::VarnelButtonStyle *style, const QString &name, QWidget *parent);
 QPushButton *textButton(const QString &title, const QFont &font, const QString &name, QWidget *parent);
 
-} // namespace screens::accountview
+} // namespace screens::account_view_detail

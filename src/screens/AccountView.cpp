@@ -34,7 +34,7 @@ using ui::RoundedSurface;
 using ui::SymbolView;
 using ui::TextStyle;
 using ui::VarnelTheme;
-using namespace accountview;
+using namespace account_view_detail;
 
 AccountView::AccountView(
     account::AuthenticationStore *store, ui::AppSettings *settings, AccountViewDestinations destinations, QWidget *parent)
@@ -110,15 +110,15 @@ AccountView::AccountView(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
 
-    connect(m_store, &account::AuthenticationStore::phaseChanged, this, &AccountView::update);
-    connect(m_store, &account::AuthenticationStore::userChanged, this, &AccountView::update);
-    connect(m_store, &account::AuthenticationStore::errorMessageChanged, this, &AccountView::update);
-    connect(m_store, &account::AuthenticationStore::isRefreshingAccountChanged, this, &AccountView::update);
-    connect(m_store, &account::AuthenticationStore::sessionStorageChanged, this, &AccountView::update);
-    connect(m_store, &account::AuthenticationStore::enrolmentsChanged, this, &AccountView::update);
+    connect(m_store, &account::AuthenticationStore::phaseChanged, this, &AccountView::showPhase);
+    connect(m_store, &account::AuthenticationStore::userChanged, this, &AccountView::showPhase);
+    connect(m_store, &account::AuthenticationStore::errorMessageChanged, this, &AccountView::showPhase);
+    connect(m_store, &account::AuthenticationStore::isRefreshingAccountChanged, this, &AccountView::showPhase);
+    connect(m_store, &account::AuthenticationStore::sessionStorageChanged, this, &AccountView::showPhase);
+    connect(m_store, &account::AuthenticationStore::enrolmentsChanged, this, &AccountView::showPhase);
     applyTint();
     updateAppearancePicker();
-    update();
+    showPhase();
 }
 
 AccountView::~AccountView() = default;
@@ -468,7 +468,7 @@ void AccountView::openWelcome()
     m_stack->push(welcome);
 }
 
-void AccountView::update()
+void AccountView::showPhase()
 {
     const account::AuthenticationStore::Phase phase = m_store->phase();
     switch (phase) {

@@ -85,7 +85,8 @@ private:
     void openDestination(const std::function<QWidget *()> &make, const QString &title);
     void openWelcome();
 
-    void update();
+    // Shows the card of the session's phase (restoring, signed out, signing in, signed in).
+    void showPhase();
     void updateAppearancePicker();
     void applyTint();
 

@@ -14,12 +14,12 @@ namespace screens {
 
 using ui::NamedColor;
 using ui::VarnelTheme;
-using namespace accountview;
+using namespace account_view_detail;
 
 AppearanceCard::AppearanceCard(ui::AppSettings &settings, QWidget *parent)
     : ui::RoundedSurface(NamedColor::VSurface, 18, parent), m_settings(settings), m_appearance(new QButtonGroup(this))
 {
-    // The same surface as the sheet's other cards (accountview::card).
+    // The same surface as the sheet's other cards (account_view_detail::card).
     setBorder(NamedColor::VControlBorder);
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(18, 18, 18, 18);
@@ -48,7 +48,7 @@ AppearanceCard::AppearanceCard(ui::AppSettings &settings, QWidget *parent)
     }
     connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
         ui::storeAppearance(m_settings, ui::AppearanceSetting(id));
-        emit appearanceChosen();
+        Q_EMIT appearanceChosen();
     });
     content->addWidget(picker);
     content->addWidget(

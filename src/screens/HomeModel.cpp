@@ -16,18 +16,18 @@ HomeModel::HomeModel(Stores stores, QObject *parent) : QObject(parent), m_stores
 {
     using account::AuthenticationStore;
     connect(&m_stores.positions, &learning::LearningPositionStore::positionsChanged, this, [this] {
-        emit continueChanged();
-        emit progressChanged();
+        Q_EMIT continueChanged();
+        Q_EMIT progressChanged();
     });
     connect(&m_stores.learning, &learning::LearningStore::recordsChanged, this, [this] {
-        emit continueChanged();
-        emit recentChanged();
+        Q_EMIT continueChanged();
+        Q_EMIT recentChanged();
     });
     connect(&m_stores.catalog, &catalogue::CatalogStore::lernitsChanged, this, [this] {
         takeEnrolments();
-        emit continueChanged();
-        emit recentChanged();
-        emit summaryChanged();
+        Q_EMIT continueChanged();
+        Q_EMIT recentChanged();
+        Q_EMIT summaryChanged();
     });
     connect(&m_stores.courses, &catalogue::CourseStore::coursesChanged, this, &HomeModel::summaryChanged);
     connect(&m_stores.featured, &catalogue::FeaturedStore::lernitsChanged, this, &HomeModel::featuredChanged);
@@ -118,7 +118,7 @@ void HomeModel::takeEnrolments()
     if (enrolled == m_enrolled)
         return;
     m_enrolled = std::move(enrolled);
-    emit enrolledChanged();
+    Q_EMIT enrolledChanged();
 }
 
 namespace {

@@ -97,7 +97,7 @@ public:
     void startUp();
     void refreshNow();
 
-signals:
+Q_SIGNALS:
     void continueChanged();
     void progressChanged();
     void recentChanged();

@@ -117,7 +117,7 @@ TEST_F(HomeModelTest, TheEnrolledListIsPublishedOnlyWhenItChanges)
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(model.enrolledList().size(), 2);
     // The catalogue publishing again with the same Lernits leaves the list as it is.
-    emit catalog->lernitsChanged();
+    Q_EMIT catalog->lernitsChanged();
     EXPECT_EQ(changed.size(), 1);
 }
 

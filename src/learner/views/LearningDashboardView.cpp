@@ -34,7 +34,7 @@
 
 namespace learner {
 
-namespace learningdashboard {
+namespace learning_dashboard_detail {
 
 constexpr int kSpacing = LearningDashboardView::isRegularWidth() ? 22 : 16;
 constexpr int kSidePadding = LearningDashboardView::isRegularWidth() ? 32 : 20;
@@ -59,7 +59,7 @@ QWidget *statusChip(
     return chip;
 }
 
-} // namespace learningdashboard
+} // namespace learning_dashboard_detail
 
 LearningDashboardView::LearningDashboardView(Stores stores, screens::BrowsingPages pages, QWidget *parent)
     : ui::RoundedSurface(ui::NamedColor::VCanvas, 0, parent), m_stores(stores), m_pages(std::move(pages)),
@@ -70,11 +70,11 @@ LearningDashboardView::LearningDashboardView(Stores stores, screens::BrowsingPag
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new ui::ScreenScrollArea(1180, this);
-    m_scroll->setMargins(20, learningdashboard::kSidePadding, 20);
+    m_scroll->setMargins(20, learning_dashboard_detail::kSidePadding, 20);
     layout->addWidget(m_scroll);
     QWidget *content = m_scroll->columnWidget();
     QVBoxLayout *column = m_scroll->column();
-    column->setSpacing(learningdashboard::kSpacing);
+    column->setSpacing(learning_dashboard_detail::kSpacing);
 
     auto *title = new ui::ClampedText(tr("Learning"), content);
     title->setObjectName(QStringLiteral("learning-title"));
@@ -91,7 +91,7 @@ LearningDashboardView::LearningDashboardView(Stores stores, screens::BrowsingPag
     m_lists = new QWidget(content);
     m_listsLayout = new QVBoxLayout(m_lists);
     m_listsLayout->setContentsMargins(0, 0, 0, 0);
-    m_listsLayout->setSpacing(learningdashboard::kSpacing);
+    m_listsLayout->setSpacing(learning_dashboard_detail::kSpacing);
     auto *continueSection = new QWidget(m_lists);
     continueSection->setObjectName(QStringLiteral("learning-continue"));
     m_continueLayout = new QVBoxLayout(continueSection);
@@ -384,7 +384,7 @@ QWidget *LearningDashboardView::continueCard(const CardInputs &inputs, qint64 le
         below->addWidget(resumeRow);
     } else {
         // Only in-progress records come without a position.
-        QWidget *chip = learningdashboard::statusChip(
+        QWidget *chip = learning_dashboard_detail::statusChip(
             QStringLiteral("play.circle.fill"), tr("In progress"), ui::NamedColor::VAccentText, 0.11, cell);
         chip->setObjectName(cell->objectName() + QStringLiteral("-status"));
         below->addWidget(chip);
@@ -465,7 +465,7 @@ ui::VirtualCardGrid *LearningDashboardView::makeGrid(const QString &identifier, 
 {
     auto *grid = new ui::VirtualCardGrid(320, 460, parent);
     grid->setObjectName(identifier);
-    grid->setSpacing(learningdashboard::kGridSpacing);
+    grid->setSpacing(learning_dashboard_detail::kGridSpacing);
     return grid;
 }
 

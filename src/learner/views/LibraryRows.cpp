@@ -16,7 +16,7 @@
 
 namespace learner {
 
-namespace libraryrows {
+namespace library_rows_detail {
 
 // A row with a 1-point divider laid over its bottom edge.
 class DividedRow : public QWidget
@@ -86,7 +86,7 @@ QString fillerText()
     return QStringLiteral("Wwwwwwww ").repeated(60);
 }
 
-} // namespace libraryrows
+} // namespace library_rows_detail
 
 QString libraryBookmarkIdentity(const QUuid &clientID)
 {
@@ -121,7 +121,7 @@ QString libraryHandwritingLabel()
 ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark, QWidget *parent)
 {
     const QString identity = libraryBookmarkIdentity(bookmark.clientID);
-    auto *row = new libraryrows::DividedRow(parent);
+    auto *row = new library_rows_detail::DividedRow(parent);
     row->setObjectName(QStringLiteral("anchored-bookmark-") + identity);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
@@ -149,22 +149,22 @@ ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark,
     content->addWidget(plate, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(libraryrows::text(title, ui::VarnelTheme::font(15, QFont::DemiBold), ui::NamedColor::VInk, 2, open,
-        QStringLiteral("exact-place-title")));
-    texts->addWidget(libraryrows::text(bookmark.lernitTitle, libraryrows::captionFont(), ui::NamedColor::VInkSecondary,
-        1, open, QStringLiteral("exact-place-lernit")));
-    texts->addWidget(libraryrows::text(place, ui::VarnelTheme::font(13, QFont::DemiBold), ui::NamedColor::VAccentText,
-        1, open, QStringLiteral("exact-place-anchor")));
+    texts->addWidget(library_rows_detail::text(title, ui::VarnelTheme::font(15, QFont::DemiBold), ui::NamedColor::VInk,
+        2, open, QStringLiteral("exact-place-title")));
+    texts->addWidget(library_rows_detail::text(bookmark.lernitTitle, library_rows_detail::captionFont(),
+        ui::NamedColor::VInkSecondary, 1, open, QStringLiteral("exact-place-lernit")));
+    texts->addWidget(library_rows_detail::text(place, ui::VarnelTheme::font(13, QFont::DemiBold),
+        ui::NamedColor::VAccentText, 1, open, QStringLiteral("exact-place-anchor")));
     if (!bookmark.note.isEmpty()) {
-        texts->addWidget(libraryrows::text(bookmark.note, libraryrows::captionFont(), ui::NamedColor::VInkSecondary, 2,
-            open, QStringLiteral("exact-place-note")));
+        texts->addWidget(library_rows_detail::text(bookmark.note, library_rows_detail::captionFont(),
+            ui::NamedColor::VInkSecondary, 2, open, QStringLiteral("exact-place-note")));
     }
     content->addLayout(texts, 1);
     content->addWidget(new ui::SymbolView(QStringLiteral("chevron.right"), 13, ui::NamedColor::VInkSecondary, open), 0,
         Qt::AlignVCenter);
     layout->addWidget(open, 1);
 
-    auto *remove = new libraryrows::RemoveBookmarkButton(row);
+    auto *remove = new library_rows_detail::RemoveBookmarkButton(row);
     remove->setObjectName(QStringLiteral("remove-bookmark-") + identity);
     remove->setAccessibleName(QObject::tr("Remove bookmark"));
     remove->setToolTip(remove->accessibleName());
@@ -184,20 +184,20 @@ QAbstractButton *makeDownloadRow(const learning::DownloadedComponentRecord &reco
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);
     auto *symbol = new ui::SymbolView(
-        record.component.symbolName(), libraryrows::titleThreeSize(), ui::NamedColor::VAccent, row);
-    symbol->setFrame({32, libraryrows::titleThreeSize()});
+        record.component.symbolName(), library_rows_detail::titleThreeSize(), ui::NamedColor::VAccent, row);
+    symbol->setFrame({32, library_rows_detail::titleThreeSize()});
     layout->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     // Rows are as tall as the tallest one; shorter texts sit in the middle, level with the symbols.
     texts->addStretch(1);
-    texts->addWidget(libraryrows::text(title, ui::VarnelTheme::font(15, QFont::DemiBold), ui::NamedColor::VInk, 2, row,
-        QStringLiteral("download-title")));
-    texts->addWidget(libraryrows::text(
-        detail, libraryrows::captionFont(), ui::NamedColor::VInkSecondary, 2, row, QStringLiteral("download-detail")));
+    texts->addWidget(library_rows_detail::text(title, ui::VarnelTheme::font(15, QFont::DemiBold), ui::NamedColor::VInk,
+        2, row, QStringLiteral("download-title")));
+    texts->addWidget(library_rows_detail::text(detail, library_rows_detail::captionFont(),
+        ui::NamedColor::VInkSecondary, 2, row, QStringLiteral("download-detail")));
     texts->addStretch(1);
     layout->addLayout(texts, 1);
-    layout->addWidget(new ui::SymbolView(QStringLiteral("play.circle.fill"), libraryrows::titleThreeSize(),
+    layout->addWidget(new ui::SymbolView(QStringLiteral("play.circle.fill"), library_rows_detail::titleThreeSize(),
                           ui::NamedColor::VAccentText, row),
         0, Qt::AlignVCenter);
     return row;
@@ -218,13 +218,14 @@ QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *p
     header->setSpacing(8);
     header->addWidget(
         new ui::SymbolView(QStringLiteral("note.text"), 17, ui::NamedColor::VAccentText, card), 0, Qt::AlignVCenter);
-    header->addWidget(libraryrows::text(note.lernit.displayTitle(), ui::VarnelTheme::font(17, QFont::DemiBold),
+    header->addWidget(library_rows_detail::text(note.lernit.displayTitle(), ui::VarnelTheme::font(17, QFont::DemiBold),
                           ui::NamedColor::VInk, 2, card, identity + QStringLiteral("-title")),
         1);
     layout->addLayout(header);
     if (!note.record.typedNote.trimmed().isEmpty()) {
-        layout->addWidget(libraryrows::text(note.record.typedNote, ui::VarnelTheme::font(ui::TextStyle::Footnote),
-            ui::NamedColor::VInkSecondary, 3, card, identity + QStringLiteral("-text")));
+        layout->addWidget(
+            library_rows_detail::text(note.record.typedNote, ui::VarnelTheme::font(ui::TextStyle::Footnote),
+                ui::NamedColor::VInkSecondary, 3, card, identity + QStringLiteral("-text")));
     }
     if (note.record.hasDrawing()) {
         auto *ink = new QWidget(card);
@@ -233,8 +234,9 @@ QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *p
         inkLayout->setContentsMargins(0, 0, 0, 0);
         inkLayout->setSpacing(6);
         inkLayout->addWidget(new ui::SymbolView(QStringLiteral("pencil.tip"), 13, ui::NamedColor::VAccentText, ink));
-        inkLayout->addWidget(libraryrows::text(libraryHandwritingLabel(), ui::VarnelTheme::font(13, QFont::Medium),
-                                 ui::NamedColor::VAccentText, 1, ink, identity + QStringLiteral("-ink-label")),
+        inkLayout->addWidget(
+            library_rows_detail::text(libraryHandwritingLabel(), ui::VarnelTheme::font(13, QFont::Medium),
+                ui::NamedColor::VAccentText, 1, ink, identity + QStringLiteral("-ink-label")),
             1);
         layout->addWidget(ink);
     }
@@ -247,7 +249,7 @@ learning::AnchoredBookmark tallestExactPlace(const QList<learning::AnchoredBookm
     // The row with the widest texts wraps the most lines: one made of the widest title, Lernit
     // title and note of the list is as tall as the tallest row.
     const QFontMetrics titleMetrics(ui::VarnelTheme::font(15, QFont::DemiBold));
-    const QFontMetrics captionMetrics(libraryrows::captionFont());
+    const QFontMetrics captionMetrics(library_rows_detail::captionFont());
     learning::AnchoredBookmark tallest;
     tallest.anchor = learning::LearningAnchor::documentPage(1, 1);
     int titleWidth = -1;
@@ -277,8 +279,8 @@ int exactPlaceRowHeight(int width, const learning::AnchoredBookmark &tallest)
 int downloadRowHeight(int width)
 {
     learning::DownloadedComponentRecord tallest;
-    tallest.lernitTitle = libraryrows::fillerText();
-    tallest.component.title = libraryrows::fillerText();
+    tallest.lernitTitle = library_rows_detail::fillerText();
+    tallest.component.title = library_rows_detail::fillerText();
     tallest.component.type = QStringLiteral("pdf");
     const std::unique_ptr<QAbstractButton> row(makeDownloadRow(tallest, nullptr));
     return row->heightForWidth(width);
@@ -287,9 +289,9 @@ int downloadRowHeight(int width)
 int noteCardHeight(int width)
 {
     catalogue::Lernit::Fields fields;
-    fields.title = libraryrows::fillerText();
+    fields.title = library_rows_detail::fillerText();
     LibraryModel::ResolvedNote tallest {learning::LernitLearningRecord(), catalogue::Lernit(fields)};
-    tallest.record.typedNote = libraryrows::fillerText();
+    tallest.record.typedNote = library_rows_detail::fillerText();
     tallest.record.pencilDrawingData = QByteArray("ink");
     const std::unique_ptr<QAbstractButton> card(makeNoteCard(tallest, nullptr));
     return std::max(120, card->heightForWidth(width));

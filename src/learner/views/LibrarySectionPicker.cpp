@@ -18,7 +18,7 @@
 
 namespace learner {
 
-namespace librarypicker {
+namespace library_picker_detail {
 
 constexpr int kSymbolSize = 14;
 
@@ -100,7 +100,7 @@ private:
     bool m_keyboardFocus = false;
 };
 
-} // namespace librarypicker
+} // namespace library_picker_detail
 
 LibrarySectionPicker::LibrarySectionPicker(Form form, QWidget *parent) : QWidget(parent), m_form(form)
 {
@@ -115,7 +115,7 @@ LibrarySectionPicker::LibrarySectionPicker(Form form, QWidget *parent) : QWidget
         row->setSpacing(2);
         m_segments = new QButtonGroup(this);
         for (const ui::AppRouter::LibrarySection section : ui::AppRouter::allLibrarySections) {
-            auto *segment = new librarypicker::Segment(title(section), symbol(section), surface);
+            auto *segment = new library_picker_detail::Segment(title(section), symbol(section), surface);
             segment->setObjectName(QStringLiteral("library-section-") + title(section).toLower());
             m_segments->addButton(segment, int(section));
             row->addWidget(segment, 1);

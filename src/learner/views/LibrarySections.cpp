@@ -18,7 +18,7 @@
 
 namespace learner {
 
-namespace librarysections {
+namespace library_sections_detail {
 
 constexpr int kMinimumColumn = 320;
 constexpr int kMaximumColumn = 460;
@@ -34,7 +34,7 @@ QWidget *sectionColumn(QWidget *parent, int spacing)
     return column;
 }
 
-} // namespace librarysections
+} // namespace library_sections_detail
 
 QWidget *LibraryView::makeBody(QWidget *parent)
 {
@@ -84,7 +84,8 @@ QWidget *LibraryView::makeLernitCard(const catalogue::Lernit &lernit, bool alway
 ui::VirtualCardGrid *LibraryView::makeLernitGrid(const QString &identifier, QList<catalogue::Lernit> lernits,
     std::function<void(QWidget *card, const catalogue::Lernit &)> decorate, QWidget *parent)
 {
-    auto *grid = new ui::VirtualCardGrid(librarysections::kMinimumColumn, librarysections::kMaximumColumn, parent);
+    auto *grid = new ui::VirtualCardGrid(
+        library_sections_detail::kMinimumColumn, library_sections_detail::kMaximumColumn, parent);
     grid->setObjectName(identifier);
     grid->setSpacing(isRegularWidth() ? 20 : 12);
     bool instructor = false;
@@ -115,12 +116,12 @@ ui::VirtualCardGrid *LibraryView::makeLernitGrid(const QString &identifier, QLis
 
 QWidget *LibraryView::makeBookmarksBody(QWidget *parent)
 {
-    QWidget *body = librarysections::sectionColumn(parent, 16);
+    QWidget *body = library_sections_detail::sectionColumn(parent, 16);
     auto *layout = static_cast<QVBoxLayout *>(body->layout());
     const QList<learning::AnchoredBookmark> places = m_model->exactPlaces();
     QList<catalogue::Lernit> lernits = m_model->bookmarkedLernits();
     if (!places.isEmpty()) {
-        QWidget *list = librarysections::sectionColumn(body, 8);
+        QWidget *list = library_sections_detail::sectionColumn(body, 8);
         list->setObjectName(QStringLiteral("library-exact-places"));
         auto *heading = new ui::ClampedText(tr("Exact places"), list);
         heading->setObjectName(QStringLiteral("library-exact-places-heading"));
@@ -128,7 +129,8 @@ QWidget *LibraryView::makeBookmarksBody(QWidget *parent)
         heading->setColor(ui::NamedColor::VInk);
         heading->setRole(ui::ClampedText::Role::Heading);
         list->layout()->addWidget(heading);
-        auto *rows = new ui::VirtualCardGrid(librarysections::kFullWidth, librarysections::kFullWidth, list);
+        auto *rows
+            = new ui::VirtualCardGrid(library_sections_detail::kFullWidth, library_sections_detail::kFullWidth, list);
         rows->setObjectName(QStringLiteral("library-exact-place-rows"));
         rows->setSpacing(0);
         rows->setRowHeight(
@@ -188,7 +190,8 @@ QWidget *LibraryView::makeFilesBody(QWidget *parent)
             tr("Sign in, open an enrolled Lernit, and download any component Varnel permits for offline study."),
             parent);
     }
-    auto *rows = new ui::VirtualCardGrid(librarysections::kFullWidth, librarysections::kFullWidth, parent);
+    auto *rows
+        = new ui::VirtualCardGrid(library_sections_detail::kFullWidth, library_sections_detail::kFullWidth, parent);
     rows->setObjectName(QStringLiteral("library-downloads"));
     rows->setSpacing(10);
     rows->setRowHeight([](int width) { return downloadRowHeight(width); });
@@ -211,7 +214,8 @@ QWidget *LibraryView::makeNotesBody(QWidget *parent)
         return makeEmptyPanel(QStringLiteral("library-empty-notes"), QStringLiteral("note.text"), tr("No notes yet"),
             tr("Open a Lernit and add a typed or handwritten study note."), parent);
     }
-    auto *grid = new ui::VirtualCardGrid(librarysections::kMinimumColumn, librarysections::kMaximumColumn, parent);
+    auto *grid = new ui::VirtualCardGrid(
+        library_sections_detail::kMinimumColumn, library_sections_detail::kMaximumColumn, parent);
     grid->setObjectName(QStringLiteral("library-notes"));
     grid->setSpacing(isRegularWidth() ? 20 : 12);
     grid->setRowHeight([](int width) { return noteCardHeight(width); });

@@ -16,7 +16,7 @@
 
 namespace learner {
 
-namespace storagesections {
+namespace storage_sections_detail {
 
 // An about link: title with its symbol in the accent colour, the outward arrow at the trailing
 // edge; the whole row clicks.
@@ -65,7 +65,7 @@ private:
     QString m_icon;
 };
 
-} // namespace storagesections
+} // namespace storage_sections_detail
 
 QString StorageAndPrivacyView::signInStatusText(bool signedIn, const QString &signInHost)
 {
@@ -176,7 +176,7 @@ QWidget *StorageAndPrivacyView::makePrivacySection(QWidget *parent)
 QWidget *StorageAndPrivacyView::aboutLinkRow(
     const QString &title, const QString &icon, const QUrl &url, const QString &identifier, QWidget *parent)
 {
-    auto *button = new storagesections::AboutLinkButton(title, icon, parent);
+    auto *button = new storage_sections_detail::AboutLinkButton(title, icon, parent);
     button->setObjectName(identifier);
     connect(button, &QPushButton::clicked, this, [this, url] { openLink(url); });
     return button;

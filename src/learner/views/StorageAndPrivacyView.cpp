@@ -21,7 +21,7 @@
 
 namespace learner {
 
-namespace storageview {
+namespace storage_view_detail {
 
 struct ReportRow
 {
@@ -54,7 +54,7 @@ QWidget *divider(QWidget *parent)
     return line;
 }
 
-} // namespace storageview
+} // namespace storage_view_detail
 
 StorageAndPrivacyView::StorageAndPrivacyView(
     StorageActions::Stores stores, AIDataActions ai, Settings settings, QWidget *parent)
@@ -176,7 +176,7 @@ QWidget *StorageAndPrivacyView::makeReportSection(QWidget *parent)
     QWidget *card = sectionCard(QStringLiteral("storage-report-section"), tr("On this device"), parent);
     QVBoxLayout *layout = cardLayout(card);
     int index = 0;
-    for (const storageview::ReportRow &row : storageview::reportRows()) {
+    for (const storage_view_detail::ReportRow &row : storage_view_detail::reportRows()) {
         auto *line = new QWidget(card);
         line->setObjectName(QStringLiteral("storage-row-%1").arg(index++));
         QHBoxLayout *lineLayout = rowLayout(line, 10);
@@ -194,7 +194,7 @@ QWidget *StorageAndPrivacyView::makeReportSection(QWidget *parent)
         lineLayout->addWidget(figure, 0, Qt::AlignTop);
         m_figures.append(figure);
         layout->addWidget(line);
-        layout->addWidget(storageview::divider(card));
+        layout->addWidget(storage_view_detail::divider(card));
     }
     auto *total = new QWidget(card);
     total->setObjectName(QStringLiteral("storage-total"));
@@ -248,11 +248,11 @@ void StorageAndPrivacyView::showReport()
 {
     const LocalStorageReport &figures = report();
     for (qsizetype i = 0; i < m_figures.size(); ++i) {
-        const qint64 bytes = figures.*(storageview::reportRows()[std::size_t(i)].figure);
+        const qint64 bytes = figures.*(storage_view_detail::reportRows()[std::size_t(i)].figure);
         FigureText *figure = m_figures[i];
         figure->setText(byteCountText(bytes));
         figure->parentWidget()->setAccessibleName(
-            storageview::reportRows()[std::size_t(i)].title + QStringLiteral(", ") + figure->text());
+            storage_view_detail::reportRows()[std::size_t(i)].title + QStringLiteral(", ") + figure->text());
     }
     FigureText *total = m_total;
     total->setText(byteCountText(figures.total()));

@@ -110,7 +110,7 @@ HandwritingPane::HandwritingPane(QWidget *parent) : QWidget(parent)
     connect(m_canvas, &InkCanvas::interactionBegan, this, &HandwritingPane::activateDrawingTools);
     connect(m_canvas, &InkCanvas::drawingChanged, this, [this](const NoteDrawing &drawing) {
         updateClear();
-        emit drawingChanged(drawing);
+        Q_EMIT drawingChanged(drawing);
     });
     connect(m_palette, &InkToolPalette::toolChanged, m_canvas, &InkCanvas::setTool);
     updateClear();

@@ -36,7 +36,7 @@ public:
     // What the Tools button does: focus the canvas and show the tools.
     void requestTools();
 
-signals:
+Q_SIGNALS:
     void drawingChanged(const notes::NoteDrawing &drawing);
     void clearRequested();
 

@@ -99,7 +99,7 @@ void InkCanvas::begin(const QPointF &point, float pressure)
 {
     if (m_readOnly)
         return;
-    emit interactionBegan();
+    Q_EMIT interactionBegan();
     if (m_tool.kind == InkToolKind::Eraser) {
         m_erasing = true;
         m_erased = m_drawing.eraseAt(point, eraserRadius);
@@ -136,7 +136,7 @@ void InkCanvas::finish()
     if (m_erasing) {
         m_erasing = false;
         if (std::exchange(m_erased, false))
-            emit drawingChanged(m_drawing);
+            Q_EMIT drawingChanged(m_drawing);
         return;
     }
     if (!m_current)
@@ -144,7 +144,7 @@ void InkCanvas::finish()
     m_drawing.addStroke(std::move(*m_current));
     m_current.reset();
     update();
-    emit drawingChanged(m_drawing);
+    Q_EMIT drawingChanged(m_drawing);
 }
 
 void InkCanvas::mousePressEvent(QMouseEvent *event)

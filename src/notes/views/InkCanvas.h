@@ -56,7 +56,7 @@ public:
 
     QSize sizeHint() const override { return {320, 320}; }
 
-signals:
+Q_SIGNALS:
     void drawingChanged(const notes::NoteDrawing &drawing);
     // The learner put the pen, mouse or finger down on the canvas.
     void interactionBegan();

@@ -90,7 +90,7 @@ void InkToolPalette::choose()
     m_settings.kind = InkToolKind(m_tools->checkedId());
     m_settings.color = colorChoices[std::max(0, m_colors->checkedId())].rgb;
     m_settings.width = widthChoices[std::max(0, m_widths->checkedId())].width;
-    emit toolChanged(m_settings);
+    Q_EMIT toolChanged(m_settings);
 }
 
 void InkToolPalette::paintEvent(QPaintEvent *)

@@ -22,7 +22,7 @@ public:
 
     const InkToolSettings &settings() const { return m_settings; }
 
-signals:
+Q_SIGNALS:
     void toolChanged(const notes::InkToolSettings &settings);
 
 protected:

@@ -117,7 +117,7 @@ NoteTextPane::NoteTextPane(const QString &text, const QString &lernitTitle, QWid
     connect(m_editor, &rendering::FormulaTextView::sourceChanged, this, [this](const QString &source) {
         m_placeholder->setVisible(source.isEmpty());
         updatePreview();
-        emit textChanged(source);
+        Q_EMIT textChanged(source);
     });
     m_placeholder->setVisible(text.isEmpty());
     m_placeholder->adjustSize();
@@ -137,7 +137,7 @@ void NoteTextPane::setText(const QString &text)
     // The view reports only the learner's own edits; a replacement from here is reported alike.
     m_placeholder->setVisible(text.isEmpty());
     updatePreview();
-    emit textChanged(text);
+    Q_EMIT textChanged(text);
 }
 
 void NoteTextPane::setHeightFlags(bool compactHeight, bool veryCompactHeight)

@@ -47,7 +47,7 @@ public:
     rendering::FormulaTextView *textView() const { return m_editor; }
     QMenu *formulaMenu() const { return m_menu; }
 
-signals:
+Q_SIGNALS:
     void textChanged(const QString &text);
 
 protected:

@@ -11,7 +11,7 @@
 
 namespace notes {
 
-namespace splithandledetail {
+namespace split_handle_detail {
 
 // The handle as assistive technologies see it: an adjustable element whose value is the split in
 // words, with increase and decrease actions that step it as the arrow keys do.
@@ -53,12 +53,12 @@ QAccessibleInterface *accessibleFactory(const QString &className, QObject *objec
     return nullptr;
 }
 
-} // namespace splithandledetail
+} // namespace split_handle_detail
 
 SplitHandle::SplitHandle(ui::AppSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings)
 {
     static const bool installed = [] {
-        QAccessible::installFactory(&splithandledetail::accessibleFactory);
+        QAccessible::installFactory(&split_handle_detail::accessibleFactory);
         return true;
     }();
     Q_UNUSED(installed);
@@ -91,7 +91,7 @@ void SplitHandle::settingChanged()
     const bool even = split::isEven(split::effectiveFraction(storedFraction()));
     if (even != m_even) {
         m_even = even;
-        emit evenChanged(even);
+        Q_EMIT evenChanged(even);
     }
     update();
 }
@@ -182,7 +182,7 @@ void SplitHandle::setResizing(bool resizing)
         return;
     m_resizing = resizing;
     update();
-    emit resizingChanged(resizing);
+    Q_EMIT resizingChanged(resizing);
 }
 
 } // namespace notes

@@ -36,7 +36,7 @@ public:
     double storedFraction() const;
     void storeFraction(double fraction);
 
-signals:
+Q_SIGNALS:
     void resizingChanged(bool resizing);
     void evenChanged(bool even);
 

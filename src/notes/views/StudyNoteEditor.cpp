@@ -361,7 +361,7 @@ void StudyNoteEditor::dismiss()
     if (m_dismissed)
         return;
     m_dismissed = true;
-    emit dismissed();
+    Q_EMIT dismissed();
     close();
 }
 

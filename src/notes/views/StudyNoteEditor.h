@@ -69,7 +69,7 @@ public:
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     NoteWorkspace *workspace() const { return m_workspace; }
 
-signals:
+Q_SIGNALS:
     void dismissed();
 
 protected:

@@ -118,7 +118,7 @@ FormulaPalette::FormulaPalette(QWidget *parent)
     m_delimiters->setObjectName(QStringLiteral("formula-insert-dollars"));
     m_delimiters->setAccessibleName(FormulaPaletteItems::delimiterAccessibleName());
     connect(m_delimiters, &QAbstractButton::clicked, this,
-        [this] { emit insertRequested(FormulaPaletteItems::delimiterSnippet()); });
+        [this] { Q_EMIT insertRequested(FormulaPaletteItems::delimiterSnippet()); });
     m_row->addWidget(m_delimiters, 0, Qt::AlignVCenter);
     m_row->addStretch(1);
 
@@ -150,7 +150,7 @@ void FormulaPalette::fillRow()
         button->setObjectName(QStringLiteral("formula-palette-item"));
         button->setAccessibleName(item.accessibleName());
         const QString snippet = item.snippet;
-        connect(button, &QAbstractButton::clicked, this, [this, snippet] { emit insertRequested(snippet); });
+        connect(button, &QAbstractButton::clicked, this, [this, snippet] { Q_EMIT insertRequested(snippet); });
         m_row->insertWidget(index++, button, 0, Qt::AlignVCenter);
         m_items.append(button);
     }

@@ -30,7 +30,7 @@ public:
     QList<QAbstractButton *> rowButtons() const;
     QAbstractButton *segment(FormulaPaletteGroup group) const;
 
-signals:
+Q_SIGNALS:
     void insertRequested(const QString &snippet);
 
 private:

@@ -113,7 +113,7 @@ void FormulaTextView::documentChanged()
             m_undo.removeFirst();
         m_redo.clear();
         m_source = source;
-        emit sourceChanged(m_source);
+        Q_EMIT sourceChanged(m_source);
     }
     apply(source, caret);
 }
@@ -150,7 +150,7 @@ void FormulaTextView::restore(QList<State> &from, QList<State> &to)
     to.append({m_source, caretSourceOffset()});
     const State state = from.takeLast();
     m_source = state.source;
-    emit sourceChanged(m_source);
+    Q_EMIT sourceChanged(m_source);
     apply(state.source, state.caret);
 }
 

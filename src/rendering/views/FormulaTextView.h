@@ -59,7 +59,7 @@ public:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
-signals:
+Q_SIGNALS:
     void sourceChanged(const QString &source);
 
 protected:

@@ -170,7 +170,7 @@ void MathTextView::mouseReleaseEvent(QMouseEvent *event)
     if (!href.isEmpty() && href == m_pressedHref && m_anchor == m_position) {
         // The builder keeps only openable addresses; checked again where it is acted on.
         if (const std::optional<QUrl> url = AIMarkdown::openableLink(href)) {
-            emit linkActivated(*url);
+            Q_EMIT linkActivated(*url);
             if (m_linkOpener)
                 m_linkOpener(*url);
         }

@@ -49,7 +49,7 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
-signals:
+Q_SIGNALS:
     void linkActivated(const QUrl &url);
 
 protected:

@@ -15,7 +15,7 @@ using catalogue::Lernit;
 using catalogue::LernitComponent;
 using Phase = account::AuthenticationStore::Phase;
 
-namespace detail_model {
+namespace lernit_detail_model_detail {
 
 using Outcome = std::optional<QString>; // the failure's description, none on success
 
@@ -97,7 +97,7 @@ QCoro::Task<Outcome> download(QPointer<learning::ComponentDownloadStore> downloa
     co_return Outcome();
 }
 
-} // namespace detail_model
+} // namespace lernit_detail_model_detail
 
 LernitDetailModel::LernitDetailModel(StudyEnvironment environment, Lernit lernit,
     std::optional<LernitCourseContext> courseContext, std::optional<qint64> resumeComponentID, QObject *parent)
@@ -222,7 +222,7 @@ void LernitDetailModel::finishDetail(Lernit returned)
         core::discardResult(
             m_env.offline.refresh(returned.merged(saved ? &saved->lernit : nullptr)), "the saved copy stays as it was");
     }
-    core::startDetached(detail_model::appearanceWrites(&m_env.learning, returned, standIn));
+    core::startDetached(lernit_detail_model_detail::appearanceWrites(&m_env.learning, returned, standIn));
     loadComponents(Force::No);
 }
 
@@ -289,8 +289,9 @@ void LernitDetailModel::signInChanged(Phase phase)
 
 void LernitDetailModel::toggleBookmark()
 {
-    core::startDetached(this, detail_model::toggleBookmark(&m_env.learning, displayedLernit(), isStandIn()),
-        [](LernitDetailModel *self, detail_model::Outcome failure) {
+    core::startDetached(this,
+        lernit_detail_model_detail::toggleBookmark(&m_env.learning, displayedLernit(), isStandIn()),
+        [](LernitDetailModel *self, lernit_detail_model_detail::Outcome failure) {
             if (failure)
                 self->setErrorMessage(failure);
         });
@@ -322,8 +323,9 @@ void LernitDetailModel::removeSavedDetails()
 
 void LernitDetailModel::setStatus(learning::LernitLearningStatus status)
 {
-    core::startDetached(this, detail_model::setStatus(&m_env.learning, displayedLernit(), isStandIn(), status),
-        [](LernitDetailModel *self, detail_model::Outcome failure) {
+    core::startDetached(this,
+        lernit_detail_model_detail::setStatus(&m_env.learning, displayedLernit(), isStandIn(), status),
+        [](LernitDetailModel *self, lernit_detail_model_detail::Outcome failure) {
             if (failure)
                 self->setErrorMessage(failure);
         });
@@ -332,8 +334,9 @@ void LernitDetailModel::setStatus(learning::LernitLearningStatus status)
 void LernitDetailModel::downloadComponent(const LernitComponent &component)
 {
     const Lernit &lernit = displayedLernit();
-    core::startDetached(this, detail_model::download(&m_env.downloads, component, lernit.id(), lernit.displayTitle()),
-        [](LernitDetailModel *self, detail_model::Outcome failure) {
+    core::startDetached(this,
+        lernit_detail_model_detail::download(&m_env.downloads, component, lernit.id(), lernit.displayTitle()),
+        [](LernitDetailModel *self, lernit_detail_model_detail::Outcome failure) {
             if (failure)
                 self->setComponentError(failure);
         });
@@ -384,10 +387,10 @@ StudyNoteEditorRequest LernitDetailModel::noteEditorRequest() const
     request.lernit = displayedLernit();
     request.initialBodyText = found ? found->typedNote : QString();
     request.initialDrawing = found ? found->pencilDrawingData : std::nullopt;
-    const detail_model::Store store(&m_env.learning);
+    const lernit_detail_model_detail::Store store(&m_env.learning);
     request.onSave
         = [store, lernit = displayedLernit(), standIn = isStandIn()](QString text, std::optional<QByteArray> drawing) {
-              return detail_model::saveNote(store, lernit, standIn, std::move(text), std::move(drawing));
+              return lernit_detail_model_detail::saveNote(store, lernit, standIn, std::move(text), std::move(drawing));
           };
     return request;
 }

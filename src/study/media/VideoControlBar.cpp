@@ -115,7 +115,7 @@ VideoControlBar::VideoControlBar(QWidget *parent)
         action->setCheckable(true);
         action->setData(speed.rate);
         group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, rate = speed.rate] { emit rateRequested(rate); });
+        connect(action, &QAction::triggered, this, [this, rate = speed.rate] { Q_EMIT rateRequested(rate); });
     }
 
     auto *layout = new QHBoxLayout(this);
@@ -167,7 +167,7 @@ void VideoControlBar::setActive(bool active)
 
 void VideoControlBar::sliderReleased()
 {
-    emit seekRequested(m_position->value() / kSliderUnitsPerSecond);
+    Q_EMIT seekRequested(m_position->value() / kSliderUnitsPerSecond);
 }
 
 } // namespace study

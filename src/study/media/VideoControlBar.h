@@ -34,7 +34,7 @@ public:
 
     QMenu *speedMenu() const { return m_speedMenu; }
 
-signals:
+Q_SIGNALS:
     void playPauseRequested();
     void seekRequested(double seconds);
     void rateRequested(double rate);

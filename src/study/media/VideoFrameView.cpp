@@ -25,7 +25,7 @@ void VideoFrameView::setFrame(const QVideoFrame &frame)
     m_frame = frame;
     if (frame.isValid()) {
         ++m_frameCount;
-        emit frameShown();
+        Q_EMIT frameShown();
     }
     update();
 }

@@ -26,7 +26,7 @@ public:
     // Forgets the shown frame (a new video starts black).
     void clear();
 
-signals:
+Q_SIGNALS:
     void frameShown();
 
 protected:

@@ -195,7 +195,7 @@ void VideoStudyPlayer::setState(State state)
     if (state != State::Loading)
         m_loading->hide();
     updateControls();
-    emit stateChanged(state);
+    Q_EMIT stateChanged(state);
 }
 
 void VideoStudyPlayer::showNotice(const QString &message)
@@ -364,10 +364,10 @@ void VideoStudyPlayer::report(VideoPlaybackReport::Kind kind, double seconds)
     if (!value)
         return;
     if (kind == VideoPlaybackReport::Kind::Pause)
-        emit pauseReported(value->seconds, value->duration);
+        Q_EMIT pauseReported(value->seconds, value->duration);
     else
-        emit positionReported(value->seconds, value->duration);
-    emit reported(*value);
+        Q_EMIT positionReported(value->seconds, value->duration);
+    Q_EMIT reported(*value);
 }
 
 void VideoStudyPlayer::play()

@@ -93,7 +93,7 @@ public:
     QMediaPlayer *mediaPlayer() const { return m_player; }
     VideoFrameView *videoView() const { return m_videoView; }
 
-signals:
+Q_SIGNALS:
     void positionReported(double seconds, std::optional<double> duration);
     void pauseReported(double seconds, std::optional<double> duration);
     // Every report as one value, in the order the two signals above are emitted.

@@ -171,7 +171,7 @@ void DocumentStudyLoader::setState(State state)
     if (m_state == state)
         return;
     m_state = std::move(state);
-    emit stateChanged();
+    Q_EMIT stateChanged();
 }
 
 void DocumentStudyLoader::reset()
@@ -182,7 +182,7 @@ void DocumentStudyLoader::reset()
     setState(State::idle());
     if (m_fingerprint) {
         m_fingerprint.reset();
-        emit contentFingerprintChanged();
+        Q_EMIT contentFingerprintChanged();
     }
 }
 
@@ -230,7 +230,7 @@ void DocumentStudyLoader::startFingerprint(int descriptor, quint64 generation)
             if (loader->m_generation != generation || loader->m_fingerprint == fingerprint)
                 return;
             loader->m_fingerprint = std::move(fingerprint);
-            emit loader->contentFingerprintChanged();
+            Q_EMIT loader->contentFingerprintChanged();
         });
 }
 

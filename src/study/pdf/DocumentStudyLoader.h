@@ -93,7 +93,7 @@ public:
     static QString fingerprintData(QByteArrayView bytes);
     static std::optional<QString> fingerprintFile(const QString &path);
 
-signals:
+Q_SIGNALS:
     void stateChanged();
     void contentFingerprintChanged();
 

@@ -41,17 +41,17 @@ void AskAISheet::setPanel(QWidget *panel)
     }
 }
 
-void AskAISheet::setDetent(StudyAIDetent detent)
+void AskAISheet::setSheetHeight(AskAISheetHeight sheetHeight)
 {
-    if (detent == m_detent)
+    if (sheetHeight == m_sheetHeight)
         return;
-    m_detent = detent;
+    m_sheetHeight = sheetHeight;
     place();
 }
 
-int AskAISheet::heightFor(StudyAIDetent detent, int viewerHeight)
+int AskAISheet::heightFor(AskAISheetHeight sheetHeight, int viewerHeight)
 {
-    if (detent == StudyAIDetent::Large)
+    if (sheetHeight == AskAISheetHeight::Large)
         return std::max(0, viewerHeight - kSheetLargeTopGap);
     return viewerHeight / 2;
 }
@@ -61,7 +61,7 @@ void AskAISheet::place()
     if (!parentWidget())
         return;
     const QRect area = parentWidget()->rect();
-    const int height = heightFor(m_detent, area.height());
+    const int height = heightFor(m_sheetHeight, area.height());
     setGeometry(area.left(), area.bottom() + 1 - height + m_dragOffset, area.width(), height);
     raise();
 }
@@ -111,9 +111,10 @@ void AskAISheet::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (std::abs(moved) < 4) {
-        const StudyAIDetent other = m_detent == StudyAIDetent::Medium ? StudyAIDetent::Large : StudyAIDetent::Medium;
-        setDetent(other);
-        Q_EMIT detentChosen(other);
+        const AskAISheetHeight other
+            = m_sheetHeight == AskAISheetHeight::Medium ? AskAISheetHeight::Large : AskAISheetHeight::Medium;
+        setSheetHeight(other);
+        Q_EMIT sheetHeightChosen(other);
         return;
     }
     place();

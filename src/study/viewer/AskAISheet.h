@@ -6,9 +6,9 @@
 // dragged down past a third of the sheet, dismisses it; Escape dismisses it too. Drags inside the
 // panel belong to the panel.
 // Thread: GUI thread. Ownership: a child of the viewer; takes the panel. Signals: dismissed when
-// the learner dismisses it; detentChosen when the learner picks the other height.
+// the learner dismisses it; sheetHeightChosen when the learner picks the other height.
 
-#include "study/viewer/StudyAIDetent.h"
+#include "study/viewer/AskAISheetHeight.h"
 
 #include <QWidget>
 
@@ -26,15 +26,15 @@ public:
     // The panel shown in the sheet (replacing an earlier one).
     void setPanel(QWidget *panel);
     QWidget *panel() const { return m_panel; }
-    StudyAIDetent detent() const { return m_detent; }
-    void setDetent(StudyAIDetent detent);
-    // Places the sheet in its parent for the detent.
+    AskAISheetHeight sheetHeight() const { return m_sheetHeight; }
+    void setSheetHeight(AskAISheetHeight sheetHeight);
+    // Places the sheet in its parent for the sheetHeight.
     void place();
-    static int heightFor(StudyAIDetent detent, int viewerHeight);
+    static int heightFor(AskAISheetHeight sheetHeight, int viewerHeight);
 
 Q_SIGNALS:
     void dismissed();
-    void detentChosen(study::StudyAIDetent detent);
+    void sheetHeightChosen(study::AskAISheetHeight sheetHeight);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,7 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    StudyAIDetent m_detent = StudyAIDetent::Medium;
+    AskAISheetHeight m_sheetHeight = AskAISheetHeight::Medium;
     QWidget *m_panel = nullptr;
     std::optional<int> m_dragStart;
     int m_dragOffset = 0;

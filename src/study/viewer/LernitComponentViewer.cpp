@@ -65,7 +65,7 @@ struct LernitComponentViewer::Private
     DocumentStudyLoader *documentLoader = nullptr;
     AIStudyContext *aiStudy = nullptr;
     bool showsAI = false;
-    StudyAIDetent aiDetent = StudyAIDetent::Medium;
+    AskAISheetHeight aiSheetHeight = AskAISheetHeight::Medium;
     std::optional<qint64> navigationPage;
     quint64 navigationToken = 0;
     int viewerWidth = 0;
@@ -227,9 +227,9 @@ void LernitComponentViewer::buildLayout()
     root->addWidget(d->studyBar);
 }
 
-void LernitComponentViewer::setInitialAIDetent(StudyAIDetent detent)
+void LernitComponentViewer::setInitialAISheetHeight(AskAISheetHeight sheetHeight)
 {
-    d->aiDetent = detent;
+    d->aiSheetHeight = sheetHeight;
 }
 const catalogue::LernitComponent &LernitComponentViewer::component() const
 {
@@ -321,18 +321,18 @@ void LernitComponentViewer::setShowsAI(bool shows)
     refreshControls();
 }
 
-StudyAIDetent LernitComponentViewer::aiDetent() const
+AskAISheetHeight LernitComponentViewer::aiSheetHeight() const
 {
-    return d->aiDetent;
+    return d->aiSheetHeight;
 }
 
-void LernitComponentViewer::setAIDetent(StudyAIDetent detent)
+void LernitComponentViewer::setAISheetHeight(AskAISheetHeight sheetHeight)
 {
-    if (detent == d->aiDetent)
+    if (sheetHeight == d->aiSheetHeight)
         return;
-    d->aiDetent = detent;
+    d->aiSheetHeight = sheetHeight;
     if (d->sheet)
-        d->sheet->setDetent(detent);
+        d->sheet->setSheetHeight(sheetHeight);
     Q_EMIT stateChanged();
 }
 
@@ -667,12 +667,12 @@ void LernitComponentViewer::placeAskAI()
 
     if (sheet && !d->sheet) {
         d->sheet = new AskAISheet(this);
-        d->sheet->setDetent(d->aiDetent);
-        AskAIPanelRequest request {d->aiStudy, &d->env.learning, [this] { setAIDetent(StudyAIDetent::Medium); },
+        d->sheet->setSheetHeight(d->aiSheetHeight);
+        AskAIPanelRequest request {d->aiStudy, &d->env.learning, [this] { setAISheetHeight(AskAISheetHeight::Medium); },
             [this] { setShowsAI(false); }};
         d->sheet->setPanel(d->askAIPanelFactory(request, d->sheet));
         connect(d->sheet, &AskAISheet::dismissed, this, [this] { setShowsAI(false); });
-        connect(d->sheet, &AskAISheet::detentChosen, this, &LernitComponentViewer::setAIDetent);
+        connect(d->sheet, &AskAISheet::sheetHeightChosen, this, &LernitComponentViewer::setAISheetHeight);
     }
     if (d->sheet) {
         d->sheet->setVisible(sheet);

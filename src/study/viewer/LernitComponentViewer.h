@@ -24,7 +24,7 @@
 #include "study/common/ComponentStudyContext.h"
 #include "study/common/StudyEnvironment.h"
 #include "study/viewer/AskAIPanelFactory.h"
-#include "study/viewer/StudyAIDetent.h"
+#include "study/viewer/AskAISheetHeight.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -48,7 +48,7 @@ public:
     ~LernitComponentViewer() override;
 
     // The sheet height the Ask-AI sheet starts at (medium unless set before the sheet first shows).
-    void setInitialAIDetent(StudyAIDetent detent);
+    void setInitialAISheetHeight(AskAISheetHeight sheetHeight);
 
     const catalogue::LernitComponent &component() const;
     const std::optional<ComponentStudyContext> &context() const;
@@ -69,8 +69,8 @@ public:
 
     bool showsAI() const;
     void setShowsAI(bool shows);
-    StudyAIDetent aiDetent() const;
-    void setAIDetent(StudyAIDetent detent);
+    AskAISheetHeight aiSheetHeight() const;
+    void setAISheetHeight(AskAISheetHeight sheetHeight);
     std::optional<qint64> navigationPage() const;
     quint64 navigationToken() const;
     int viewerWidth() const;

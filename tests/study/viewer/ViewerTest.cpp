@@ -286,7 +286,7 @@ TEST_F(ViewerTest, PageCitationOfTheCurrentComponentMovesTheDocument)
 {
     const study::ComponentStudyContext context = makeContext(2);
     open(context.orderedComponents[1], context, {800, 700});
-    viewer->setAIDetent(study::StudyAIDetent::Large);
+    viewer->setAISheetHeight(study::AskAISheetHeight::Large);
     viewer->setShowsAI(true);
     ASSERT_EQ(panelCalls->requests.size(), 1);
     const study::AskAIPanelRequest sheetPanel = panelCalls->requests[0];
@@ -296,7 +296,7 @@ TEST_F(ViewerTest, PageCitationOfTheCurrentComponentMovesTheDocument)
     EXPECT_EQ(viewer->navigationPage(), 9);
     EXPECT_EQ(viewer->navigationToken(), 1u);
     EXPECT_FALSE(viewer->aiStudy()->navigationRequest());
-    EXPECT_EQ(viewer->aiDetent(), study::StudyAIDetent::Medium);
+    EXPECT_EQ(viewer->aiSheetHeight(), study::AskAISheetHeight::Medium);
 
     // The same page again moves again.
     viewer->aiStudy()->setNavigationRequest(study::StudyNavigationRequest::toPage(2, 9));

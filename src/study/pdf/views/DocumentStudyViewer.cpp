@@ -59,11 +59,11 @@ DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(s
         d->page->setAccessibleDescription(pdf_texts::pageIndicator(index + 1, pageCount()));
         d->strip->setCurrentPageIndex(index);
         showHighlights();
-        emit pageChanged(index + 1, pageCount());
+        Q_EMIT pageChanged(index + 1, pageCount());
     });
     connect(d->page, &FittingPDFView::selectionChanged, this, [this](const QString &raw, int index) {
         const QString text = index >= 0 ? cleanedSelectionText(raw) : QString();
-        emit selectionChanged(text, text.isEmpty() ? 0 : index + 1);
+        Q_EMIT selectionChanged(text, text.isEmpty() ? 0 : index + 1);
     });
     connect(&d->search, &QFutureWatcher<std::vector<PdfSearchMatch>>::finished, this, [this] { searchFinished(); });
 }
@@ -93,7 +93,7 @@ void DocumentStudyViewer::setDocument(std::shared_ptr<QPdfDocument> document, st
     const QString term = d->lastSearchTerm;
     d->lastSearchTerm.clear();
     setSearchTerm(term);
-    emit searchChanged();
+    Q_EMIT searchChanged();
 }
 
 const std::shared_ptr<QPdfDocument> &DocumentStudyViewer::document() const
@@ -151,7 +151,7 @@ void DocumentStudyViewer::setSearchTerm(const QString &term)
         d->search.setFuture(QtConcurrent::run(findInDocument, d->document, trimmed, d->searchCancelled));
     }
     showHighlights();
-    emit searchChanged();
+    Q_EMIT searchChanged();
 }
 
 void DocumentStudyViewer::searchFinished()
@@ -171,7 +171,7 @@ void DocumentStudyViewer::searchFinished()
         return;
     }
     showHighlights();
-    emit searchChanged();
+    Q_EMIT searchChanged();
 }
 
 bool DocumentStudyViewer::isSearching() const
@@ -241,7 +241,7 @@ void DocumentStudyViewer::showMatch(int index)
         showHighlights();
     if (!match.rectangles.isEmpty())
         d->page->revealPageRect(match.rectangles.constFirst());
-    emit searchChanged();
+    Q_EMIT searchChanged();
 }
 
 void DocumentStudyViewer::showHighlights()

@@ -77,7 +77,7 @@ public:
     double scale() const;
     double fittedScale() const;
 
-signals:
+Q_SIGNALS:
     void pageChanged(int page, int pageCount);
     void selectionChanged(const QString &text, int page);
     void searchChanged();

@@ -69,7 +69,7 @@ void FittingPDFView::setDocument(std::shared_ptr<QPdfDocument> document, int pag
     requestRender();
     viewport()->update();
     if (m_page >= 0)
-        emit currentPageChanged(m_page);
+        Q_EMIT currentPageChanged(m_page);
 }
 
 void FittingPDFView::goToPageIndex(int index)
@@ -93,9 +93,9 @@ void FittingPDFView::goToPageIndex(int index)
         requestRender();
         viewport()->update();
         if (hadSelection)
-            emit selectionChanged(QString(), -1);
+            Q_EMIT selectionChanged(QString(), -1);
     }
-    emit currentPageChanged(m_page);
+    Q_EMIT currentPageChanged(m_page);
 }
 
 void FittingPDFView::previousPage()
@@ -142,7 +142,7 @@ void FittingPDFView::fitToViewport()
     m_lastFittedSize = area;
     m_fittedScale = fit;
     if (m_scale != before)
-        emit scaleChanged();
+        Q_EMIT scaleChanged();
 }
 
 void FittingPDFView::setScale(double scale)
@@ -168,7 +168,7 @@ void FittingPDFView::setScaleAround(double scale, QPointF viewportPoint)
     verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(now.y() - viewportPoint.y())));
     requestRender();
     viewport()->update();
-    emit scaleChanged();
+    Q_EMIT scaleChanged();
 }
 
 void FittingPDFView::toggleZoom(QPointF viewportPoint)
@@ -232,7 +232,7 @@ void FittingPDFView::clearSelection()
     m_selectionBounds.clear();
     m_selectionText.clear();
     viewport()->update();
-    emit selectionChanged(QString(), -1);
+    Q_EMIT selectionChanged(QString(), -1);
 }
 
 QRectF FittingPDFView::pageRect() const
@@ -417,7 +417,7 @@ void FittingPDFView::mouseReleaseEvent(QMouseEvent *event)
         clearSelection(); // a click drops the selection
         return;
     }
-    emit selectionChanged(m_selectionText, m_selectionText.isEmpty() ? -1 : m_page);
+    Q_EMIT selectionChanged(m_selectionText, m_selectionText.isEmpty() ? -1 : m_page);
 }
 
 void FittingPDFView::mouseDoubleClickEvent(QMouseEvent *event)

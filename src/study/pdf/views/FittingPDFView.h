@@ -72,7 +72,7 @@ public:
     // The page's rectangle in viewport coordinates.
     QRectF pageRect() const;
 
-signals:
+Q_SIGNALS:
     void currentPageChanged(int index);
     void selectionChanged(const QString &text, int index);
     void scaleChanged();

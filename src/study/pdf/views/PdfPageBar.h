@@ -27,7 +27,7 @@ public:
     void setPage(int page, int pageCount);
     void setCenterOffset(int points);
 
-signals:
+Q_SIGNALS:
     void previousRequested();
     void nextRequested();
 

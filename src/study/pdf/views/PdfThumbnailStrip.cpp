@@ -161,7 +161,7 @@ void PdfThumbnailStrip::mouseReleaseEvent(QMouseEvent *event)
     const int count = m_document->pageCount();
     for (int index = 0; index < count; ++index) {
         if (thumbnailRect(index).contains(event->position().toPoint())) {
-            emit pageRequested(index);
+            Q_EMIT pageRequested(index);
             return;
         }
     }

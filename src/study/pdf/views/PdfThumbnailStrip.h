@@ -41,7 +41,7 @@ public:
     // The thumbnail's rectangle in viewport coordinates.
     QRect thumbnailRect(int index) const;
 
-signals:
+Q_SIGNALS:
     void pageRequested(int index);
 
 protected:

@@ -1,10 +1,10 @@
 #pragma once
 
-// StudyAIDetent: the two heights of the Ask-AI sheet over a narrow study viewer.
+// AskAISheetHeight: the two heights of the Ask-AI sheet over a narrow study viewer.
 
 namespace study {
 
-enum class StudyAIDetent {
+enum class AskAISheetHeight {
     Medium, // about half the viewer; the viewer above it stays usable
     Large, // nearly the whole viewer
 };
