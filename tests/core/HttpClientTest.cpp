@@ -149,13 +149,16 @@ TEST_F(HttpClientTest, InactivityTimeOutIsTimedOutNotCancelled)
 
 TEST_F(HttpClientTest, TimeOutRestartsWithEveryByte)
 {
-    // Longer in total than the time-out, but never silent for that long.
-    server.get("/drip", server.slowBody({"a", "b", "c", "d", "e", "f"}, 80ms));
+    // Longer in total than the time-out, but never silent for that long. The pauses are a twelfth
+    // of the time-out, so that a busy machine's late wake-ups cannot add up to a silence.
+    const std::vector<std::string> drops {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n",
+        "o", "p", "q", "r", "s", "t"};
+    server.get("/drip", server.slowBody(drops, 25ms));
     HttpRequest request = get(QStringLiteral("/drip"));
     request.timeout = 300ms;
     const auto result = send(request);
     ASSERT_TRUE(result.ok()) << result.error().message.toStdString();
-    EXPECT_EQ(result->body, "abcdef");
+    EXPECT_EQ(result->body, "abcdefghijklmnopqrst");
 }
 
 TEST_F(HttpClientTest, CancellingDuringTheTransferIsCancelled)
