@@ -48,6 +48,14 @@ Result<void, core::FileError> removeFolder(LearningRecordFiles files)
     return files.removeFolder();
 }
 
+// A learner's change moves the update date and the revision as one; a catalogue copy moves
+// neither (saveSnapshot).
+void markRecordChanged(LernitLearningRecord &r, const QDateTime &now)
+{
+    r.updatedAt = now;
+    r.revision = nextRevision(r.revision);
+}
+
 } // namespace
 
 LearningStore::LearningStore(
@@ -277,8 +285,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::saveNote(
                 r.pencilDrawingData = newDrawing;
                 r.drawingUpdatedAt = now;
             }
-            r.updatedAt = now;
-            r.revision = nextRevision(r.revision);
+            markRecordChanged(r, now);
             return true;
         });
 }
@@ -290,8 +297,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::setBookmarked(qint64 l
             return false;
         r.isBookmarked = bookmarked;
         r.bookmarkUpdatedAt = now;
-        r.updatedAt = now;
-        r.revision = nextRevision(r.revision);
+        markRecordChanged(r, now);
         return true;
     });
 }
@@ -302,8 +308,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::markOpened(qint64 lern
         if (r.lastOpenedAt == now)
             return false;
         r.lastOpenedAt = now;
-        r.updatedAt = now;
-        r.revision = nextRevision(r.revision);
+        markRecordChanged(r, now);
         return true;
     });
 }
@@ -315,8 +320,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::setStatus(qint64 lerni
             return false;
         r.status = status;
         r.statusUpdatedAt = now;
-        r.updatedAt = now;
-        r.revision = nextRevision(r.revision);
+        markRecordChanged(r, now);
         return true;
     });
 }
