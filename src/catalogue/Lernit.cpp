@@ -29,9 +29,7 @@ json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
     const QJsonObject &o = object;
 
     Fields f;
-    f.id = CORE_TRY_VALUE(json::requiredInteger(o, u"id"));
-
-    CORE_TRY(fields::readTexts(o, f.title, f.summary, f.description));
+    CORE_TRY(fields::readIdentity(o, f));
 
     f.image = CORE_TRY_VALUE(json::optionalString(o, u"image"));
 
@@ -40,10 +38,7 @@ json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
     CORE_TRY_ASSIGN(std::optional<bool> isLernit, json::optionalBool(o, u"is_lernit"));
     f.isLernit = isLernit.value_or(true);
 
-    CORE_TRY_ASSIGN(std::optional<QString> instructor, json::optionalString(o, u"instructor_name"));
-    f.instructorName = instructor;
-
-    f.canonicalURL = fields::firstWebAddress(o, {u"web_url", u"canonical_url", u"url"});
+    CORE_TRY(fields::readInstructorAndAddress(o, f));
     f.quizURLs = fields::lernitAddressList(o, u"quiz_urls", u"quiz_url");
     f.brevixURLs = fields::lernitAddressList(o, u"brevix_urls");
     return Lernit(std::move(f));
@@ -52,21 +47,10 @@ json::Read<Lernit> Lernit::fromJson(const QJsonValue &value)
 QJsonObject Lernit::toJson() const
 {
     QJsonObject o;
-    o.insert(u"id", m_fields.id);
-    o.insert(u"title", m_fields.title);
-    o.insert(u"summary", m_fields.summary);
-    o.insert(u"description", m_fields.description);
+    fields::writeShared(o, m_fields);
     if (m_fields.image)
         o.insert(u"image", *m_fields.image);
-    if (m_fields.imageURL)
-        o.insert(u"image_url", core::urlText(*m_fields.imageURL));
     o.insert(u"is_lernit", m_fields.isLernit);
-    if (m_fields.instructorName)
-        o.insert(u"instructor_name", *m_fields.instructorName);
-    if (m_fields.canonicalURL)
-        o.insert(u"web_url", core::urlText(*m_fields.canonicalURL));
-    if (!m_fields.quizURLs.isEmpty())
-        o.insert(u"quiz_urls", fields::addressArray(m_fields.quizURLs));
     if (!m_fields.brevixURLs.isEmpty())
         o.insert(u"brevix_urls", fields::addressArray(m_fields.brevixURLs));
     return o;

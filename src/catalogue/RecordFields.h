@@ -4,6 +4,7 @@
 // Internal to the catalogue library. Thread: pure functions.
 
 #include "core/JsonRead.h"
+#include "core/UrlReference.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -52,6 +53,42 @@ QString searchText(
 
 // The platform's web page of a catalogue entry: "https://" + web host + "/course/" + id + suffix.
 std::optional<QUrl> platformCourseAddress(qint64 id, QStringView suffix);
+
+// The fields Lernits and courses share. `F` is a record's Fields with id, title, summary,
+// description, imageURL, instructorName, canonicalURL and quizURLs; each record reads its own
+// keys between these two readers, so the first bad key stays the one reported.
+
+// "id" (required) and the texts.
+template <class F> core::json::Read<void> readIdentity(const QJsonObject &object, F &f)
+{
+    f.id = CORE_TRY_VALUE(core::json::requiredInteger(object, u"id"));
+    return readTexts(object, f.title, f.summary, f.description);
+}
+
+// "instructor_name" (strict) and the web address (tolerant, first of "web_url", "canonical_url", "url").
+template <class F> core::json::Read<void> readInstructorAndAddress(const QJsonObject &object, F &f)
+{
+    f.instructorName = CORE_TRY_VALUE(core::json::optionalString(object, u"instructor_name"));
+    f.canonicalURL = firstWebAddress(object, {u"web_url", u"canonical_url", u"url"});
+    return {};
+}
+
+// The shared fields in the form the readers take back; absent ones left out.
+template <class F> void writeShared(QJsonObject &object, const F &f)
+{
+    object.insert(u"id", f.id);
+    object.insert(u"title", f.title);
+    object.insert(u"summary", f.summary);
+    object.insert(u"description", f.description);
+    if (f.imageURL)
+        object.insert(u"image_url", core::urlText(*f.imageURL));
+    if (f.instructorName)
+        object.insert(u"instructor_name", *f.instructorName);
+    if (f.canonicalURL)
+        object.insert(u"web_url", core::urlText(*f.canonicalURL));
+    if (!f.quizURLs.isEmpty())
+        object.insert(u"quiz_urls", addressArray(f.quizURLs));
+}
 
 // Hash helpers for optional members.
 template <class T> size_t hashOptional(const std::optional<T> &value, size_t seed)

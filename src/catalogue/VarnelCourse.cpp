@@ -68,20 +68,14 @@ json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
     CORE_TRY_ASSIGN(QJsonObject object, json::asObject(value));
     const QJsonObject &o = object;
     Fields f;
-
-    f.id = CORE_TRY_VALUE(json::requiredInteger(o, u"id"));
-
-    CORE_TRY(fields::readTexts(o, f.title, f.summary, f.description));
+    CORE_TRY(fields::readIdentity(o, f));
 
     f.imageURL = CORE_TRY_VALUE(fields::optionalUrl(o, u"image_url"));
 
     CORE_TRY_ASSIGN(QList<LinkedLernit> chapters, chaptersOf(o));
     f.linkedLernits = std::move(chapters);
 
-    CORE_TRY_ASSIGN(std::optional<QString> instructor, json::optionalString(o, u"instructor_name"));
-    f.instructorName = instructor;
-
-    f.canonicalURL = fields::firstWebAddress(o, {u"web_url", u"canonical_url", u"url"});
+    CORE_TRY(fields::readInstructorAndAddress(o, f));
     f.quizURLs = fields::courseQuizAddresses(o);
     f.chapterCount = chapterCountOf(o);
     return VarnelCourse(std::move(f));
@@ -90,22 +84,11 @@ json::Read<VarnelCourse> VarnelCourse::fromJson(const QJsonValue &value)
 QJsonObject VarnelCourse::toJson() const
 {
     QJsonObject o;
-    o.insert(u"id", m_fields.id);
-    o.insert(u"title", m_fields.title);
-    o.insert(u"summary", m_fields.summary);
-    o.insert(u"description", m_fields.description);
-    if (m_fields.imageURL)
-        o.insert(u"image_url", core::urlText(*m_fields.imageURL));
+    fields::writeShared(o, m_fields);
     QJsonArray chapters;
     for (const LinkedLernit &chapter : m_fields.linkedLernits)
         chapters.append(chapter.toJson());
     o.insert(u"linked_lernits", chapters);
-    if (m_fields.instructorName)
-        o.insert(u"instructor_name", *m_fields.instructorName);
-    if (m_fields.canonicalURL)
-        o.insert(u"web_url", core::urlText(*m_fields.canonicalURL));
-    if (!m_fields.quizURLs.isEmpty())
-        o.insert(u"quiz_urls", fields::addressArray(m_fields.quizURLs));
     if (m_fields.chapterCount)
         o.insert(u"chapter_count", *m_fields.chapterCount);
     return o;
