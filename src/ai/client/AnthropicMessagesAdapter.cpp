@@ -178,12 +178,8 @@ core::Result<core::HttpRequest, AIError> AnthropicMessagesAdapter::makeRequest(
 
 std::optional<core::HttpRequest> AnthropicMessagesAdapter::makeModelsRequest(const ResolvedConnection &resolved) const
 {
-    core::HttpRequest http;
-    http.url = Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/v1/models?limit=100"));
-    http.timeout = std::chrono::seconds(30);
-    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
-    Support::setHeader(http, "Accept", "application/json");
-    Support::applyAuthHeader(http, resolved);
+    core::HttpRequest http = Support::modelsGet(
+        Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/v1/models?limit=100")), resolved);
     Support::setHeader(http, "anthropic-version", anthropicVersionHeader(resolved.connection));
     return http;
 }
@@ -290,16 +286,7 @@ std::optional<DiscoveredModel> AnthropicMessagesAdapter::parseModelEntry(const Q
 
 core::Result<QList<DiscoveredModel>, AIError> AnthropicMessagesAdapter::parseModelList(QByteArrayView body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray());
-    if (!document.isObject())
-        return core::fail(AIError::malformedResponse(QStringLiteral("model list")));
-    QList<DiscoveredModel> models;
-    for (const QJsonObject &entry :
-        Support::jsonDictionaryArray(document.object(), QStringLiteral("data")).value_or(QList<QJsonObject>())) {
-        if (auto model = parseModelEntry(entry))
-            models.append(std::move(*model));
-    }
-    return models;
+    return Support::modelList(body, {QStringLiteral("data")}, &parseModelEntry, Support::ModelOrder::AsSent);
 }
 
 } // namespace ai

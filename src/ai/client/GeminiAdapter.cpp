@@ -198,13 +198,8 @@ core::Result<core::HttpRequest, AIError> GeminiAdapter::makeRequest(
 
 std::optional<core::HttpRequest> GeminiAdapter::makeModelsRequest(const ResolvedConnection &resolved) const
 {
-    core::HttpRequest http;
-    http.url = Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/models?pageSize=200"));
-    http.timeout = std::chrono::seconds(30);
-    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
-    Support::setHeader(http, "Accept", "application/json");
-    Support::applyAuthHeader(http, resolved);
-    return http;
+    return Support::modelsGet(
+        Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/models?pageSize=200")), resolved);
 }
 
 core::Result<QList<DiscoveredModel>, AIError> GeminiAdapter::parseModels(QByteArrayView body) const
@@ -270,19 +265,7 @@ std::optional<DiscoveredModel> GeminiAdapter::parseModelEntry(const QJsonObject 
 
 core::Result<QList<DiscoveredModel>, AIError> GeminiAdapter::parseModelList(QByteArrayView body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray());
-    if (!document.isObject())
-        return core::fail(AIError::malformedResponse(QStringLiteral("model list")));
-    QList<DiscoveredModel> models;
-    for (const QJsonObject &entry :
-        Support::jsonDictionaryArray(document.object(), QStringLiteral("models")).value_or(QList<QJsonObject>())) {
-        if (auto model = parseModelEntry(entry))
-            models.append(std::move(*model));
-    }
-    // Code-point order (UTF-16 unit order differs for characters beyond the basic plane).
-    std::stable_sort(models.begin(), models.end(),
-        [](const DiscoveredModel &a, const DiscoveredModel &b) { return a.id.toUcs4() < b.id.toUcs4(); });
-    return models;
+    return Support::modelList(body, {QStringLiteral("models")}, &parseModelEntry, Support::ModelOrder::ByCodePoint);
 }
 
 core::Result<QList<AIStreamEvent>, AIError> GeminiAdapter::parseWholeResponse(QByteArrayView body)

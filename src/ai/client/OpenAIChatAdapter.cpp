@@ -175,13 +175,7 @@ std::optional<core::HttpRequest> OpenAIChatAdapter::makeModelsRequest(const Reso
     const AIConnection &connection = resolved.connection;
     if (connection.azure && !connection.azure->useV1Path)
         return std::nullopt;
-    core::HttpRequest http;
-    http.url = Support::endpointURL(connection.baseURL, QStringLiteral("/models"));
-    http.timeout = std::chrono::seconds(30);
-    http.plainHttp = connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
-    Support::setHeader(http, "Accept", "application/json");
-    Support::applyAuthHeader(http, resolved);
-    return http;
+    return Support::modelsGet(Support::endpointURL(connection.baseURL, QStringLiteral("/models")), resolved);
 }
 
 core::Result<QList<DiscoveredModel>, AIError> OpenAIChatAdapter::parseModels(QByteArrayView body) const

@@ -185,22 +185,8 @@ std::optional<DiscoveredModel> OpenAIChatAdapter::parseModelEntry(const QJsonObj
 
 core::Result<QList<DiscoveredModel>, AIError> OpenAIChatAdapter::parseModelList(QByteArrayView body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray());
-    if (!document.isObject())
-        return core::fail(AIError::malformedResponse(QStringLiteral("model list")));
-    const QJsonObject object = document.object();
-    auto entries = Support::jsonDictionaryArray(object, QStringLiteral("data"));
-    if (!entries)
-        entries = Support::jsonDictionaryArray(object, QStringLiteral("models"));
-    QList<DiscoveredModel> models;
-    for (const QJsonObject &entry : entries.value_or(QList<QJsonObject>())) {
-        if (auto model = parseModelEntry(entry))
-            models.append(std::move(*model));
-    }
-    // Code-point order (UTF-16 unit order differs for characters beyond the basic plane).
-    std::stable_sort(models.begin(), models.end(),
-        [](const DiscoveredModel &a, const DiscoveredModel &b) { return a.id.toUcs4() < b.id.toUcs4(); });
-    return models;
+    return Support::modelList(
+        body, {QStringLiteral("data"), QStringLiteral("models")}, &parseModelEntry, Support::ModelOrder::ByCodePoint);
 }
 
 } // namespace ai

@@ -134,13 +134,7 @@ core::Result<core::HttpRequest, AIError> OpenAIResponsesAdapter::makeRequest(
 
 std::optional<core::HttpRequest> OpenAIResponsesAdapter::makeModelsRequest(const ResolvedConnection &resolved) const
 {
-    core::HttpRequest http;
-    http.url = Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/models"));
-    http.timeout = std::chrono::seconds(30);
-    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
-    Support::setHeader(http, "Accept", "application/json");
-    Support::applyAuthHeader(http, resolved);
-    return http;
+    return Support::modelsGet(Support::endpointURL(resolved.connection.baseURL, QStringLiteral("/models")), resolved);
 }
 
 core::Result<QList<DiscoveredModel>, AIError> OpenAIResponsesAdapter::parseModels(QByteArrayView body) const

@@ -150,6 +150,42 @@ core::Result<core::HttpRequest, AIError> ProviderAdapterSupport::jsonPost(
     return http;
 }
 
+core::HttpRequest ProviderAdapterSupport::modelsGet(const QUrl &url, const ResolvedConnection &resolved)
+{
+    core::HttpRequest http;
+    http.url = url;
+    http.timeout = std::chrono::seconds(30);
+    http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
+    setHeader(http, "Accept", "application/json");
+    applyAuthHeader(http, resolved);
+    return http;
+}
+
+core::Result<QList<DiscoveredModel>, AIError> ProviderAdapterSupport::modelList(
+    QByteArrayView body, const QStringList &keys, ModelEntryParser parseEntry, ModelOrder order)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray());
+    if (!document.isObject())
+        return core::fail(AIError::malformedResponse(QStringLiteral("model list")));
+    const QJsonObject object = document.object();
+    std::optional<QList<QJsonObject>> entries;
+    for (const QString &key : keys) {
+        entries = jsonDictionaryArray(object, key);
+        if (entries)
+            break;
+    }
+    QList<DiscoveredModel> models;
+    for (const QJsonObject &entry : entries.value_or(QList<QJsonObject>())) {
+        if (auto model = parseEntry(entry))
+            models.append(std::move(*model));
+    }
+    // Code-point order (UTF-16 unit order differs for characters beyond the basic plane).
+    if (order == ModelOrder::ByCodePoint)
+        std::stable_sort(models.begin(), models.end(),
+            [](const DiscoveredModel &a, const DiscoveredModel &b) { return a.id.toUcs4() < b.id.toUcs4(); });
+    return models;
+}
+
 void ProviderAdapterSupport::applyAuthHeader(core::HttpRequest &request, const ResolvedConnection &resolved)
 {
     if (resolved.secret && !resolved.secret->isEmpty()) {

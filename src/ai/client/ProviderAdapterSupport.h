@@ -7,6 +7,7 @@
 
 #include "ResolvedConnection.h"
 #include "ai/foundation/AIError.h"
+#include "ai/foundation/DiscoveredModel.h"
 #include "core/HttpTypes.h"
 #include "core/Result.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -24,6 +26,9 @@ namespace ai {
 class ProviderAdapterSupport
 {
 public:
+    enum class ModelOrder { AsSent, ByCodePoint };
+    using ModelEntryParser = std::optional<DiscoveredModel> (*)(const QJsonObject &entry);
+
     // The base URL without trailing "/" followed by `path` (which starts with "/").
     static QUrl endpointURL(const QUrl &baseURL, const QString &path);
     // An object or array parsed from `text`; an empty object when it does not parse.
@@ -49,6 +54,14 @@ public:
     // credentials. A body that cannot be written is a malformed-response error.
     static core::Result<core::HttpRequest, AIError> jsonPost(
         const QUrl &url, const QJsonObject &body, bool streaming, const ResolvedConnection &resolved);
+    // A model-list request: GET url within 30 s under the connection's plain-HTTP rule, JSON
+    // accepted, with the credentials.
+    static core::HttpRequest modelsGet(const QUrl &url, const ResolvedConnection &resolved);
+    // A model list: the entries are the objects under the first of `keys` that holds an array of
+    // objects (none: an empty list); entries `parseEntry` refuses are left out. A body that is not
+    // a JSON object is a malformed-response error.
+    static core::Result<QList<DiscoveredModel>, AIError> modelList(
+        QByteArrayView body, const QStringList &keys, ModelEntryParser parseEntry, ModelOrder order);
     // The key and every extra header value, as the known secrets a decoder masks in what it keeps.
     static QStringList connectionSecrets(const ResolvedConnection &resolved);
 };
