@@ -11,6 +11,20 @@
 
 namespace ui {
 
+namespace {
+
+core::HttpRequest coverRequest(const QUrl &url)
+{
+    core::HttpRequest request;
+    request.url = url;
+    request.redirects = core::Redirects::Follow;
+    request.maxBodyBytes = maxCoverBytes;
+    request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("image/*")}};
+    return request;
+}
+
+} // namespace
+
 CoverImageLoader::CoverImageLoader(QObject *parent)
     : QObject(parent), m_client(new core::HttpClient(this)), m_cache(maxCachedCoverBytes)
 { }
@@ -79,13 +93,8 @@ QCoro::Task<QImage> CoverImageLoader::loadRemote(QUrl url, core::CancelToken can
 {
     if (!isFetchable(url))
         co_return QImage();
-    core::HttpRequest request;
-    request.url = url;
-    request.redirects = core::Redirects::Follow;
-    request.maxBodyBytes = maxCoverBytes;
-    request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("image/*")}};
     const QPointer<CoverImageLoader> self(this);
-    auto response = co_await m_client->send(std::move(request), cancel);
+    auto response = co_await m_client->send(coverRequest(url), cancel);
     if (!self || !response.ok() || !response.value().isSuccess() || cancel.isCancelled())
         co_return QImage();
     co_return co_await core::offThread(&CoverImageLoader::decode, response.value().body, QSize(), Qt::KeepAspectRatio);
@@ -100,13 +109,8 @@ QCoro::Task<QImage> CoverImageLoader::loadRemote(
         + QLatin1Char('x') + QString::number(displaySize.height()) + QLatin1Char(' ') + QString::number(int(mode));
     if (const QImage *cached = m_cache.object(key))
         co_return QImage(*cached);
-    core::HttpRequest request;
-    request.url = url;
-    request.redirects = core::Redirects::Follow;
-    request.maxBodyBytes = maxCoverBytes;
-    request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("image/*")}};
     const QPointer<CoverImageLoader> self(this);
-    auto response = co_await m_client->send(std::move(request), cancel);
+    auto response = co_await m_client->send(coverRequest(url), cancel);
     if (!self || !response.ok() || !response.value().isSuccess() || cancel.isCancelled())
         co_return QImage();
     const QImage image = co_await core::offThread(&CoverImageLoader::decode, response.value().body, displaySize, mode);
