@@ -1,27 +1,21 @@
 #include "LernitComponentViewer.h"
 
 #include "AIStudyContext.h"
-#include "AskAIPlacement.h"
-#include "AskAISheet.h"
+#include "AskAIHost.h"
 #include "DocumentPane.h"
 #include "StudyBar.h"
 #include "StudyContextHeader.h"
 #include "StudyRecords.h"
-#include "StudySurfaceChoice.h"
+#include "StudySurfaceHost.h"
 #include "StudyViewerTexts.h"
-#include "WebPageHandOff.h"
 #include "core/DetachedTasks.h"
-#include "core/PlatformHost.h"
 #include "learning/AnchoredBookmarkStore.h"
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningPositionStore.h"
-#include "study/media/QuickLookController.h"
-#include "study/media/VideoStudyPlayer.h"
 #include "study/pdf/DocumentStudyLoader.h"
 #include "study/pdf/views/DocumentStudyViewer.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
-#include "ui/views/ContentUnavailableView.h"
 #include "ui/views/SymbolButton.h"
 
 #include <QGuiApplication>
@@ -33,26 +27,13 @@
 
 namespace study {
 
-namespace {
-
-QWidget *makeUnsupportedNotice(const catalogue::LernitComponent &component, QWidget *parent)
-{
-    auto *notice = new ui::ContentUnavailableView(
-        QStringLiteral("questionmark.square.dashed"), ui::NamedColor::VInkSecondary, texts::notSupported(), parent);
-    const QString host = core::platformWebHost().section(QLatin1Char(':'), 0, 0);
-    notice->setDescription(texts::notSupportedDescription(component.kindLabel(), host));
-    return notice;
-}
-
-} // namespace
-
 struct LernitComponentViewer::Private
 {
     explicit Private(StudyEnvironment environment) : env(environment), records(environment) { }
 
     StudyEnvironment env;
     StudyRecords records;
-    AskAIPanelFactory askAIPanelFactory;
+    AskAIHost *askAI = nullptr;
 
     catalogue::LernitComponent component;
     std::optional<ComponentStudyContext> context;
@@ -64,11 +45,8 @@ struct LernitComponentViewer::Private
     bool showsSearchField = false;
     DocumentStudyLoader *documentLoader = nullptr;
     AIStudyContext *aiStudy = nullptr;
-    bool showsAI = false;
-    AskAISheetHeight aiSheetHeight = AskAISheetHeight::Medium;
     std::optional<qint64> navigationPage;
     quint64 navigationToken = 0;
-    int viewerWidth = 0;
 
     bool shownOnce = false;
 
@@ -78,14 +56,8 @@ struct LernitComponentViewer::Private
     ui::SymbolButton *askAIButton = nullptr;
     ui::SymbolButton *searchButton = nullptr;
     StudyContextHeader *header = nullptr;
-    QWidget *surfaceHost = nullptr;
-    QWidget *surface = nullptr;
-    DocumentPane *documentPane = nullptr;
+    StudySurfaceHost *surfaceHost = nullptr;
     DocumentStudyViewer *pageView = nullptr;
-    QWidget *divider = nullptr;
-    QWidget *sideHost = nullptr;
-    QWidget *sidePanel = nullptr;
-    AskAISheet *sheet = nullptr;
     StudyBar *studyBar = nullptr;
 };
 
@@ -95,7 +67,6 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
     : QWidget(parent), d(std::make_unique<Private>(environment))
 {
     setObjectName(QStringLiteral("component-viewer"));
-    d->askAIPanelFactory = std::move(askAIPanelFactory);
     d->component = component;
     d->current = component;
     d->currentLocalURL = std::move(localURL);
@@ -103,6 +74,9 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
     d->initialAnchor = std::move(initialAnchor);
     d->documentLoader = new DocumentStudyLoader(d->env.downloads.documentFetch(), this);
     d->aiStudy = new AIStudyContext(d->context.value_or(ComponentStudyContext {}), component, this);
+    d->askAI = new AskAIHost(this, std::move(askAIPanelFactory), d->aiStudy, &d->env.learning, d->context.has_value());
+    connect(d->askAI, &AskAIHost::showsAIChanged, this, &LernitComponentViewer::refreshControls);
+    connect(d->askAI, &AskAIHost::sheetHeightChanged, this, &LernitComponentViewer::stateChanged);
     buildLayout();
 
     connect(d->documentLoader, &DocumentStudyLoader::stateChanged, this, &LernitComponentViewer::documentStateChanged);
@@ -127,7 +101,7 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
 
 LernitComponentViewer::~LernitComponentViewer()
 {
-    closeSurface();
+    d->surfaceHost->closeSurface();
     // Closing the viewer writes what the throttle still holds.
     d->records.flush();
 }
@@ -170,7 +144,7 @@ void LernitComponentViewer::buildLayout()
     d->askAIButton = new ui::SymbolButton(ui::SymbolButton::Content::SymbolAndText, QStringLiteral("sparkles"),
         texts::askAI(), ui::NamedColor::VInkSecondary, toolbar);
     d->askAIButton->setObjectName(QStringLiteral("component-ask-ai"));
-    connect(d->askAIButton, &QAbstractButton::clicked, this, [this] { setShowsAI(!d->showsAI); });
+    connect(d->askAIButton, &QAbstractButton::clicked, this, [this] { setShowsAI(!showsAI()); });
     bar->addWidget(d->askAIButton);
     d->searchButton = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("magnifyingglass"),
         texts::searchThisDocument(), ui::NamedColor::VAccentText, toolbar);
@@ -190,26 +164,14 @@ void LernitComponentViewer::buildLayout()
     column->setSpacing(0);
     d->header = new StudyContextHeader(this);
     column->addWidget(d->header);
-    d->surfaceHost = new QWidget(this);
-    d->surfaceHost->setObjectName(QStringLiteral("component-surface"));
-    auto *surfaceLayout = new QVBoxLayout(d->surfaceHost);
-    surfaceLayout->setContentsMargins(0, 0, 0, 0);
+    d->surfaceHost = new StudySurfaceHost(this);
+    connect(
+        d->surfaceHost, &StudySurfaceHost::videoPositionReported, this, &LernitComponentViewer::recordVideoPosition);
+    connect(d->surfaceHost, &StudySurfaceHost::documentRetryRequested, this, &LernitComponentViewer::retryDocument);
     column->addWidget(d->surfaceHost, 1);
     body->addLayout(column, 1);
-    d->divider = new QWidget(this);
-    d->divider->setFixedWidth(1);
-    d->divider->setAutoFillBackground(true);
-    QPalette dividerPalette = d->divider->palette();
-    dividerPalette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VDivider));
-    d->divider->setPalette(dividerPalette);
-    d->divider->hide();
-    body->addWidget(d->divider);
-    d->sideHost = new QWidget(this);
-    d->sideHost->setObjectName(QStringLiteral("component-ask-ai-side"));
-    auto *sideLayout = new QVBoxLayout(d->sideHost);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    d->sideHost->hide();
-    body->addWidget(d->sideHost);
+    body->addWidget(d->askAI->divider());
+    body->addWidget(d->askAI->sideHost());
     root->addLayout(body, 1);
 
     d->studyBar = new StudyBar(this);
@@ -229,7 +191,7 @@ void LernitComponentViewer::buildLayout()
 
 void LernitComponentViewer::setInitialAISheetHeight(AskAISheetHeight sheetHeight)
 {
-    d->aiSheetHeight = sheetHeight;
+    d->askAI->setInitialSheetHeight(sheetHeight);
 }
 const catalogue::LernitComponent &LernitComponentViewer::component() const
 {
@@ -309,31 +271,22 @@ bool LernitComponentViewer::isCompletionShown() const
 }
 bool LernitComponentViewer::showsAI() const
 {
-    return d->showsAI;
+    return d->askAI->showsAI();
 }
 
 void LernitComponentViewer::setShowsAI(bool shows)
 {
-    if (shows == d->showsAI)
-        return;
-    d->showsAI = shows;
-    placeAskAI();
-    refreshControls();
+    d->askAI->setShowsAI(shows);
 }
 
 AskAISheetHeight LernitComponentViewer::aiSheetHeight() const
 {
-    return d->aiSheetHeight;
+    return d->askAI->sheetHeight();
 }
 
 void LernitComponentViewer::setAISheetHeight(AskAISheetHeight sheetHeight)
 {
-    if (sheetHeight == d->aiSheetHeight)
-        return;
-    d->aiSheetHeight = sheetHeight;
-    if (d->sheet)
-        d->sheet->setSheetHeight(sheetHeight);
-    Q_EMIT stateChanged();
+    d->askAI->setSheetHeight(sheetHeight);
 }
 
 std::optional<qint64> LernitComponentViewer::navigationPage() const
@@ -346,7 +299,7 @@ quint64 LernitComponentViewer::navigationToken() const
 }
 int LernitComponentViewer::viewerWidth() const
 {
-    return d->viewerWidth;
+    return d->askAI->viewerWidth();
 }
 const QString &LernitComponentViewer::searchTerm() const
 {
@@ -451,85 +404,19 @@ void LernitComponentViewer::followNavigationRequest()
 
 void LernitComponentViewer::showSurface()
 {
-    const StudySurfaceChoice choice = StudySurfaceChoice::choose(d->current, d->currentLocalURL);
-    QLayout *layout = d->surfaceHost->layout();
-    closeSurface();
-    if (d->documentPane)
-        d->documentPane->setVisible(choice.kind == StudySurfaceChoice::Kind::Document);
-
-    switch (choice.kind) {
-    case StudySurfaceChoice::Kind::Video:
-        d->surface = makeVideoSurface(choice.url);
-        d->surface->setObjectName(QStringLiteral("component-video-player"));
-        break;
-    case StudySurfaceChoice::Kind::Document:
-        if (!d->documentPane) {
-            d->documentPane = new DocumentPane(d->surfaceHost);
-            connect(d->documentPane, &DocumentPane::retryRequested, this, &LernitComponentViewer::retryDocument);
-            layout->addWidget(d->documentPane);
-        }
-        d->documentPane->show();
-        d->surface = d->documentPane;
+    if (d->surfaceHost->showComponent(d->current, d->currentLocalURL, videoStartAt())
+        == StudySurfaceChoice::Kind::Document)
         showDocumentState();
-        return;
-    case StudySurfaceChoice::Kind::QuickLook:
-        d->surface = makeQuickLookSurface(choice.url);
-        d->surface->setObjectName(QStringLiteral("component-quick-look"));
-        break;
-    case StudySurfaceChoice::Kind::WebPage:
-        d->surface = new WebPageHandOff(choice.url, d->surfaceHost);
-        break;
-    case StudySurfaceChoice::Kind::Unsupported:
-        d->surface = makeUnsupportedNotice(d->current, d->surfaceHost);
-        d->surface->setObjectName(QStringLiteral("component-unsupported"));
-        break;
-    }
-    layout->addWidget(d->surface);
-    d->surface->show();
 }
 
-QWidget *LernitComponentViewer::makeVideoSurface(const QUrl &url)
+std::optional<double> LernitComponentViewer::videoStartAt() const
 {
-    std::optional<double> startAt;
     if (d->initialAnchor && d->initialAnchor->kind() == learning::LearningAnchor::Kind::VideoTimestamp
         && d->initialAnchor->componentID() == d->current.id)
-        startAt = d->initialAnchor->seconds();
-    else if (const std::optional<learning::ComponentLearningPosition> saved = savedPosition())
-        startAt = saved->videoResumeSeconds;
-    auto *player = new VideoStudyPlayer(url, startAt, d->surfaceHost);
-    // Reports are bound to the component this player plays, whatever the viewer shows by the time
-    // they arrive (the last pause comes while the player closes after a switch).
-    const catalogue::LernitComponent played = d->current;
-    connect(player, &VideoStudyPlayer::positionReported, this,
-        [this, played](
-            double seconds, std::optional<double> duration) { recordVideoPosition(played, seconds, duration, false); });
-    connect(
-        player, &VideoStudyPlayer::pauseReported, this, [this, played](double seconds, std::optional<double> duration) {
-            recordVideoPosition(played, seconds, duration, true);
-        });
-    return player;
-}
-
-QWidget *LernitComponentViewer::makeQuickLookSurface(const QUrl &url)
-{
-    return new QuickLookController(url, d->current.displayTitle(), d->surfaceHost);
-}
-
-void LernitComponentViewer::closeSurface()
-{
-    if (!d->surface || d->surface == d->documentPane) {
-        d->surface = nullptr;
-        return;
-    }
-    // A player reports its last pause while it closes; that happens now, while the viewer can
-    // still record it.
-    if (auto *player = qobject_cast<VideoStudyPlayer *>(d->surface))
-        player->close();
-    // Deleted at once: a player's media pipeline must not outlive the viewer waiting for an event
-    // loop that may not come. No surface switches components from one of its own signals.
-    d->surfaceHost->layout()->removeWidget(d->surface);
-    delete d->surface;
-    d->surface = nullptr;
+        return d->initialAnchor->seconds();
+    if (const std::optional<learning::ComponentLearningPosition> saved = savedPosition())
+        return saved->videoResumeSeconds;
+    return std::nullopt;
 }
 
 void LernitComponentViewer::resetDocument()
@@ -551,22 +438,23 @@ void LernitComponentViewer::documentStateChanged()
 
 void LernitComponentViewer::showDocumentState()
 {
-    if (!d->documentPane)
+    DocumentPane *pane = d->surfaceHost->documentPane();
+    if (!pane)
         return;
     const DocumentStudyLoader::State &state = d->documentLoader->state();
     switch (state.phase) {
     case DocumentStudyLoader::Phase::Idle:
     case DocumentStudyLoader::Phase::Loading:
-        d->documentPane->showLoading();
+        pane->showLoading();
         return;
     case DocumentStudyLoader::Phase::Failed:
-        d->documentPane->showFailure(state.message);
+        pane->showFailure(state.message);
         return;
     case DocumentStudyLoader::Phase::Ready:
         break;
     }
     if (!d->pageView) {
-        d->pageView = new DocumentStudyViewer(d->documentPane);
+        d->pageView = new DocumentStudyViewer(pane);
         d->pageView->setObjectName(QStringLiteral("component-pdf-viewer"));
         connect(d->pageView, &DocumentStudyViewer::pageChanged, this, [this](int page, int pageCount) {
             // A page of a document that is no longer the loaded one belongs to nobody.
@@ -579,13 +467,13 @@ void LernitComponentViewer::showDocumentState()
             else
                 selectionChanged(text, page);
         });
-        d->documentPane->installEventFilter(this);
+        pane->installEventFilter(this);
     }
     d->pageView->setSearchTerm(d->searchTerm);
     d->pageView->setPageControlsOffset(0);
     updateThumbnails();
     d->pageView->setDocument(state.document, documentStartPage());
-    d->documentPane->showDocument(d->pageView);
+    pane->showDocument(d->pageView);
 }
 
 std::optional<int> LernitComponentViewer::documentStartPage() const
@@ -600,10 +488,11 @@ std::optional<int> LernitComponentViewer::documentStartPage() const
 
 void LernitComponentViewer::updateThumbnails()
 {
-    if (!d->pageView || !d->documentPane)
+    const DocumentPane *documentPane = d->surfaceHost->documentPane();
+    if (!d->pageView || !documentPane)
         return;
     // A desktop window is always of the regular size class.
-    const QSize pane = d->documentPane->size();
+    const QSize pane = documentPane->size();
     const bool shown = pane.width() >= 680 && pane.height() >= 400;
     d->pageView->setThumbnails(
         shown ? DocumentStudyViewer::Thumbnails::Shown : DocumentStudyViewer::Thumbnails::Hidden);
@@ -611,7 +500,7 @@ void LernitComponentViewer::updateThumbnails()
 
 bool LernitComponentViewer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == d->documentPane && event->type() == QEvent::Resize)
+    if (watched == d->surfaceHost->documentPane() && event->type() == QEvent::Resize)
         updateThumbnails();
     return QWidget::eventFilter(watched, event);
 }
@@ -648,39 +537,6 @@ void LernitComponentViewer::loadDocument()
     d->documentLoader->load(d->currentLocalURL, remote);
 }
 
-void LernitComponentViewer::placeAskAI()
-{
-    const bool available = d->context && d->askAIPanelFactory;
-    const bool side = available && d->showsAI && askai::usesSidePanel(d->viewerWidth);
-    const bool sheet = available && d->showsAI && !side;
-
-    if (side && !d->sidePanel) {
-        AskAIPanelRequest request {d->aiStudy, &d->env.learning, [] {}, [this] { setShowsAI(false); }};
-        d->sidePanel = d->askAIPanelFactory(request, d->sideHost);
-        if (d->sidePanel)
-            d->sideHost->layout()->addWidget(d->sidePanel);
-    }
-    if (side)
-        d->sideHost->setFixedWidth(qRound(askai::sidePanelWidth(d->viewerWidth)));
-    d->sideHost->setVisible(side && d->sidePanel);
-    d->divider->setVisible(side && d->sidePanel);
-
-    if (sheet && !d->sheet) {
-        d->sheet = new AskAISheet(this);
-        d->sheet->setSheetHeight(d->aiSheetHeight);
-        AskAIPanelRequest request {d->aiStudy, &d->env.learning, [this] { setAISheetHeight(AskAISheetHeight::Medium); },
-            [this] { setShowsAI(false); }};
-        d->sheet->setPanel(d->askAIPanelFactory(request, d->sheet));
-        connect(d->sheet, &AskAISheet::dismissed, this, [this] { setShowsAI(false); });
-        connect(d->sheet, &AskAISheet::sheetHeightChosen, this, &LernitComponentViewer::setAISheetHeight);
-    }
-    if (d->sheet) {
-        d->sheet->setVisible(sheet);
-        if (sheet)
-            d->sheet->place();
-    }
-}
-
 void LernitComponentViewer::refreshControls()
 {
     const bool hasContext = d->context.has_value();
@@ -690,7 +546,7 @@ void LernitComponentViewer::refreshControls()
     d->header->setVisible(hasContext);
     d->studyBar->setVisible(hasContext);
     d->bookmarkButton->setVisible(hasContext);
-    d->askAIButton->setVisible(hasContext && d->askAIPanelFactory);
+    d->askAIButton->setVisible(hasContext && d->askAI->isAvailable());
     if (hasContext) {
         const std::optional<qsizetype> index = currentIndex();
         const qsizetype count = d->context->orderedComponents.size();
@@ -709,8 +565,9 @@ void LernitComponentViewer::refreshControls()
         d->studyBar->setSearchFieldShown(d->showsSearchField && d->current.isPDF());
         d->studyBar->setSearchTerm(d->searchTerm);
     }
-    d->askAIButton->setColor(d->showsAI ? ui::NamedColor::VAccentText : ui::NamedColor::VInkSecondary);
-    d->askAIButton->setAccessibleDescription(d->showsAI ? texts::askAIOpen() : texts::askAIClosed());
+    const bool showsAI = this->showsAI();
+    d->askAIButton->setColor(showsAI ? ui::NamedColor::VAccentText : ui::NamedColor::VInkSecondary);
+    d->askAIButton->setAccessibleDescription(showsAI ? texts::askAIOpen() : texts::askAIClosed());
     d->searchButton->setVisible(
         d->current.isPDF() && d->documentLoader->state().phase == DocumentStudyLoader::Phase::Ready);
     Q_EMIT stateChanged();
@@ -734,12 +591,7 @@ void LernitComponentViewer::hideEvent(QHideEvent *event)
 void LernitComponentViewer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (event->size().width() != d->viewerWidth) {
-        d->viewerWidth = event->size().width();
-        placeAskAI();
-    } else if (d->sheet && d->sheet->isVisible()) {
-        d->sheet->place();
-    }
+    d->askAI->viewerResized(event->size());
 }
 
 } // namespace study

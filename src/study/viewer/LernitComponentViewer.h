@@ -110,9 +110,7 @@ private:
     void refreshControls();
     void followNavigationRequest();
     void showSurface();
-    QWidget *makeVideoSurface(const QUrl &url);
-    QWidget *makeQuickLookSurface(const QUrl &url);
-    void closeSurface();
+    std::optional<double> videoStartAt() const;
     void resetDocument();
     void documentStateChanged();
     void showDocumentState();
@@ -122,7 +120,6 @@ private:
     void applyNavigation();
     void startPreparation();
     void loadDocument();
-    void placeAskAI();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -1,0 +1,92 @@
+#include "AskAIHost.h"
+
+#include "AskAIPlacement.h"
+#include "AskAISheet.h"
+#include "ui/VarnelTheme.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace study {
+
+AskAIHost::AskAIHost(QWidget *viewer, AskAIPanelFactory factory, AIStudyContext *studyContext,
+    learning::LearningStore *learningStore, bool available)
+    : QObject(viewer), m_viewer(viewer), m_factory(std::move(factory)), m_studyContext(studyContext),
+      m_learningStore(learningStore), m_available(available && m_factory)
+{
+    m_divider = new QWidget(viewer);
+    m_divider->setFixedWidth(1);
+    m_divider->setAutoFillBackground(true);
+    QPalette dividerPalette = m_divider->palette();
+    dividerPalette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VDivider));
+    m_divider->setPalette(dividerPalette);
+    m_divider->hide();
+    m_sideHost = new QWidget(viewer);
+    m_sideHost->setObjectName(QStringLiteral("component-ask-ai-side"));
+    auto *sideLayout = new QVBoxLayout(m_sideHost);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    m_sideHost->hide();
+}
+
+void AskAIHost::setShowsAI(bool shows)
+{
+    if (shows == m_showsAI)
+        return;
+    m_showsAI = shows;
+    place();
+    Q_EMIT showsAIChanged();
+}
+
+void AskAIHost::setSheetHeight(AskAISheetHeight sheetHeight)
+{
+    if (sheetHeight == m_sheetHeight)
+        return;
+    m_sheetHeight = sheetHeight;
+    if (m_sheet)
+        m_sheet->setSheetHeight(sheetHeight);
+    Q_EMIT sheetHeightChanged();
+}
+
+void AskAIHost::viewerResized(QSize size)
+{
+    if (size.width() != m_viewerWidth) {
+        m_viewerWidth = size.width();
+        place();
+    } else if (m_sheet && m_sheet->isVisible()) {
+        m_sheet->place();
+    }
+}
+
+void AskAIHost::place()
+{
+    const bool side = m_available && m_showsAI && askai::usesSidePanel(m_viewerWidth);
+    const bool sheet = m_available && m_showsAI && !side;
+
+    if (side && !m_sidePanel) {
+        AskAIPanelRequest request {m_studyContext, m_learningStore, [] {}, [this] { setShowsAI(false); }};
+        m_sidePanel = m_factory(request, m_sideHost);
+        if (m_sidePanel)
+            m_sideHost->layout()->addWidget(m_sidePanel);
+    }
+    if (side)
+        m_sideHost->setFixedWidth(qRound(askai::sidePanelWidth(m_viewerWidth)));
+    m_sideHost->setVisible(side && m_sidePanel);
+    m_divider->setVisible(side && m_sidePanel);
+
+    if (sheet && !m_sheet) {
+        m_sheet = new AskAISheet(m_viewer);
+        m_sheet->setSheetHeight(m_sheetHeight);
+        AskAIPanelRequest request {m_studyContext, m_learningStore,
+            [this] { setSheetHeight(AskAISheetHeight::Medium); }, [this] { setShowsAI(false); }};
+        m_sheet->setPanel(m_factory(request, m_sheet));
+        connect(m_sheet, &AskAISheet::dismissed, this, [this] { setShowsAI(false); });
+        connect(m_sheet, &AskAISheet::sheetHeightChosen, this, &AskAIHost::setSheetHeight);
+    }
+    if (m_sheet) {
+        m_sheet->setVisible(sheet);
+        if (sheet)
+            m_sheet->place();
+    }
+}
+
+} // namespace study

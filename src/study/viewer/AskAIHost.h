@@ -1,0 +1,69 @@
+#pragma once
+
+// AskAIHost: where the study viewer shows its Ask-AI panel and at which sheet height. From the
+// side-panel width (AskAIPlacement.h) the panel sits beside the surface behind a divider; below it
+// the panel sits in an AskAISheet over the viewer. Panels are made once per form, on first need.
+//
+// Thread: GUI thread. Ownership: a child of the viewer; the divider, the side host and the sheet
+// are children of the viewer, which puts divider() and sideHost() into its layout. Signals:
+// showsAIChanged after the panel was placed for a new shown state; sheetHeightChanged after the
+// sheet took a new height. Without a panel factory or a study context (`available` false) nothing
+// is ever shown.
+
+#include "study/viewer/AskAIPanelFactory.h"
+#include "study/viewer/AskAISheetHeight.h"
+
+#include <QObject>
+#include <QSize>
+
+class QWidget;
+
+namespace study {
+
+class AskAISheet;
+
+class AskAIHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    AskAIHost(QWidget *viewer, AskAIPanelFactory factory, AIStudyContext *studyContext,
+        learning::LearningStore *learningStore, bool available);
+
+    // True when a panel can ever show (a factory and a study context were given).
+    bool isAvailable() const { return m_available; }
+    QWidget *divider() const { return m_divider; }
+    QWidget *sideHost() const { return m_sideHost; }
+
+    bool showsAI() const { return m_showsAI; }
+    void setShowsAI(bool shows);
+    AskAISheetHeight sheetHeight() const { return m_sheetHeight; }
+    void setSheetHeight(AskAISheetHeight sheetHeight);
+    // Before the sheet first shows: the height it starts at, without a signal.
+    void setInitialSheetHeight(AskAISheetHeight sheetHeight) { m_sheetHeight = sheetHeight; }
+    int viewerWidth() const { return m_viewerWidth; }
+    // Follows the viewer's new size: a new width may move the panel between side and sheet.
+    void viewerResized(QSize size);
+
+Q_SIGNALS:
+    void showsAIChanged();
+    void sheetHeightChanged();
+
+private:
+    void place();
+
+    QWidget *m_viewer;
+    AskAIPanelFactory m_factory;
+    AIStudyContext *m_studyContext;
+    learning::LearningStore *m_learningStore;
+    bool m_available;
+    bool m_showsAI = false;
+    AskAISheetHeight m_sheetHeight = AskAISheetHeight::Medium;
+    int m_viewerWidth = 0;
+    QWidget *m_divider = nullptr;
+    QWidget *m_sideHost = nullptr;
+    QWidget *m_sidePanel = nullptr;
+    AskAISheet *m_sheet = nullptr;
+};
+
+} // namespace study
