@@ -113,7 +113,7 @@ core::Result<void, QString> AIServices::removeConnections()
 {
     const auto removed = m_connections->removeAll();
     if (!removed.ok())
-        return core::fail(removed.error().message);
+        return core::fail(removed.error().message());
     return {};
 }
 
@@ -129,7 +129,7 @@ core::Result<void, QString> AIServices::removeCurrentAccountAIData()
     QStringList left = removeAccountFolders();
     const auto removed = m_connections->removeAll();
     if (!removed.ok())
-        return core::fail(tr("Your AI connections could not be removed: %1").arg(removed.error().message));
+        return core::fail(tr("Your AI connections could not be removed: %1").arg(removed.error().message()));
     if (!removeAIFolder(m_cachesRoot))
         left.append(QStringLiteral("caches"));
     if (!left.isEmpty())

@@ -17,7 +17,9 @@ struct AIConnectionStoreError
     };
 
     Case kind = Case::writeFailed;
-    QString message; // the user-facing sentence
+    QString sentence; // what message() gives the learner
+
+    QString message() const { return sentence; }
 
     bool operator==(const AIConnectionStoreError &) const = default;
 };

@@ -216,7 +216,7 @@ TEST_F(ConnectionStoreTest, NewerSchemaBlocksWritesAndKeepsEveryKey)
     auto saved = store->save(edited, QString(), {{QStringLiteral("X-H"), QStringLiteral("v")}});
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().kind, AIConnectionStoreError::Case::writesBlocked);
-    EXPECT_EQ(saved.error().message, message);
+    EXPECT_EQ(saved.error().message(), message);
     EXPECT_EQ(store->connection(c.id)->name, QStringLiteral("OpenAI"));
     EXPECT_TRUE(vault.calls.isEmpty()) << vault.calls.join(u',').toStdString();
 
@@ -240,7 +240,7 @@ TEST_F(ConnectionStoreTest, FailedWriteRestoresTheListAndTouchesNoSecret)
     auto saved = store->save(b, QStringLiteral("key-b-123456"), {});
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().kind, AIConnectionStoreError::Case::writeFailed);
-    EXPECT_TRUE(saved.error().message.startsWith(QStringLiteral("The AI connections could not be saved (")));
+    EXPECT_TRUE(saved.error().message().startsWith(QStringLiteral("The AI connections could not be saved (")));
     EXPECT_EQ(store->connections().size(), 1);
     EXPECT_TRUE(vault.calls.isEmpty());
     auto removed = store->remove(a.id);
