@@ -25,7 +25,6 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -102,12 +101,12 @@ LearningDashboardView::LearningDashboardView(Stores stores, screens::BrowsingPag
     column->addWidget(m_lists);
     column->addStretch(1);
 
-    connect(&stores.learning, &learning::LearningStore::recordsChanged, this, &LearningDashboardView::scheduleRebuild);
-    connect(&stores.positions, &learning::LearningPositionStore::positionsChanged, this,
-        &LearningDashboardView::scheduleRebuild);
-    connect(&stores.catalog, &catalogue::CatalogStore::lernitsChanged, this, &LearningDashboardView::scheduleRebuild);
-    connect(&stores.offline, &learning::OfflineLibrary::recordsChanged, this, &LearningDashboardView::scheduleRebuild);
-    connect(&stores.offline, &learning::OfflineLibrary::coverIDsChanged, this, &LearningDashboardView::scheduleRebuild);
+    const auto scheduleRebuild = [this] { m_rebuild.schedule(); };
+    connect(&stores.learning, &learning::LearningStore::recordsChanged, this, scheduleRebuild);
+    connect(&stores.positions, &learning::LearningPositionStore::positionsChanged, this, scheduleRebuild);
+    connect(&stores.catalog, &catalogue::CatalogStore::lernitsChanged, this, scheduleRebuild);
+    connect(&stores.offline, &learning::OfflineLibrary::recordsChanged, this, scheduleRebuild);
+    connect(&stores.offline, &learning::OfflineLibrary::coverIDsChanged, this, scheduleRebuild);
     rebuild();
 }
 
@@ -283,20 +282,9 @@ void LearningDashboardView::openLernit(const catalogue::Lernit &lernit, std::opt
         stack->push(page);
 }
 
-void LearningDashboardView::scheduleRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            rebuild();
-    });
-}
-
 void LearningDashboardView::rebuild()
 {
-    m_rebuildPending = false;
+    m_rebuild.done();
     const LearningDashboardModel::Derived derived = m_model.derive();
     fillProgress(derived);
     fillTiles(derived.statistics);

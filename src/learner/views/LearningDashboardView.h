@@ -24,6 +24,7 @@
 #include "learner/LearningDashboardModel.h"
 #include "screens/BrowsingPages.h"
 #include "ui/AppRouter.h"
+#include "ui/views/CoalescedRebuild.h"
 #include "ui/views/RoundedSurface.h"
 
 #include <QHash>
@@ -132,7 +133,6 @@ private:
     void fillContinue(const QList<LearningDashboardModel::ResolvedRecord> &items, const QSet<qint64> &savedIDs);
     void fillRecent(const QList<LearningDashboardModel::ResolvedRecord> &items, const QSet<qint64> &savedIDs);
     CardInputs cardInputs(const LearningDashboardModel::ResolvedRecord &item, const QSet<qint64> &savedIDs) const;
-    void scheduleRebuild();
     QWidget *continueCard(const CardInputs &inputs, qint64 lernitID, QWidget *parent);
     QWidget *lernitCard(const CardInputs &inputs, QWidget *parent);
     QWidget *recentHeader(qsizetype count, QWidget *parent);
@@ -147,7 +147,7 @@ private:
     screens::BrowsingPages m_pages;
     LearningDashboardModel m_model;
     int m_scrollToRecent = 0;
-    bool m_rebuildPending = false;
+    ui::CoalescedRebuild m_rebuild {this, [this] { rebuild(); }};
 
     ui::ScreenScrollArea *m_scroll = nullptr;
     FigureText *m_openedCount = nullptr;

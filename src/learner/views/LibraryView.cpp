@@ -21,7 +21,6 @@
 #include <QBoxLayout>
 #include <QMenu>
 #include <QShowEvent>
-#include <QTimer>
 
 namespace learner {
 
@@ -74,12 +73,13 @@ LibraryView::LibraryView(Stores stores, LibraryPresenters presenters, QWidget *p
     m_column->addWidget(header);
     m_column->addStretch(1);
 
-    connect(&stores.learning, &learning::LearningStore::recordsChanged, this, &LibraryView::scheduleRebuild);
-    connect(&stores.catalog, &catalogue::CatalogStore::lernitsChanged, this, &LibraryView::scheduleRebuild);
-    connect(&stores.offline, &learning::OfflineLibrary::recordsChanged, this, &LibraryView::scheduleRebuild);
-    connect(&stores.offline, &learning::OfflineLibrary::coverIDsChanged, this, &LibraryView::scheduleRebuild);
-    connect(&stores.downloads, &learning::ComponentDownloadStore::recordsChanged, this, &LibraryView::scheduleRebuild);
-    connect(&stores.bookmarks, &learning::AnchoredBookmarkStore::bookmarksChanged, this, &LibraryView::scheduleRebuild);
+    const auto scheduleRebuild = [this] { m_rebuild.schedule(); };
+    connect(&stores.learning, &learning::LearningStore::recordsChanged, this, scheduleRebuild);
+    connect(&stores.catalog, &catalogue::CatalogStore::lernitsChanged, this, scheduleRebuild);
+    connect(&stores.offline, &learning::OfflineLibrary::recordsChanged, this, scheduleRebuild);
+    connect(&stores.offline, &learning::OfflineLibrary::coverIDsChanged, this, scheduleRebuild);
+    connect(&stores.downloads, &learning::ComponentDownloadStore::recordsChanged, this, scheduleRebuild);
+    connect(&stores.bookmarks, &learning::AnchoredBookmarkStore::bookmarksChanged, this, scheduleRebuild);
     connect(&stores.router, &ui::AppRouter::pendingLibrarySectionChanged, this, &LibraryView::takePendingSection);
     connect(m_model, &LibraryModel::pendingRemovalChanged, this, &LibraryView::showDialogs);
     connect(m_model, &LibraryModel::pendingDownloadRemovalChanged, this, &LibraryView::showDialogs);
@@ -145,20 +145,9 @@ void LibraryView::takePendingSection()
         setSelectedSection(*pending);
 }
 
-void LibraryView::scheduleRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            rebuild();
-    });
-}
-
 void LibraryView::rebuild()
 {
-    m_rebuildPending = false;
+    m_rebuild.done();
     m_title->setText(ui::AppRouter::rawValue(m_selected));
     m_description->setText(sectionDescription(m_selected));
     // The old body keeps the scroll position's owner alive until the new one is in place.

@@ -30,6 +30,7 @@
 #include "learner/views/LibraryPresenters.h"
 #include "ui/AppRouter.h"
 #include "ui/views/AlertDialog.h"
+#include "ui/views/CoalescedRebuild.h"
 #include "ui/views/RoundedSurface.h"
 
 #include <QMenu>
@@ -116,7 +117,6 @@ protected:
 
 private:
     void takePendingSection();
-    void scheduleRebuild();
     void showDialogs();
     void showContextMenu(QWidget *target, const QPoint &position, const QString &text, std::function<void()> action);
     void addContextMenu(QWidget *target, const QString &text, std::function<void()> action);
@@ -137,7 +137,7 @@ private:
     LibraryPresenters m_presenters;
     LibraryModel *m_model;
     ui::AppRouter::LibrarySection m_selected = ui::AppRouter::LibrarySection::Bookmarks;
-    bool m_rebuildPending = false;
+    ui::CoalescedRebuild m_rebuild {this, [this] { rebuild(); }};
 
     LibrarySectionPicker *m_picker = nullptr;
     ui::ScreenScrollArea *m_scroll = nullptr;
