@@ -5,6 +5,7 @@
 #include "CourseCard.h"
 #include "CourseDetailView.h"
 #include "ListSearch.h"
+#include "ScreenScaffold.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
@@ -54,18 +55,12 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
       m_authentication(authentication), m_covers(covers), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("courses-view"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new ui::PageBar(tr("Courses"), tr("Explore"), QStringLiteral("courses"), this);
-    m_bar->hide();
-    layout->addWidget(m_bar);
-    layout->addWidget(makeHeader());
-    ui::addDivider(layout, this);
-
-    m_scroll = new ui::ScreenScrollArea(1180, this);
-    m_scroll->setObjectName(QStringLiteral("courses-scroll"));
-    layout->addWidget(m_scroll, 1);
+    m_scroll = buildScreenScaffold(this, QStringLiteral("courses-scroll"), [this](QVBoxLayout *top) {
+        m_bar = new ui::PageBar(tr("Courses"), tr("Explore"), QStringLiteral("courses"), this);
+        m_bar->hide();
+        top->addWidget(m_bar);
+        top->addWidget(makeHeader());
+    });
     QWidget *column = m_scroll->columnWidget();
     QVBoxLayout *stack = m_scroll->column();
     stack->setSpacing(14);

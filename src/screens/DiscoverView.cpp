@@ -6,6 +6,7 @@
 #include "CoursesView.h"
 #include "ListSearch.h"
 #include "NoResultsPanel.h"
+#include "ScreenScaffold.h"
 #include "SearchDebouncer.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
@@ -55,15 +56,8 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
 {
     setObjectName(QStringLiteral("discover-view"));
     setFocusPolicy(Qt::ClickFocus);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(makeHeader());
-    ui::addDivider(layout, this);
-
-    m_scroll = new ui::ScreenScrollArea(1180, this);
-    m_scroll->setObjectName(QStringLiteral("catalog-scroll"));
-    layout->addWidget(m_scroll, 1);
+    m_scroll = buildScreenScaffold(
+        this, QStringLiteral("catalog-scroll"), [this](QVBoxLayout *top) { top->addWidget(makeHeader()); });
     QWidget *column = m_scroll->columnWidget();
     QVBoxLayout *stack = m_scroll->column();
     stack->setSpacing(10);

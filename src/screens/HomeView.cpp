@@ -8,6 +8,7 @@
 #include "FeaturedCourseCard.h"
 #include "FeaturedLernitCard.h"
 #include "HomeTexts.h"
+#include "ScreenScaffold.h"
 #include "account/AuthenticationStore.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
@@ -76,15 +77,8 @@ HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
 {
     setObjectName(QStringLiteral("home-view"));
     setFocusPolicy(Qt::ClickFocus);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(makeHeader());
-    ui::addDivider(layout, this);
-
-    m_scroll = new ui::ScreenScrollArea(1180, this);
-    m_scroll->setObjectName(QStringLiteral("home-scroll"));
-    layout->addWidget(m_scroll, 1);
+    m_scroll = buildScreenScaffold(
+        this, QStringLiteral("home-scroll"), [this](QVBoxLayout *top) { top->addWidget(makeHeader()); });
     QWidget *column = m_scroll->columnWidget();
     QVBoxLayout *stack = m_scroll->column();
     m_continueSlot = new QWidget(column);
