@@ -144,6 +144,10 @@ core::Result<core::HttpRequest, AIError> ProviderAdapterSupport::jsonPost(
         = std::chrono::seconds(std::clamp<qint64>(resolved.connection.parameters.requestTimeoutSeconds, 30, 600));
     http.plainHttp = resolved.connection.allowsInsecureLocalHTTP ? core::PlainHttp::Allowed : core::PlainHttp::Refused;
     http.body = std::move(serialised).value();
+    // A provider that read the question and lost the connection before answering may already be
+    // working on it, and bills it: the question is never sent again behind the client's back. Only a
+    // request that certainly never left is repeated, by the client's own retry rule.
+    http.sending = core::Sending::AtMostOnce;
     setHeader(http, "Content-Type", "application/json");
     setHeader(http, "Accept", streaming ? "text/event-stream" : "application/json");
     applyAuthHeader(http, resolved);

@@ -51,7 +51,8 @@ public:
     static void applyAuthHeader(core::HttpRequest &request, const ResolvedConnection &resolved);
     // An answer request: the JSON body POSTed to url with the connection's time-out (30 to 600 s)
     // and plain-HTTP rule, the content headers (an event stream accepted when streaming) and the
-    // credentials. A body that cannot be written is a malformed-response error.
+    // credentials. It leaves at most once (Sending::AtMostOnce). A body that cannot be written is a
+    // malformed-response error.
     static core::Result<core::HttpRequest, AIError> jsonPost(
         const QUrl &url, const QJsonObject &body, bool streaming, const ResolvedConnection &resolved);
     // A model-list request: GET url within 30 s under the connection's plain-HTTP rule, JSON
