@@ -189,6 +189,8 @@ QCoro::Task<core::Result<void, AIError>> AIClientRun::readEventStream(
                 break;
             }
         }
+        if (!stopped && lines.overflowed())
+            co_return core::fail(AIError::malformedResponse(QStringLiteral("Response too large")));
     }
 
     if (!decoder->isDone()) {

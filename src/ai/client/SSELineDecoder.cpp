@@ -2,9 +2,26 @@
 
 namespace ai {
 
+bool SSELineDecoder::wouldOverflow(qsizetype moreLineBytes) const
+{
+    return m_lineBytes.size() + moreLineBytes + m_heldBytes > m_maxHeldBytes;
+}
+
+void SSELineDecoder::dropEverything()
+{
+    m_overflowed = true;
+    // Assigned, not cleared: clearing would keep the buffer's capacity, which is the memory to free.
+    m_lineBytes = QByteArray();
+    m_eventName.reset();
+    m_dataLines = QStringList();
+    m_heldBytes = 0;
+}
+
 std::vector<SSEEvent> SSELineDecoder::feed(QByteArrayView bytes)
 {
     std::vector<SSEEvent> events;
+    if (m_overflowed)
+        return events;
     const char *data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype runStart = 0;
@@ -14,6 +31,10 @@ std::vector<SSEEvent> SSELineDecoder::feed(QByteArrayView bytes)
         if (byte != '\r' && byte != '\n')
             continue;
         if (i > runStart) {
+            if (wouldOverflow(i - runStart)) {
+                dropEverything();
+                return events;
+            }
             m_afterCarriageReturn = false;
             m_lineBytes.append(data + runStart, i - runStart);
         }
@@ -28,6 +49,10 @@ std::vector<SSEEvent> SSELineDecoder::feed(QByteArrayView bytes)
             events.push_back(std::move(*event));
     }
     if (size > runStart) {
+        if (wouldOverflow(size - runStart)) {
+            dropEverything();
+            return events;
+        }
         m_afterCarriageReturn = false;
         m_lineBytes.append(data + runStart, size - runStart);
     }
@@ -38,6 +63,7 @@ std::optional<SSEEvent> SSELineDecoder::feedLine()
 {
     // fromUtf8 replaces every invalid sequence with U+FFFD.
     const QString line = QString::fromUtf8(m_lineBytes);
+    const qsizetype lineSize = m_lineBytes.size();
     m_lineBytes.resize(0);
 
     if (line.isEmpty()) {
@@ -46,6 +72,7 @@ std::optional<SSEEvent> SSELineDecoder::feedLine()
             event = SSEEvent(m_eventName, m_dataLines.join(QLatin1Char('\n')));
         m_eventName.reset();
         m_dataLines.clear();
+        m_heldBytes = m_unrecognisedBytes;
         return event;
     }
     if (line.startsWith(QLatin1Char(':')))
@@ -63,6 +90,7 @@ std::optional<SSEEvent> SSELineDecoder::feedLine()
     if (name == QLatin1String("data")) {
         m_sawField = true;
         m_dataLines.append(value.toString());
+        m_heldBytes += lineSize;
     } else if (name == QLatin1String("event")) {
         m_sawField = true;
         m_eventName = value.toString();
@@ -70,12 +98,16 @@ std::optional<SSEEvent> SSELineDecoder::feedLine()
         m_sawField = true;
     } else if (m_unrecognisedLines.size() < maxUnrecognisedLines) {
         m_unrecognisedLines.append(line);
+        m_unrecognisedBytes += lineSize;
+        m_heldBytes += lineSize;
     }
     return std::nullopt;
 }
 
 std::optional<SSEEvent> SSELineDecoder::finishBody()
 {
+    if (m_overflowed)
+        return std::nullopt;
     if (!m_lineBytes.isEmpty())
         (void)feedLine();
     std::optional<SSEEvent> event;
@@ -83,6 +115,7 @@ std::optional<SSEEvent> SSELineDecoder::finishBody()
         event = SSEEvent(m_eventName, m_dataLines.join(QLatin1Char('\n')));
     m_eventName.reset();
     m_dataLines.clear();
+    m_heldBytes = m_unrecognisedBytes;
     return event;
 }
 

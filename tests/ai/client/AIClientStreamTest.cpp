@@ -327,6 +327,20 @@ TEST_F(AIClientStreamTest, AcceptsExactlyTheAnswerCapAndRefusesOneByteMore)
     EXPECT_EQ(text(refused.events).size(), AIClient::maxAnswerTextBytes);
 }
 
+// A line that never ends is not gathered whole: past the decoder's bound the answer ends as
+// malformed, after the text that came before it.
+TEST_F(AIClientStreamTest, AnEndlessEventStreamLineEndsAsTooLargeAfterTheTextSoFar)
+{
+    const std::string endless
+        = "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" + std::string(20'000'000, 'x');
+    provider.script({aitest::eventStream(aitest::chatDelta("Hi") + endless)});
+    const auto collected = run();
+    ASSERT_TRUE(collected.error.has_value());
+    EXPECT_EQ(*collected.error, AIError::malformedResponse(QStringLiteral("Response too large")));
+    EXPECT_EQ(text(collected.events), QStringLiteral("Hi"));
+    EXPECT_EQ(provider.count(), 1u);
+}
+
 TEST(AIClientRetryRules, RetryOnlyWhatCertainlyFailedOrWasRefusedAsOverload)
 {
     using Run = ai::AIClientRun;

@@ -133,3 +133,39 @@ TEST(SSELineDecoder, ParsesEventJsonOnceAndKeepsTheLineBufferCapacity)
     decoder.feed("data: short\n");
     EXPECT_EQ(decoder.lineBytes().capacity(), capacity);
 }
+
+// What the decoder holds is bounded by the bytes it keeps (line, data of the pending event, kept
+// unknown lines), whether they come in one read or byte by byte; past the bound it keeps nothing.
+TEST(SSELineDecoder, GoingPastTheBoundDropsEverythingHeldAndTheRestOfTheBody)
+{
+    const struct
+    {
+        const char *title;
+        QByteArray body;
+        bool overflows;
+        std::vector<SSEEvent> expected;
+    } cases[] = {
+        {"a line of exactly the bound", "data: " + QByteArray(58, 'x'), false, {unnamed(QString(58, u'x'))}},
+        {"a line one byte past the bound", "data: " + QByteArray(59, 'x') + "\n\n", true, {}},
+        {"an endless line after an event", "data: a\n\ndata: " + QByteArray(200, 'x'), true, {unnamed("a")}},
+        {"data lines of one event adding up past the bound",
+            "data: " + QByteArray(30, 'x') + "\ndata: " + QByteArray(30, 'y') + "\n\n", true, {}},
+        {"the same lines as two events", "data: " + QByteArray(30, 'x') + "\n\ndata: " + QByteArray(30, 'y') + "\n\n",
+            false, {unnamed(QString(30, u'x')), unnamed(QString(30, u'y'))}},
+        {"unknown lines count too", "x: " + QByteArray(40, 'x') + "\ny: " + QByteArray(40, 'y') + "\n", true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        for (bool byteByByte : {false, true}) {
+            SSELineDecoder decoder(64);
+            const auto events = decodeAll(decoder, byteByByte ? bytewise(c.body) : std::vector<QByteArray> {c.body});
+            EXPECT_EQ(decoder.overflowed(), c.overflows);
+            EXPECT_EQ(events, c.expected);
+            if (c.overflows) {
+                EXPECT_EQ(decoder.lineBytes().capacity(), 0);
+                EXPECT_TRUE(decoder.dataLines().isEmpty());
+                EXPECT_TRUE(decoder.feed("data: late\n\n").empty());
+            }
+        }
+    }
+}
