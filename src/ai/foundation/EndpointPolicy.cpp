@@ -124,25 +124,17 @@ core::Result<EndpointPolicy::Validated, AIError> EndpointPolicy::validate(
     QString path = url.path(QUrl::FullyEncoded);
     while (path.endsWith(u'/'))
         path.chop(1);
-    // Cut every endpoint suffix the address ends with ("/v1/chat/completions/chat/completions"
-    // as well), so a second pass over the result gives the same address. Cutting can leave a slash
-    // behind ("//chat/completions").
+    // Only the one request path the learner copied is cut; whatever stands before it (a slash,
+    // another protocol path) is part of the base the learner typed and is kept.
     std::optional<QString> notice;
-    for (bool cut = true; cut;) {
-        cut = false;
-        const QString lowered = path.toLower();
-        for (const QString &suffix : endpointSuffixes()) {
-            if (lowered.endsWith(suffix)) {
-                path.chop(suffix.size());
-                while (path.endsWith(u'/'))
-                    path.chop(1);
-                if (!notice)
-                    notice = QCoreApplication::translate(
-                        "EndpointPolicy", "Using the base URL without \u201c%1\u201d \u2014 the app adds it.")
-                                 .arg(suffix);
-                cut = true;
-                break;
-            }
+    const QString lowered = path.toLower();
+    for (const QString &suffix : endpointSuffixes()) {
+        if (lowered.endsWith(suffix)) {
+            path.chop(suffix.size());
+            notice = QCoreApplication::translate(
+                "EndpointPolicy", "Using the base URL without \u201c%1\u201d \u2014 the app adds it.")
+                         .arg(suffix);
+            break;
         }
     }
 
