@@ -3,6 +3,7 @@
 #include "AIConnectionsManifest.h"
 #include "AIFileStore.h"
 #include "EndpointPolicy.h"
+#include "core/Graphemes.h"
 #include "core/Publish.h"
 
 #include <QCoreApplication>
@@ -105,9 +106,13 @@ std::optional<QString> AIConnectionStore::maskedSecret(const QUuid &id) const
     if (!key || !*key || (*key)->isEmpty())
         return std::nullopt;
     const QString bullets = QStringLiteral("\u2022\u2022\u2022\u2022");
-    if ((*key)->size() < 9)
+    // Counted in user-perceived characters: a UTF-16 count would show fewer than four of them for a
+    // key ending in an emoji, and could cut a pair or an accent off the character it belongs to.
+    const QString &secret = **key;
+    const core::GraphemeWalker characters(secret);
+    if (characters.count() < 9)
         return bullets;
-    return bullets + (*key)->right(4);
+    return bullets + secret.mid(characters.offset(characters.count() - 4));
 }
 
 AIConnection *AIConnectionStore::find(const QUuid &id)

@@ -165,6 +165,33 @@ TEST_F(ConnectionStoreTest, MaskedSecretsAndEmptyKeys)
     EXPECT_FALSE(store->connection(c.id)->hasStoredSecret);
 }
 
+TEST_F(ConnectionStoreTest, MaskedSecretCountsCharactersNotCodeUnits)
+{
+    const QString bullets = QStringLiteral("\u2022\u2022\u2022\u2022");
+    const struct
+    {
+        const char16_t *key;
+        const char16_t *hint; // after the four bullets
+    } cases[] = {
+        // Nine characters, eleven UTF-16 units: the last four characters are shown.
+        {u"sk-1234\u00e9\U0001F600", u"34\u00e9\U0001F600"},
+        // An accent written as a combining mark stays with its letter.
+        {u"sk-1234e\u0301\U0001F600", u"34e\u0301\U0001F600"},
+        // A flag is one character made of two code points (four UTF-16 units).
+        {u"abcdefg\U0001F1E9\U0001F1EA\U0001F600", u"fg\U0001F1E9\U0001F1EA\U0001F600"},
+        // Eight characters in ten UTF-16 units are too short for a hint.
+        {u"sk-123\U0001F600\U0001F600", u""},
+        {u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", u""},
+    };
+    AIConnection c = newConnection();
+    for (const auto &t : cases) {
+        const QString key = QString::fromUtf16(t.key);
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(store->save(c, key, {}).ok());
+        EXPECT_EQ(store->maskedSecret(c.id), bullets + QString::fromUtf16(t.hint));
+    }
+}
+
 TEST_F(ConnectionStoreTest, MovingToAnotherHostForgetsWhatBelongedToTheOldOne)
 {
     AIConnection c = newConnection();
