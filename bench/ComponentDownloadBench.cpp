@@ -57,7 +57,9 @@ int main(int argc, char **argv)
     core::HttpClient session;
     session.addTrustedAuthorities(QSslCertificate::fromPath(server.authorityPath()));
     learning::ComponentDownloadStore::Environment environment;
-    environment.mayCarryToken = [](const QUrl &url) { return account::shouldSendBearerToken(url, u"127.0.0.1"); };
+    environment.mayCarryToken = [port = QUrl(server.origin()).port()](const QUrl &url) {
+        return account::shouldSendBearerToken(url, u"127.0.0.1", port);
+    };
     BenchTokenSource tokens;
     learning::ComponentDownloadStore store(&session, folder.path() + QStringLiteral("/Components"), environment);
     store.setAccessTokenSource(&tokens);

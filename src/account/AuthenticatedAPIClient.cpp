@@ -140,6 +140,7 @@ AuthenticatedAPIClient::Reply<QByteArray> AuthenticatedAPIClient::get(
     // Copied before the first suspension: the client value may be gone when the reply arrives.
     core::HttpClient *const session = m_session;
     const QString platformDomain = m_baseURL.host();
+    const int platformPort = m_baseURL.port(443);
     QUrl url = appendPath(m_baseURL, path);
     for (int hop = 0;; ++hop) {
         core::HttpRequest request;
@@ -148,7 +149,7 @@ AuthenticatedAPIClient::Reply<QByteArray> AuthenticatedAPIClient::get(
         request.redirects = core::Redirects::Manual;
         request.maxBodyBytes = maximumReplyBytes;
         request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
-        if (shouldSendBearerToken(url, platformDomain))
+        if (shouldSendBearerToken(url, platformDomain, platformPort))
             request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + accessToken.toUtf8()});
         core::Result<core::HttpResponse, core::HttpError> reply = co_await session->send(request, cancel);
         if (!reply)

@@ -20,6 +20,8 @@ constexpr std::array<QStringView, 7> signedQueryNames {
     u"sig",
 };
 
+constexpr int httpsPort = 443;
+
 } // namespace
 
 bool hasSignedQueryItem(const QUrl &url)
@@ -37,7 +39,7 @@ bool hasSignedQueryItem(const QUrl &url)
     return false;
 }
 
-bool shouldSendBearerToken(const QUrl &url, QStringView platformDomain)
+bool shouldSendBearerToken(const QUrl &url, QStringView platformDomain, int platformPort)
 {
     // Plain http would show the token to everyone on the path, so only https qualifies.
     if (!url.isValid() || url.scheme().compare(u"https", Qt::CaseInsensitive) != 0)
@@ -48,14 +50,15 @@ bool shouldSendBearerToken(const QUrl &url, QStringView platformDomain)
         return false;
     const bool onPlatform = host == domain
         || (host.endsWith(domain) && host.size() > domain.size() && host.at(host.size() - domain.size() - 1) == u'.');
-    if (!onPlatform)
+    // Another port of the same host is another server, which may well be somebody else's.
+    if (!onPlatform || url.port(httpsPort) != platformPort)
         return false;
     return !hasSignedQueryItem(url);
 }
 
 bool shouldSendBearerToken(const QUrl &url)
 {
-    return shouldSendBearerToken(url, platformDomain());
+    return shouldSendBearerToken(url, platformDomain(), platformPort());
 }
 
 } // namespace account

@@ -13,11 +13,12 @@
 namespace account {
 
 // True when the URL is https, its host is the platform's domain or one of its subdomains (any
-// letter case; "evilvarnel.example" does not qualify for "varnel.example") and its query carries
-// no signed-URL item. A URL without a host never gets the token.
+// letter case; "evilvarnel.example" does not qualify for "varnel.example"), its port is the
+// platform's (443 for an address without one, on either side) and its query carries no signed-URL
+// item. A URL without a host never gets the token.
 bool shouldSendBearerToken(const QUrl &url);
-// The same rule for a given platform domain (tests, and callers that already hold the domain).
-bool shouldSendBearerToken(const QUrl &url, QStringView platformDomain);
+// The same rule for a given platform domain and port (tests, and callers that already hold them).
+bool shouldSendBearerToken(const QUrl &url, QStringView platformDomain, int platformPort);
 
 // True when a query item's name (compared whole, without regard to case) is one that pre-signed
 // storage addresses carry: X-Amz-Signature, X-Amz-Credential, X-Amz-Security-Token, Signature,

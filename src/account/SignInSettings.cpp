@@ -3,6 +3,7 @@
 #include "core/PlatformHost.h"
 
 #include <QByteArray>
+#include <QUrl>
 #include <QtGlobal>
 
 #ifndef VARNEL_SIGNIN_HOST
@@ -69,6 +70,12 @@ QString platformDomain()
     if (colon > 0 && !host.endsWith(u']'))
         host.truncate(colon);
     return host;
+}
+
+int platformPort()
+{
+    // Read the way an address would be: "https://" + the host, so "[v6]:port" parses too.
+    return QUrl(QStringLiteral("https://") + core::platformWebHost(), QUrl::StrictMode).port(443);
 }
 
 } // namespace account

@@ -27,5 +27,7 @@ QString oauthClientIdentifier();
 
 // The platform's bare domain (the web host without a port), named in the access-denial hints.
 QString platformDomain();
+// The web host's port: the one it names, else 443.
+int platformPort();
 
 } // namespace account

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 using namespace account;
 using Kind = VarnelAuthenticationError::Kind;
@@ -120,6 +121,37 @@ TEST(AuthenticatedAPIClient, RedirectToStorageGoesWithoutTheToken)
     ASSERT_TRUE(reply.ok()) << reply.error().message().toStdString();
     std::lock_guard lock(mutex);
     EXPECT_EQ(seenAuthorization, "");
+}
+
+// The same host on another port is another server: the platform's answer may send the learner
+// there, but the token stays behind.
+TEST(AuthenticatedAPIClient, RedirectToAnotherPortOfThePlatformHostGoesWithoutTheToken)
+{
+    Fixture f;
+    test::HttpsTestServer neighbour;
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    const auto record = [&](const httplib::Request &request, httplib::Response &response) {
+        std::lock_guard lock(mutex);
+        seen.push_back(request.get_header_value("Authorization"));
+        response.set_content(R"({"data":[]})", "application/json");
+    };
+    f.server.get("/api/v1/me/lernits", [&](const httplib::Request &request, httplib::Response &response) {
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back(request.get_header_value("Authorization"));
+        }
+        response.status = 302;
+        response.set_header("Location", neighbour.url(QStringLiteral("/files/list.json")).toString().toStdString());
+    });
+    neighbour.get("/files/list.json", record);
+    ASSERT_EQ(neighbour.url(QStringLiteral("/")).host(), f.server.url(QStringLiteral("/")).host());
+    ASSERT_NE(neighbour.url(QStringLiteral("/")).port(), f.server.url(QStringLiteral("/")).port());
+
+    const auto reply = test::await(f.client().enrolledLernits(QStringLiteral("secret-token")));
+    ASSERT_TRUE(reply.ok()) << reply.error().message().toStdString();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, (std::vector<std::string> {"Bearer secret-token", ""}));
 }
 
 TEST(AuthenticatedAPIClient, RedirectToPlainHttpIsRefused)

@@ -149,35 +149,47 @@ TEST(AccountEnrolments, QuizLinks)
     EXPECT_EQ(data.nextCourseQuizURL(22), std::nullopt);
 }
 
-TEST(BearerTokenRule, PlatformHostsOnlyOverHttpsAndNeverSignedStorageAddresses)
+TEST(BearerTokenRule, PlatformOriginOnlyOverHttpsAndNeverSignedStorageAddresses)
 {
     const QString domain = QStringLiteral("varnel.example");
     const struct
     {
         const char *address;
+        int platformPort;
         bool sent;
     } cases[] = {
-        {"https://varnel.example/api/v1/me", true},
-        {"https://VARNEL.Example/x", true},
-        {"https://cdn.varnel.example/files/a.pdf", true},
-        {"https://a.b.varnel.example:8443/x?page=2&tokens=1", true},
-        {"https://evilvarnel.example/x", false},
-        {"https://varnel.example.evil.test/x", false},
-        {"https://other.example/x", false},
-        {"http://varnel.example/x", false},
-        {"file:///tmp/varnel.example", false},
-        {"https:///path-only", false},
-        {"https://cdn.varnel.example/a.pdf?X-Amz-Signature=abc", false},
-        {"https://cdn.varnel.example/a.pdf?Signature=abc", false},
-        {"https://cdn.varnel.example/a.pdf?a=1&SIG=abc", false},
-        {"https://cdn.varnel.example/a.pdf?Token=", false},
-        {"https://cdn.varnel.example/a.pdf?awsaccesskeyid=k", false},
-        {"https://cdn.varnel.example/a.pdf?x-amz-credential=k", false},
-        {"https://cdn.varnel.example/a.pdf?X-Amz-Security-Token=k", false},
+        {"https://varnel.example/api/v1/me", 443, true},
+        {"https://VARNEL.Example/x", 443, true},
+        {"https://cdn.varnel.example/files/a.pdf", 443, true},
+        {"https://a.b.varnel.example:8443/x?page=2&tokens=1", 8443, true},
+        {"https://evilvarnel.example/x", 443, false},
+        {"https://varnel.example.evil.test/x", 443, false},
+        {"https://other.example/x", 443, false},
+        {"http://varnel.example/x", 443, false},
+        {"http://varnel.example:443/x", 443, false},
+        {"file:///tmp/varnel.example", 443, false},
+        {"https:///path-only", 443, false},
+        {"https://cdn.varnel.example/a.pdf?X-Amz-Signature=abc", 443, false},
+        {"https://cdn.varnel.example/a.pdf?Signature=abc", 443, false},
+        {"https://cdn.varnel.example/a.pdf?a=1&SIG=abc", 443, false},
+        {"https://cdn.varnel.example/a.pdf?Token=", 443, false},
+        {"https://cdn.varnel.example/a.pdf?awsaccesskeyid=k", 443, false},
+        {"https://cdn.varnel.example/a.pdf?x-amz-credential=k", 443, false},
+        {"https://cdn.varnel.example/a.pdf?X-Amz-Security-Token=k", 443, false},
+        // The origin's port: written or not, 443 is the default on both sides.
+        {"https://varnel.example:443/x", 443, true},
+        {"https://varnel.example:8443/x", 8443, true},
+        {"https://varnel.example:8443/x", 443, false},
+        {"https://varnel.example:444/x", 443, false},
+        {"https://varnel.example/x", 8443, false},
+        {"https://varnel.example:443/x", 8443, false},
+        {"https://cdn.varnel.example:9443/a.pdf", 8443, false},
+        {"https://cdn.varnel.example:8443/a.pdf", 8443, true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(shouldSendBearerToken(url(c.address), domain), c.sent) << c.address;
-    EXPECT_FALSE(shouldSendBearerToken(url("https://varnel.example/x"), u""));
+        EXPECT_EQ(shouldSendBearerToken(url(c.address), domain, c.platformPort), c.sent)
+            << c.address << " (platform port " << c.platformPort << ")";
+    EXPECT_FALSE(shouldSendBearerToken(url("https://varnel.example/x"), u"", 443));
 }
 
 TEST(BearerTokenRule, SignedQueryNamesAreComparedWhole)

@@ -51,8 +51,9 @@ protected:
     {
         ComponentDownloadStore::Environment environment;
         environment.clock = [] { return fixedNow; };
-        environment.mayCarryToken
-            = rule ? rule : [](const QUrl &url) { return account::shouldSendBearerToken(url, u"localhost"); };
+        environment.mayCarryToken = rule ? rule : [port = server.port()](const QUrl &url) {
+            return account::shouldSendBearerToken(url, u"localhost", port);
+        };
         auto store = std::make_unique<ComponentDownloadStore>(&session, root(), environment);
         store->setAccessTokenSource(&tokens);
         return store;

@@ -45,8 +45,9 @@ protected:
     core::Result<QString, DocumentFetch::Failure> fetch(
         const QUrl &url, account::AccessTokenSource *source, DocumentFetch::Limits limits = {})
     {
-        const DocumentFetch documents(&session, source,
-            [](const QUrl &address) { return account::shouldSendBearerToken(address, u"localhost"); });
+        const DocumentFetch documents(&session, source, [port = server.port()](const QUrl &address) {
+            return account::shouldSendBearerToken(address, u"localhost", port);
+        });
         return test::await(documents.fetch(url, folder(), limits, {}));
     }
 

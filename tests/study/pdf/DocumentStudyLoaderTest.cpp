@@ -57,8 +57,10 @@ protected:
     {
         if (settings.temporaryFolder.isEmpty())
             settings.temporaryFolder = downloads();
-        const learning::DocumentFetch fetch(&session, source.value_or(&tokens),
-            [](const QUrl &url) { return account::shouldSendBearerToken(url, u"localhost"); });
+        const learning::DocumentFetch fetch(
+            &session, source.value_or(&tokens), [port = server.port()](const QUrl &url) {
+                return account::shouldSendBearerToken(url, u"localhost", port);
+            });
         return std::make_unique<DocumentStudyLoader>(fetch, settings);
     }
 
