@@ -1,24 +1,19 @@
-// The study document fetch against the in-process HTTPS server. The platform's domain is
-// "localhost" here; the same server answers as "127.0.0.1" for the storage host, so a redirect
-// crosses hosts as on the real platform. The learner's token comes from a source that stands in
-// for the session store.
+// The study document fetch against the in-process HTTPS server standing in for the platform and
+// its storage. The learner's token comes from a source that stands in for the session store.
 
 #include "learning/DocumentFetch.h"
 
 #include "account/BearerTokenRule.h"
-#include "core/HttpClient.h"
 #include "support/Await.h"
 #include "support/FixedTokenSource.h"
-#include "support/HttpsTestServer.h"
+#include "support/PlatformFileServer.h"
 #include "support/TestPdf.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,16 +25,9 @@ namespace {
 
 const QString fetchToken = QStringLiteral("access-token-1");
 
-class DocumentFetchTest : public ::testing::Test
+class DocumentFetchTest : public ::testing::Test, protected test::PlatformFileServer
 {
 protected:
-    DocumentFetchTest() { session.addTrustedAuthorities(server.authorities()); }
-
-    QUrl platform(const QString &path) const
-    {
-        return QUrl(QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(path));
-    }
-    QUrl storage(const QString &path) const { return server.url(path); }
     QString folder() const { return base.filePath(QStringLiteral("documents")); }
 
     core::Result<QString, DocumentFetch::Failure> fetch(
@@ -51,39 +39,13 @@ protected:
         return test::await(documents.fetch(url, folder(), limits, {}));
     }
 
-    // Answers with `answer` at `path`, recording the Authorization header of every request.
-    void record(const std::string &path, httplib::Server::Handler answer)
-    {
-        server.get(path, [this, answer](const httplib::Request &request, httplib::Response &response) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_authorizations.push_back(request.get_header_value("Authorization"));
-            }
-            answer(request, response);
-        });
-    }
-    std::vector<std::string> authorizations()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_authorizations, {});
-    }
-
     QStringList leftovers() const
     {
         return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-    static QByteArray readAll(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     QTemporaryDir base;
-    test::HttpsTestServer server;
-    core::HttpClient session;
     test::FixedTokenSource tokens {fetchToken};
-    std::mutex m_mutex;
-    std::vector<std::string> m_authorizations;
 };
 
 TEST_F(DocumentFetchTest, TheTokenRidesToThePlatformHopByHopAndNeverToStorage)
@@ -97,7 +59,7 @@ TEST_F(DocumentFetchTest, TheTokenRidesToThePlatformHopByHopAndNeverToStorage)
     const auto fetched = fetch(platform(QStringLiteral("/api/deck.pdf")), &tokens);
     ASSERT_TRUE(fetched.ok()) << fetched.error().error.message().toStdString();
     EXPECT_EQ(readAll(fetched.value()), pdf);
-    EXPECT_EQ(authorizations(), (std::vector<std::string> {"Bearer access-token-1", ""}));
+    EXPECT_EQ(takeAuthorizations(), (std::vector<std::string> {"Bearer access-token-1", ""}));
 
     // Straight to storage with a token, and to the platform without a source: no header.
     for (const auto &[url, source] : std::vector<std::pair<QUrl, account::AccessTokenSource *>> {
@@ -107,7 +69,7 @@ TEST_F(DocumentFetchTest, TheTokenRidesToThePlatformHopByHopAndNeverToStorage)
         ASSERT_TRUE(plain.ok());
         EXPECT_EQ(readAll(plain.value()), pdf);
     }
-    EXPECT_EQ(authorizations(), (std::vector<std::string> {"", ""}));
+    EXPECT_EQ(takeAuthorizations(), (std::vector<std::string> {"", ""}));
     EXPECT_TRUE(tokens.rejections().isEmpty());
 }
 
@@ -129,7 +91,7 @@ TEST_F(DocumentFetchTest, ARefusedTokenIsRenewedOnceAndTheFetchStartsAgainFromTh
     ASSERT_TRUE(fetched.ok()) << fetched.error().error.message().toStdString();
     EXPECT_EQ(readAll(fetched.value()), pdf);
     EXPECT_EQ(tokens.rejections(), QStringList {fetchToken});
-    EXPECT_EQ(authorizations(), (std::vector<std::string> {"Bearer access-token-1", "Bearer renewed-token", ""}));
+    EXPECT_EQ(takeAuthorizations(), (std::vector<std::string> {"Bearer access-token-1", "Bearer renewed-token", ""}));
 
     // Refused again after the renewal: the 401 stands and nothing renews a second time.
     tokens.setRenewed(QStringLiteral("also-refused"));
@@ -138,7 +100,7 @@ TEST_F(DocumentFetchTest, ARefusedTokenIsRenewedOnceAndTheFetchStartsAgainFromTh
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().error, ComponentDownloadError::server(401));
     EXPECT_EQ(tokens.rejections(), (QStringList {fetchToken, QStringLiteral("renewed-token")}));
-    EXPECT_EQ(authorizations(), (std::vector<std::string> {"Bearer renewed-token", "Bearer also-refused"}));
+    EXPECT_EQ(takeAuthorizations(), (std::vector<std::string> {"Bearer renewed-token", "Bearer also-refused"}));
 
     // A 401 from a host the token never went to is not the token's fault: no renewal.
     record("/storage/refused.pdf", server.status(401, "{}"));
@@ -146,7 +108,7 @@ TEST_F(DocumentFetchTest, ARefusedTokenIsRenewedOnceAndTheFetchStartsAgainFromTh
     ASSERT_FALSE(storageRefused.ok());
     EXPECT_EQ(storageRefused.error().error, ComponentDownloadError::server(401));
     EXPECT_EQ(tokens.rejections().size(), 2);
-    EXPECT_EQ(authorizations(), (std::vector<std::string> {""}));
+    EXPECT_EQ(takeAuthorizations(), (std::vector<std::string> {""}));
     EXPECT_EQ(leftovers().size(), 1); // the fetched body, which its caller deletes
 }
 
@@ -164,7 +126,7 @@ TEST_F(DocumentFetchTest, ASignedOutLearnerFetchesWithoutATokenAndARefusalIsNotR
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().error, ComponentDownloadError::server(401));
     EXPECT_TRUE(signedOut.rejections().isEmpty());
-    EXPECT_EQ(authorizations(), (std::vector<std::string> {"", ""}));
+    EXPECT_EQ(takeAuthorizations(), (std::vector<std::string> {"", ""}));
 }
 
 TEST_F(DocumentFetchTest, ABodyAboveTheCapEndsTheFetchAsTooLargeAndLeavesNothing)

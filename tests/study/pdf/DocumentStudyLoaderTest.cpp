@@ -1,14 +1,12 @@
-// The document loader against real PDFs made at test time and the in-process HTTPS server. The
-// platform's domain is "localhost" here; the same server answers as "127.0.0.1" for the storage
-// host, so a redirect crosses hosts as on the real platform.
+// The document loader against real PDFs made at test time and the in-process HTTPS server standing
+// in for the platform and its storage.
 
 #include "study/pdf/DocumentStudyLoader.h"
 
 #include "account/BearerTokenRule.h"
-#include "core/HttpClient.h"
 #include "study/pdf/PdfStudyTexts.h"
 #include "support/FixedTokenSource.h"
-#include "support/HttpsTestServer.h"
+#include "support/PlatformFileServer.h"
 #include "support/MissingPeer.h"
 #include "support/Settle.h"
 #include "support/TestPdf.h"
@@ -24,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <sys/stat.h>
 
 using study::DocumentStudyLoader;
@@ -40,17 +37,9 @@ QString sha256Prefix(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).left(16).toHex());
 }
 
-class DocumentStudyLoaderTest : public ::testing::Test
+class DocumentStudyLoaderTest : public ::testing::Test, protected test::PlatformFileServer
 {
 protected:
-    DocumentStudyLoaderTest() { session.addTrustedAuthorities(server.authorities()); }
-
-    QUrl platform(const QString &path) const
-    {
-        return QUrl(QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(path));
-    }
-    QUrl storage(const QString &path) const { return server.url(path); }
-
     // A loader whose fetch takes the learner's token from `source` (none: the learner has none).
     std::unique_ptr<DocumentStudyLoader> makeLoader(
         DocumentStudyLoader::Settings settings = {}, std::optional<account::AccessTokenSource *> source = {})
@@ -66,21 +55,12 @@ protected:
 
     QString downloads() const { return base.filePath(QStringLiteral("downloads")); }
 
-    // Serves `body` at `path`, recording the Authorization header of every request.
+    // Serves `body` at `path`, noting the Authorization header of every request.
     void serve(const std::string &path, std::string body, std::string type = "application/pdf")
     {
-        server.get(path, [this, body, type](const httplib::Request &request, httplib::Response &response) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_authorizations.push_back(request.get_header_value("Authorization"));
-            }
+        record(path, [body, type](const httplib::Request &, httplib::Response &response) {
             response.set_content(body, type);
         });
-    }
-    std::vector<std::string> authorizations()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_authorizations;
     }
 
     static bool settle(DocumentStudyLoader &loader)
@@ -110,18 +90,9 @@ protected:
         EXPECT_TRUE(test::TestPdf::write(path, pages));
         return path;
     }
-    static QByteArray readAll(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     QTemporaryDir base;
-    test::HttpsTestServer server;
-    core::HttpClient session;
     test::FixedTokenSource tokens {token};
-    std::mutex m_mutex;
-    std::vector<std::string> m_authorizations;
 };
 
 TEST_F(DocumentStudyLoaderTest, DownloadedFileOpensAtOnceAndIsFingerprintedOffTheGuiThread)
@@ -255,27 +226,16 @@ TEST_F(DocumentStudyLoaderTest, TokenRidesOnlyToThePlatformHostHopByHop)
     const std::string pdf = test::TestPdf::bytes(1).toStdString();
     serve("/files/deck.pdf", pdf);
     // The platform redirects to storage with a signed address: that hop gets no token.
-    server.get("/api/deck.pdf", [this](const httplib::Request &request, httplib::Response &response) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_authorizations.push_back(request.get_header_value("Authorization"));
-        }
-        response.status = 302;
-        response.set_header(
-            "Location", storage(QStringLiteral("/files/deck.pdf?X-Amz-Signature=abc")).toString().toStdString());
-    });
+    record("/api/deck.pdf",
+        server.redirect(storage(QStringLiteral("/files/deck.pdf?X-Amz-Signature=abc")).toString().toStdString()));
 
     auto loader = makeLoader();
     loader->load(std::nullopt, platform(QStringLiteral("/api/deck.pdf")));
     ASSERT_TRUE(settle(*loader));
     ASSERT_EQ(loader->state().phase, Phase::Ready) << loader->state().message.toStdString();
-    EXPECT_EQ(authorizations(), (std::vector<std::string> {"Bearer access-token-1", ""}));
+    EXPECT_EQ(takeAuthorizations(), (std::vector<std::string> {"Bearer access-token-1", ""}));
 
     // Straight to storage with a token, and to the platform without one: no header.
-    {
-        std::lock_guard lock(m_mutex);
-        m_authorizations.clear();
-    }
     for (const auto &[url, withToken] :
         std::vector<std::pair<QUrl, bool>> {
             {storage(QStringLiteral("/files/deck.pdf")), true}, {platform(QStringLiteral("/files/deck.pdf")), false}}) {
