@@ -3,7 +3,6 @@
 
 #include "learning/DocumentFetch.h"
 
-#include "account/BearerTokenRule.h"
 #include "support/Await.h"
 #include "support/FixedTokenSource.h"
 #include "support/PlatformFileServer.h"
@@ -33,9 +32,7 @@ protected:
     core::Result<QString, DocumentFetch::Failure> fetch(
         const QUrl &url, account::AccessTokenSource *source, DocumentFetch::Limits limits = {})
     {
-        const DocumentFetch documents(&session, source, [port = server.port()](const QUrl &address) {
-            return account::shouldSendBearerToken(address, u"localhost", port);
-        });
+        const DocumentFetch documents(&session, source, bearerRule());
         return test::await(documents.fetch(url, folder(), limits, {}));
     }
 

@@ -5,8 +5,9 @@
 // server answers as "127.0.0.1" for the storage host, so a redirect crosses hosts as on the real
 // platform. Every answer registered through record() notes the request's Authorization header, so
 // a test can tell which hops carried the learner's token. Header only: a test that uses it links
-// varnel_core and varnel_test_support.
+// varnel_account and varnel_test_support.
 
+#include "account/BearerTokenRule.h"
 #include "core/HttpClient.h"
 #include "support/HttpsTestServer.h"
 
@@ -31,6 +32,12 @@ public:
         return QUrl(QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(path));
     }
     QUrl storage(const QString &path) const { return server.url(path); }
+    // The app's rule for which addresses get the learner's token, with this server as the platform.
+    auto bearerRule() const
+    {
+        return
+            [port = server.port()](const QUrl &url) { return account::shouldSendBearerToken(url, u"localhost", port); };
+    }
 
     // Answers with `answer` at `path`, noting the Authorization header of every request.
     void record(const std::string &path, httplib::Server::Handler answer)

@@ -3,11 +3,10 @@
 
 #include "study/pdf/DocumentStudyLoader.h"
 
-#include "account/BearerTokenRule.h"
 #include "study/pdf/PdfStudyTexts.h"
 #include "support/FixedTokenSource.h"
-#include "support/PlatformFileServer.h"
 #include "support/MissingPeer.h"
+#include "support/PlatformFileServer.h"
 #include "support/Settle.h"
 #include "support/TestPdf.h"
 
@@ -46,10 +45,7 @@ protected:
     {
         if (settings.temporaryFolder.isEmpty())
             settings.temporaryFolder = downloads();
-        const learning::DocumentFetch fetch(
-            &session, source.value_or(&tokens), [port = server.port()](const QUrl &url) {
-                return account::shouldSendBearerToken(url, u"localhost", port);
-            });
+        const learning::DocumentFetch fetch(&session, source.value_or(&tokens), bearerRule());
         return std::make_unique<DocumentStudyLoader>(fetch, settings);
     }
 
@@ -58,9 +54,8 @@ protected:
     // Serves `body` at `path`, noting the Authorization header of every request.
     void serve(const std::string &path, std::string body, std::string type = "application/pdf")
     {
-        record(path, [body, type](const httplib::Request &, httplib::Response &response) {
-            response.set_content(body, type);
-        });
+        record(path,
+            [body, type](const httplib::Request &, httplib::Response &response) { response.set_content(body, type); });
     }
 
     static bool settle(DocumentStudyLoader &loader)
@@ -74,10 +69,7 @@ protected:
 
     // Runs the event loop until every fetch and fingerprint the loaders started has ended and its
     // result has met its loader (or found it gone).
-    static bool fetchesEnded()
-    {
-        return test::waitForDetachedWork();
-    }
+    static bool fetchesEnded() { return test::waitForDetachedWork(); }
 
     QStringList downloadedFiles() const
     {
