@@ -55,10 +55,10 @@ LearningManifestFile::Reading LearningManifestFile::read() const
     if (!itemExists(m_path))
         return {};
     core::Result<QByteArray, core::FileError> bytes = core::readWholeFile(m_path);
-    // A link, a FIFO or a file too large to be ours is damage (moved aside), never followed or
-    // waited on; a folder stays where it is and blocks writes.
+    // A link, a FIFO, a folder or a file too large to be ours is damage, never followed or waited
+    // on: moved aside with whatever it holds, it no longer stands in the way of every later write.
     if (!bytes) {
-        const bool damaged = bytes.error().isDamage() && core::fileEntryAt(m_path) != core::FileEntry::Directory;
+        const bool damaged = bytes.error().isDamage() || core::fileEntryAt(m_path) == core::FileEntry::Directory;
         return {damaged ? Outcome::Damaged : Outcome::Unreadable, bytes.error().toString()};
     }
     core::json::Read<QJsonObject> document = core::json::parseObject(*bytes);

@@ -191,22 +191,26 @@ TYPED_TEST(LearningFileRules, AnUnacceptedVersionBlocksEveryChangeAndLeavesTheFi
     }
 }
 
-TYPED_TEST(LearningFileRules, AFolderInPlaceOfTheFileIsUnreadableAndBlocks)
+TYPED_TEST(LearningFileRules, AFolderInPlaceOfTheFileIsMovedAsideAndWritesGoOn)
 {
     ASSERT_TRUE(QDir().mkpath(this->manifest()));
     writeFile(QDir(this->manifest()).filePath(QStringLiteral("inside")), "kept");
     auto store = this->make();
-    ASSERT_TRUE(store->persistenceError().has_value());
-    EXPECT_EQ(store->persistenceError()->kind(), LearningPersistenceError::Kind::ManifestReadFailed);
-    EXPECT_FALSE(store->persistenceError()->detail().isEmpty());
-    EXPECT_TRUE(store->persistenceErrorText().startsWith(QStringLiteral("The learning manifest could not be read: ")));
-    EXPECT_TRUE(store->writesAreBlocked());
-    EXPECT_EQ(TypeParam::change(*store, 1).error(), *store->persistenceError());
-    EXPECT_EQ(readFile(QDir(this->manifest()).filePath(QStringLiteral("inside"))), QByteArray("kept"));
+    const QString name = this->quarantineName();
+    EXPECT_EQ(store->persistenceError(), LearningPersistenceError::corruptManifestQuarantined(name));
+    EXPECT_FALSE(store->writesAreBlocked());
+    EXPECT_EQ(TypeParam::count(*store), 0);
+    // The folder and what it holds are kept under the damaged file's name.
+    const QString movedAside = QDir(this->root()).filePath(name);
+    EXPECT_TRUE(QFileInfo(movedAside).isDir());
+    EXPECT_EQ(readFile(QDir(movedAside).filePath(QStringLiteral("inside"))), QByteArray("kept"));
 
-    ASSERT_TRUE(TypeParam::reset(*store).ok());
-    EXPECT_FALSE(QFileInfo::exists(this->manifest()));
-    EXPECT_TRUE(TypeParam::change(*store, 1).ok());
+    // The next change writes a new file, which the next launch reads without complaint.
+    ASSERT_TRUE(TypeParam::change(*store, 1).ok());
+    EXPECT_TRUE(QFileInfo(this->manifest()).isFile());
+    auto reloaded = this->make();
+    EXPECT_FALSE(reloaded->persistenceError().has_value());
+    EXPECT_EQ(TypeParam::count(*reloaded), 1);
 }
 
 TYPED_TEST(LearningFileRules, AFailedMoveAsideBlocks)
