@@ -69,6 +69,9 @@ ComponentDownloadStore::~ComponentDownloadStore()
 void ComponentDownloadStore::load()
 {
     removeStrayPartials();
+    // The temporary files of list writes that a kill interrupted (only our own temporary names).
+    core::sweepTemporaryFiles(m_rootDirectory);
+    core::sweepTemporaryFiles(filesDirectory());
     const OfflineListFile::Reading reading = m_list.read();
     bool damaged = reading.outcome == OfflineListFile::Reading::Outcome::Damaged;
     if (reading.outcome == OfflineListFile::Reading::Outcome::Read) {

@@ -97,6 +97,9 @@ OfflineLibrary::~OfflineLibrary()
 
 void OfflineLibrary::load()
 {
+    // A save killed half-way leaves its temporary file beside the list or a cover. Only our own
+    // temporary names go, also when the list is damaged: nothing of the learner's matches them.
+    core::sweepTemporaryFiles(m_rootDirectory);
     const OfflineListFile::Reading reading = m_list.read();
     bool damaged = reading.outcome == OfflineListFile::Reading::Outcome::Damaged;
     if (reading.outcome == OfflineListFile::Reading::Outcome::Read) {

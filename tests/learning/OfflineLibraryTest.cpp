@@ -9,6 +9,7 @@
 #include "demo-platform/DemoCatalogue.h"
 #include "demo-platform/DemoFileRoutes.h"
 #include "demo-platform/DemoRoutes.h"
+#include "learning/ComponentDownloadStore.h"
 #include "support/HttpsTestServer.h"
 
 #include <QJsonArray>
@@ -90,6 +91,44 @@ TEST_F(OfflineLibraryTest, StartReadsTheListAndTidiesStrayFiles)
     EXPECT_EQ(entries(root()), QStringList({"7-cover", "abc-cover", "library.json", "notes.txt"}));
     EXPECT_EQ(readFile(path(QStringLiteral("library.json"))), before); // nothing written at start
     EXPECT_EQ(server.requestCount(), 0); // no cover download at start
+}
+
+// A kill during a save leaves the temporary file of its atomic write; opening the offline folders
+// removes those and nothing that merely looks like one.
+TEST_F(OfflineLibraryTest, OpeningSweepsOurTemporaryFilesAndNothingElse)
+{
+    const QString components = path(QStringLiteral("Components"));
+    const QString files = components + QStringLiteral("/Files");
+    const struct
+    {
+        QString folder;
+        QString name;
+        bool ours;
+    } cases[] = {
+        {root(), QStringLiteral(".library.json.varnel-tmp-a1B2c3"), true},
+        {root(), QStringLiteral(".7-cover-1234.staging.varnel-tmp-Zz9yY8"), true},
+        {components, QStringLiteral(".downloads.json.varnel-tmp-Q1w2E3"), true},
+        {files, QStringLiteral(".12.pdf.varnel-tmp-abcdef"), true},
+        // A learner's files with similar names.
+        {root(), QStringLiteral("library.json.varnel-tmp-a1B2c3"), false},
+        {root(), QStringLiteral(".notes.varnel-tmp-abc12"), false},
+        {root(), QStringLiteral(".notes.varnel-tmp-abc1234"), false},
+        {root(), QStringLiteral(".notes.varnel-tmp-abc_12"), false},
+        {components, QStringLiteral("..varnel-tmp-abcdef"), false},
+        {files, QStringLiteral("12.pdf.varnel-tmp-abcdef"), false},
+        {files, QStringLiteral("12.pdf"), false},
+    };
+    for (const auto &c : cases)
+        writeFile(c.folder + QLatin1Char('/') + c.name, "bytes");
+    // A folder with our temporary name is not a file we wrote.
+    ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/.x.varnel-tmp-folder")));
+
+    auto library = open();
+    learning::ComponentDownloadStore downloads(&session, components);
+    for (const auto &c : cases)
+        EXPECT_EQ(QFileInfo::exists(c.folder + QLatin1Char('/') + c.name), !c.ours) << c.name.toStdString();
+    EXPECT_TRUE(QFileInfo(files + QStringLiteral("/.x.varnel-tmp-folder")).isDir());
+    EXPECT_EQ(readFile(files + QStringLiteral("/12.pdf")), QByteArray("bytes"));
 }
 
 // One bad record must not become an empty list that the next save writes over and the sweep acts on.
