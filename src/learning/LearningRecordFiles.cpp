@@ -2,6 +2,9 @@
 
 #include "core/JsonRead.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 #include <algorithm>
 
 namespace learning {
@@ -19,6 +22,9 @@ LearningRecordFiles::Loaded LearningRecordFiles::load(qint64 firstVersion) const
     Loaded loaded;
     loaded.reading = m_file.read();
     const QJsonObject document = std::exchange(loaded.reading.document, {});
+    // A kill during the very first save leaves a drawing and no list to name it.
+    if (loaded.reading.outcome == LearningManifestFile::Reading::Outcome::Missing)
+        m_drawings.removeUnnamed({});
     if (loaded.reading.outcome != LearningManifestFile::Reading::Outcome::Read
         || !m_acceptedVersions.contains(loaded.reading.version))
         return loaded;
@@ -37,27 +43,41 @@ LearningRecordFiles::Loaded LearningRecordFiles::load(qint64 firstVersion) const
     loaded.records = normalisedRecords(*records);
     if (loaded.reading.version == firstVersion)
         return loaded; // the drawings are still inside the file
+    QSet<QString> named;
     for (LernitLearningRecord &record : loaded.records) {
-        Result<std::optional<QByteArray>, QString> drawing = m_drawings.read(record.lernitID);
+        Result<std::optional<QByteArray>, QString> drawing = m_drawings.read(record.lernitID, record.drawingFile.name);
         if (!drawing) {
             loaded.drawingFailure = std::make_pair(record.lernitID, drawing.error());
-            break;
+            return loaded;
         }
         record.pencilDrawingData = *drawing;
+        named.insert(QFileInfo(m_drawings.path(record.lernitID, record.drawingFile.name)).fileName());
     }
+    // Only once every record has its drawing: files of saves cut short, and files replaced by a
+    // later save whose deletion did not happen.
+    m_drawings.removeUnnamed(named);
     return loaded;
 }
 
 LearningRecordFiles::Saved LearningRecordFiles::save(const Change &change) const
 {
     Saved saved;
-    // The drawing goes first: a manifest that names a drawing never meets an older drawing file.
-    if (change.drawingDiffers)
-        saved.written = m_drawings.write(change.lernitID, change.drawing);
+    const bool newDrawing = change.drawingDiffers && change.drawing && !change.drawing->isEmpty();
+    // The new drawing goes into a file no list names yet, so a kill at any point leaves the list
+    // and the drawing it names from one save.
+    if (newDrawing)
+        saved.written = m_drawings.write(change.lernitID, change.drawing, change.drawingFile);
     if (saved.written)
         saved.written = writeList(change.records);
-    if (!saved.written && change.drawingDiffers)
-        saved.restored = m_drawings.write(change.lernitID, change.previousDrawing);
+    if (!saved.written) {
+        // The list still names the previous file, untouched; the new one is nobody's.
+        if (newDrawing)
+            m_drawings.removeIfPresent(change.lernitID, change.drawingFile);
+        return saved;
+    }
+    // A file that stays behind is named by no record and goes at the next load.
+    if (change.drawingDiffers)
+        m_drawings.removeIfPresent(change.lernitID, change.previousDrawingFile);
     return saved;
 }
 

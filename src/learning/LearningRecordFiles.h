@@ -1,9 +1,11 @@
 #pragma once
 
 // LearningRecordFiles: the learning store's file work, done on its serial writer thread: reading
-// and decoding learning.json with its drawing files, saving one change (drawing first, then the
-// whole list, the previous drawing put back when the list fails), the first-version upgrade and
-// removing the learning folder. It holds only paths; each call is self-contained.
+// and decoding learning.json with its drawing files (then deleting drawing files no record
+// names), saving one change (a changed drawing into a new file, then the whole list naming it,
+// then the replaced file deleted; the previous drawing is never touched before the list is
+// written), the first-version upgrade and removing the learning folder. It holds only paths; each
+// call is self-contained.
 //
 // Thread: any one thread at a time (the store's writer); the store never runs two calls at once.
 // Internal to the learning library.
@@ -44,14 +46,13 @@ public:
         qint64 lernitID = 0;
         bool drawingDiffers = false;
         std::optional<QByteArray> drawing;
-        std::optional<QByteArray> previousDrawing;
+        QString drawingFile; // the new drawing's name (when there is one)
+        QString previousDrawingFile; // the name the list gave the drawing before the change
         QList<LernitLearningRecord> records; // the whole list after the change
     };
     struct Saved
     {
         core::Result<void, QString> written; // drawing and list
-        // When not written and the drawing differed: putting the previous drawing back.
-        core::Result<void, QString> restored;
     };
     Saved save(const Change &change) const;
 

@@ -343,7 +343,8 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID
     LernitLearningRecord changed = isNew ? LernitLearningRecord::make(lernitID, makeClientID(), now) : *found;
     LearningRecordFiles::Change job;
     job.lernitID = lernitID;
-    job.previousDrawing = isNew ? std::nullopt : found->pencilDrawingData;
+    const std::optional<QByteArray> previousDrawing = isNew ? std::nullopt : found->pencilDrawingData;
+    job.previousDrawingFile = changed.drawingFile.name;
     const QUuid clientID = changed.clientID;
     const QDateTime createdAt = changed.createdAt;
     if (!change(changed, now)) {
@@ -354,8 +355,15 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID
     changed.lernitID = lernitID;
     changed.clientID = clientID;
     changed.createdAt = createdAt;
-    job.drawingDiffers = changed.pencilDrawingData != job.previousDrawing;
+    job.drawingDiffers = changed.pencilDrawingData != previousDrawing;
     job.drawing = changed.pencilDrawingData;
+    if (job.drawingDiffers) {
+        const bool hasDrawing = changed.pencilDrawingData && !changed.pencilDrawingData->isEmpty();
+        changed.drawingFile.name = hasDrawing ? LearningDrawingFiles::newFileName(lernitID) : QString();
+        job.drawingFile = changed.drawingFile.name;
+    } else {
+        changed.drawingFile.name = job.previousDrawingFile;
+    }
     job.records = m_records;
     if (isNew)
         job.records.append(changed);
@@ -375,11 +383,8 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::mutate(qint64 lernitID
         co_return MutationResult();
     }
 
-    LearningPersistenceError error = LearningPersistenceError::writeFailed(saved.written.error());
-    if (!saved.restored) {
-        error = LearningPersistenceError::rollbackFailed(saved.restored.error());
-        block(error);
-    }
+    // The previous drawing was never touched, so there is nothing to put back.
+    const LearningPersistenceError error = LearningPersistenceError::writeFailed(saved.written.error());
     setPersistenceError(error);
     m_turns.release();
     co_return core::fail(error);

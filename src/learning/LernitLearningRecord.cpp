@@ -1,5 +1,6 @@
 #include "LernitLearningRecord.h"
 
+#include "LearningDrawingFiles.h"
 #include "LearningJson.h"
 
 #include <QHash>
@@ -43,6 +44,8 @@ QJsonObject LernitLearningRecord::toJson() const
     json::insertDate(o, QStringLiteral("statusUpdatedAt"), statusUpdatedAt);
     json::insertDate(o, QStringLiteral("noteUpdatedAt"), noteUpdatedAt);
     json::insertDate(o, QStringLiteral("drawingUpdatedAt"), drawingUpdatedAt);
+    if (!drawingFile.name.isEmpty())
+        o.insert(QStringLiteral("drawingFile"), drawingFile.name);
     return o;
 }
 
@@ -93,6 +96,15 @@ Read<LernitLearningRecord> LernitLearningRecord::fromJson(const QJsonValue &valu
     r.statusUpdatedAt = CORE_TRY_VALUE(json::optionalDate(o, u"statusUpdatedAt"));
     r.noteUpdatedAt = CORE_TRY_VALUE(json::optionalDate(o, u"noteUpdatedAt"));
     r.drawingUpdatedAt = CORE_TRY_VALUE(json::optionalDate(o, u"drawingUpdatedAt"));
+    {
+        std::optional<QString> name;
+        name = CORE_TRY_VALUE(core::json::optionalString(o, u"drawingFile"));
+        // The name becomes a path: only one of the names a save gives this record is taken.
+        if (name && !isDrawingFileNameOf(*name, r.lernitID))
+            return core::fail(core::DecodeError::dataCorrupted(
+                QStringLiteral("drawingFile"), QStringLiteral("Not a drawing file name of this record.")));
+        r.drawingFile.name = name.value_or(QString());
+    }
     return r;
 }
 

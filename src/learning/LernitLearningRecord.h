@@ -4,8 +4,8 @@
 // handwritten drawing and a catalogue copy for offline display. A value; equality compares all
 // fifteen fields, the drawing bytes and the snapshot included.
 //
-// In the file the drawing is never written (it lives in its own file); files of the first
-// version carry it inline as Base64 under "pencilDrawingData", which is read.
+// In the file the drawing is never written (it lives in its own file, named under "drawingFile");
+// files of the first version carry it inline as Base64 under "pencilDrawingData", which is read.
 
 #include "LernitLearningStatus.h"
 #include "LernitSnapshot.h"
@@ -19,6 +19,17 @@
 #include <optional>
 
 namespace learning {
+
+// The name of the file in "drawings" that holds a record's drawing. Each save that changes the
+// drawing writes it under a new name and the list names it, so a list and the drawing it names
+// always come from one save. Empty: the older fixed name "<Lernit identifier>.drawing". Where the
+// bytes lie is no part of the learner's record, so equality ignores it.
+struct DrawingFileName
+{
+    QString name;
+
+    bool operator==(const DrawingFileName &) const { return true; }
+};
 
 struct LernitLearningRecord
 {
@@ -37,6 +48,7 @@ struct LernitLearningRecord
     std::optional<QDateTime> statusUpdatedAt;
     std::optional<QDateTime> noteUpdatedAt;
     std::optional<QDateTime> drawingUpdatedAt;
+    DrawingFileName drawingFile;
 
     // A record as the store creates it for a Lernit at `now`: nothing set, revision 0.
     static LernitLearningRecord make(qint64 lernitID, const QUuid &clientID, const QDateTime &now);

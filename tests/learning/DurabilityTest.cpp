@@ -121,20 +121,19 @@ void killRepeatedly(int kills, quint32 seed, Tally &tally)
         const qint64 noteValue = record ? record->typedNote.toLongLong() : 0;
         EXPECT_TRUE(progress['L'].allows(noteValue)) << noteValue;
         if (record) {
-            // The drawing file is replaced just before the manifest, so a kill between the two
-            // leaves the drawing of the next change (always note + 1 here) beside the note saved
-            // before it, until the next save writes both.
+            // The note and its drawing come from one save, whenever the kill came.
             const QByteArray drawing = record->pencilDrawingData.value_or(QByteArray());
-            const QByteArray prefix = "drawing ";
-            const bool matchesNote = drawing == prefix + QByteArray::number(noteValue);
-            const bool underWay = drawing == prefix + QByteArray::number(noteValue + 1);
-            EXPECT_TRUE(matchesNote || underWay) << drawing.toStdString();
+            EXPECT_EQ(drawing, "drawing " + QByteArray::number(noteValue)) << noteValue;
         }
 
         // A kill during a save leaves its temporary file; the app's start sweeps them.
         const QString learningFolder = QDir(base.path()).filePath(QStringLiteral("VarnelLearning"));
         core::sweepTemporaryFiles(learningFolder);
-        core::sweepTemporaryFiles(QDir(learningFolder).filePath(QStringLiteral("drawings")));
+        const QString drawingsFolder = QDir(learningFolder).filePath(QStringLiteral("drawings"));
+        core::sweepTemporaryFiles(drawingsFolder);
+        // Drawings of saves the kill cut short are gone once the store has loaded: one file at most.
+        const QStringList drawings = QDir(drawingsFolder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_LE(drawings.size(), 1) << drawings.join(u' ').toStdString();
         const QStringList left = QDir(learningFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString &name : left)
             EXPECT_FALSE(core::isTemporaryFileName(name)) << name.toStdString();

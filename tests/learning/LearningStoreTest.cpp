@@ -49,6 +49,21 @@ protected:
     {
         return QDir(root()).filePath(QStringLiteral("drawings/%1.drawing").arg(lernitID));
     }
+    // The drawing file the list names for the Lernit (empty when it names none).
+    QString namedDrawing(qint64 lernitID) const
+    {
+        const QJsonArray records = recordsInFile();
+        for (const QJsonValue &r : records) {
+            const QString name = r[QStringLiteral("drawingFile")].toString();
+            if (r[QStringLiteral("lernitID")].toInteger() == lernitID && !name.isEmpty())
+                return QDir(root()).filePath(QStringLiteral("drawings/") + name);
+        }
+        return {};
+    }
+    QStringList drawingFiles() const
+    {
+        return QDir(QDir(root()).filePath(QStringLiteral("drawings"))).entryList(QDir::Files | QDir::Hidden);
+    }
     std::unique_ptr<LearningStore> make()
     {
         auto store = std::make_unique<LearningStore>(m_base.path(), m_clock.clock(), sequentialIdentifiers());
@@ -233,24 +248,96 @@ TEST_F(LearningStoreTest, NotesWriteAndDeleteTheDrawingFileWithTheExactBytes)
     auto store = make();
     const QByteArray ink("\x00\x01\xff drawing\n\r\x00", 14);
     ASSERT_TRUE(::test::await(store->saveNote(1042, QStringLiteral("first"), ink)).ok());
-    EXPECT_EQ(readFile(drawing(1042)), ink);
-    EXPECT_EQ(QFileInfo(drawing(1042)).permissions() & 0x0077, 0);
+    const QString first = namedDrawing(1042);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("1042-")));
+    EXPECT_EQ(readFile(first), ink);
+    EXPECT_EQ(QFileInfo(first).permissions() & 0x0077, 0);
     EXPECT_EQ(QFileInfo(root()).permissions() & 0x0077, 0);
     EXPECT_FALSE(readFile(manifest()).contains("pencilDrawingData"));
 
     // Changing only the text leaves the drawing file and its stamp alone.
-    writeFile(drawing(1042), "marker");
+    writeFile(first, "marker");
     m_clock.advance(5);
     ASSERT_TRUE(::test::await(store->saveNote(1042, QStringLiteral("second"), ink)).ok());
-    EXPECT_EQ(readFile(drawing(1042)), QByteArray("marker"));
+    EXPECT_EQ(namedDrawing(1042), first);
+    EXPECT_EQ(readFile(first), QByteArray("marker"));
     EXPECT_EQ(store->record(1042)->drawingUpdatedAt, at(1700000000));
     EXPECT_EQ(store->record(1042)->noteUpdatedAt, at(1700000005));
 
+    // A new drawing goes into a file of its own; the one it replaces goes once the list is written.
+    m_clock.advance(5);
+    ASSERT_TRUE(::test::await(store->saveNote(1042, QStringLiteral("second"), QByteArray("ink 2"))).ok());
+    const QString second = namedDrawing(1042);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(readFile(second), QByteArray("ink 2"));
+    EXPECT_EQ(drawingFiles(), QStringList {QFileInfo(second).fileName()});
+    EXPECT_EQ(make()->record(1042)->pencilDrawingData, QByteArray("ink 2"));
+
     m_clock.advance(5);
     ASSERT_TRUE(::test::await(store->saveNote(1042, QStringLiteral("second"), QByteArray())).ok());
-    EXPECT_FALSE(QFileInfo::exists(drawing(1042)));
+    EXPECT_TRUE(namedDrawing(1042).isEmpty());
+    EXPECT_TRUE(drawingFiles().isEmpty());
     EXPECT_FALSE(store->record(1042)->pencilDrawingData.has_value());
-    EXPECT_EQ(store->record(1042)->drawingUpdatedAt, at(1700000010));
+    EXPECT_EQ(store->record(1042)->drawingUpdatedAt, at(1700000015));
+}
+
+// What a kill between writing a drawing and writing the list leaves: the list still names the
+// drawing of its own save, whatever new file lies beside it.
+TEST_F(LearningStoreTest, AKillBetweenTheDrawingAndTheListLeavesAMatchingPair)
+{
+    {
+        auto store = make();
+        ASSERT_TRUE(::test::await(store->saveNote(7, QStringLiteral("note 1"), QByteArray("ink 1"))).ok());
+        ASSERT_TRUE(::test::await(store->saveNote(8, QStringLiteral("eight"), QByteArray("ink 8"))).ok());
+    }
+    const QString saved = QFileInfo(namedDrawing(7)).fileName();
+    const QString drawings = QDir(root()).filePath(QStringLiteral("drawings"));
+    // The next save's drawing, written before the kill, and a replaced file whose deletion the
+    // kill prevented; beside them files that are not the store's.
+    writeFile(QDir(drawings).filePath(LearningDrawingFiles::newFileName(7)), "ink 2");
+    writeFile(QDir(drawings).filePath(QStringLiteral("7.drawing")), "ink 0");
+    writeFile(QDir(drawings).filePath(QStringLiteral("7.drawing.bak")), "learner's");
+    writeFile(QDir(drawings).filePath(QStringLiteral("sketch-7.drawing")), "learner's");
+
+    auto store = make();
+    ASSERT_FALSE(store->persistenceError().has_value()) << store->persistenceErrorText().toStdString();
+    EXPECT_EQ(store->record(7)->typedNote, QStringLiteral("note 1"));
+    EXPECT_EQ(store->record(7)->pencilDrawingData, QByteArray("ink 1"));
+    EXPECT_EQ(store->record(8)->pencilDrawingData, QByteArray("ink 8"));
+    QStringList expected {saved, QFileInfo(namedDrawing(8)).fileName(), QStringLiteral("7.drawing.bak"),
+        QStringLiteral("sketch-7.drawing")};
+    QStringList left = drawingFiles();
+    expected.sort();
+    left.sort();
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(LearningStoreTest, AKillDuringTheFirstSaveLeavesNoDrawingBehind)
+{
+    const QString drawings = QDir(root()).filePath(QStringLiteral("drawings"));
+    writeFile(QDir(drawings).filePath(LearningDrawingFiles::newFileName(7)), "ink");
+    writeFile(QDir(drawings).filePath(QStringLiteral("notes.txt")), "learner's");
+    auto store = make();
+    EXPECT_FALSE(store->persistenceError().has_value());
+    EXPECT_TRUE(store->records().isEmpty());
+    EXPECT_EQ(drawingFiles(), QStringList {QStringLiteral("notes.txt")});
+}
+
+TEST_F(LearningStoreTest, ADrawingNameThatIsNotTheRecordsOwnIsDamage)
+{
+    const QString otherLernit = LearningDrawingFiles::newFileName(8);
+    const QString badNames[] = {QStringLiteral("../learning.json"), QStringLiteral("7.drawing"), otherLernit,
+        LearningDrawingFiles::newFileName(7).toLower(), QStringLiteral("/tmp/7-x.drawing")};
+    for (const QString &name : badNames) {
+        SCOPED_TRACE(name.toStdString());
+        QDir(root()).removeRecursively();
+        writeFile(manifest(), learningFile(2, {recordJson(7, 1, 1, ",\"drawingFile\":\"" + name.toUtf8() + "\"")}));
+        auto store = make();
+        ASSERT_TRUE(store->persistenceError().has_value());
+        EXPECT_EQ(store->persistenceError()->kind(), LearningPersistenceError::Kind::CorruptManifestQuarantined);
+        EXPECT_TRUE(store->records().isEmpty());
+    }
 }
 
 TEST_F(LearningStoreTest, RecentlyOpenedAndStatistics)
@@ -357,6 +444,15 @@ TEST_F(LearningStoreTest, SecondVersionDrawingsAreReadFromTheirFiles)
     EXPECT_EQ(store->record(1)->pencilDrawingData, QByteArray("ink one"));
     EXPECT_FALSE(store->record(2)->pencilDrawingData.has_value());
     EXPECT_FALSE(store->record(3)->pencilDrawingData.has_value());
+
+    // Saved again, a drawing of the older layout moves to a file of its own; untouched, it stays.
+    ASSERT_TRUE(::test::await(store->saveNote(1, QStringLiteral("n"), QByteArray("ink two"))).ok());
+    ASSERT_TRUE(::test::await(store->setBookmarked(2, true)).ok());
+    EXPECT_EQ(readFile(namedDrawing(1)), QByteArray("ink two"));
+    EXPECT_FALSE(QFileInfo::exists(drawing(1)));
+    auto reloaded = make();
+    EXPECT_EQ(reloaded->record(1)->pencilDrawingData, QByteArray("ink two"));
+    EXPECT_EQ(reloaded->records(), store->records());
 }
 
 TEST_F(LearningStoreTest, AnUnreadableDrawingBlocksWritesButKeepsTheRecords)
@@ -416,6 +512,7 @@ TEST_F(LearningStoreTest, AFailedSaveRestoresTheRecordsAndThePreviousDrawing)
     auto store = make();
     ASSERT_TRUE(::test::await(store->saveNote(9, QStringLiteral("n"), QByteArray("old ink"))).ok());
     const QList<LernitLearningRecord> before = store->records();
+    const QString oldInk = namedDrawing(9);
     QFile::remove(manifest());
     ASSERT_TRUE(QDir().mkpath(manifest())); // the manifest cannot be replaced
     int changes = 0;
@@ -426,26 +523,35 @@ TEST_F(LearningStoreTest, AFailedSaveRestoresTheRecordsAndThePreviousDrawing)
     EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::WriteFailed);
     EXPECT_EQ(store->persistenceError(), failed.error());
     EXPECT_EQ(store->records(), before);
-    EXPECT_EQ(readFile(drawing(9)), QByteArray("old ink"));
+    EXPECT_EQ(readFile(oldInk), QByteArray("old ink"));
+    EXPECT_EQ(drawingFiles(), QStringList {QFileInfo(oldInk).fileName()});
     EXPECT_FALSE(store->writesAreBlocked());
     EXPECT_EQ(changes, 0);
 
     // A new drawing where there was none is deleted again.
     const auto second = ::test::await(store->saveNote(11, QString(), QByteArray("ink")));
     ASSERT_FALSE(second.ok());
-    EXPECT_FALSE(QFileInfo::exists(drawing(11)));
+    EXPECT_EQ(drawingFiles(), QStringList {QFileInfo(oldInk).fileName()});
     EXPECT_FALSE(store->record(11).has_value());
+
+    // The next save after the failure names its own file and loads as a pair.
+    QDir(manifest()).removeRecursively();
+    ASSERT_TRUE(::test::await(store->saveNote(9, QStringLiteral("m"), QByteArray("newer ink"))).ok());
+    auto reloaded = make();
+    EXPECT_EQ(reloaded->record(9)->typedNote, QStringLiteral("m"));
+    EXPECT_EQ(reloaded->record(9)->pencilDrawingData, QByteArray("newer ink"));
 }
 
-TEST_F(LearningStoreTest, AFailedRestoreOfTheDrawingBlocksWrites)
+TEST_F(LearningStoreTest, AFailedSaveNeverRewritesThePreviousDrawing)
 {
     auto store = make();
     const QByteArray large(64 * 1024, 'x');
     ASSERT_TRUE(::test::await(store->saveNote(9, QString(), large)).ok());
+    const QString previous = namedDrawing(9);
     QFile::remove(manifest());
     ASSERT_TRUE(QDir().mkpath(manifest()));
 
-    // A file-size limit lets the small new drawing through but not the large old one.
+    // Under a file-size limit that the large old drawing would exceed, were it written again.
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
@@ -457,11 +563,12 @@ TEST_F(LearningStoreTest, AFailedRestoreOfTheDrawingBlocksWrites)
     signal(SIGXFSZ, previousHandler);
 
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::RollbackFailed);
+    EXPECT_EQ(failed.error().kind(), LearningPersistenceError::Kind::WriteFailed);
     EXPECT_EQ(store->persistenceError(), failed.error());
-    EXPECT_TRUE(store->writesAreBlocked());
+    EXPECT_FALSE(store->writesAreBlocked());
     EXPECT_EQ(store->record(9)->pencilDrawingData, large);
-    EXPECT_EQ(::test::await(store->setBookmarked(9, true)).error(), failed.error());
+    EXPECT_EQ(readFile(previous), large);
+    EXPECT_EQ(drawingFiles(), QStringList {QFileInfo(previous).fileName()});
 }
 
 TEST_F(LearningStoreTest, ResetRemovesTheWholeFolder)
