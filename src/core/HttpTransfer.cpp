@@ -3,6 +3,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -62,6 +64,12 @@ HttpError HttpTransfer::errorFor(AbortReason reason) const
     case AbortReason::DeadlinePassed:
         return {HttpError::Kind::TimedOut, QNetworkReply::TimeoutError,
             QStringLiteral("The server did not finish its answer in time.")};
+    case AbortReason::TooSlow:
+        return {HttpError::Kind::TimedOut, QNetworkReply::TimeoutError,
+            QStringLiteral("The server sent less than %1 bytes per second for %2 %3.")
+                .arg(m_minimumBytesPerWindow * 1000 / std::max<qint64>(1, m_speedTimer.interval()))
+                .arg(double(m_speedTimer.interval()) / 1000.0)
+                .arg(m_speedTimer.interval() == 1000 ? QStringLiteral("second") : QStringLiteral("seconds"))};
     case AbortReason::TooLarge:
         return {HttpError::Kind::TooLarge, QNetworkReply::UnknownContentError,
             QStringLiteral("The server's answer is larger than allowed.")};
@@ -111,6 +119,16 @@ HttpTransfer::HttpTransfer(QNetworkReply *reply, const HttpRequest &request, con
         connect(&m_deadlineTimer, &QTimer::timeout, this, [this] { abort(AbortReason::DeadlinePassed); });
         m_deadlineTimer.start();
     }
+    if (request.lowSpeedBytesPerSecond > 0 && request.lowSpeedTime.count() > 0) {
+        m_minimumBytesPerWindow = request.lowSpeedBytesPerSecond * request.lowSpeedTime.count() / 1000;
+        connect(reply, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received) { m_bytesMoved = std::max(m_bytesMoved, received); });
+        connect(reply, &QNetworkReply::uploadProgress, this,
+            [this](qint64 sent) { m_bytesMoved = std::max(m_bytesMoved, sent); });
+        m_speedTimer.setInterval(request.lowSpeedTime);
+        connect(&m_speedTimer, &QTimer::timeout, this, &HttpTransfer::checkSpeed);
+        // Started with the answer (onMetaDataChanged): until then the idle timer guards the wait.
+    }
     // Last: a token cancelled meanwhile on another thread calls back at once and ends the transfer.
     m_cancelConnection = cancel.onCancel(this, [this] { abort(AbortReason::Cancelled); });
 }
@@ -147,6 +165,16 @@ void HttpTransfer::restartIdleTimer()
         m_idleTimer.start();
 }
 
+void HttpTransfer::checkSpeed()
+{
+    // The reply's own count of bytes that arrived, whether or not the reader has taken them yet.
+    if (m_bytesMoved - m_bytesAtWindowStart < m_minimumBytesPerWindow) {
+        abort(AbortReason::TooSlow);
+        return;
+    }
+    m_bytesAtWindowStart = m_bytesMoved;
+}
+
 bool HttpTransfer::captureHead()
 {
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -174,6 +202,8 @@ void HttpTransfer::onMetaDataChanged()
     if (m_redirects == Redirects::Follow && isRedirectStatus(m_head.status) && m_head.hasHeader("Location"))
         return;
     m_headersReady = true;
+    if (m_minimumBytesPerWindow > 0 && m_bodyExpected)
+        m_speedTimer.start();
     if (m_bodyExpected)
         m_decoder.emplace(m_head.header("Content-Encoding"), m_maxBodyBytes);
     // A declared length above the limit fails before any byte of the body is read. Compressed
@@ -283,6 +313,7 @@ void HttpTransfer::finish(std::optional<HttpError> error)
     m_finished = true;
     m_idleTimer.stop();
     m_deadlineTimer.stop();
+    m_speedTimer.stop();
     QObject::disconnect(m_cancelConnection);
     m_error = std::move(error);
     if (m_error && m_error->kind != HttpError::Kind::Transport && m_error->kind != HttpError::Kind::TimedOut)

@@ -34,6 +34,7 @@ public:
         Cancelled,
         TimedOut,
         DeadlinePassed,
+        TooSlow,
         TooLarge,
         Undecodable,
         ClientGone,
@@ -67,6 +68,7 @@ private:
     void onFinished();
     void onReplyDestroyed();
     void restartIdleTimer();
+    void checkSpeed();
     HttpError errorFor(AbortReason reason) const;
     bool captureHead();
     bool exceedsLimit(qint64 bytes) const;
@@ -78,6 +80,10 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_idleTimer;
     QTimer m_deadlineTimer;
+    QTimer m_speedTimer;
+    qint64 m_minimumBytesPerWindow = 0;
+    qint64 m_bytesMoved = 0; // on the wire, as the reply reports them
+    qint64 m_bytesAtWindowStart = 0;
     std::optional<HttpBodyDecoder> m_decoder; // made once the headers tell the encoding
     QMetaObject::Connection m_cancelConnection;
     Redirects m_redirects;

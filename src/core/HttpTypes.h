@@ -45,6 +45,12 @@ struct HttpRequest
     // the body, ends within it however steadily a server trickles bytes; then it fails as TimedOut.
     // Zero or less: none. A long download sets its own.
     std::chrono::milliseconds deadline = std::chrono::minutes(2);
+    // Low-speed rule, as download tools have it: once the answer's head has arrived, the transfer
+    // fails as TimedOut when fewer than lowSpeedBytesPerSecond x lowSpeedTime bytes of its body
+    // arrive within one lowSpeedTime, so a server trickling a byte now and then cannot hold a
+    // transfer without deadline open for ever. Zero or less: none.
+    qint64 lowSpeedBytesPerSecond = 0;
+    std::chrono::milliseconds lowSpeedTime = std::chrono::seconds(60);
     Sending sending = Sending::Resendable;
     Redirects redirects = Redirects::Manual;
     PlainHttp plainHttp = PlainHttp::Refused;

@@ -68,6 +68,31 @@ TEST_F(HttpHostileTest, ATricklingServerEndsAtTheDeadlineAsTimedOut)
     EXPECT_GE(clock.elapsed(), 550);
 }
 
+// Without a deadline, a server that never goes quiet for the idle time-out is ended by the
+// low-speed rule; a body that keeps up with it is not.
+TEST_F(HttpHostileTest, ALowSpeedRuleEndsATrickleAndSparesASteadyBody)
+{
+    server.get("/trickle", server.trickle(50ms));
+    server.get("/steady", server.slowBody(std::vector<std::string>(8, std::string(4096, 's')), 100ms));
+    HttpRequest request = get(QStringLiteral("/trickle"));
+    request.timeout = 30s;
+    request.deadline = {};
+    request.lowSpeedBytesPerSecond = 1024;
+    request.lowSpeedTime = 1s;
+    QElapsedTimer clock;
+    clock.start();
+    const auto slow = send(request);
+    ASSERT_FALSE(slow.ok());
+    EXPECT_EQ(slow.error().kind, HttpError::Kind::TimedOut);
+    EXPECT_EQ(slow.error().message, QStringLiteral("The server sent less than 1024 bytes per second for 1 second."));
+    EXPECT_LT(clock.elapsed(), 20000); // long before the idle time-out
+
+    request.url = server.url(QStringLiteral("/steady"));
+    const auto steady = send(request);
+    ASSERT_TRUE(steady.ok()) << steady.error().message.toStdString();
+    EXPECT_EQ(steady->body.size(), 8 * 4096);
+}
+
 TEST_F(HttpHostileTest, HugeBodiesStopAtTheLimitWithOrWithoutALength)
 {
     server.get("/length", server.hugeBody(uint64_t(2) << 30, test::HttpsTestServer::Framing::Length));
