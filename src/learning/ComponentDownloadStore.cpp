@@ -205,12 +205,20 @@ QCoro::Task<core::Result<void, ComponentDownloadError>> ComponentDownloadStore::
     ComponentTransferSettings settings;
     settings.mayCarryToken = self->m_environment.mayCarryToken;
     settings.timeout = self->m_environment.timeout;
+    settings.minimumBytesPerSecond = self->m_environment.minimumBytesPerSecond;
+    settings.lowSpeedTime = self->m_environment.lowSpeedTime;
+    std::shared_ptr<PartialComponentFile> &kept = self->m_partials[key];
+    if (!kept)
+        kept = std::make_shared<PartialComponentFile>();
+    const std::shared_ptr<PartialComponentFile> partial = kept;
     const TransferProgress progress = [self, key](qint64 received, qint64 expected) {
         if (self)
             self->reportProgress(key, received, expected);
     };
     core::Result<FetchedComponentFile, ComponentDownloadError> fetched = co_await fetchComponentFile(
-        session, url, accessToken, tokens, settings, self->filesDirectory(), self->m_lifetime, progress);
+        session, url, accessToken, tokens, settings, self->filesDirectory(), self->m_lifetime, progress, partial);
+    if (self && partial->path.isEmpty() && self->m_partials.value(key) == partial)
+        self->m_partials.remove(key);
     if (!self) {
         if (fetched)
             QFile::remove(fetched->temporaryPath);
@@ -297,6 +305,7 @@ core::Result<void, core::FileError> ComponentDownloadStore::removeAll()
         CORE_TRY(removeItem(m_rootDirectory));
     }
     m_listNeedsMovingAside = false;
+    m_partials.clear(); // their files went with the folder
     if (!m_records.isEmpty()) {
         m_records.clear();
         Q_EMIT recordsChanged();

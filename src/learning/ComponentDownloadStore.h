@@ -13,7 +13,10 @@
 // streaming playlist); returns at once when the same "<lernitID>-<componentID>" is running or
 // recorded; otherwise streams the body to a temporary file in "Files" (a 401 to the token renews
 // it once through the source and fetches again), renames it into place, records it and writes the
-// list. Every failure after the start is kept in failures() under the key and returned.
+// list. Every failure after the start is kept in failures() under the key and returned. A line
+// slower than about 1 KiB/s for a minute fails like one that goes quiet; when the server named its
+// version of the file, the bytes that did arrive are kept (until the next start) and the next
+// download of the key asks for the rest only.
 // progressChanged(key) reports the bytes received for a progress bar.
 // Nothing here cancels a running download except destroying the store. The token source is not
 // owned; it must outlive the store (the store cancels its downloads when it goes).
@@ -21,6 +24,7 @@
 // Signals: recordsChanged, downloadingIDsChanged, failuresChanged, progressChanged.
 
 #include "ComponentDownloadError.h"
+#include "ComponentFileTransfer.h"
 #include "DocumentFetch.h"
 #include "DownloadTokenRule.h"
 #include "DownloadedComponentRecord.h"
@@ -71,6 +75,9 @@ public:
         LearningClock clock = systemNow;
         TokenRule mayCarryToken; // none: the platform-host rule
         std::chrono::milliseconds timeout = std::chrono::seconds(120);
+        // A line slower than this over lowSpeedTime fails the download (its bytes kept for a retry).
+        qint64 minimumBytesPerSecond = 1024;
+        std::chrono::milliseconds lowSpeedTime = std::chrono::seconds(60);
     };
 
     // `session` fetches files (not owned). rootDirectory none: the default folder.
@@ -145,6 +152,7 @@ private:
     QSet<QString> m_downloadingIDs;
     QHash<QString, QString> m_failures;
     QHash<QString, DownloadProgress> m_progress;
+    QHash<QString, std::shared_ptr<PartialComponentFile>> m_partials; // kept bytes by key
     core::CancelToken m_lifetime; // cancelled when the store goes
     bool m_listNeedsMovingAside = false;
     std::optional<QString> m_quarantinedList;

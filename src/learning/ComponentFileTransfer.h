@@ -8,7 +8,13 @@
 // the token and a token source is given, the token is renewed once through it and the transfer
 // starts again from the first address with the new token; a second 401, or a renewal that fails,
 // ends it with that 401. The body must be as long as a declared Content-Length and not empty. On
-// success the caller moves the temporary file into place; on failure it is already gone.
+// success the caller moves the temporary file into place; on failure it is already gone, unless
+// a `partial` is given and the line failed after bytes arrived from an answer carrying a validator
+// (a strong ETag or Last-Modified): then the file is kept and `partial` describes it. Given such a
+// `partial` for the same address, the next transfer asks for the rest only ("Range" with
+// "If-Range") and appends it; a whole answer instead starts the file again.
+// A line slower than `minimumBytesPerSecond` over `lowSpeedTime` fails as a time-out, like one that
+// goes quiet for `timeout`.
 //
 // Thread: GUI thread (the session's); the file's final sync runs on the thread pool. The token
 // source is not owned; it is used only while the transfer is not cancelled, so its owner cancels
@@ -27,6 +33,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace core {
 class HttpClient;
@@ -48,7 +55,18 @@ struct ComponentTransferSettings
 {
     TokenRule mayCarryToken;
     std::chrono::milliseconds timeout = std::chrono::seconds(120);
+    qint64 minimumBytesPerSecond = 1024;
+    std::chrono::milliseconds lowSpeedTime = std::chrono::seconds(60);
     int maxRedirects = 10;
+};
+
+// The kept bytes of a transfer that failed part-way, for the next attempt at the same address.
+struct PartialComponentFile
+{
+    QUrl url; // the address the transfer started from
+    QString path; // empty: nothing kept
+    qint64 size = 0;
+    QByteArray validator; // what "If-Range" sends back
 };
 
 // received bytes, expected bytes (-1 when the server declared none)
@@ -58,6 +76,7 @@ using TransferProgress = std::function<void(qint64, qint64)>;
 // none: a 401 ends the transfer at once.
 QCoro::Task<core::Result<FetchedComponentFile, ComponentDownloadError>> fetchComponentFile(core::HttpClient *session,
     QUrl url, QString accessToken, account::AccessTokenSource *renewal, ComponentTransferSettings settings,
-    QString folder, core::CancelToken cancel, TransferProgress progress);
+    QString folder, core::CancelToken cancel, TransferProgress progress,
+    std::shared_ptr<PartialComponentFile> partial = {});
 
 } // namespace learning

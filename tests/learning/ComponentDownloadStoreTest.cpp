@@ -266,6 +266,80 @@ TEST_F(ComponentDownloadStoreTest, FailuresAreKeptUnderTheKeyAndLeaveNothingBehi
     EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/downloads.json")));
 }
 
+// A server that sends the start of a file, then a byte every half second: the low-speed rule ends
+// the download, its bytes stay, and the next attempt asks for the rest only.
+TEST_F(ComponentDownloadStoreTest, ATricklingDownloadFailsKeepsItsBytesAndResumes)
+{
+    std::string made(16 * 1024, '\0');
+    for (size_t i = 0; i < made.size(); ++i)
+        made[i] = char('a' + i % 23);
+    const std::string &body = made;
+    constexpr size_t burst = 4096;
+    // Shared with the server's threads, which may still be trickling into a closed connection
+    // when the test ends.
+    struct Seen
+    {
+        std::string body;
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::string>> asked; // Range and If-Range of each request
+    };
+    const auto seen = std::make_shared<Seen>();
+    seen->body = made;
+    test::HttpsTestServer *const peer = &server;
+    server.get("/files/slow.pdf", [seen, peer](const httplib::Request &request, httplib::Response &response) {
+        {
+            const std::lock_guard lock(seen->mutex);
+            seen->asked.emplace_back(request.get_header_value("Range"), request.get_header_value("If-Range"));
+        }
+        response.set_header("ETag", "\"v1\"");
+        if (request.has_header("Range")) {
+            response.set_content(seen->body, "application/octet-stream"); // the server answers the range
+            return;
+        }
+        response.set_content_provider(seen->body.size(), "application/octet-stream",
+            [seen, peer](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset < burst)
+                    return sink.write(seen->body.data() + offset, burst - offset);
+                return peer->pause(500ms) && sink.write(seen->body.data() + offset, 1);
+            });
+    });
+    ComponentDownloadStore::Environment environment;
+    environment.clock = [] { return fixedNow; };
+    environment.mayCarryToken = [](const QUrl &) { return false; };
+    environment.minimumBytesPerSecond = 1024;
+    environment.lowSpeedTime = 1s;
+    ComponentDownloadStore store(&session, root(), environment);
+    const catalogue::LernitComponent slow = component(77, storage(QStringLiteral("/files/slow.pdf")));
+
+    const auto failed = download(store, slow);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind, ComponentDownloadError::Kind::Transport);
+    EXPECT_EQ(failed.error().transportKind, ComponentDownloadError::Transport::TimedOut);
+    EXPECT_TRUE(failed.error().message().contains(QStringLiteral("less than 1024 bytes per second")))
+        << failed.error().message().toStdString();
+    EXPECT_EQ(store.failures().value(QStringLiteral("1-77")), failed.error().message());
+    EXPECT_TRUE(store.downloadingIDs().isEmpty());
+    EXPECT_TRUE(store.records().isEmpty());
+    const QStringList kept = entries(root() + QStringLiteral("/Files"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.at(0).endsWith(QStringLiteral(".partial")));
+    const QByteArray part = readFile(file(kept.at(0)));
+    ASSERT_GE(part.size(), qsizetype(burst));
+    ASSERT_LT(part.size(), qsizetype(body.size()));
+    EXPECT_EQ(part, QByteArray::fromStdString(body.substr(0, size_t(part.size()))));
+
+    ASSERT_TRUE(download(store, slow).ok());
+    EXPECT_EQ(readFile(file(QStringLiteral("77.pdf"))), QByteArray::fromStdString(body));
+    EXPECT_EQ(entries(root() + QStringLiteral("/Files")), QStringList({"77.pdf"}));
+    EXPECT_EQ(store.records().at(0).byteCount, qint64(body.size()));
+    EXPECT_FALSE(store.failures().contains(QStringLiteral("1-77")));
+    const std::lock_guard lock(seen->mutex);
+    ASSERT_EQ(seen->asked.size(), 2u);
+    EXPECT_EQ(seen->asked[0], std::make_pair(std::string(), std::string()));
+    EXPECT_EQ(seen->asked[1].first, "bytes=" + std::to_string(part.size()) + "-");
+    EXPECT_EQ(seen->asked[1].second, "\"v1\"");
+}
+
 TEST_F(ComponentDownloadStoreTest, ServerChosenNamesNeverLeaveTheFilesFolder)
 {
     const struct
