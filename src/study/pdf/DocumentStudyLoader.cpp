@@ -3,9 +3,9 @@
 #include "PdfStudyTexts.h"
 #include "core/DetachedTasks.h"
 #include "core/OffThread.h"
+#include "core/Sha256.h"
 #include "learning/SecureFetchUrl.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPdfDocument>
@@ -82,7 +82,7 @@ QString hexPrefix(const QByteArray &digest)
 // closes the descriptor.
 std::optional<QString> fingerprintDescriptor(int fd)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    core::Sha256 hash;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     off_t offset = 0;
     bool failed = false;
@@ -100,9 +100,10 @@ std::optional<QString> fingerprintDescriptor(int fd)
         offset += got;
     }
     ::close(fd);
-    if (failed)
+    const QByteArray digest = hash.result();
+    if (failed || digest.isEmpty())
         return std::nullopt;
-    return hexPrefix(hash.result());
+    return hexPrefix(digest);
 }
 
 QString fetchFailure(const learning::DocumentFetch::Failure &failure)
@@ -202,7 +203,7 @@ QString DocumentStudyLoader::statusMessage(int status)
 
 QString DocumentStudyLoader::fingerprintData(QByteArrayView bytes)
 {
-    return hexPrefix(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    return hexPrefix(core::Sha256::hash(bytes));
 }
 
 std::optional<QString> DocumentStudyLoader::fingerprintFile(const QString &path)

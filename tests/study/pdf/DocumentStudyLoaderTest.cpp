@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -156,6 +158,29 @@ TEST_F(DocumentStudyLoaderTest, SameBytesGiveTheSameFingerprintFromFileOrNetwork
     EXPECT_EQ(DocumentStudyLoader::fingerprintFile(path), DocumentStudyLoader::fingerprintData(bytes));
     // The temporary download is gone once opened.
     EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A file of several read-sized pieces, its length off any block boundary: the fingerprint is the
+// start of the digest sha256sum gives.
+TEST_F(DocumentStudyLoaderTest, FileFingerprintIsTheStartOfSha256sumsDigest)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sha256sum")).isEmpty())
+        VARNEL_MISSING_PEER("sha256sum is not installed (coreutils)");
+    const QString path = base.filePath(QStringLiteral("pieces.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < (5 << 19) + 3; ++i)
+        bytes += QByteArray::number(i * 7919) + ' ';
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    QProcess peer;
+    peer.start(QStringLiteral("sha256sum"), {QStringLiteral("--"), path});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    ASSERT_EQ(peer.exitCode(), 0);
+    const QString expected = QString::fromLatin1(peer.readAllStandardOutput().left(32));
+    EXPECT_EQ(DocumentStudyLoader::fingerprintFile(path), expected);
+    EXPECT_EQ(DocumentStudyLoader::fingerprintData(bytes), expected);
 }
 
 TEST_F(DocumentStudyLoaderTest, StatusSentences)
