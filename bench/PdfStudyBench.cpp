@@ -4,6 +4,11 @@
 // through the whole deck with thumbnails shown (it keeps one page image, so memory stays flat).
 // A peer that is not installed is reported as missing.
 //
+// The render row is also timed as a whole process (this program started again with
+// --render-pages, loading the deck and rendering 20 pages) against one `pdftoppm -r 150` run
+// writing PPM, so library start-up and font loading count on both sides. The search is timed
+// twice: the first reads every page's text from QtPdf, the second searches the kept text.
+//
 // Run: QT_QPA_PLATFORM=offscreen build/bench/pdf_study_bench [pages]
 
 #include "ProcessMemory.h"
@@ -64,8 +69,26 @@ bool waitFor(const std::function<bool()> &done, int milliseconds = 30000)
 
 } // namespace
 
+// The child of the whole-process render row: load the deck, render its first `count` pages.
+int renderPages(const QString &deck, int count)
+{
+    auto document = std::make_shared<QPdfDocument>();
+    if (document->load(deck) != QPdfDocument::Error::None)
+        return 1;
+    for (int page = 0; page < std::min(count, document->pageCount()); ++page) {
+        const QSize size = study::pagePixelSize(document->pagePointSize(page), 150.0 / 72.0, 1.0, 1 << 14);
+        if (study::renderPageOnWhite(document, page, size).isNull())
+            return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--render-pages") == 0) {
+        QGuiApplication app(argc, argv);
+        return renderPages(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    }
     QApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     QTemporaryDir folder;
@@ -118,6 +141,15 @@ int main(int argc, char **argv)
         const double peer = peerMilliseconds(QStringLiteral("pdftoppm"),
             QStringLiteral("pdftoppm -r 150 -f 1 -l %1 -png %2 '%3/page'").arg(count).arg(quoted, folder.path()));
         row(qPrintable(QStringLiteral("render %1 pages at 150 DPI").arg(count)), ours, peer, "pdftoppm -r 150 (PNG)");
+
+        const QString self = QCoreApplication::applicationFilePath();
+        const double process = peerMilliseconds(
+            self, QStringLiteral("QT_QPA_PLATFORM=offscreen '%1' --render-pages %2 %3").arg(self, quoted).arg(count));
+        const double ppm = peerMilliseconds(QStringLiteral("pdftoppm"),
+            QStringLiteral("pdftoppm -r 150 -f 1 -l %1 %2 '%3/ppm'").arg(count).arg(quoted, folder.path()));
+        row(qPrintable(QStringLiteral("render %1 pages, whole process").arg(count)), process, ppm,
+            "pdftoppm -r 150 (PPM)");
+        std::printf("  goal: whole process not slower than pdftoppm to PPM\n");
     }
 
     // Search the whole deck through the viewer against pdftotext + grep.
@@ -137,6 +169,16 @@ int main(int argc, char **argv)
             QStringLiteral("pdftotext"), QStringLiteral("pdftotext %1 - | grep -c -i photosynthesis").arg(quoted));
         row(qPrintable(QStringLiteral("search %1 pages (%2 matches)").arg(pages).arg(viewer.searchMatchCount())), ours,
             peer, "pdftotext | grep -c");
+        std::printf("  goal: first search within 1.5x the peer (%.2fx)\n", peer > 0 ? ours / peer : 0.0);
+        viewer.setSearchTerm(QString());
+
+        // Another term in the same document: the page texts are kept.
+        timer.restart();
+        viewer.setSearchTerm(QStringLiteral("marker250x"));
+        waitFor([&] { return !viewer.isSearching() && viewer.searchMatchCount() == 1; });
+        const double again = double(timer.nsecsElapsed()) / 1e6;
+        row("search again, another term (1 match)", again, peer, "pdftotext | grep -c");
+        std::printf("  goal: a repeated search under 20 ms\n");
         viewer.setSearchTerm(QString());
     }
 

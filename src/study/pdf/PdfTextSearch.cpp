@@ -1,22 +1,25 @@
 #include "PdfTextSearch.h"
 
+#include "PageTextCache.h"
+
 #include <QPdfDocument>
 #include <QPdfSelection>
 
 namespace study {
 
 std::vector<PdfSearchMatch> findInDocument(
-    std::shared_ptr<QPdfDocument> document, QString term, std::shared_ptr<std::atomic_bool> cancelled)
+    std::shared_ptr<PageTextCache> texts, QString term, std::shared_ptr<std::atomic_bool> cancelled)
 {
     std::vector<PdfSearchMatch> matches;
-    if (!document || term.isEmpty())
+    if (!texts || !texts->document() || term.isEmpty())
         return matches;
-    const int pages = document->pageCount();
+    QPdfDocument &document = *texts->document();
+    const int pages = texts->pageCount();
     for (int page = 0; page < pages; ++page) {
         if (cancelled && cancelled->load())
             return {};
         // The text's UTF-16 offsets are the text layer's character indices (line ends included).
-        const QString text = document->getAllText(page).text();
+        const QString text = texts->pageText(page);
         qsizetype from = 0;
         for (;;) {
             const qsizetype at = text.indexOf(term, from, Qt::CaseInsensitive);
@@ -24,7 +27,7 @@ std::vector<PdfSearchMatch> findInDocument(
                 break;
             PdfSearchMatch match;
             match.page = page;
-            const QPdfSelection found = document->getSelectionAtIndex(page, int(at), int(term.size()));
+            const QPdfSelection found = document.getSelectionAtIndex(page, int(at), int(term.size()));
             for (const QPolygonF &bound : found.bounds())
                 match.rectangles.append(bound.boundingRect());
             matches.push_back(std::move(match));

@@ -3,6 +3,7 @@
 #include "FittingPDFView.h"
 #include "PdfPageBar.h"
 #include "PdfThumbnailStrip.h"
+#include "study/pdf/PageTextCache.h"
 #include "study/pdf/PdfSelectionText.h"
 #include "study/pdf/PdfStudyTexts.h"
 #include "study/pdf/PdfTextSearch.h"
@@ -18,6 +19,7 @@ class DocumentStudyViewer::Private
 {
 public:
     std::shared_ptr<QPdfDocument> document;
+    std::shared_ptr<PageTextCache> texts; // of `document`: searches after the first scan kept text
     FittingPDFView *page = nullptr;
     PdfThumbnailStrip *strip = nullptr;
     PdfPageBar *bar = nullptr;
@@ -83,6 +85,7 @@ void DocumentStudyViewer::setDocument(std::shared_ptr<QPdfDocument> document, st
     if (document == d->document)
         return;
     d->document = std::move(document);
+    d->texts = d->document ? std::make_shared<PageTextCache>(d->document) : nullptr;
     d->strip->setDocument(d->document);
     d->bar->setPage(0, 0);
     const int count = pageCount();
@@ -148,7 +151,7 @@ void DocumentStudyViewer::setSearchTerm(const QString &term)
     if (d->document && !trimmed.isEmpty()) {
         d->searchCancelled = std::make_shared<std::atomic_bool>(false);
         d->searchUnderWay = true;
-        d->search.setFuture(QtConcurrent::run(findInDocument, d->document, trimmed, d->searchCancelled));
+        d->search.setFuture(QtConcurrent::run(findInDocument, d->texts, trimmed, d->searchCancelled));
     }
     showHighlights();
     Q_EMIT searchChanged();
