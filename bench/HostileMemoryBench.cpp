@@ -51,10 +51,29 @@ std::string fatPage(int page, int lastPage, int perPage, int descriptionBytes)
     return body + "]," + pageMeta(page, lastPage, perPage) + "}";
 }
 
+// A page of `perPage` records (Lernits or courses: both read these keys) with a title and summary
+// of `letters` each, a description of `descriptionLetters` and `addresses` quiz addresses.
+std::string longTextPage(int page, int lastPage, int perPage, int letters, int descriptionLetters, int addresses)
+{
+    const std::string text(size_t(letters), 'x');
+    const std::string description(size_t(descriptionLetters), 'y');
+    std::string quizzes;
+    for (int i = 0; i < addresses; ++i)
+        quizzes += (i ? ",\"https://example.org/quiz/" : "\"https://example.org/quiz/") + std::to_string(i) + "\"";
+    std::string body = "{\"data\":[";
+    for (int i = 0; i < perPage; ++i) {
+        if (i)
+            body += ',';
+        body += "{\"id\":" + std::to_string(page * perPage + i) + ",\"title\":\"" + text + "\",\"summary\":\"" + text
+            + "\",\"description\":\"" + description + "\",\"quiz_urls\":[" + quizzes + "]}";
+    }
+    return body + "]," + pageMeta(page, lastPage, perPage) + "}";
+}
+
 struct Case
 {
     const char *name;
-    enum class Kind { Peer, Cache } kind;
+    enum class Kind { Peer, Cache, Courses } kind;
 };
 
 const std::vector<Case> cases = {
@@ -66,7 +85,22 @@ const std::vector<Case> cases = {
     {"200 pages at the body cap", Case::Kind::Peer},
     {"500 MB cache file", Case::Kind::Cache},
     {"cache file at its cap, tiny values", Case::Kind::Cache},
+    {"200 x 20 records, 200,000-letter texts", Case::Kind::Peer},
+    {"200 x 20 records, 1,000 quiz addresses", Case::Kind::Peer},
+    {"200 x 20 records just within their caps", Case::Kind::Peer},
+    {"courses: 200 x 20, 200,000-letter texts", Case::Kind::Courses},
+    {"courses: 200 x 20 just within their caps", Case::Kind::Courses},
+    {"courses: 200 pages at the body cap", Case::Kind::Courses},
 };
+
+httplib::Server::Handler longTextPages(int letters, int descriptionLetters, int addresses)
+{
+    return [=](const httplib::Request &request, httplib::Response &response) {
+        const int page = std::atoi(request.get_param_value("page").c_str());
+        response.set_content(
+            longTextPage(page, 200, 20, letters, descriptionLetters, addresses), "application/octet-stream");
+    };
+}
 
 httplib::Server::Handler handlerFor(int number, test::HttpsTestServer &server)
 {
@@ -87,6 +121,16 @@ httplib::Server::Handler handlerFor(int number, test::HttpsTestServer &server)
         return server.status(200,
             "{\"data\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "," + pageMeta(1, 1, 20) + "}",
             {}, "application/json");
+    case 8:
+    case 11:
+        // 20 descriptions of 200,000 letters just fit a page's 4 MiB.
+        return longTextPages(16, 200'000, 0);
+    case 9:
+        return longTextPages(16, 16, 1000);
+    case 10:
+    case 12:
+        // Each record just within its caps, each page within the body cap.
+        return longTextPages(33'000, 99'000, 0);
     default:
         // Each page just under the 4 MiB cap: 1,000 records of 4 KB.
         return [](const httplib::Request &request, httplib::Response &response) {
@@ -120,16 +164,26 @@ QString runCase(int number)
         return store.load() ? QStringLiteral("read (!)") : QStringLiteral("no cache (damaged)");
     }
     test::HttpsTestServer server;
-    server.get("/api/v1/lernits", handlerFor(number, server));
+    const bool courses = cases[size_t(number)].kind == Case::Kind::Courses;
+    server.get(courses ? "/api/v1/courses" : "/api/v1/lernits", handlerFor(number, server));
     LernitAPIClient::Settings settings;
     settings.apiBase = server.url(QStringLiteral("/api/v1"));
     settings.session = std::make_shared<core::HttpClient>();
     settings.session->addTrustedAuthorities(server.authorities());
     settings.retryDelay = std::chrono::milliseconds(10);
     const LernitAPIClient client(std::move(settings));
+    if (courses) {
+        const auto result = test::await(client.fetchCourses());
+        if (result.ok())
+            return QStringLiteral("%1 courses, %2 dropped").arg(result->courses.size()).arg(result->droppedRecords);
+        return result.error().message();
+    }
     const auto result = test::await(client.fetchCatalog());
     if (result.ok())
-        return QStringLiteral("%1 records%2").arg(result->lernits.size()).arg(result->isTruncated ? ", truncated" : "");
+        return QStringLiteral("%1 records, %2 dropped%3")
+            .arg(result->lernits.size())
+            .arg(result->droppedRecords)
+            .arg(result->isTruncated ? ", truncated" : "");
     return result.error().message();
 }
 
@@ -146,7 +200,7 @@ int main(int argc, char **argv)
         std::printf("%.1f s\t%s", clock.elapsed() / 1000.0, outcome.toUtf8().constData());
         return 0;
     }
-    std::printf("%-36s %10s %8s  %s\n", "case", "peak MB", "time", "outcome");
+    std::printf("%-42s %8s %8s %8s  %s\n", "case", "peak MB", "goal MB", "time", "outcome");
     for (size_t i = 0; i < cases.size(); ++i) {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0)
@@ -173,7 +227,8 @@ int main(int argc, char **argv)
         const std::string time = output.substr(0, output.find('\t'));
         const std::string outcome
             = output.find('\t') == std::string::npos ? output : output.substr(output.find('\t') + 1);
-        std::printf("%-36s %10.1f %8s  %s\n", cases[i].name, usage.ru_maxrss / 1024.0, time.c_str(), outcome.c_str());
+        std::printf("%-42s %8.1f %8.0f %8s  %s\n", cases[i].name, usage.ru_maxrss / 1024.0, 300.0, time.c_str(),
+            outcome.c_str());
         std::fflush(stdout);
     }
     return 0;

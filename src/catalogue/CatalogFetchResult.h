@@ -18,6 +18,7 @@ struct CatalogFetchResult
     qint64 lastPage = 1; // page 1's last page, at least 1, not capped
     QList<qint64> failedPages; // ascending
     bool isTruncated = false; // the catalogue had more pages (or records) than the client takes
+    qint64 droppedRecords = 0; // rows over the record caps, left out as malformed
 
     // Whether this is the whole catalogue the platform advertised: not truncated, no page failed,
     // every advertised page arrived, and as many Lernits as advertised.

@@ -81,6 +81,11 @@ QString malformedData()
     return tr("The Lernit data could not be decoded.");
 }
 
+QString catalogueTooLarge()
+{
+    return tr("Varnel sent more catalogue data than this app can hold.");
+}
+
 QString rateLimited()
 {
     return tr("The Varnel API rate limit was reached. Try again shortly.");

@@ -25,6 +25,7 @@ QString file();
 QString serverStatus(qint64 status);
 QString invalidResponse();
 QString malformedData();
+QString catalogueTooLarge();
 QString rateLimited();
 QString requestCancelled();
 

@@ -18,8 +18,13 @@ struct DisplayTexts
     // folded for search.
     QString searchIndex;
 
+    // A display text equal to the text as sent shares its characters: a plain description is
+    // held once, not twice.
     static DisplayTexts derive(const QString &title, const QString &summary, const QString &description,
         const std::optional<QString> &instructorName);
+
+    // The bytes these texts add to the texts they were derived from (shared ones count nothing).
+    qint64 heldBytes(const QString &fromTitle, const QString &fromSummary, const QString &fromDescription) const;
 
     bool operator==(const DisplayTexts &) const = default;
 };

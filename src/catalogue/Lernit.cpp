@@ -135,6 +135,15 @@ std::optional<QUrl> Lernit::webURL() const
     return fields::platformCourseAddress(m_fields.id, QString(QLatin1Char('/') + slugOf(m_texts.title)));
 }
 
+qint64 Lernit::heldBytes() const
+{
+    const Fields &f = m_fields;
+    return qint64(sizeof(Lernit)) + fields::textBytes(f.title) + fields::textBytes(f.summary)
+        + fields::textBytes(f.description) + fields::textBytes(f.image) + fields::textBytes(f.instructorName)
+        + fields::addressBytes(f.imageURL) + fields::addressBytes(f.canonicalURL) + fields::addressBytes(f.quizURLs)
+        + fields::addressBytes(f.brevixURLs) + m_texts.heldBytes(f.title, f.summary, f.description);
+}
+
 size_t qHash(const Lernit &lernit, size_t seed)
 {
     // The derived fields follow from the stored ones, so hashing the stored fields covers them.

@@ -84,6 +84,9 @@ public:
     // web host, the id and a slug of the display title.
     std::optional<QUrl> webURL() const;
 
+    // About the memory this record holds, derived texts included (for the fetch's cap).
+    qint64 heldBytes() const;
+
     // Every field, derived ones included.
     bool operator==(const Lernit &) const = default;
 

@@ -42,6 +42,7 @@ LernitAPIClient::LernitAPIClient(Settings settings)
     state->retryDelay = settings.retryDelay;
     state->requestTimeout = settings.requestTimeout;
     state->requestDeadline = settings.requestDeadline;
+    state->maximumFetchBytes = settings.maximumFetchBytes;
     state->sleep = settings.sleep ? std::move(settings.sleep) : Sleep(&core::sleepFor);
     state->clock = orSystemClock(std::move(settings.clock));
     m_state = std::move(state);
@@ -248,6 +249,8 @@ bool isRetriable(const LernitAPIFailure &failure)
     case LernitAPIError::Kind::MalformedData:
     case LernitAPIError::Kind::RateLimited:
         return true;
+    case LernitAPIError::Kind::TooLarge:
+        return false;
     }
     return false;
 }

@@ -59,6 +59,11 @@ public:
         std::chrono::milliseconds requestTimeout = std::chrono::seconds(20);
         // The whole of one request, however steadily a server trickles (core::HttpRequest::deadline).
         std::chrono::milliseconds requestDeadline = std::chrono::minutes(2);
+        // The memory the records of one catalogue or course fetch may take; past it the fetch fails
+        // with LernitAPIError::tooLarge rather than keep part of a catalogue. 20,000 records (the
+        // most a fetch keeps) of 2,000 characters each, counted twice for their plain-text form,
+        // take 160 MB; a real catalogue is a small fraction of that.
+        qint64 maximumFetchBytes = qint64(96) << 20;
         Sleep sleep; // core::sleepFor when empty
         Clock clock; // for Retry-After dates; the system clock when empty
     };

@@ -13,6 +13,8 @@ QString LernitAPIError::message() const
         return texts::invalidResponse();
     case Kind::MalformedData:
         return texts::malformedData();
+    case Kind::TooLarge:
+        return texts::catalogueTooLarge();
     case Kind::RateLimited:
         break;
     }

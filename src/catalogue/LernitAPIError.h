@@ -16,12 +16,14 @@ public:
         InvalidResponse, // not an HTTP reply, or a page address could not be formed
         MalformedData, // the body does not read as the expected JSON
         RateLimited, // the platform answered 429 and the operation gave up
+        TooLarge, // the records of one fetch passed the memory they may take
     };
 
     static LernitAPIError server(int status) { return LernitAPIError(Kind::Server, status); }
     static LernitAPIError invalidResponse() { return LernitAPIError(Kind::InvalidResponse); }
     static LernitAPIError malformedData() { return LernitAPIError(Kind::MalformedData); }
     static LernitAPIError rateLimited() { return LernitAPIError(Kind::RateLimited); }
+    static LernitAPIError tooLarge() { return LernitAPIError(Kind::TooLarge); }
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; } // Server only; 0 otherwise

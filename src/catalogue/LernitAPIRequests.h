@@ -20,6 +20,7 @@ struct LernitAPIClient::State
     std::chrono::milliseconds retryDelay;
     std::chrono::milliseconds requestTimeout;
     std::chrono::milliseconds requestDeadline;
+    qint64 maximumFetchBytes;
     Sleep sleep;
     Clock clock;
 };

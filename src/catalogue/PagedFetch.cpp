@@ -24,7 +24,16 @@ struct PageFetchOutcome
 {
     qint64 page = 0;
     std::optional<QList<Lernit>> lernits;
+    qsizetype droppedRows = 0;
 };
+
+template <class Row> qint64 heldBytes(const QList<Row> &rows)
+{
+    qint64 bytes = 0;
+    for (const Row &row : rows)
+        bytes += row.heldBytes();
+    return bytes;
+}
 
 // What ends a batch early, shared by its pages: the first page that fails this way cancels the
 // others, and its error (not theirs, which are cancellations it caused) is the batch's.
@@ -33,8 +42,10 @@ using BatchFailure = std::shared_ptr<std::optional<LernitAPIFailure>>;
 Outcome<PageFetchOutcome> fetchPageOutcome(ClientState state, qint64 page, CancelToken batch, BatchFailure batchFailure)
 {
     auto result = co_await withRetry(state, page, batch);
-    if (result)
-        co_return PageFetchOutcome {page, std::move(result)->data};
+    if (result) {
+        const qsizetype dropped = result->droppedRows;
+        co_return PageFetchOutcome {page, std::move(result)->data, dropped};
+    }
     LernitAPIFailure failure = std::move(result).error();
     if (countsAsCancellation(failure, batch))
         failure = LernitAPIFailure::cancelled();
@@ -115,7 +126,11 @@ Outcome<CatalogFetchResult> fetchCatalog(ClientState state, CancelToken cancel)
 
     QMap<qint64, QList<Lernit>> pages;
     qint64 received = first->data.size();
+    qint64 held = heldBytes(first->data);
+    result.droppedRecords = first->droppedRows;
     pages.insert(1, std::move(first)->data);
+    if (held > state->maximumFetchBytes)
+        co_return fail(LernitAPIFailure(LernitAPIError::tooLarge()));
     for (qint64 batchStart = 2; batchStart <= lastRequested; batchStart += pagesPerBatch) {
         if (cancel.isCancelled())
             co_return fail(LernitAPIFailure::cancelled());
@@ -127,13 +142,18 @@ Outcome<CatalogFetchResult> fetchCatalog(ClientState state, CancelToken cancel)
         const qint64 batchEnd = std::min(batchStart + pagesPerBatch - 1, lastRequested);
         CORE_CO_TRY_ASSIGN(auto outcomes, co_await fetchBatch(state, batchStart, batchEnd, cancel));
         for (PageFetchOutcome &outcome : outcomes) {
+            result.droppedRecords += outcome.droppedRows;
             if (outcome.lernits) {
                 received += outcome.lernits->size();
+                held += heldBytes(*outcome.lernits);
                 pages.insert(outcome.page, std::move(*outcome.lernits));
             } else {
                 result.failedPages.push_back(outcome.page);
             }
         }
+        // Nothing partial is kept: the previous catalogue stays rather than a cut one.
+        if (held > state->maximumFetchBytes)
+            co_return fail(LernitAPIFailure(LernitAPIError::tooLarge()));
     }
 
     result.loadedPageCount = pages.size();
@@ -155,25 +175,37 @@ Outcome<CourseFetchResult> fetchCourses(ClientState state, CancelToken cancel)
     const qint64 lastRequested = std::min(result.lastPage, maximumPages);
 
     QSet<qint64> seen;
-    const auto append = [&](const QList<VarnelCourse> &courses) {
-        for (const VarnelCourse &course : courses) {
+    qint64 held = 0;
+    const auto append = [&](const CoursePage &coursePage) {
+        result.droppedRecords += coursePage.droppedRows;
+        for (const VarnelCourse &course : coursePage.data) {
+            if (result.courses.size() >= maximumCatalogueRecords)
+                return;
             if (!seen.contains(course.id())) {
                 seen.insert(course.id());
+                held += course.heldBytes();
                 result.courses.push_back(course);
             }
         }
     };
-    append(first->data);
+    append(*first);
     result.loadedPageCount = 1;
     for (qint64 page = 2; page <= lastRequested; ++page) {
+        if (held > state->maximumFetchBytes)
+            co_return fail(LernitAPIFailure(LernitAPIError::tooLarge()));
+        // As many courses as a catalogue keeps records; pages past them are not requested.
+        if (result.courses.size() >= maximumCatalogueRecords)
+            break;
         if (cancel.isCancelled())
             co_return fail(LernitAPIFailure::cancelled());
         auto next = co_await fetchCoursePage(state, page, cancel);
         if (!next)
             co_return fail(courseFailure(std::move(next).error(), cancel));
-        append(next->data);
+        append(*next);
         ++result.loadedPageCount;
     }
+    if (held > state->maximumFetchBytes)
+        co_return fail(LernitAPIFailure(LernitAPIError::tooLarge()));
     if (cancel.isCancelled())
         co_return fail(LernitAPIFailure::cancelled());
     co_return result;

@@ -165,4 +165,28 @@ std::optional<QUrl> platformCourseAddress(qint64 id, QStringView suffix)
     return core::parseUrlReference(text);
 }
 
+qint64 textBytes(const QString &text)
+{
+    return qint64(text.size()) * qint64(sizeof(QChar));
+}
+
+qint64 textBytes(const std::optional<QString> &text)
+{
+    return text ? textBytes(*text) : 0;
+}
+
+qint64 addressBytes(const std::optional<QUrl> &url)
+{
+    // QUrl keeps its parts as separate strings in UTF-16, about twice its encoded length.
+    return url ? 4 * qint64(url->toEncoded().size()) + 64 : 0;
+}
+
+qint64 addressBytes(const QList<QUrl> &urls)
+{
+    qint64 bytes = 0;
+    for (const QUrl &url : urls)
+        bytes += addressBytes(std::optional<QUrl>(url));
+    return bytes;
+}
+
 } // namespace catalogue::fields

@@ -51,6 +51,13 @@ QString nameOrFallback(const std::optional<QString> &name);
 QString searchText(
     const QString &displayTitle, const std::optional<QString> &instructorName, const QString &displaySummary);
 
+// What a record's texts and addresses take in memory, roughly: UTF-16 characters, and an address
+// as its encoded form plus the parts QUrl keeps apart. For the fetch's memory cap, not for display.
+qint64 textBytes(const QString &text);
+qint64 textBytes(const std::optional<QString> &text);
+qint64 addressBytes(const std::optional<QUrl> &url);
+qint64 addressBytes(const QList<QUrl> &urls);
+
 // The platform's web page of a catalogue entry: "https://" + web host + "/course/" + id + suffix.
 std::optional<QUrl> platformCourseAddress(qint64 id, QStringView suffix);
 

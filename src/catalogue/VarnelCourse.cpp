@@ -111,6 +111,18 @@ std::optional<QUrl> VarnelCourse::webURL() const
     return fields::platformCourseAddress(m_fields.id, {});
 }
 
+qint64 VarnelCourse::heldBytes() const
+{
+    const Fields &f = m_fields;
+    qint64 bytes = qint64(sizeof(VarnelCourse)) + fields::textBytes(f.title) + fields::textBytes(f.summary)
+        + fields::textBytes(f.description) + fields::textBytes(f.instructorName) + fields::addressBytes(f.imageURL)
+        + fields::addressBytes(f.canonicalURL) + fields::addressBytes(f.quizURLs)
+        + m_texts.heldBytes(f.title, f.summary, f.description);
+    for (const LinkedLernit &chapter : f.linkedLernits)
+        bytes += qint64(sizeof(LinkedLernit)) + fields::textBytes(chapter.title) + fields::addressBytes(chapter.webURL);
+    return bytes;
+}
+
 size_t qHash(const VarnelCourse &course, size_t seed)
 {
     // The derived fields follow from the stored ones, so hashing the stored fields covers them.

@@ -72,6 +72,9 @@ public:
     // The canonical address, else "https://<web host>/course/<id>".
     std::optional<QUrl> webURL() const;
 
+    // About the memory this course holds, derived texts included (for the fetch's cap).
+    qint64 heldBytes() const;
+
     bool operator==(const VarnelCourse &) const = default;
 
 private:

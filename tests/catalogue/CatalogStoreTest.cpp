@@ -63,6 +63,8 @@ protected:
         LernitAPIClient::Settings settings;
         settings.sleep = sleeps.sleep();
         settings.requestTimeout = timeout;
+        if (fetchCap)
+            settings.maximumFetchBytes = *fetchCap;
         return std::make_unique<CatalogStore>(test::clientFor(server, std::move(settings)), cache, clock.clock());
     }
 
@@ -90,6 +92,7 @@ protected:
     QTemporaryDir folder;
     LernitCache cache {LernitCache::defaultFreshnessInterval, folder.path()};
     std::chrono::milliseconds timeout = 20s;
+    std::optional<qint64> fetchCap; // the client's own when none
     test::HttpsTestServer server;
 };
 
@@ -420,4 +423,41 @@ TEST_F(CatalogStoreTest, AFailedSaveKeepsTheFetchedCatalogueShown)
     EXPECT_EQ(store->notice(), std::nullopt);
     EXPECT_EQ(store->lastUpdated(), clock.now());
     EXPECT_FALSE(store->isLoading());
+}
+
+// A catalogue past the memory one fetch may hold: with nothing saved, the learner reads why
+// nothing came; a saved catalogue stays shown and on disk, under the usual failed-fetch notice.
+TEST_F(CatalogStoreTest, ACatalogueTooLargeToHoldKeepsThePreviousOne)
+{
+    fetchCap = qint64(1) << 20; // small, so the test stays quick
+    const QString description(8'000, QLatin1Char('w'));
+    for (int p = 1; p <= 24; ++p) {
+        QJsonArray rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append(QJsonObject {{"id", p * 100 + i}, {"title", "T"}, {"description", description}});
+        pages.page(p, test::json(test::pageBody(rows, p, 24, 20 * 24)));
+    }
+
+    auto empty = makeStore();
+    test::await(empty->refresh(Force::Yes));
+    EXPECT_TRUE(empty->lernits().isEmpty());
+    ASSERT_TRUE(empty->notice());
+    EXPECT_EQ(empty->notice()->kind, CatalogNotice::Kind::Error);
+    EXPECT_EQ(empty->notice()->message, QStringLiteral("Varnel sent more catalogue data than this app can hold."));
+    EXPECT_FALSE(QFile::exists(cache.diskStore()->filePath()));
+    empty.reset();
+
+    const QDateTime savedAt = clock.now().addSecs(-7 * 3600);
+    saveCache({lernit(1), lernit(2)}, CatalogCompleteness::Complete, savedAt);
+    const int writes = cache.diskStore()->writeCount();
+    auto store = makeStore();
+    test::await(store->refresh(Force::Yes));
+    EXPECT_EQ(ids(store->lernits()), (std::vector<qint64> {1, 2}));
+    EXPECT_TRUE(store->isShowingCachedData());
+    EXPECT_EQ(store->lastUpdated(), savedAt);
+    ASSERT_TRUE(store->notice());
+    EXPECT_EQ(store->notice()->kind, CatalogNotice::Kind::Warning);
+    EXPECT_EQ(store->notice()->message, offlineText);
+    EXPECT_EQ(cache.diskStore()->writeCount(), writes);
+    EXPECT_FALSE(store->isLoading() || store->isRefreshing());
 }

@@ -33,6 +33,8 @@ protected:
         settings.clock = clock.clock();
         settings.requestTimeout = timeout;
         settings.session = session;
+        if (fetchCap)
+            settings.maximumFetchBytes = *fetchCap;
         return test::clientFor(server, std::move(settings));
     }
 
@@ -55,6 +57,8 @@ protected:
             out.push_back(lernit.id());
         return out;
     }
+
+    std::optional<qint64> fetchCap; // the client's own when none
 
     // The routes outlive the server calling them; the session goes first.
     test::PagedRoute pages;
@@ -502,4 +506,102 @@ TEST(LernitAPIClient, AddressesFollowTheApiBase)
     EXPECT_EQ(client.baseURL(), QUrl(QStringLiteral("https://varnel.example/api/v1/lernits")));
     EXPECT_EQ(client.coursesURL(), QUrl(QStringLiteral("https://varnel.example/api/v1/courses")));
     EXPECT_EQ(client.featuredURL(), QUrl(QStringLiteral("https://varnel.example/api/v1/featured")));
+}
+
+TEST_F(LernitAPIClientTest, RecordsOverTheirCapsAreDroppedAndCounted)
+{
+    const auto addresses = [](int count) {
+        QJsonArray list;
+        for (int i = 0; i < count; ++i)
+            list.append(QStringLiteral("https://example.org/quiz/%1").arg(i));
+        return list;
+    };
+    const QString longest(100'000, QLatin1Char('d'));
+    struct Row
+    {
+        const char *what;
+        QJsonObject record;
+        bool kept;
+    };
+    const std::vector<Row> rows = {
+        {"plain record", test::lernitJson(1), true},
+        {"description one past the text cap",
+            QJsonObject {{"id", 2}, {"title", "T"}, {"description", QString(longest + QLatin1Char('d'))}}, false},
+        {"description at the text cap", QJsonObject {{"id", 3}, {"title", "T"}, {"description", longest}}, true},
+        {"1,000 quiz addresses", QJsonObject {{"id", 4}, {"title", "T"}, {"quiz_urls", addresses(1000)}}, false},
+        {"three texts just under the cap but too much together",
+            QJsonObject {{"id", 5}, {"title", longest.left(90'000)}, {"summary", longest.left(90'000)},
+                {"description", longest.left(90'000)}},
+            false},
+        {"500 Brevix addresses", QJsonObject {{"id", 6}, {"title", "T"}, {"brevix_urls", addresses(500)}}, true},
+    };
+    QJsonArray data;
+    std::vector<qint64> kept;
+    for (const Row &row : rows) {
+        data.append(row.record);
+        if (row.kept)
+            kept.push_back(row.record.value("id").toInteger());
+    }
+    pages.page(1, test::json(test::pageBody(data, 1, 1, qint64(rows.size()))));
+
+    const auto result = fetchCatalog();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(ids(result->lernits), kept);
+    EXPECT_EQ(result->droppedRecords, qint64(rows.size() - kept.size()));
+    EXPECT_FALSE(result->isComplete());
+    // A plain description is held once: the display text shares it.
+    const Lernit &atCap = result->lernits.at(1);
+    EXPECT_EQ(atCap.displayDescription().constData(), atCap.description().constData());
+
+    // A course with more linked Lernits than a list may hold is dropped the same way.
+    QJsonArray chapters;
+    for (int i = 0; i < 501; ++i)
+        chapters.append(QJsonObject {{"id", i}});
+    courses.page(1,
+        test::json(test::pageBody(QJsonArray {QJsonObject {{"id", 7}, {"title", "Kept"}},
+                                      QJsonObject {{"id", 8}, {"title", "Huge"}, {"linked_lernits", chapters}}},
+            1, 1, 2)));
+    const auto courseResult = test::await(client().fetchCourses());
+    ASSERT_TRUE(courseResult.ok());
+    ASSERT_EQ(courseResult->courses.size(), 1);
+    EXPECT_EQ(courseResult->courses.first().id(), 7);
+    EXPECT_EQ(courseResult->droppedRecords, 1);
+}
+
+// Records each within their caps, but together more than one fetch may hold (a cap of 1 MiB
+// here, so the test stays quick): 30 pages of 20 records of 8,000 characters (about 10 MB once
+// read) end the fetch with its own sentence, and the pages after the cap are not requested.
+TEST_F(LernitAPIClientTest, AFetchPastItsMemoryCapFailsWithItsOwnSentence)
+{
+    fetchCap = qint64(1) << 20;
+    const QString description(8'000, QLatin1Char('w'));
+    const auto fatPage = [&](int page, int last) {
+        QJsonArray rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append(QJsonObject {{"id", page * 100 + i}, {"title", "T"}, {"description", description}});
+        return test::pageBody(rows, page, last, 20 * last);
+    };
+    for (int p = 1; p <= 30; ++p) {
+        pages.page(p, test::json(fatPage(p, 30)));
+        courses.page(p, test::json(fatPage(p, 30)));
+    }
+
+    for (const bool isCourses : {false, true}) {
+        SCOPED_TRACE(isCourses ? "courses" : "catalogue");
+        std::optional<LernitAPIFailure> failure;
+        if (isCourses) {
+            const auto result = test::await(client().fetchCourses());
+            ASSERT_FALSE(result.ok());
+            failure = result.error();
+        } else {
+            const auto result = fetchCatalog();
+            ASSERT_FALSE(result.ok());
+            failure = result.error();
+        }
+        ASSERT_TRUE(failure->apiError());
+        EXPECT_EQ(*failure->apiError(), LernitAPIError::tooLarge());
+        EXPECT_EQ(
+            failure->apiError()->message(), QStringLiteral("Varnel sent more catalogue data than this app can hold."));
+        EXPECT_EQ((isCourses ? courses : pages).requests(10), 0);
+    }
 }
