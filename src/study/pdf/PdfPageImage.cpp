@@ -60,6 +60,11 @@ void flattenOntoWhite(QImage &image, const OverWhite &table)
             const uint alpha = qAlpha(pixel);
             if (alpha == 255)
                 continue;
+            // Most of a page is bare background, and nothing over white stays white.
+            if (alpha == 0) {
+                line[x] = 0xffffffff;
+                continue;
+            }
             const auto &row = table[alpha];
             line[x] = qRgb(row[qRed(pixel)], row[qGreen(pixel)], row[qBlue(pixel)]);
         }
