@@ -4,6 +4,7 @@
 
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QStringMatcher>
 
 namespace study {
 
@@ -15,6 +16,8 @@ std::vector<PdfSearchMatch> findInDocument(
         return matches;
     QPdfDocument &document = *texts->document();
     const int pages = texts->pageCount();
+    // Prepared once for every page: a search again over kept text is mostly this scan.
+    const QStringMatcher matcher(term, Qt::CaseInsensitive);
     for (int page = 0; page < pages; ++page) {
         if (cancelled && cancelled->load())
             return {};
@@ -22,7 +25,7 @@ std::vector<PdfSearchMatch> findInDocument(
         const QString text = texts->pageText(page);
         qsizetype from = 0;
         for (;;) {
-            const qsizetype at = text.indexOf(term, from, Qt::CaseInsensitive);
+            const qsizetype at = matcher.indexIn(text, from);
             if (at < 0)
                 break;
             PdfSearchMatch match;
