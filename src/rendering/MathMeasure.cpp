@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rendering::MathTypesetter {
@@ -31,6 +33,89 @@ struct Shaped
     qreal descent = 0;
     QList<QGlyphRun> glyphs;
 };
+
+bool isMark(QChar c)
+{
+    return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing;
+}
+
+QRectF inkOf(const QGlyphRun &run, qsizetype index)
+{
+    return run.rawFont().boundingRect(run.glyphIndexes().at(index)).translated(run.positions().at(index));
+}
+
+bool sameGlyph(const QGlyphRun &left, qsizetype l, const QGlyphRun &right, qsizetype r)
+{
+    return left.glyphIndexes().at(l) == right.glyphIndexes().at(r) && left.positions().at(l) == right.positions().at(r)
+        && left.rawFont() == right.rawFont();
+}
+
+// A combining accent is placed by the font: DejaVu Serif puts it at the height of a small letter
+// when it has no anchor for the base, so over a tall letter (beta, theta) it runs into the top,
+// and DejaVu Sans puts it far above upright letters. A mark that runs into its base's ink, or
+// floats more than three gaps above it, is moved to a gap (a tenth of the font size) above the
+// ink; a mark in between stays exactly where the font put it, so most accents draw as the font
+// wants. Gives how far the highest mark's ink reaches above the layout's top (0 when none does).
+qreal placeMarks(const QTextLayout &layout, const QString &text, QList<QGlyphRun> &glyphs, qreal gap)
+{
+    qreal above = 0;
+    for (qsizetype base = 0; base < text.size();) {
+        qsizetype end = base + 1;
+        while (end < text.size() && isMark(text.at(end)))
+            ++end;
+        if (end == base + 1 || isMark(text.at(base))) {
+            base = end;
+            continue;
+        }
+        const QList<QGlyphRun> baseRuns = layout.glyphRuns(int(base), 1);
+        const QList<QGlyphRun> clusterRuns = layout.glyphRuns(int(base), int(end - base));
+        QRectF baseInk;
+        for (const QGlyphRun &run : baseRuns) {
+            for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+                baseInk |= inkOf(run, i);
+        }
+        if (baseInk.isEmpty()) {
+            base = end;
+            continue;
+        }
+        // The cluster's glyphs that the base alone does not have are its marks, bottom one first;
+        // the ones above it move with it.
+        std::optional<qreal> shift;
+        for (const QGlyphRun &run : clusterRuns) {
+            for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i) {
+                bool ofBase = false;
+                for (const QGlyphRun &own : baseRuns) {
+                    for (qsizetype k = 0; k < own.glyphIndexes().size() && !ofBase; ++k)
+                        ofBase = sameGlyph(run, i, own, k);
+                }
+                const QRectF ink = inkOf(run, i);
+                if (ofBase || ink.isEmpty())
+                    continue;
+                if (!shift) {
+                    const qreal clearance = baseInk.top() - ink.bottom();
+                    shift = clearance > 0 && clearance <= 3 * gap ? 0 : clearance - gap;
+                }
+                above = std::max(above, -(ink.top() + *shift));
+                if (*shift == 0)
+                    continue;
+                for (QGlyphRun &target : glyphs) {
+                    QList<QPointF> positions = target.positions();
+                    bool moved = false;
+                    for (qsizetype k = 0; k < positions.size(); ++k) {
+                        if (sameGlyph(target, k, run, i)) {
+                            positions[k].ry() += *shift;
+                            moved = true;
+                        }
+                    }
+                    if (moved)
+                        target.setPositions(positions);
+                }
+            }
+        }
+        base = end;
+    }
+    return above;
+}
 
 // Shaping the same text in the same font gives the same glyphs; formulas repeat their letters and
 // operators, so shaped runs are kept (bounded) for the process's life.
@@ -67,6 +152,19 @@ const Shaped &shape(const QString &text, const QFont &font)
         shaped.ascent = line.ascent();
         shaped.descent = line.descent();
         shaped.glyphs = layout.glyphRuns();
+        if (std::any_of(text.cbegin(), text.cend(), isMark)) {
+            const qreal above = placeMarks(layout, layoutText, shaped.glyphs, fontSize(font) / 10);
+            if (above > 0) {
+                // Accents must stay inside the layout: everything moves down by as much.
+                shaped.ascent += above;
+                for (QGlyphRun &run : shaped.glyphs) {
+                    QList<QPointF> positions = run.positions();
+                    for (QPointF &position : positions)
+                        position.ry() += above;
+                    run.setPositions(positions);
+                }
+            }
+        }
     } else {
         const QFontMetricsF metrics(font, referenceDevice());
         shaped.ascent = metrics.ascent();

@@ -2,9 +2,14 @@
 
 #include "MathTestSupport.h"
 
+#include <QDir>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mathtest;
 
@@ -141,6 +146,81 @@ TEST(MathCore, AFontInPixelsIsTakenAsTheSameSize)
     const Parser parser = Parser::forFormula(QStringLiteral("x"), font, Qt::black, MathStyle::Inline);
     EXPECT_DOUBLE_EQ(fontSize(parser.font), 24);
     EXPECT_GT(parser.font.pointSizeF(), 0);
+}
+
+// Ink boxes of the glyphs of a one-run formula, in the coordinates of its drawn box.
+QList<QRectF> glyphInks(const Typeset &box)
+{
+    QList<QRectF> inks;
+    for (const Typeset::Placed &placed : box.placed) {
+        const QPointF origin(placed.x, box.baseline - placed.run.baselineOffset - placed.ascent);
+        for (const QGlyphRun &run : placed.glyphs) {
+            for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+                inks.append(run.rawFont().boundingRect(run.glyphIndexes()[i]).translated(run.positions()[i] + origin));
+        }
+    }
+    return inks;
+}
+
+TEST(MathCore, AccentsSitJustAboveTheirLetterAndStayInTheirBox)
+{
+    for (const char *family : {"DejaVu Serif", "DejaVu Sans"}) {
+        for (const char *source : {"\\hat{\\beta}", "\\hat\\theta", "\\bar{\\beta}", "\\tilde{\\delta}", "\\hat{d}",
+                 "\\check{\\lambda}", "\\hat{x}", "\\bar{a}", "\\vec{\\beta}", "\\hatbeta", "\\mathrm{\\hat{x}}"}) {
+            for (const qreal size : {13.0, 20.0, 31.0}) {
+                QFont font = mathFont(size);
+                font.setFamilies({QString::fromLatin1(family), QStringLiteral("STIXGeneral")});
+                Parser parser = Parser::forFormula(QString::fromUtf8(source), font, Qt::black, MathStyle::Inline);
+                const Typeset box = measure(typeset(parser));
+                const std::string name = std::string(family) + " " + source + " at " + std::to_string(int(size));
+                QList<QRectF> inks = glyphInks(box);
+                ASSERT_FALSE(inks.isEmpty()) << name;
+                EXPECT_GE(inks[0].top(), 0) << name << ": cut off at the top";
+                if (inks.size() == 1)
+                    continue; // the font has the accented letter as one glyph
+                ASSERT_EQ(inks.size(), 2) << name;
+                // The letter is the glyph with the larger ink; the other is its accent.
+                std::sort(inks.begin(), inks.end(), [](const QRectF &left, const QRectF &right) {
+                    return left.width() * left.height() > right.width() * right.height();
+                });
+                const QRectF &letter = inks[0];
+                const QRectF &accent = inks[1];
+                EXPECT_LT(accent.bottom(), letter.top()) << name << ": the accent runs into the letter";
+                EXPECT_LE(letter.top() - accent.bottom(), 0.31 * size) << name << ": the accent floats away";
+                EXPECT_GE(accent.top(), 0) << name << ": the accent is cut off at the top";
+                EXPECT_LE(letter.bottom(), box.size.height() + 1) << name;
+            }
+        }
+    }
+}
+
+TEST(MathCore, AccentsScreenshot)
+{
+    const Typeset box = measure(typesetFormula(
+        QStringLiteral("\\hat{\\beta}\\quad \\hat\\theta\\quad \\hat{d}\\quad \\hat{x}"), MathStyle::Inline, 48));
+    QImage image(box.size.toSize() + QSize(20, 0), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        box.draw(painter, QPointF(10, 0));
+    }
+    const QString folder
+        = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
+        + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/typeset-accents.png")));
+}
+
+TEST(MathCore, AnAccentThatClearsItsLetterStaysWhereTheFontPutsIt)
+{
+    // Over a small letter the accent keeps the font's own place: the box is no taller than the letter's.
+    for (const char *source : {"\\hat{x}", "\\bar{a}", "\\tilde{n}"}) {
+        const QString plain = QString::fromUtf8(source).section(QLatin1Char('{'), 1).chopped(1);
+        const Typeset accented = measure(typesetFormula(QString::fromUtf8(source)));
+        const Typeset letter = measure(typesetFormula(plain));
+        EXPECT_EQ(accented.baseline, letter.baseline) << source;
+        EXPECT_EQ(accented.size, letter.size) << source;
+    }
 }
 
 TEST(MathCore, MeasureAndDraw)
