@@ -1,6 +1,7 @@
 // The Learning screen with 10,000 learning records (a third of them in progress, so Continue
 // studying holds some 3,300 cards) and 10,000 resume positions, offscreen:
-//  - the derivation alone (counts, tiles, Continue studying, Recently viewed);
+//  - the derivation alone (counts, tiles, Continue studying, Recently viewed), first and after one
+//    record newly in progress (goal: under 4 ms), beside Continue studying derived from nothing;
 //  - the first showing (construction to a painted window);
 //  - a redraw after one store change, from the store's publication to the end of the repaint:
 //    a bookmark toggled (no card changes) and a record labelled in progress (one new card first).
@@ -158,6 +159,27 @@ int main(int argc, char **argv)
         derive.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
+    // The derivation after one change (a record newly in progress), kept up to date, beside the
+    // same list derived from nothing.
+    std::vector<double> deriveAfterChange;
+    std::vector<double> deriveFromScratch;
+    for (int i = 0; i < changes; ++i) {
+        const qint64 lernitID = 1000 + 3 * (i + changes) + 2; // completed until now
+        if (!QCoro::waitFor(store.setStatus(lernitID, learning::LernitLearningStatus::InProgress)).ok())
+            return 1;
+        QElapsedTimer timer;
+        timer.start();
+        const learner::LearningDashboardModel::Derived derived = model.derive();
+        deriveAfterChange.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        const QList<learner::LearningDashboardModel::ResolvedRecord> scratch = model.continueItemsFromScratch();
+        deriveFromScratch.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (scratch.size() != derived.continuing.size()) {
+            std::fprintf(stderr, "the kept list differs from the derived one\n");
+            return 1;
+        }
+    }
+
     ui::CoverImageLoader covers;
     QElapsedTimer first;
     first.start();
@@ -201,6 +223,10 @@ int main(int argc, char **argv)
     std::printf("Learning screen, %d records and %d positions, %lld cards:\n", recordCount, recordCount,
         static_cast<long long>(cards));
     std::printf("  derive (model alone)            median %8.2f ms\n", median(derive));
+    std::printf("  derive after a new in-progress  median %8.2f ms  worst %8.2f ms  (goal: under 4 ms)\n",
+        median(deriveAfterChange), worst(deriveAfterChange));
+    std::printf("    Continue studying from nothing median %8.2f ms  (the same list derived in full)\n",
+        median(deriveFromScratch));
     std::printf("  first showing                          %8.2f ms\n", firstShowing);
     std::printf("  redraw after a bookmark         median %8.2f ms  worst %8.2f ms  (frame: 16.7 ms)\n",
         median(bookmark), worst(bookmark));

@@ -75,6 +75,11 @@ const learning::LernitLearningRecord *LearnerLernitSources::Lookup::record(qint6
     return found == m_records.constEnd() ? nullptr : &m_sources.learning.records().at(*found);
 }
 
+bool LearnerLernitSources::Lookup::recordsAreUnique() const
+{
+    return m_records.size() == m_sources.learning.records().size();
+}
+
 QCoro::Task<int> LearnerLernitSources::refreshSnapshots(LearnerLernitSources sources)
 {
     const QPointer<catalogue::CatalogStore> catalog(&sources.catalog);

@@ -69,6 +69,8 @@ struct LearnerLernitSources
         // The catalogue's Lernit, else the saved details' one (the snapshot walk's sources).
         const catalogue::Lernit *catalogueOrSavedLernit(qint64 lernitID) const;
         const learning::LernitLearningRecord *record(qint64 lernitID) const;
+        // Whether no two learning records name the same Lernit; asked right after construction.
+        bool recordsAreUnique() const;
 
     private:
         const LearnerLernitSources &m_sources;

@@ -5,16 +5,13 @@
 #include "learning/PlaybackTime.h"
 
 #include <QDateTime>
-#include <QSet>
-#include <QUuid>
 
 #include <algorithm>
-#include <vector>
 
 namespace learner {
 
 LearningDashboardModel::LearningDashboardModel(LearnerLernitSources sources, learning::LearningPositionStore &positions)
-    : m_sources(sources), m_positions(positions)
+    : m_sources(sources), m_positions(positions), m_continue(m_sources)
 { }
 
 qsizetype LearningDashboardModel::openedCount() const
@@ -40,7 +37,7 @@ learning::LearningStatistics LearningDashboardModel::statistics() const
 
 learning::LernitLearningRecord LearningDashboardModel::placeholderRecord(qint64 lernitID)
 {
-    return learning::LernitLearningRecord::make(lernitID, QUuid::createUuid(), QDateTime::currentDateTimeUtc());
+    return ContinueStudyingList::placeholderRecord(lernitID);
 }
 
 LearningDashboardModel::Derived LearningDashboardModel::derive() const
@@ -51,63 +48,25 @@ LearningDashboardModel::Derived LearningDashboardModel::derive() const
     derived.completedCount = counts.completed;
     derived.inProgressCount = std::max<qsizetype>(counts.started - counts.completed, 0);
     derived.statistics = statistics();
-    const LearnerLernitSources::Lookup lookup(m_sources, &m_rebuilt);
-    derived.continuing = continueItems(lookup);
-    derived.recent = recentItems(lookup);
+    derived.continuing = continueItems();
+    derived.recent = recentItems(m_continue.lookup());
     return derived;
 }
 
 QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueItems() const
 {
-    return continueItems(LearnerLernitSources::Lookup(m_sources, &m_rebuilt));
+    return m_continue.items(m_positions.recent(continuePositionLimit), m_rebuilt);
+}
+
+QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueItemsFromScratch() const
+{
+    LearnerLernitSources::SnapshotLernits rebuilt;
+    return ContinueStudyingList::derive(m_sources, m_positions.recent(continuePositionLimit), rebuilt);
 }
 
 QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::recentItems() const
 {
     return recentItems(LearnerLernitSources::Lookup(m_sources, &m_rebuilt));
-}
-
-QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::continueItems(
-    const LearnerLernitSources::Lookup &lookup) const
-{
-    QList<ResolvedRecord> items;
-    QSet<qint64> listed;
-    for (const learning::ComponentLearningPosition &position : m_positions.recent(continuePositionLimit)) {
-        if (listed.contains(position.lernitID))
-            continue;
-        std::optional<catalogue::Lernit> lernit = lookup.resolveLernit(position.lernitID);
-        if (!lernit)
-            continue;
-        listed.insert(position.lernitID);
-        const learning::LernitLearningRecord *record = lookup.record(position.lernitID);
-        items.append({record ? *record : placeholderRecord(position.lernitID), *lernit, position});
-    }
-    // The records are ordered through pointers and their update as milliseconds: thousands of
-    // in-progress records are copied once, into their item, and no date is compared as a date.
-    struct Updated
-    {
-        qint64 updatedAt;
-        const learning::LernitLearningRecord *record;
-    };
-    std::vector<Updated> inProgress;
-    for (const learning::LernitLearningRecord &record : m_sources.learning.records()) {
-        if (record.status == learning::LernitLearningStatus::InProgress)
-            inProgress.push_back({record.updatedAt.toMSecsSinceEpoch(), &record});
-    }
-    std::stable_sort(inProgress.begin(), inProgress.end(),
-        [](const Updated &left, const Updated &right) { return left.updatedAt > right.updatedAt; });
-    items.reserve(items.size() + qsizetype(inProgress.size()));
-    for (const Updated &entry : inProgress) {
-        const learning::LernitLearningRecord *record = entry.record;
-        if (listed.contains(record->lernitID))
-            continue;
-        std::optional<catalogue::Lernit> lernit = lookup.resolveLernit(record->lernitID);
-        if (!lernit)
-            continue;
-        listed.insert(record->lernitID);
-        items.append({*record, std::move(*lernit), std::nullopt});
-    }
-    return items;
 }
 
 QList<LearningDashboardModel::ResolvedRecord> LearningDashboardModel::recentItems(

@@ -6,9 +6,12 @@
 // records newest update first) and the Recently viewed list (the 6 latest opened records whose
 // Lernit resolves), with the resume text of a position. derive() gives all of it from one pass
 // over each store, for a redraw; the single accessors give the same values one at a time.
+// Continue studying is the exception to "nothing is cached": it is kept and updated where the
+// records changed (see ContinueStudyingList), always equal to the list derived from nothing.
 //
 // Thread: GUI thread. The stores are not owned and must outlive the model.
 
+#include "learner/ContinueStudyingList.h"
 #include "learner/LearnerLernitSources.h"
 #include "learning/ComponentLearningPosition.h"
 #include "learning/LearningStatistics.h"
@@ -31,12 +34,7 @@ class LearningDashboardModel
     Q_DECLARE_TR_FUNCTIONS(LearningDashboardModel)
 public:
     // One card of either list; its identity is record.lernitID.
-    struct ResolvedRecord
-    {
-        learning::LernitLearningRecord record; // the stored record, or an unsaved placeholder
-        catalogue::Lernit lernit;
-        std::optional<learning::ComponentLearningPosition> position; // only for resume cards
-    };
+    using ResolvedRecord = ContinueStudyingList::Item;
 
     enum class Tile { Bookmarks, Viewed, Notes };
     static constexpr std::array allTiles {Tile::Bookmarks, Tile::Viewed, Tile::Notes};
@@ -81,14 +79,21 @@ public:
     // A record for a position whose Lernit has none: never stored.
     static learning::LernitLearningRecord placeholderRecord(qint64 lernitID);
 
+    // Continue studying derived from nothing kept; the list continueItems() keeps up to date is
+    // always equal to it.
+    QList<ResolvedRecord> continueItemsFromScratch() const;
+    // How many times Continue studying was derived from nothing.
+    qsizetype fullContinueDerivations() const { return m_continue.fullDerivations(); }
+
 private:
-    QList<ResolvedRecord> continueItems(const LearnerLernitSources::Lookup &lookup) const;
     QList<ResolvedRecord> recentItems(const LearnerLernitSources::Lookup &lookup) const;
 
     LearnerLernitSources m_sources;
     learning::LearningPositionStore &m_positions;
     // Kept across derivations (one entry per Lernit shown from its record's copy).
     mutable LearnerLernitSources::SnapshotLernits m_rebuilt;
+    // A redraw after a small change updates Continue studying rather than deriving it again.
+    mutable ContinueStudyingList m_continue;
 };
 
 } // namespace learner
