@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QHash>
 #include <QPushButton>
+#include <QTimer>
 
 namespace study {
 
@@ -32,6 +33,19 @@ QPushButton *contentButton(const QString &text, const QString &symbol, const QSt
     if (!symbol.isEmpty())
         button->setProperty(ui::VarnelButtonStyle::symbolProperty, symbol);
     return button;
+}
+
+// The widgets of a row that take focus with the Tab key, in the order they were made.
+QList<QWidget *> focusableIn(QWidget *row)
+{
+    QList<QWidget *> focusable;
+    if (row->focusPolicy() & Qt::TabFocus)
+        focusable.append(row);
+    for (QWidget *child : row->findChildren<QWidget *>()) {
+        if (child->focusPolicy() & Qt::TabFocus)
+            focusable.append(child);
+    }
+    return focusable;
 }
 
 } // namespace
@@ -192,42 +206,72 @@ void LernitContentSection::rebuildRows()
     qDeleteAll(m_rows);
     m_rows.clear();
     m_rowLimit = rowBatch;
-    addRows();
+    // Only the rows the first paint can show are made now; the page appears in one frame and the
+    // rest follow, a few per turn of the event loop.
+    addRows(firstRows);
+    makeRowsLater();
 }
 
 void LernitContentSection::showMoreRows()
 {
-    if (m_rows.size() >= m_shownComponents.size())
+    if (m_rowLimit >= m_shownComponents.size())
         return;
     m_rowLimit += rowBatch;
-    addRows();
-    m_rowsBox->setVisible(m_body == Body::Rows);
+    makeRowsLater();
 }
 
-void LernitContentSection::addRows()
+void LernitContentSection::makeRowsLater()
 {
-    const qsizetype end = std::min<qsizetype>(m_rowLimit, m_shownComponents.size());
-    if (m_rows.size() >= end)
+    if (m_stepQueued || !isMakingRows())
         return;
-    // Rows are made and filled while their box is hidden: a child shown inside a visible layout
-    // lays out the whole list again, which makes a long list cost the square of its length.
-    m_rowsBox->hide();
-    for (qsizetype i = m_rows.size(); i < end; ++i) {
+    m_stepQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_stepQueued = false;
+        addRows(m_rows.size() + rowStep);
+        m_rowsBox->setVisible(m_body == Body::Rows && !m_rows.isEmpty());
+        makeRowsLater();
+    });
+}
+
+void LernitContentSection::addRows(qsizetype upTo)
+{
+    const qsizetype end = std::min({upTo, m_rowLimit, m_shownComponents.size()});
+    const qsizetype from = m_rows.size();
+    if (from >= end)
+        return;
+    // A child shown inside a visible, enabled layout lays out the whole list again, which makes a
+    // long list cost the square of its length: the layout waits until the step's rows are in.
+    m_rowsLayout->setEnabled(false);
+    // Rows come after the widgets made with the page in the keyboard order unless placed: each
+    // goes after the one before it, the first after the controls above the list.
+    QWidget *previous = m_tryAgain;
+    if (!m_rows.isEmpty()) {
+        const QList<QWidget *> focusable = focusableIn(m_rows.last());
+        previous = focusable.isEmpty() ? previous : focusable.last();
+    }
+    for (qsizetype i = from; i < end; ++i) {
         auto *row = new ComponentRow(m_shownComponents.at(i), m_rowsBox);
         connect(row, &ComponentRow::openRequested, this,
             [this](const catalogue::LernitComponent &chosen) { m_model.openComponent(chosen); });
         connect(row, &ComponentRow::downloadRequested, this,
             [this](const catalogue::LernitComponent &chosen) { m_model.downloadComponent(chosen); });
         m_rowsLayout->addWidget(row);
-        row->show();
+        for (QWidget *next : focusableIn(row)) {
+            QWidget::setTabOrder(previous, next);
+            previous = next;
+        }
         m_rows.append(row);
     }
-    refreshRows();
+    refreshRows(from);
+    for (qsizetype i = from; i < end; ++i)
+        m_rows.at(i)->show();
+    m_rowsLayout->setEnabled(true);
+    m_rowsLayout->invalidate();
 }
 
-void LernitContentSection::refreshRows()
+void LernitContentSection::refreshRows(qsizetype from)
 {
-    if (m_rows.isEmpty())
+    if (m_rows.size() <= from)
         return;
     const StudyEnvironment &env = m_model.environment();
     const qint64 lernitID = m_model.displayedLernit().id();
@@ -244,7 +288,8 @@ void LernitContentSection::refreshRows()
         if (record.lernitID == lernitID)
             downloaded.insert(record.component.id);
     }
-    for (ComponentRow *row : std::as_const(m_rows)) {
+    for (qsizetype i = from; i < m_rows.size(); ++i) {
+        ComponentRow *row = m_rows.at(i);
         const catalogue::LernitComponent &component = row->component();
         const auto found = positions.constFind(component.id);
         const LernitStudyRules::Position position

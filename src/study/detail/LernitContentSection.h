@@ -7,9 +7,10 @@
 // access, "Try Again" otherwise), the component rows, or the empty block. A loading line hides an
 // error or rows; an error hides the rows.
 // Thread: GUI thread. It reads the page's model on refresh(); rows are rebuilt only when the
-// list of components changes, otherwise each row takes its new state. A long list is made in
-// batches as the page scrolls towards its end. Sign-in requests are
-// reported through signInRequested.
+// list of components changes, otherwise each row takes its new state. The first rows are made at
+// once, the others of the batch in small steps once the page has been painted; a long list is
+// made in batches as the page scrolls towards its end. Rows made later keep the keyboard order of
+// the list. Sign-in requests are reported through signInRequested.
 
 #include "ComponentRow.h"
 #include "ui/views/RoundedSurface.h"
@@ -50,6 +51,11 @@ public:
     void showMoreRows();
     qsizetype componentCount() const { return m_shownComponents.size(); }
     static constexpr qsizetype rowBatch = 150;
+    // Rows made before the page is first painted (a full-height window of rows), then per step.
+    static constexpr qsizetype firstRows = 16;
+    static constexpr qsizetype rowStep = 16;
+    // Whether rows of the current batch are still to be made.
+    bool isMakingRows() const { return m_rows.size() < std::min(m_rowLimit, m_shownComponents.size()); }
 
     Body body() const { return m_body; }
     const QList<ComponentRow *> &rows() const { return m_rows; }
@@ -64,8 +70,9 @@ Q_SIGNALS:
 private:
     QWidget *progressLine(const QString &text, const QString &identifier);
     void rebuildRows();
-    void addRows();
-    void refreshRows();
+    void addRows(qsizetype upTo);
+    void makeRowsLater();
+    void refreshRows(qsizetype from = 0);
     Body chooseBody() const;
 
     LernitDetailModel &m_model;
@@ -87,6 +94,7 @@ private:
     QList<catalogue::LernitComponent> m_shownComponents;
     QList<ComponentRow *> m_rows;
     qsizetype m_rowLimit = rowBatch;
+    bool m_stepQueued = false;
 };
 
 } // namespace study

@@ -358,6 +358,8 @@ TEST_F(LernitDetailPage, TenThousandRowsWithDuplicatesAndNoAddressesStillShow)
     open(catalogueLernit(1014));
     waitForPage();
     EXPECT_EQ(page->contentSection()->componentCount(), rowCount);
+    // The first rows come with the page, the rest of the batch soon after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->contentSection()->isMakingRows(); }, 20000));
     ASSERT_EQ(page->contentSection()->rows().size(), study::LernitContentSection::rowBatch);
     EXPECT_FALSE(page->contentSection()->rows().first()->state().hasOpenButton);
     EXPECT_EQ(page->studyArea()->primaryButton()->accessibleName(), QStringLiteral("Start Part 1000"));
@@ -367,9 +369,51 @@ TEST_F(LernitDetailPage, TenThousandRowsWithDuplicatesAndNoAddressesStillShow)
     ASSERT_NE(scroll, nullptr);
     for (int round = 0; round < 3; ++round) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->contentSection()->isMakingRows(); }, 20000));
         settle();
     }
     EXPECT_EQ(page->contentSection()->rows().size(), 4 * study::LernitContentSection::rowBatch);
     EXPECT_EQ(
         page->contentSection()->rows().last()->component().id, 1000 + 4 * study::LernitContentSection::rowBatch - 1);
+}
+
+TEST_F(LernitDetailPage, RowsMadeAfterThePageKeepTheKeyboardOrderOfTheList)
+{
+    makeSession(Start::SignedIn);
+    QList<catalogue::LernitComponent> parts;
+    for (int i = 0; i < 200; ++i)
+        parts.append(component(3000 + i, QStringLiteral("pdf"), file(3000 + i), i % 2 == 0));
+    setComponents(1015, parts);
+    open(catalogueLernit(1015));
+    waitForPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->contentSection()->isMakingRows(); }, 20000));
+    const QList<study::ComponentRow *> &rows = page->contentSection()->rows();
+    ASSERT_EQ(rows.size(), std::min<qsizetype>(200, study::LernitContentSection::rowBatch));
+
+    // From the control above the list, the focus chain runs through every row's shown buttons in
+    // the list's order, and nothing else comes between them.
+    QStringList expected;
+    for (const study::ComponentRow *row : rows) {
+        const qint64 id = row->component().id;
+        for (const QString &name : {QStringLiteral("component-open-%1"), QStringLiteral("component-download-%1")}) {
+            const QWidget *button = row->findChild<QWidget *>(name.arg(id));
+            if (button && button->isVisible())
+                expected.append(button->objectName());
+        }
+    }
+    ASSERT_GT(expected.size(), rows.size());
+    auto *start = find<QWidget>(QStringLiteral("lernit-try-again-button"));
+    ASSERT_NE(start, nullptr);
+    QStringList chain;
+    for (QWidget *next = start->nextInFocusChain(); next != start && chain.size() < expected.size();
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible())
+            chain.append(next->objectName());
+    }
+    EXPECT_EQ(chain, expected);
+    // Each row still names itself to assistive technology.
+    for (const study::ComponentRow *row : rows)
+        EXPECT_FALSE(row->findChild<QWidget *>(QStringLiteral("component-open-%1").arg(row->component().id))
+                         ->accessibleName()
+                         .isEmpty());
 }
