@@ -49,4 +49,11 @@ QString AccountError::message() const
         m_value);
 }
 
+QString AccountError::keptOfflineMessage() const
+{
+    return QStringLiteral("Your account is offline for now. You stay signed in, and Varnel will try again "
+                          "shortly.\n")
+        + message();
+}
+
 } // namespace account

@@ -36,6 +36,9 @@ public:
 
     // The user-facing text.
     QString message() const;
+    // What the learner reads while a session is kept after this error: what it means for them,
+    // then this error's text on a second line.
+    QString keptOfflineMessage() const;
 
     bool operator==(const AccountError &) const = default;
 

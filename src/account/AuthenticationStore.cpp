@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace account {
 
 namespace {
@@ -23,6 +25,14 @@ bool isSessionExpired(const AccountError &error)
 AccountError sessionEnded()
 {
     return VarnelAuthenticationError::sessionExpired();
+}
+
+constexpr std::chrono::milliseconds longestOfflineRetry = std::chrono::minutes(5);
+
+bool refusesGrant(const AccountError &error)
+{
+    const auto *varnel = error.as<VarnelAuthenticationError>();
+    return varnel && varnel->refusesGrant();
 }
 
 // How a load that stopped early ends: its caller cancelled it, or the session it belonged to ended.
@@ -47,13 +57,22 @@ AuthenticationStore::AuthenticationStore(std::unique_ptr<OAuthTokenPersisting> t
     : QObject(parent), m_tokenStore(std::move(tokenStore)), m_oauthClient(std::move(oauthClient)),
       m_apiClient(std::move(apiClient)), m_webAuthorizer(std::move(webAuthorizer)),
       m_clock([] { return QDateTime::currentDateTimeUtc(); })
-{ }
+{
+    m_offlineRetry.setSingleShot(true);
+    connect(&m_offlineRetry, &QTimer::timeout, this, [this] { core::startDetached(loadAccountKeepingSession()); });
+}
 
 AuthenticationStore::~AuthenticationStore() = default;
 
 void AuthenticationStore::setClock(Clock clock)
 {
     m_clock = std::move(clock);
+}
+
+void AuthenticationStore::setOfflineRetryDelay(std::chrono::milliseconds delay)
+{
+    m_offlineRetryDelay = delay;
+    m_nextOfflineRetry = delay;
 }
 
 std::optional<QString> AuthenticationStore::userID() const
@@ -120,6 +139,42 @@ void AuthenticationStore::clearLocalSession()
     setUser(std::nullopt);
     applyEnrolments(AccountEnrolments());
     setSessionStorage(false, std::nullopt);
+    leaveOffline();
+}
+
+void AuthenticationStore::keepSessionOffline(const AccountError &error)
+{
+    // A session the learner cannot use for now is still theirs: dropping it would hide their
+    // enrolments and downloads until they sign in again.
+    if (m_phase == Phase::restoring)
+        setPhase(Phase::signedIn);
+    const QString text = error.keptOfflineMessage();
+    if (!m_errorMessage || m_errorMessage == m_offlineMessage) {
+        m_offlineMessage = text;
+        setErrorMessage(text);
+    }
+    core::publish(this, &AuthenticationStore::isOfflineChanged, m_offline, true);
+    if (m_offlineRetry.isActive())
+        return; // the renewal and the account load of one try both report it
+    m_offlineRetry.start(m_nextOfflineRetry);
+    m_nextOfflineRetry = std::min(m_nextOfflineRetry * 2, longestOfflineRetry);
+}
+
+void AuthenticationStore::leaveOffline()
+{
+    m_offlineRetry.stop();
+    m_nextOfflineRetry = m_offlineRetryDelay;
+    if (m_offlineMessage && m_errorMessage == m_offlineMessage)
+        setErrorMessage(std::nullopt);
+    m_offlineMessage.reset();
+    core::publish(this, &AuthenticationStore::isOfflineChanged, m_offline, false);
+}
+
+void AuthenticationStore::endRefusedSession()
+{
+    clearLocalSession();
+    setPhase(Phase::signedOut);
+    setErrorMessage(VarnelAuthenticationError::sessionExpired().message());
 }
 
 void AuthenticationStore::advanceGeneration()
@@ -154,14 +209,21 @@ QCoro::Task<> AuthenticationStore::restoreSession()
         co_return;
     }
     installTokens(*loaded.value());
-    generation = m_generation;
+    co_await loadAccountKeepingSession();
+}
+
+QCoro::Task<> AuthenticationStore::loadAccountKeepingSession()
+{
+    const QPointer<AuthenticationStore> self(this);
+    const quint64 generation = m_generation;
     const core::Result<void, AccountError> account = co_await refreshAccount();
-    if (!self || generation != m_generation)
+    // A refused renewal has ended the session already; a sign-out or new sign-in took over.
+    if (!self || generation != m_generation || account.ok())
         co_return;
-    if (!account.ok()) {
-        clearLocalSession();
-        setPhase(Phase::signedOut);
-    }
+    if (isSessionExpired(account.error()))
+        endRefusedSession(); // the platform refused even a renewed token
+    else
+        keepSessionOffline(account.error());
 }
 
 QCoro::Task<> AuthenticationStore::signIn(AccountChoice choice)
@@ -347,6 +409,7 @@ AuthenticationStore::Outcome<void> AuthenticationStore::accountAttempt(
     co_await loadEnrolments(accessToken, generation, cancel);
     if (!self || generation != m_generation || cancel.isCancelled())
         co_return core::fail(loadCancelled(self && generation == m_generation));
+    leaveOffline();
     setPhase(Phase::signedIn);
     co_return {};
 }
@@ -439,10 +502,8 @@ QCoro::Task<> AuthenticationStore::performTokenRefresh(core::SharedResult<TokenO
     };
     const auto fail = [&] {
         // Only the session this renewal belonged to ends; a newer one is left alone.
-        if (self && generation == m_generation) {
-            clearLocalSession();
-            setPhase(Phase::signedOut);
-        }
+        if (self && generation == m_generation)
+            endRefusedSession();
         finish(core::fail(sessionEnded()));
     };
     if (!m_tokens || !m_tokens->refreshToken) {
@@ -452,8 +513,14 @@ QCoro::Task<> AuthenticationStore::performTokenRefresh(core::SharedResult<TokenO
     const OAuthTokenSet current = *m_tokens;
     const VarnelOAuthHTTPClient client = m_oauthClient;
     const auto renewed = co_await client.refresh(*current.refreshToken, now());
-    if (!self || generation != m_generation || !renewed.ok()) {
+    if (!self || generation != m_generation || (!renewed.ok() && refusesGrant(renewed.error()))) {
         fail();
+        co_return;
+    }
+    if (!renewed.ok()) {
+        // No network or a failing service says nothing about the refresh token: keep it.
+        keepSessionOffline(renewed.error());
+        finish(core::fail(renewed.error()));
         co_return;
     }
     OAuthTokenSet merged = renewed.value();

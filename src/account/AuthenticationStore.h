@@ -11,6 +11,11 @@
 // components request, a sign-in overtaken by a reset) changes nothing when it finishes late; its
 // caller gets sessionExpired.
 //
+// A session survives a sign-in service or platform that cannot be reached or fails: the tokens stay
+// (saved and in memory), the phase is signedIn, isOffline is true with errorMessage saying so, and
+// the account load is tried again later. Only the service refusing the refresh token, or the
+// platform refusing a renewed token, ends the session, and errorMessage then says so.
+//
 // Thread: GUI thread. Ownership: a QObject owning the token store and the web authorizer it is
 // given; the OAuth and API clients are values whose HTTP client must outlive the store. Signals: one
 // per published field (enrolmentsChanged for all the enrolment data), each only on a change.
@@ -36,8 +41,10 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +90,11 @@ public:
     const std::optional<QString> &storageWarning() const { return m_storageWarning; }
     void clearStorageWarning();
     bool hasTokens() const { return m_tokens.has_value(); }
+    // The session is kept while its account could not be loaded or its token renewed.
+    bool isOffline() const { return m_offline; }
+    // The first wait before an offline session is tried again; each failed try doubles it up to
+    // five minutes. Tests shorten it.
+    void setOfflineRetryDelay(std::chrono::milliseconds delay);
     quint64 sessionGeneration() const { return m_generation; }
 
     const AccountEnrolments &enrolments() const { return m_enrolments; }
@@ -104,8 +116,9 @@ public:
     const VarnelOAuthHTTPClient &oauthClient() const { return m_oauthClient; }
     const AuthenticatedAPIClient &apiClient() const { return m_apiClient; }
 
-    // Once per launch (later calls return at once): loads the saved tokens and the account. Any
-    // failure, no network included, deletes the saved tokens and ends signedOut without a message.
+    // Once per launch (later calls return at once): loads the saved tokens and the account. Without
+    // network or with the service failing the session is kept offline; refused tokens are deleted
+    // and the learner is told; a token store that cannot be read ends signedOut without a message.
     QCoro::Task<> restoreSession();
     // The interactive sign-in; returns when it has ended in any way. Returns at once while a
     // sign-in runs. A cancelled sign-in sets no message; any other failure sets errorMessage.
@@ -121,7 +134,8 @@ public:
 
     // The current access token, renewed first when it expires within 60 seconds. Errors:
     // unauthenticated when signed out; sessionExpired when the renewal failed (the learner is then
-    // signed out) or the session ended while it ran.
+    // signed out) or the session ended while it ran; the transport or service error when the
+    // renewal could not be done (the session stays, offline).
     Outcome<QString> validAccessToken();
     // A token to retry with after the platform refused `rejectedToken` with 401. When the held
     // token is no longer `rejectedToken` (a renewal replaced it meanwhile) it is the held one, as
@@ -164,6 +178,7 @@ Q_SIGNALS:
     void isRefreshingAccountChanged();
     void sessionStorageChanged();
     void enrolmentsChanged();
+    void isOfflineChanged();
 
 private:
     using TokenOutcome = core::Result<QString, AccountError>;
@@ -186,6 +201,12 @@ private:
     QCoro::Task<> loadEnrolments(QString accessToken, quint64 generation, core::CancelToken cancel);
     // Ends the running account loads' requests and starts a new generation.
     void advanceGeneration();
+    // Loads the account; keeps the session offline when that fails for any reason but a refusal.
+    QCoro::Task<> loadAccountKeepingSession();
+    void keepSessionOffline(const AccountError &error);
+    void leaveOffline();
+    // The session was refused: forgets it and tells the learner.
+    void endRefusedSession();
 
     std::unique_ptr<OAuthTokenPersisting> m_tokenStore;
     VarnelOAuthHTTPClient m_oauthClient;
@@ -211,6 +232,11 @@ private:
     bool m_sessionIsMemoryOnly = false;
     std::optional<QString> m_storageWarning;
     AccountEnrolments m_enrolments;
+    bool m_offline = false;
+    std::optional<QString> m_offlineMessage; // the errorMessage the offline state put up
+    std::chrono::milliseconds m_offlineRetryDelay {30000};
+    std::chrono::milliseconds m_nextOfflineRetry {30000};
+    QTimer m_offlineRetry;
 };
 
 } // namespace account

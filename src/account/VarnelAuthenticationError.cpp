@@ -5,11 +5,18 @@
 
 namespace account {
 
-VarnelAuthenticationError VarnelAuthenticationError::tokenExchangeFailed(std::optional<QString> message)
+VarnelAuthenticationError VarnelAuthenticationError::tokenExchangeFailed(
+    std::optional<QString> message, std::optional<QString> code)
 {
     VarnelAuthenticationError e(Kind::tokenExchangeFailed);
     e.m_message = std::move(message);
+    e.m_code = std::move(code);
     return e;
+}
+
+bool VarnelAuthenticationError::refusesGrant() const
+{
+    return m_kind == Kind::tokenExchangeFailed && m_code == QLatin1String("invalid_grant");
 }
 
 VarnelAuthenticationError VarnelAuthenticationError::accessDenied(

@@ -26,7 +26,9 @@ public:
         invalidServerResponse,
     };
 
-    static VarnelAuthenticationError tokenExchangeFailed(std::optional<QString> message = std::nullopt);
+    // `code` is the OAuth "error" code of the token endpoint's refusal, when it sent one.
+    static VarnelAuthenticationError tokenExchangeFailed(
+        std::optional<QString> message = std::nullopt, std::optional<QString> code = std::nullopt);
     static VarnelAuthenticationError accessDenied(
         std::optional<QString> message = std::nullopt, std::optional<QString> code = std::nullopt);
     static VarnelAuthenticationError server(int status, std::optional<QString> message = std::nullopt);
@@ -38,7 +40,10 @@ public:
 
     Kind kind() const { return m_kind; }
     const std::optional<QString> &serverMessage() const { return m_message; }
-    const std::optional<QString> &code() const { return m_code; } // accessDenied only
+    const std::optional<QString> &code() const { return m_code; } // accessDenied, tokenExchangeFailed
+    // The sign-in service refused the grant itself (a revoked or expired refresh token): the
+    // session cannot go on, unlike after a failure of the network or of the service.
+    bool refusesGrant() const;
     int status() const { return m_status; } // server only
 
     // The user-facing text.

@@ -67,18 +67,24 @@ core::Result<OAuthTokenSet, core::DecodeError> decodeTokenBody(const QByteArray 
     return set;
 }
 
-// "error_description", else "error"; nothing when the body is not that object.
-std::optional<QString> oauthErrorMessage(const QByteArray &body)
+struct OAuthRefusal
+{
+    std::optional<QString> message; // "error_description", else "error"
+    std::optional<QString> code; // "error"
+};
+
+// Nothing when the body is not that object.
+OAuthRefusal oauthRefusal(const QByteArray &body)
 {
     using namespace core::json;
     Read<QJsonObject> parsed = parseObject(body);
     if (!parsed)
-        return std::nullopt;
+        return {};
     Read<std::optional<QString>> error = optionalString(*parsed, u"error");
     Read<std::optional<QString>> description = optionalString(*parsed, u"error_description");
     if (!error || !description)
-        return std::nullopt;
-    return *description ? *description : *error;
+        return {};
+    return {*description ? *description : *error, *error};
 }
 
 QUrl withQuery(QUrl url, const QueryItems &items)
@@ -175,10 +181,10 @@ core::Result<OAuthTokenSet, AccountError> VarnelOAuthHTTPClient::decodeTokenResp
     if (reply.status < 100 || reply.status > 599)
         return core::fail(AccountError(VarnelAuthenticationError::invalidServerResponse()));
     if (!reply.isSuccess()) {
-        std::optional<QString> message = oauthErrorMessage(reply.body);
-        if (message)
-            message = maskSecrets(*message, sentSecrets);
-        return core::fail(AccountError(VarnelAuthenticationError::tokenExchangeFailed(message)));
+        OAuthRefusal refusal = oauthRefusal(reply.body);
+        if (refusal.message)
+            refusal.message = maskSecrets(*refusal.message, sentSecrets);
+        return core::fail(AccountError(VarnelAuthenticationError::tokenExchangeFailed(refusal.message, refusal.code)));
     }
     core::Result<OAuthTokenSet, core::DecodeError> decoded = decodeTokenBody(reply.body, now);
     if (!decoded)

@@ -279,26 +279,43 @@ TEST(SessionLifecycle, RestoreLoadsTheAccountInTheFixedOrder)
     EXPECT_FALSE(f.store->isRefreshingAccount());
 }
 
-TEST(SessionLifecycle, RestoreThatCannotReachThePlatformDeletesTheSavedTokensSilently)
+TEST(SessionLifecycle, RestoreThatCannotReachThePlatformKeepsTheSessionOffline)
 {
     Fixture f;
     f.memory->stored = someTokens();
     f.platform.server().stop();
     test::await(f.store->restoreSession());
-    EXPECT_EQ(f.store->phase(), Phase::signedOut);
-    EXPECT_FALSE(f.memory->stored.has_value());
-    EXPECT_FALSE(f.store->errorMessage().has_value());
+    EXPECT_EQ(f.store->phase(), Phase::signedIn);
+    EXPECT_TRUE(f.store->isOffline());
+    ASSERT_TRUE(f.memory->stored.has_value());
+    EXPECT_EQ(f.memory->stored->refreshToken, QStringLiteral("refresh"));
+    ASSERT_TRUE(f.store->errorMessage().has_value());
+    EXPECT_TRUE(f.store->errorMessage()->startsWith(QStringLiteral("Your account is offline for now.")));
     EXPECT_FALSE(f.store->user().has_value());
+    const auto token = test::await(f.store->validAccessToken());
+    ASSERT_TRUE(token.ok());
+    EXPECT_EQ(token.value(), QStringLiteral("access"));
 }
 
-TEST(SessionLifecycle, AnHtmlEnrolmentAnswerFailsTheRestore)
+TEST(SessionLifecycle, AnHtmlEnrolmentAnswerKeepsTheSessionUntilTheRetryLoadsIt)
 {
     Fixture f;
     f.memory->stored = someTokens();
+    f.store->setOfflineRetryDelay(std::chrono::milliseconds(20));
     f.platform.setEnrolledIDsBody("<html><body>Maintenance</body></html>", "text/html");
     test::await(f.store->restoreSession());
-    EXPECT_EQ(f.store->phase(), Phase::signedOut);
-    EXPECT_FALSE(f.memory->stored.has_value());
+    EXPECT_EQ(f.store->phase(), Phase::signedIn);
+    EXPECT_TRUE(f.store->isOffline());
+    EXPECT_TRUE(f.memory->stored.has_value());
+
+    // The maintenance ends: the next try loads the account and takes the notice down.
+    f.platform.setEnrolledIDsBody(R"([3, "7"])", "application/json");
+    QSignalSpy back(f.store.get(), &AuthenticationStore::isOfflineChanged);
+    ASSERT_TRUE(back.wait(10000));
+    EXPECT_FALSE(f.store->isOffline());
+    EXPECT_EQ(f.store->phase(), Phase::signedIn);
+    EXPECT_FALSE(f.store->errorMessage().has_value());
+    EXPECT_TRUE(f.store->user().has_value());
 }
 
 TEST(SessionLifecycle, RenewsWhenSixtySecondsOrLessRemainNotAtSixtyOne)
@@ -360,7 +377,9 @@ TEST(SessionLifecycle, ARevokedRefreshTokenEndsTheSessionForEveryWaitingCaller)
     EXPECT_FALSE(f.memory->stored.has_value());
     EXPECT_FALSE(f.store->user().has_value());
     EXPECT_TRUE(f.store->enrolledLernitIDs().isEmpty());
-    EXPECT_FALSE(f.store->errorMessage().has_value());
+    // Never a silent sign-out: the learner is told why.
+    EXPECT_EQ(f.store->errorMessage(),
+        std::optional<QString>(QStringLiteral("Your Varnel session has expired. Please sign in again.")));
     const auto after = test::await(f.store->validAccessToken());
     ASSERT_FALSE(after.ok());
     EXPECT_TRUE(isKind(after.error(), VarnelAuthenticationError::Kind::unauthenticated));
@@ -643,10 +662,115 @@ TEST(AuthenticationStore, RestoresAcrossRestartsRenewsExpiredTokensAndEndsOnRevo
         auto fourth = keyringStore(service, http, configuration, platform, nullptr, nullptr);
         test::await(fourth->restoreSession());
         EXPECT_EQ(fourth->phase(), AuthenticationStore::Phase::signedOut);
-        EXPECT_FALSE(fourth->errorMessage().has_value());
+        EXPECT_EQ(fourth->errorMessage(), VarnelAuthenticationError::sessionExpired().message());
         core::discardResult(test::await(fourth->tokenStore()->load()), "only waits for the removal");
     }
     const auto after = test::await(item.load());
     ASSERT_TRUE(after.ok());
     EXPECT_FALSE(after.value().has_value());
+}
+
+namespace {
+
+// A store as the app builds it at start, over tokens saved in memory, against the real sign-in
+// service.
+std::unique_ptr<AuthenticationStore> restartedStore(MemoryTokenStore **memory, core::HttpClient &http,
+    const OAuthConfiguration &configuration, const LearnerPlatform &platform)
+{
+    auto tokens = std::make_unique<MemoryTokenStore>();
+    *memory = tokens.get();
+    return std::make_unique<AuthenticationStore>(std::move(tokens), VarnelOAuthHTTPClient(configuration, &http),
+        AuthenticatedAPIClient(platform.apiRoot(), &http), std::make_unique<VarnelWebAuthenticationSession>());
+}
+
+} // namespace
+
+// A start with an expired access token while the sign-in service fails or is gone keeps the
+// session and says so; only the service refusing the refresh token signs the learner out.
+TEST(AuthenticationStore, KeepsTheSessionWhenTheSignInServiceFailsAndEndsItOnlyWhenRefused)
+{
+    QString whyNot;
+    std::unique_ptr<OidcTestServer> server
+        = OidcTestServer::start(scheme + QStringLiteral(":/oauth/callback"), &whyNot);
+    if (!server)
+        VARNEL_MISSING_PEER(whyNot.toStdString());
+    const OAuthConfiguration configuration = OAuthConfiguration::forSignInHost(server->hostAndPort(), scheme);
+    QTemporaryDir folder;
+    SignInCallbackRelay relay(folder.filePath(QStringLiteral("signin")));
+    ASSERT_TRUE(relay.listen());
+    auto *browser = new ScriptedBrowser(scheme, relay.socketPath());
+    Fixture f(std::unique_ptr<BrowserLauncher>(browser), configuration);
+    f.platform.acceptAnyToken(true);
+    QObject::connect(
+        &relay, &SignInCallbackRelay::callbackReceived, f.session, &VarnelWebAuthenticationSession::deliverCallback);
+    test::await(f.store->restoreSession());
+    test::await(f.store->signIn(AccountChoice::Current));
+    ASSERT_EQ(f.store->phase(), Phase::signedIn) << browser->failure().toStdString();
+    ASSERT_TRUE(f.memory->stored.has_value());
+    OAuthTokenSet saved = *f.memory->stored;
+    saved.expiresAt = QDateTime::currentDateTimeUtc().addSecs(-5);
+    const QString tokenPath = QStringLiteral("/realms/VarnelC5/protocol/openid-connect/token");
+
+    // The service answers 500: the session stays, offline, and comes back once the service does.
+    ASSERT_TRUE(server->answerTokenRequestsWith(500));
+    {
+        MemoryTokenStore *memory = nullptr;
+        auto store = restartedStore(&memory, f.http, configuration, f.platform);
+        store->setOfflineRetryDelay(std::chrono::milliseconds(50));
+        memory->stored = saved;
+        test::await(store->restoreSession());
+        EXPECT_EQ(store->phase(), Phase::signedIn);
+        EXPECT_TRUE(store->isOffline());
+        ASSERT_TRUE(memory->stored.has_value());
+        EXPECT_EQ(memory->stored->refreshToken, saved.refreshToken);
+        ASSERT_TRUE(store->errorMessage().has_value());
+        EXPECT_TRUE(store->errorMessage()->startsWith(QStringLiteral("Your account is offline for now.")));
+        const auto token = test::await(store->validAccessToken());
+        EXPECT_FALSE(token.ok());
+        EXPECT_FALSE(isKind(token.error(), VarnelAuthenticationError::Kind::sessionExpired));
+        EXPECT_EQ(store->phase(), Phase::signedIn);
+        EXPECT_EQ(server->requestsTo(tokenPath).last().status, 500);
+
+        ASSERT_TRUE(server->answerTokenRequestsWith(0));
+        QSignalSpy back(store.get(), &AuthenticationStore::isOfflineChanged);
+        ASSERT_TRUE(back.wait(20000));
+        EXPECT_FALSE(store->isOffline());
+        EXPECT_EQ(store->phase(), Phase::signedIn);
+        EXPECT_FALSE(store->errorMessage().has_value());
+        EXPECT_TRUE(store->user().has_value());
+        ASSERT_TRUE(memory->stored.has_value());
+        EXPECT_NE(memory->stored->accessToken, saved.accessToken);
+        saved = *memory->stored;
+        saved.expiresAt = QDateTime::currentDateTimeUtc().addSecs(-5);
+    }
+
+    // The service refuses the refresh token (invalid_grant): signed out, and told so.
+    {
+        MemoryTokenStore *memory = nullptr;
+        auto store = restartedStore(&memory, f.http, configuration, f.platform);
+        OAuthTokenSet refused = saved;
+        refused.refreshToken = QStringLiteral("not-a-refresh-token-the-service-issued");
+        memory->stored = refused;
+        test::await(store->restoreSession());
+        EXPECT_EQ(store->phase(), Phase::signedOut);
+        EXPECT_FALSE(store->isOffline());
+        EXPECT_FALSE(memory->stored.has_value());
+        EXPECT_EQ(store->errorMessage(), VarnelAuthenticationError::sessionExpired().message());
+        EXPECT_EQ(server->requestsTo(tokenPath).last().status, 400);
+    }
+
+    // The service is gone (connection refused): the session stays, offline.
+    server.reset();
+    {
+        MemoryTokenStore *memory = nullptr;
+        auto store = restartedStore(&memory, f.http, configuration, f.platform);
+        memory->stored = saved;
+        test::await(store->restoreSession());
+        EXPECT_EQ(store->phase(), Phase::signedIn);
+        EXPECT_TRUE(store->isOffline());
+        ASSERT_TRUE(memory->stored.has_value());
+        EXPECT_EQ(memory->stored->refreshToken, saved.refreshToken);
+        ASSERT_TRUE(store->errorMessage().has_value());
+        EXPECT_TRUE(store->errorMessage()->startsWith(QStringLiteral("Your account is offline for now.")));
+    }
 }

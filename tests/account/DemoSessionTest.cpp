@@ -131,7 +131,8 @@ TEST(DemoSession, RestoresAcrossRestartsRenewsAnExpiredTokenAndARevokedRefreshTo
         auto fourth = demo.store(DemoSession::Browser::None);
         test::await(fourth->restoreSession());
         EXPECT_EQ(fourth->phase(), AuthenticationStore::Phase::signedOut);
-        EXPECT_FALSE(fourth->errorMessage().has_value());
+        // Never a silent sign-out: the learner is told why.
+        EXPECT_EQ(fourth->errorMessage(), VarnelAuthenticationError::sessionExpired().message());
         EXPECT_FALSE(fourth->user().has_value());
         EXPECT_FALSE(demo.saved(fourth.get()).has_value());
     }
@@ -156,11 +157,11 @@ TEST(DemoSession, ARevokedRefreshTokenEndsARunningSessionForTheCallerThatNeedsAR
     ASSERT_FALSE(token.ok());
     EXPECT_TRUE(isSessionExpired(token.error()));
     EXPECT_EQ(store->phase(), AuthenticationStore::Phase::signedOut);
-    EXPECT_FALSE(store->errorMessage().has_value());
+    EXPECT_EQ(store->errorMessage(), VarnelAuthenticationError::sessionExpired().message());
     EXPECT_FALSE(demo.saved(store.get()).has_value());
 }
 
-TEST(DemoSession, ARestoreWhileThePlatformCannotBeReachedEndsSignedOutWithoutAMessage)
+TEST(DemoSession, ARestoreWhileThePlatformCannotBeReachedKeepsTheSessionOffline)
 {
     DemoSession demo;
     VARNEL_REQUIRE_DEMO_SESSION(demo);
@@ -175,8 +176,10 @@ TEST(DemoSession, ARestoreWhileThePlatformCannotBeReachedEndsSignedOutWithoutAMe
     demo.stopPlatform();
     auto second = demo.store(DemoSession::Browser::None);
     test::await(second->restoreSession());
-    EXPECT_EQ(second->phase(), AuthenticationStore::Phase::signedOut);
-    EXPECT_FALSE(second->errorMessage().has_value());
+    EXPECT_EQ(second->phase(), AuthenticationStore::Phase::signedIn);
+    EXPECT_TRUE(second->isOffline());
+    ASSERT_TRUE(second->errorMessage().has_value());
+    EXPECT_TRUE(second->errorMessage()->startsWith(QStringLiteral("Your account is offline for now.")));
     EXPECT_FALSE(second->user().has_value());
-    EXPECT_FALSE(demo.saved(second.get()).has_value());
+    EXPECT_TRUE(demo.saved(second.get()).has_value());
 }

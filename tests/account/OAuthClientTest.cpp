@@ -162,10 +162,10 @@ TEST(DecodeTokenResponseTest, RefusalsBecomeTokenExchangeFailed)
     };
     const Case cases[] = {
         {400, R"({"error":"invalid_grant","error_description":"Code expired"})",
-            E::tokenExchangeFailed(u"Code expired"_qs)},
-        {400, R"({"error":"invalid_grant"})", E::tokenExchangeFailed(u"invalid_grant"_qs)},
+            E::tokenExchangeFailed(u"Code expired"_qs, u"invalid_grant"_qs)},
+        {400, R"({"error":"invalid_grant"})", E::tokenExchangeFailed(u"invalid_grant"_qs, u"invalid_grant"_qs)},
         {400, "<html>Bad</html>", E::tokenExchangeFailed()},
-        {401, R"({"error":"invalid_client"})", E::tokenExchangeFailed(u"invalid_client"_qs)},
+        {401, R"({"error":"invalid_client"})", E::tokenExchangeFailed(u"invalid_client"_qs, u"invalid_client"_qs)},
         {500, "", E::tokenExchangeFailed()},
         {302, "", E::tokenExchangeFailed()},
         {400, R"({"error":"x","error_description":5})", E::tokenExchangeFailed()},
@@ -174,6 +174,9 @@ TEST(DecodeTokenResponseTest, RefusalsBecomeTokenExchangeFailed)
         const auto result = VarnelOAuthHTTPClient::decodeTokenResponse(reply(c.status, c.body), now);
         ASSERT_FALSE(result.ok()) << c.body;
         EXPECT_EQ(result.error(), AccountError(c.error)) << c.body;
+        // Only a refused grant ends a session; every other failure may pass.
+        ASSERT_NE(result.error().as<E>(), nullptr) << c.body;
+        EXPECT_EQ(result.error().as<E>()->refusesGrant(), QByteArray(c.body).contains("\"invalid_grant\"")) << c.body;
     }
     EXPECT_EQ(VarnelOAuthHTTPClient::decodeTokenResponse(reply(400, "<html>"), now).error().message(),
         u"Varnel could not complete sign-in.");

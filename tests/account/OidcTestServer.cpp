@@ -87,7 +87,9 @@ void OidcTestServer::readOutput()
     while ((newline = m_pending.indexOf('\n')) >= 0) {
         const QJsonObject line = QJsonDocument::fromJson(m_pending.left(newline)).object();
         m_pending.remove(0, newline + 1);
-        if (line.contains(u"path"))
+        if (line.contains(u"tokenStatus"))
+            m_tokenStatus = line.value(u"tokenStatus").toInt();
+        else if (line.contains(u"path"))
             m_requests.append(
                 {line.value(u"method").toString(), line.value(u"path").toString(), line.value(u"status").toInt()});
     }
@@ -107,6 +109,18 @@ QList<OidcTestServer::Request> OidcTestServer::requestsTo(const QString &path, i
             return matching;
         m_process->waitForReadyRead(int(qMin<qint64>(100, deadline.remainingTime())));
     }
+}
+
+bool OidcTestServer::answerTokenRequestsWith(int status)
+{
+    m_tokenStatus.reset();
+    m_process->write(QStringLiteral("token-status %1\n").arg(status).toUtf8());
+    const QDeadlineTimer deadline(5000);
+    while (m_tokenStatus != status && !deadline.hasExpired()) {
+        m_process->waitForReadyRead(int(qMin<qint64>(100, deadline.remainingTime())));
+        readOutput();
+    }
+    return m_tokenStatus == status;
 }
 
 } // namespace accounttest

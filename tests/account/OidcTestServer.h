@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace accounttest {
 
@@ -35,6 +36,9 @@ public:
     QString hostAndPort() const;
     // The logged requests to `path`, after waiting (up to 5 s) until there are at least `atLeast`.
     QList<Request> requestsTo(const QString &path, int atLeast = 0);
+    // From now on the token endpoint answers `status` with an HTML page (0: answers normally
+    // again). Returns once the server has taken the order (false when it did not within 5 s).
+    bool answerTokenRequestsWith(int status);
 
 private:
     OidcTestServer() = default;
@@ -44,6 +48,7 @@ private:
     int m_port = 0;
     QByteArray m_pending;
     QList<Request> m_requests;
+    std::optional<int> m_tokenStatus;
 };
 
 } // namespace accounttest

@@ -134,8 +134,9 @@ TEST_F(SignInFlowTest, SignsInKeepsTheTokensAndEndsTheSession)
     EXPECT_EQ(s_server->requestsTo(realm + u"revoke", 1).size(), 1);
     const auto revoked = test::await(client.refresh(*refreshed->refreshToken, refreshTime));
     ASSERT_FALSE(revoked.ok());
-    EXPECT_EQ(
-        revoked.error(), AccountError(VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs)));
+    EXPECT_EQ(revoked.error(),
+        AccountError(
+            VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs, u"invalid_grant"_qs)));
 
     test::await(client.endSession(*tokens->idToken));
     const auto logouts = s_server->requestsTo(realm + u"logout", 1);
@@ -159,8 +160,9 @@ TEST_F(SignInFlowTest, ACodeUsedTwiceIsRefusedAndTakesItsTokensWithIt)
 
     const auto again = exchange(*code, attempt.pkce.verifier, now);
     ASSERT_FALSE(again.ok());
-    EXPECT_EQ(
-        again.error(), AccountError(VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs)));
+    EXPECT_EQ(again.error(),
+        AccountError(
+            VarnelAuthenticationError::tokenExchangeFailed(u"grant request is invalid"_qs, u"invalid_grant"_qs)));
     // The server treats a replayed code as an attack and revokes what the code gave.
     const auto refreshed = test::await(client.refresh(*tokens->refreshToken, now));
     ASSERT_FALSE(refreshed.ok());

@@ -7,6 +7,9 @@
 // connections, then one JSON line per request ({"method","path","status"}; never a query string or
 // a body, so no code or token ever reaches the log). Stops on SIGTERM or when stdin closes, so a
 // test that dies does not leave it running.
+// A line "token-status <code>" on stdin makes the token endpoint answer <code> with a bare body
+// (0 restores normal answers), as a sign-in service in trouble does; the server acknowledges it
+// with the line {"tokenStatus":<code>}, after which the next request gets it.
 //
 // Realm routes: /realms/VarnelC5/protocol/openid-connect/{auth,token,revoke,logout}.
 // Client: "varnel-ios", public (no secret), native, PKCE with S256 required, refresh tokens issued.
@@ -48,6 +51,7 @@ if (!args.cert || !args.key || !args['redirect-uri']) {
 }
 
 const realm = '/realms/VarnelC5/protocol/openid-connect';
+let tokenStatus = 0;
 const account = {
   id: 'learner',
   password: 'correct horse battery staple',
@@ -206,6 +210,15 @@ server.listen(Number(args.port), '127.0.0.1', () => {
       console.log(JSON.stringify({ method: ctx.method, path: ctx.path, status }));
     }
   });
+  provider.use(async (ctx, next) => {
+    if (tokenStatus && ctx.path === `${realm}/token`) {
+      ctx.status = tokenStatus;
+      ctx.type = 'text/html';
+      ctx.body = '<html><body>Service unavailable</body></html>';
+      return undefined;
+    }
+    return next();
+  });
   provider.use(interactions(provider));
   server.on('request', provider.callback());
   console.log(`listening ${port}`);
@@ -215,4 +228,18 @@ const stop = () => server.close(() => process.exit(0));
 process.on('SIGTERM', stop);
 process.on('SIGINT', stop);
 process.stdin.on('end', () => process.exit(0));
+let control = '';
+process.stdin.setEncoding('utf8');
+process.stdin.on('data', (chunk) => {
+  control += chunk;
+  let newline;
+  while ((newline = control.indexOf('\n')) >= 0) {
+    const match = /^token-status (\d{1,3})$/.exec(control.slice(0, newline).trim());
+    control = control.slice(newline + 1);
+    if (match) {
+      tokenStatus = Number(match[1]);
+      console.log(JSON.stringify({ tokenStatus }));
+    }
+  }
+});
 process.stdin.resume();
