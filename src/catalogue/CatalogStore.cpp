@@ -36,9 +36,14 @@ CatalogStore::~CatalogStore()
 
 QCoro::Task<> CatalogStore::refresh(Force force, CancelToken cancel)
 {
-    if (m_isRefreshInFlight)
+    if (m_isRefreshInFlight) {
+        // This caller waits for the running refresh too: another caller's leaving must not end it.
+        m_interest.join(cancel);
         co_return;
+    }
     m_isRefreshInFlight = true;
+    // Ends with the store and when every caller has cancelled.
+    const CancelToken fetchCancel = m_interest.begin(m_lifetime, cancel);
     const QPointer<CatalogStore> self(this);
     const std::shared_ptr<LernitCacheCoordinator> coordinator = m_cache.coordinator();
 
@@ -53,6 +58,7 @@ QCoro::Task<> CatalogStore::refresh(Force force, CancelToken cancel)
     }
     if (force == Force::No && saved && m_cache.isFresh(*saved, m_clock())) {
         setNotice(std::nullopt);
+        m_interest.end();
         m_isRefreshInFlight = false;
         co_return;
     }
@@ -63,14 +69,10 @@ QCoro::Task<> CatalogStore::refresh(Force force, CancelToken cancel)
     else
         setRefreshing(true);
 
-    // Ends with the caller's token and with the store.
-    const CancelToken fetchCancel = m_lifetime.child();
-    const QMetaObject::Connection forward = cancel.onCancel(this, [fetchCancel] { fetchCancel.cancel(); });
     const LernitAPIClient client = m_apiClient;
     auto fetched = co_await client.fetchCatalog(fetchCancel);
     if (!self)
         co_return;
-    disconnect(forward);
     if (!fetched) {
         applyFailure(fetched.error());
         endRefresh();
@@ -125,6 +127,7 @@ void CatalogStore::endRefresh()
 {
     setLoading(false);
     setRefreshing(false);
+    m_interest.end();
     m_isRefreshInFlight = false;
 }
 

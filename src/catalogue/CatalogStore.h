@@ -11,8 +11,9 @@
 // Thread: the GUI thread only; it awaits the API client for requests and the cache coordinator
 // for every file read and write (never on this thread, except clearCache's removal).
 // Signals: each property's NOTIFY signal, emitted only when the value really changed.
-// Cancellation: refresh() takes a token; cancelling it ends the fetch, and then only the progress
-// flags change. Destroying the store cancels everything it started.
+// Cancellation: refresh() takes a token; a call made while a refresh runs joins it, and the fetch
+// ends only when every caller has cancelled its token, and then only the progress flags change.
+// Destroying the store cancels everything it started.
 
 #include "CatalogNotice.h"
 #include "Clock.h"
@@ -20,6 +21,7 @@
 #include "Lernit.h"
 #include "LernitAPIClient.h"
 #include "LernitCache.h"
+#include "RefreshInterest.h"
 #include "core/CancelToken.h"
 #include "core/FileError.h"
 #include "core/Result.h"
@@ -108,6 +110,7 @@ private:
     QHash<qint64, core::SharedResult<Lernit>> m_detailTasks;
     quint64 m_lernitsVersion = 0; // counts changes of m_lernits
     core::CancelToken m_lifetime; // cancelled when the store goes
+    RefreshInterest m_interest {this};
 };
 
 } // namespace catalogue

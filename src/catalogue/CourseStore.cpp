@@ -21,8 +21,11 @@ CourseStore::~CourseStore()
 
 QCoro::Task<> CourseStore::load(Force force, CancelToken cancel)
 {
-    if (m_isRequestInFlight)
+    if (m_isRequestInFlight) {
+        // This caller waits for the running load too: another caller's leaving must not end it.
+        m_interest.join(cancel);
         co_return;
+    }
     if (force == Force::No && !m_courses.isEmpty())
         co_return;
     m_isRequestInFlight = true;
@@ -32,13 +35,11 @@ QCoro::Task<> CourseStore::load(Force force, CancelToken cancel)
         setRefreshing(true);
 
     const QPointer<CourseStore> self(this);
-    const CancelToken fetchCancel = m_lifetime.child();
-    const QMetaObject::Connection forward = cancel.onCancel(this, [fetchCancel] { fetchCancel.cancel(); });
+    const CancelToken fetchCancel = m_interest.begin(m_lifetime, cancel);
     const LernitAPIClient client = m_apiClient;
     auto fetched = co_await client.fetchCourses(fetchCancel);
     if (!self)
         co_return;
-    disconnect(forward);
 
     if (fetched) {
         const CourseFetchResult &result = *fetched;
@@ -59,6 +60,7 @@ void CourseStore::endLoad()
 {
     setLoading(false);
     setRefreshing(false);
+    m_interest.end();
     m_isRequestInFlight = false;
 }
 

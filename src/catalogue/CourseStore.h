@@ -6,12 +6,14 @@
 //
 // Thread: the GUI thread only; the fetch itself runs in the API client.
 // Signals: each property's NOTIFY signal, emitted only when the value really changed.
-// Cancellation: load() takes a token; cancelling it ends the fetch, and then only the progress
-// flags change. Destroying the store cancels its fetch.
+// Cancellation: load() takes a token; a call made while a load runs joins it, and the fetch ends
+// only when every caller has cancelled its token, and then only the progress flags change.
+// Destroying the store cancels its fetch.
 
 #include "CatalogNotice.h"
 #include "Force.h"
 #include "LernitAPIClient.h"
+#include "RefreshInterest.h"
 #include "VarnelCourse.h"
 #include "core/CancelToken.h"
 
@@ -71,6 +73,7 @@ private:
     LernitAPIClient m_apiClient;
     bool m_isRequestInFlight = false;
     core::CancelToken m_lifetime; // cancelled when the store goes
+    RefreshInterest m_interest {this};
 };
 
 } // namespace catalogue

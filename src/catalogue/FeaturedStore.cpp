@@ -22,9 +22,14 @@ FeaturedStore::~FeaturedStore()
 
 QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
 {
-    if (m_isRefreshInFlight)
+    if (m_isRefreshInFlight) {
+        // This caller waits for the running refresh too: another caller's leaving must not end it.
+        m_interest.join(cancel);
         co_return;
+    }
     m_isRefreshInFlight = true;
+    // Ends with the store and when every caller has cancelled; cancels both requests.
+    const CancelToken fetchCancel = m_interest.begin(m_lifetime, cancel);
     const QPointer<FeaturedStore> self(this);
     const FeaturedCache cache = m_cache;
 
@@ -37,14 +42,12 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
         setLastUpdated(saved->fetchedAt);
     }
     if (force == Force::No && saved && cache.isFresh(*saved, m_clock())) {
+        m_interest.end();
         m_isRefreshInFlight = false;
         co_return;
     }
     setLoading(isEmpty());
 
-    // Ends with the caller's token and with the store; cancels both requests.
-    const CancelToken fetchCancel = m_lifetime.child();
-    const QMetaObject::Connection forward = cancel.onCancel(this, [fetchCancel] { fetchCancel.cancel(); });
     const LernitAPIClient client = m_apiClient;
     auto lernitsRequest = client.fetchFeatured<Lernit>(QStringLiteral("lernits"), fetchCancel);
     auto coursesRequest = client.fetchFeatured<VarnelCourse>(QStringLiteral("courses"), fetchCancel);
@@ -52,7 +55,6 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
     auto courses = co_await std::move(coursesRequest);
     if (!self)
         co_return;
-    disconnect(forward);
 
     if (!fetchCancel.isCancelled()) {
         QStringList failures;
@@ -76,6 +78,7 @@ QCoro::Task<> FeaturedStore::refresh(Force force, CancelToken cancel)
         }
     }
     setLoading(false);
+    m_interest.end();
     m_isRefreshInFlight = false;
 }
 

@@ -10,14 +10,16 @@
 //
 // Thread: the GUI thread only; the cache file is read and written on worker threads.
 // Signals: each property's NOTIFY signal, emitted only when the value really changed.
-// Cancellation: refresh() takes a token; cancelling it cancels both requests and then only
-// isLoading changes. Destroying the store cancels its requests.
+// Cancellation: refresh() takes a token; a call made while a refresh runs joins it, and both
+// requests end only when every caller has cancelled its token, and then only isLoading changes.
+// Destroying the store cancels its requests.
 
 #include "Clock.h"
 #include "FeaturedCache.h"
 #include "Force.h"
 #include "Lernit.h"
 #include "LernitAPIClient.h"
+#include "RefreshInterest.h"
 #include "VarnelCourse.h"
 #include "core/CancelToken.h"
 
@@ -84,6 +86,7 @@ private:
     Clock m_clock;
     bool m_isRefreshInFlight = false;
     core::CancelToken m_lifetime; // cancelled when the store goes
+    RefreshInterest m_interest {this};
 };
 
 } // namespace catalogue

@@ -287,6 +287,40 @@ TEST_F(CatalogStoreTest, ACancelledFetchChangesOnlyTheProgressFlags)
     EXPECT_TRUE(store->isShowingCachedData());
 }
 
+// A screen that leaves (Home, during the first load) cancels its call; a screen still waiting
+// (Explore, whose call joined the running one) keeps the fetch going, and only when every caller
+// has left does it end, quietly.
+TEST_F(CatalogStoreTest, AFetchEndsOnlyWhenEveryCallerHasLeft)
+{
+    pages.page(1, [this](const httplib::Request &, httplib::Response &response) {
+        server.pause(300ms);
+        response.set_content(test::lernitPage({1, 2}, 1, 1, 2), "application/json");
+    });
+    auto store = makeStore();
+    core::CancelToken home;
+    core::CancelToken explore;
+    QCoro::Task<> running = store->refresh(Force::No, home);
+    test::await(store->refresh(Force::No, explore));
+    home.cancel();
+    test::await(std::move(running));
+    EXPECT_EQ(ids(store->lernits()), (std::vector<qint64> {1, 2}));
+    EXPECT_FALSE(store->notice().has_value());
+    EXPECT_FALSE(store->isLoading());
+
+    pages.page(1, server.stalled());
+    core::CancelToken second;
+    core::CancelToken third;
+    FlagLog flags(*store);
+    running = store->refresh(Force::Yes, second);
+    test::await(store->refresh(Force::Yes, third));
+    second.cancel();
+    QTimer::singleShot(100ms, [third] { third.cancel(); });
+    test::await(std::move(running));
+    EXPECT_EQ(flags.log(), (std::vector<std::string> {"refreshing", "!refreshing"}));
+    EXPECT_FALSE(store->notice().has_value());
+    EXPECT_EQ(ids(store->lernits()), (std::vector<qint64> {1, 2}));
+}
+
 TEST_F(CatalogStoreTest, ATimedOutFetchIsAFailureNotACancellation)
 {
     // The idle time-out starts again at each step of setting up a connection, so a step of it -

@@ -149,11 +149,15 @@ TEST_F(CourseStoreTest, ACancelledOrConcurrentLoadChangesOnlyTheFlags)
     pages.page(1, server.stalled());
     auto store = makeStore();
     core::CancelToken cancel;
+    core::CancelToken joined;
     QCoro::Task<> running = store->load(Force::No, cancel);
-    test::await(store->load(Force::Yes)); // in flight: returns at once
+    test::await(store->load(Force::Yes, joined)); // in flight: returns at once
     EXPECT_FALSE(running.isReady());
     EXPECT_TRUE(store->isLoading());
-    QTimer::singleShot(50ms, [cancel] { cancel.cancel(); });
+    // The load goes on while one of its callers still waits for it.
+    cancel.cancel();
+    EXPECT_TRUE(store->isLoading());
+    QTimer::singleShot(50ms, [joined] { joined.cancel(); });
     test::await(std::move(running));
     EXPECT_FALSE(store->isLoading());
     EXPECT_EQ(store->notice(), std::nullopt);
