@@ -109,10 +109,10 @@ void SignInCallbackRelay::readFrom(QLocalSocket *socket)
     socket->write("ok\n");
     socket->flush();
     socket->disconnectFromServer();
-    if (url.isEmpty())
-        Q_EMIT activationRequested();
-    else
+    if (!url.isEmpty())
         Q_EMIT callbackReceived(url);
+    // After a sign-in the browser is in front; the learner goes on in the app's window.
+    Q_EMIT activationRequested();
 }
 
 bool SignInCallbackRelay::requestActivation(const QString &socketPath, std::chrono::milliseconds timeout)

@@ -3,7 +3,8 @@
 // SignInCallbackRelay: hands the sign-in callback URL from a second instance of the app to the
 // running one. The browser's redirect to the app's URL scheme makes the desktop start the app again
 // with the URL as its argument (see resources/varnel.desktop.in); that instance forwards the URL
-// over a local socket and exits, and the running instance emits callbackReceived.
+// over a local socket and exits, and the running instance emits callbackReceived and then
+// activationRequested, so that its window comes forward from behind the browser.
 //
 // Socket: by default "<app id>.signin" in $XDG_RUNTIME_DIR, a folder only the user can enter, and
 // the socket itself is user-only; connections from another user id are refused as well.

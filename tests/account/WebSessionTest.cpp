@@ -208,6 +208,26 @@ TEST(SignInCallbackRelayTest, ASecondStartWithoutACallbackAsksTheFirstToShowItse
     EXPECT_TRUE(callbacks.isEmpty());
 }
 
+TEST(SignInCallbackRelayTest, ACallbackAlsoBringsTheFirstForwardAfterDeliveringIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"app.signin"_qs);
+    SignInCallbackRelay first(path);
+    ASSERT_TRUE(first.listen());
+    QStringList events;
+    QObject::connect(&first, &SignInCallbackRelay::activationRequested, [&] { events << u"activate"_qs; });
+    QObject::connect(&first, &SignInCallbackRelay::callbackReceived, [&](const QString &url) { events << url; });
+
+    bool forwarded = false;
+    std::thread sender([&] { forwarded = SignInCallbackRelay::forward(path, u"x:/cb?code=1"_qs); });
+    while (events.size() < 2 && !forwarded)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    sender.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(forwarded);
+    EXPECT_EQ(events, (QStringList {u"x:/cb?code=1"_qs, u"activate"_qs}));
+}
+
 TEST(SignInCallbackRelayTest, ReplacesAStaleSocketAndCutsOversizedMessages)
 {
     QTemporaryDir dir;

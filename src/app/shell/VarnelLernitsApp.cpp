@@ -52,7 +52,9 @@ void VarnelLernitsApp::showWindow()
 {
     for (auto it = m_windows.crbegin(); it != m_windows.crend(); ++it) {
         if (MainWindow *window = it->data()) {
-            window->showNormal();
+            // Un-minimised but never un-maximised: the learner's size stays.
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->show();
             window->raise();
             window->activateWindow();
             return;
