@@ -9,6 +9,7 @@
 #include "catalogue/LernitAPIClient.h"
 #include "catalogue/LernitCacheDiskStore.h"
 #include "core/HttpClient.h"
+#include "core/PlatformHost.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
 
@@ -152,8 +153,8 @@ QString runCase(int number)
             file.resize(qint64(500) * 1024 * 1024);
         } else {
             // Just under the cap, as many tiny values as fit.
-            QByteArray bytes
-                = "{\"catalogFetchedAt\":\"2025-01-01T00:00:00Z\",\"isComplete\":true,\"total\":1,\"lernits\":[";
+            QByteArray bytes = "{\"platformHost\":\"" + core::platformWebHost().toUtf8()
+                + "\",\"catalogFetchedAt\":\"2025-01-01T00:00:00Z\",\"isComplete\":true,\"total\":1,\"lernits\":[";
             while (bytes.size() < LernitCacheDiskStore::maximumFileBytes - 64)
                 bytes += "0,";
             bytes += "0]}";

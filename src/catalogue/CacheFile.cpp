@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/JsonWrite.h"
+#include "core/PlatformHost.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,8 +38,9 @@ void cache_file_detail::CacheThread::finishQueuedWork()
         cacheThread()->waitForDone();
 }
 
-CacheFile::CacheFile(QString filePath, qint64 maximumBytes)
-    : m_filePath(std::move(filePath)), m_maximumBytes(maximumBytes)
+CacheFile::CacheFile(QString filePath, qint64 maximumBytes, QString platformHost)
+    : m_filePath(std::move(filePath)), m_maximumBytes(maximumBytes),
+      m_platformHost(platformHost.isEmpty() ? core::platformWebHost() : std::move(platformHost))
 { }
 
 QThreadPool *CacheFile::thread()
@@ -53,7 +55,9 @@ void CacheFile::waitForQueuedWork()
 
 core::Result<void, core::FileError> CacheFile::writeLocked(const QJsonObject &payload)
 {
-    core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(payload);
+    QJsonObject named = payload;
+    named.insert(detail::platformHostKey(), m_platformHost);
+    core::Result<QByteArray, core::json::EncodeError> bytes = core::json::serialize(named);
     if (!bytes)
         return core::fail(core::FileError {m_filePath, bytes.error().description});
     if (bytes->size() > m_maximumBytes)

@@ -7,6 +7,9 @@
 // Reading never fails: a missing, unreadable or damaged file (undecodable, larger than the cap, a
 // link, a FIFO, a folder) is no cache, and stays until the next save replaces it; a link or FIFO is
 // replaced then, never written through, and what it points to is left untouched.
+// A file is tied to the platform host it was fetched from: a save names the host, and a file of
+// another host (a demo server's, say) is no cache for this one; it is left in place until this
+// host's next save replaces it.
 // Thread: any. Every read-merge-write holds mutex() from its first read to its last write. run()
 // queues work on the one cache thread (shared by the cache files), strictly in order, and resumes
 // the awaiting coroutine on its own thread from the event loop. Ownership: shared by the cache
@@ -33,7 +36,8 @@ public:
     // How long a saved catalogue or featured list counts as fresh: 6 hours, for both caches.
     static constexpr double freshnessInterval = 21600; // seconds
 
-    CacheFile(QString filePath, qint64 maximumBytes);
+    // `platformHost` empty: the app's platform host (core::platformWebHost()).
+    CacheFile(QString filePath, qint64 maximumBytes, QString platformHost = {});
     CacheFile(const CacheFile &) = delete;
     CacheFile &operator=(const CacheFile &) = delete;
 
@@ -45,7 +49,7 @@ public:
     // `Payload::fromBytes(const QByteArray &) -> core::json::Read<Payload>`.
     template <class Payload> std::optional<Payload> readLocked() const
     {
-        return detail::readCachePayload<Payload>(m_filePath, m_maximumBytes);
+        return detail::readCachePayload<Payload>(m_filePath, m_maximumBytes, m_platformHost);
     }
     // Replaces the file whole; a payload over the cap is refused (it could not be read back).
     core::Result<void, core::FileError> writeLocked(const QJsonObject &payload);
@@ -64,6 +68,7 @@ public:
 private:
     const QString m_filePath;
     const qint64 m_maximumBytes;
+    const QString m_platformHost;
     mutable std::mutex m_mutex;
 
     static QThreadPool *thread();

@@ -7,9 +7,9 @@
 
 namespace catalogue {
 
-FeaturedCache::FeaturedCache(double freshnessInterval, const QString &directory)
-    : m_file(
-        std::make_shared<CacheFile>(QDir(detail::cacheDirectory(directory)).filePath(fileName()), maximumFileBytes)),
+FeaturedCache::FeaturedCache(double freshnessInterval, const QString &directory, const QString &platformHost)
+    : m_file(std::make_shared<CacheFile>(
+        QDir(detail::cacheDirectory(directory)).filePath(fileName()), maximumFileBytes, platformHost)),
       m_freshnessInterval(freshnessInterval)
 { }
 

@@ -29,7 +29,9 @@ public:
     // Far above a real list of picks (a few dozen records).
     static constexpr qint64 maximumFileBytes = 4 * 1024 * 1024;
 
-    explicit FeaturedCache(double freshnessInterval = defaultFreshnessInterval, const QString &directory = {});
+    // `platformHost` empty: the app's platform host; a file saved for another host is no cache.
+    explicit FeaturedCache(double freshnessInterval = defaultFreshnessInterval, const QString &directory = {},
+        const QString &platformHost = {});
 
     static QString fileName() { return QStringLiteral("varnel-featured.json"); }
 

@@ -7,8 +7,9 @@
 
 namespace catalogue {
 
-LernitCache::LernitCache(double freshnessInterval, const QString &directory)
-    : m_diskStore(std::make_shared<LernitCacheDiskStore>(QDir(detail::cacheDirectory(directory)).filePath(fileName()))),
+LernitCache::LernitCache(double freshnessInterval, const QString &directory, const QString &platformHost)
+    : m_diskStore(std::make_shared<LernitCacheDiskStore>(
+        QDir(detail::cacheDirectory(directory)).filePath(fileName()), platformHost)),
       m_coordinator(std::make_shared<LernitCacheCoordinator>(m_diskStore)), m_freshnessInterval(freshnessInterval)
 { }
 

@@ -24,7 +24,9 @@ class LernitCache
 public:
     static constexpr double defaultFreshnessInterval = CacheFile::freshnessInterval;
 
-    explicit LernitCache(double freshnessInterval = defaultFreshnessInterval, const QString &directory = {});
+    // `platformHost` empty: the app's platform host; a file saved for another host is no cache.
+    explicit LernitCache(double freshnessInterval = defaultFreshnessInterval, const QString &directory = {},
+        const QString &platformHost = {});
 
     static QString fileName() { return QStringLiteral("varnel-lernits.json"); }
     // The user's cache folder, or the temporary folder when the system names none.

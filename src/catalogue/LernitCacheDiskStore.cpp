@@ -4,8 +4,8 @@
 
 namespace catalogue {
 
-LernitCacheDiskStore::LernitCacheDiskStore(QString filePath)
-    : m_file(std::make_shared<CacheFile>(std::move(filePath), maximumFileBytes))
+LernitCacheDiskStore::LernitCacheDiskStore(QString filePath, QString platformHost)
+    : m_file(std::make_shared<CacheFile>(std::move(filePath), maximumFileBytes, std::move(platformHost)))
 { }
 
 std::optional<CatalogCachePayload> LernitCacheDiskStore::load() const

@@ -34,7 +34,8 @@ public:
     // Larger than any real catalogue's file (20,000 records of about a kilobyte and a half).
     static constexpr qint64 maximumFileBytes = 48 * 1024 * 1024;
 
-    explicit LernitCacheDiskStore(QString filePath);
+    // `platformHost` empty: the app's platform host.
+    explicit LernitCacheDiskStore(QString filePath, QString platformHost = {});
     LernitCacheDiskStore(const LernitCacheDiskStore &) = delete;
     LernitCacheDiskStore &operator=(const LernitCacheDiskStore &) = delete;
 

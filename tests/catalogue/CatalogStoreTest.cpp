@@ -1,6 +1,7 @@
 #include "catalogue/CatalogStore.h"
 
 #include "CatalogueServer.h"
+#include "JsonText.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
 
@@ -432,7 +433,8 @@ TEST_F(CatalogStoreTest, ADamagedCacheIsRefetchedAndReplacedWhole)
     QDir().mkpath(folder.path());
     QFile damaged(cache.diskStore()->filePath());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(R"({"catalogFetchedAt":"2025-03-01T08:29:00.500Z","isComplete":true,"lernits":[{"id":1}]})");
+    damaged.write(
+        savedForThisHost(R"({"catalogFetchedAt":"2025-03-01T08:29:00.500Z","isComplete":true,"lernits":[{"id":1}]})"));
     damaged.close();
     serve({{2}});
     auto store = makeStore();

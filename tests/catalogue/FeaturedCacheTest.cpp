@@ -22,7 +22,7 @@ protected:
     {
         QFile file(cache.filePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        file.write(savedForThisHost(bytes));
     }
 
     QTemporaryDir folder;
@@ -43,7 +43,7 @@ TEST_F(FeaturedCacheTest, SavedPayloadReadsBackEqual)
     QFile file(cache.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject written = jsonValue(file.readAll().constData()).toObject();
-    EXPECT_EQ(written.keys(), (QStringList {"courses", "fetchedAt", "lernits"}));
+    EXPECT_EQ(written.keys(), (QStringList {"courses", "fetchedAt", "lernits", "platformHost"}));
     EXPECT_EQ(written.value("fetchedAt").toString(), QStringLiteral("2025-03-01T08:30:00Z"));
 }
 
@@ -67,6 +67,17 @@ TEST_F(FeaturedCacheTest, EveryMemberIsRequiredAndDatesHaveNoFraction)
     const auto payload = cache.load();
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->fetchedAt, fetchedAt);
+}
+
+TEST_F(FeaturedCacheTest, AFileOfAnotherHostIsNoCacheHere)
+{
+    FeaturedCache demo(FeaturedCache::defaultFreshnessInterval, folder.path(), QStringLiteral("127.0.0.1:8443"));
+    FeaturedCachePayload payload;
+    payload.fetchedAt = fetchedAt;
+    demo.save(payload);
+    EXPECT_EQ(demo.load(), payload);
+    EXPECT_EQ(cache.load(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(cache.filePath()));
 }
 
 TEST_F(FeaturedCacheTest, ClearAndFreshness)

@@ -1,6 +1,7 @@
 #include "catalogue/FeaturedStore.h"
 
 #include "CatalogueServer.h"
+#include "JsonText.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
 
@@ -194,7 +195,7 @@ TEST_F(FeaturedStoreTest, ACacheWithoutCoursesIsNoCache)
 {
     QFile file(cache.filePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"fetchedAt":"2025-03-01T08:29:00Z","lernits":[{"id":99}]})");
+    file.write(savedForThisHost(R"({"fetchedAt":"2025-03-01T08:29:00Z","lernits":[{"id":99}]})"));
     file.close();
     auto store = makeStore();
     test::await(store->refresh(Force::No));

@@ -44,7 +44,7 @@ protected:
     {
         QFile file(path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        file.write(savedForThisHost(bytes));
     }
 
     QByteArray read() const
@@ -87,11 +87,36 @@ TEST_F(LernitCacheTest, WrittenFormIsCompactWithTheCurrentKeysAndNoFraction)
     const QByteArray bytes = read();
     EXPECT_FALSE(bytes.contains('\n'));
     const QJsonObject object = jsonValue(bytes.constData()).toObject();
-    EXPECT_EQ(object.keys(), (QStringList {"catalogFetchedAt", "isComplete", "lernits", "total"}));
+    EXPECT_EQ(object.keys(), (QStringList {"catalogFetchedAt", "isComplete", "lernits", "platformHost", "total"}));
+    EXPECT_EQ(object.value("platformHost").toString(), core::platformWebHost());
     EXPECT_EQ(object.value("catalogFetchedAt").toString(), QStringLiteral("2025-03-01T08:30:00Z"));
     EXPECT_EQ(object.value("isComplete"), QJsonValue(false));
     EXPECT_EQ(object.value("total"), QJsonValue(40));
     EXPECT_EQ(object.value("lernits").toArray().at(0).toObject().value("id"), QJsonValue(2));
+}
+
+// The demo platform's catalogue is never shown captioned with another host: a file saved for
+// another host, or naming none, is no cache here, and stays until this host saves its own.
+TEST_F(LernitCacheTest, AFileOfAnotherHostIsNoCacheAndStaysUntilThisHostSaves)
+{
+    const QByteArray body = R"("catalogFetchedAt":"2025-03-01T08:30:00Z","isComplete":true,"lernits":[{"id":1}]})";
+    const QList<QByteArray> texts {QByteArray("{").append(body),
+        QByteArray(R"({"platformHost":"127.0.0.1:8443",)").append(body),
+        QByteArray(R"({"platformHost":7,)").append(body)};
+    for (const QByteArray &text : texts) {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        EXPECT_FALSE(store().load()) << text.constData();
+        LernitCache other(LernitCache::defaultFreshnessInterval, folder.path(), QStringLiteral("127.0.0.1:8443"));
+        EXPECT_EQ(other.diskStore()->load().has_value(), text.contains("8443")) << text.constData();
+        ASSERT_TRUE(store().saveDetail({cachedLernit(1, QStringLiteral("Ada"))}).ok());
+        EXPECT_EQ(read(), text) << "a detail save must not merge into another host's file";
+    }
+    ASSERT_TRUE(store().saveCatalog({cachedLernit(2)}, 1, CatalogCompleteness::Complete, cacheFetchedAt).ok());
+    ASSERT_TRUE(store().load());
+    EXPECT_EQ(cachedIds(store().load()->lernits), (std::vector<qint64> {2}));
 }
 
 TEST_F(LernitCacheTest, LegacySavedAtLoadsAsIncompleteAndIsWrittenBackInTheCurrentForm)
@@ -130,7 +155,7 @@ TEST_F(LernitCacheTest, UnusableFilesAreNoCacheAndStayUntilTheNextCatalogueSave)
         write(content);
         EXPECT_EQ(store().load(), std::nullopt) << content;
         ASSERT_TRUE(store().saveDetail({cachedLernit(1, QStringLiteral("Ana"))}).ok());
-        EXPECT_EQ(read(), QByteArray(content)) << "a detail save must leave an unusable file alone";
+        EXPECT_EQ(read(), savedForThisHost(content)) << "a detail save must leave an unusable file alone";
     }
     ASSERT_TRUE(store().saveCatalog({cachedLernit(5)}, 1, CatalogCompleteness::Complete, cacheFetchedAt).ok());
     ASSERT_TRUE(store().load());
