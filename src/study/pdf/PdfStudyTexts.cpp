@@ -113,4 +113,24 @@ QString pageViewName()
     return tr("Document page");
 }
 
+QString zoomIn()
+{
+    return tr("Zoom in");
+}
+
+QString zoomOut()
+{
+    return tr("Zoom out");
+}
+
+QString zoomLevel(int percent)
+{
+    return tr("%1%").arg(QString::number(percent));
+}
+
+QString fitPage()
+{
+    return tr("Fit page");
+}
+
 } // namespace study::pdf_texts

@@ -28,5 +28,9 @@ QString previousPage();
 QString nextPage();
 QString thumbnailsName();
 QString pageViewName();
+QString zoomIn();
+QString zoomOut();
+QString zoomLevel(int percent); // "125%"
+QString fitPage();
 
 } // namespace study::pdf_texts

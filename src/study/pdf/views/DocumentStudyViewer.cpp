@@ -55,12 +55,23 @@ DocumentStudyViewer::DocumentStudyViewer(QWidget *parent) : QWidget(parent), d(s
         d->page->nextPage();
         d->page->setFocus(Qt::OtherFocusReason);
     });
+    const auto zoomAndKeepKeys = [this](void (FittingPDFView::*zoom)()) {
+        return [this, zoom] {
+            (d->page->*zoom)();
+            d->page->setFocus(Qt::OtherFocusReason);
+        };
+    };
+    connect(d->bar, &PdfPageBar::zoomInRequested, d->page, zoomAndKeepKeys(&FittingPDFView::zoomIn));
+    connect(d->bar, &PdfPageBar::zoomOutRequested, d->page, zoomAndKeepKeys(&FittingPDFView::zoomOut));
+    connect(d->bar, &PdfPageBar::fitRequested, d->page, zoomAndKeepKeys(&FittingPDFView::fitPage));
+    connect(d->page, &FittingPDFView::scaleChanged, this, [this] { showZoom(); });
     connect(d->strip, &PdfThumbnailStrip::pageRequested, d->page, &FittingPDFView::goToPageIndex);
     connect(d->page, &FittingPDFView::currentPageChanged, this, [this](int index) {
         d->bar->setPage(index + 1, pageCount());
         d->page->setAccessibleDescription(pdf_texts::pageIndicator(index + 1, pageCount()));
         d->strip->setCurrentPageIndex(index);
         showHighlights();
+        showZoom();
         Q_EMIT pageChanged(index + 1, pageCount());
     });
     connect(d->page, &FittingPDFView::selectionChanged, this, [this](const QString &raw, int index) {
@@ -245,6 +256,11 @@ void DocumentStudyViewer::showMatch(int index)
     if (!match.rectangles.isEmpty())
         d->page->revealPageRect(match.rectangles.constFirst());
     Q_EMIT searchChanged();
+}
+
+void DocumentStudyViewer::showZoom()
+{
+    d->bar->setZoom(qRound(d->page->scale() * 100), d->page->canZoomIn(), d->page->canZoomOut());
 }
 
 void DocumentStudyViewer::showHighlights()

@@ -3,10 +3,11 @@
 // DocumentStudyViewer: the page view of a PDF component. One page at a time, fitted to the view
 // and kept fitted through resizes unless the learner zoomed (zoom 0.4 x fit .. 6, double-click 2.5 x
 // around the clicked spot and back); under it an optional strip of page thumbnails ("pdf-thumbnails")
-// and a page bar: "pdf-previous-page", "Page 3 of 12" ("pdf-page-indicator"), "pdf-next-page".
-// Left/Page Up and Right/Page Down turn pages. Search highlights every match of a term and steps
-// through them (the whole deck is searched on the thread pool); a drag selects text (reported cleaned, at most 4,000
-// characters).
+// and a page bar: "pdf-previous-page", "Page 3 of 12" ("pdf-page-indicator"), "pdf-next-page", with
+// the zoom controls and level at its end ("pdf-zoom-out", "pdf-zoom-level", "pdf-zoom-in").
+// Left/Page Up and Right/Page Down turn pages; Ctrl+plus/minus zoom, Ctrl+0 fits the page. Search highlights every
+// match of a term and steps through them (the whole deck is searched on the thread pool); a drag selects text (reported
+// cleaned, at most 4,000 characters).
 //
 // Thread: GUI thread; pages and thumbnails are rendered on the thread pool and painted on white.
 // Ownership: a QWidget; the document is shared with the loader that opened it.
@@ -86,6 +87,7 @@ private:
     void showMatch(int index);
     void searchFinished();
     void showHighlights();
+    void showZoom();
 
     class Private;
     std::unique_ptr<Private> d;

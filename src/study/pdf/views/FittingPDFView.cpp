@@ -133,6 +133,7 @@ void FittingPDFView::fitToViewport()
         return;
     const QSize area = viewport()->size();
     const double before = m_scale;
+    const double fittedBefore = m_fittedScale;
     if (m_needsInitialFit) {
         m_scale = fit;
         m_needsInitialFit = false;
@@ -141,7 +142,7 @@ void FittingPDFView::fitToViewport()
     }
     m_lastFittedSize = area;
     m_fittedScale = fit;
-    if (m_scale != before)
+    if (m_scale != before || m_fittedScale != fittedBefore)
         Q_EMIT scaleChanged();
 }
 
@@ -169,6 +170,40 @@ void FittingPDFView::setScaleAround(double scale, QPointF viewportPoint)
     requestRender();
     viewport()->update();
     Q_EMIT scaleChanged();
+}
+
+void FittingPDFView::zoomIn()
+{
+    m_zoom->stop();
+    setScale(m_scale * zoomStep);
+}
+
+void FittingPDFView::zoomOut()
+{
+    m_zoom->stop();
+    setScale(m_scale / zoomStep);
+}
+
+void FittingPDFView::fitPage()
+{
+    m_zoom->stop();
+    const double fit = sizeToFitScale();
+    if (!(fit > 0))
+        return;
+    setScale(fit);
+    // Scroll bars that go away change what fits; marking the page fitted lets the resize that
+    // follows fit it again instead of keeping a scale made for a smaller viewport.
+    m_fittedScale = m_scale;
+}
+
+bool FittingPDFView::canZoomIn() const
+{
+    return sizeToFitScale() > 0 && m_scale < maximumScale;
+}
+
+bool FittingPDFView::canZoomOut() const
+{
+    return sizeToFitScale() > 0 && m_scale > minimumScale() * (1 + 1e-9);
 }
 
 void FittingPDFView::toggleZoom(QPointF viewportPoint)
@@ -266,8 +301,11 @@ void FittingPDFView::updateScrollBars()
 {
     const QSizeF shown = pagePoints() * m_scale;
     const QSize area = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(shown.width())) - area.width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(shown.height())) - area.height()));
+    // A fitted page's size in pixels comes out a hair above the viewport's; counting that as
+    // overflow would leave a scroll bar of one pixel that never goes away.
+    const auto overflow = [](double extent, int room) { return std::max(0, int(std::ceil(extent - 0.01)) - room); };
+    horizontalScrollBar()->setRange(0, overflow(shown.width(), area.width()));
+    verticalScrollBar()->setRange(0, overflow(shown.height(), area.height()));
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setPageStep(area.height());
     horizontalScrollBar()->setSingleStep(24);
@@ -363,11 +401,15 @@ void FittingPDFView::keyPressEvent(QKeyEvent *event)
     }
     if (event->matches(QKeySequence::ZoomIn)
         || (event->modifiers() & Qt::ControlModifier && event->key() == Qt::Key_Equal)) {
-        setScale(m_scale * 1.25);
+        zoomIn();
         return;
     }
     if (event->matches(QKeySequence::ZoomOut)) {
-        setScale(m_scale / 1.25);
+        zoomOut();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier && event->key() == Qt::Key_0) {
+        fitPage();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -432,6 +474,7 @@ void FittingPDFView::wheelEvent(QWheelEvent *event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
         const double steps = event->angleDelta().y() / 120.0;
+        m_zoom->stop();
         setScaleAround(m_scale * std::pow(1.1, steps), event->position());
         return;
     }

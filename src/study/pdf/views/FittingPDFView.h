@@ -3,15 +3,16 @@
 // FittingPDFView: one page of a PDF, fitted to the view and kept fitted through resizes unless the
 // learner zoomed away from the fitted scale (by 0.01 or more). Zoom stays within 0.4 x the fitted
 // scale and 6; a double-click zooms to 2.5 x around the clicked spot (never beyond 6) and a second
-// one returns to the fitted scale, in a quarter of a second unless reduced motion is asked for; Ctrl+wheel and
-// Ctrl+plus/minus zoom too. Left/Page Up and Right/Page Down turn pages (nothing at the ends). A drag selects text on
-// the page; Ctrl+C copies it. Search highlights are given by the owner in page points.
+// one returns to the fitted scale, in a quarter of a second unless reduced motion is asked for; Ctrl+wheel zooms
+// around the pointer, Ctrl+plus/minus around the view's centre, and Ctrl+0 fits the page again. Left/Page Up and
+// Right/Page Down turn pages (nothing at the ends). A drag selects text on the page; Ctrl+C copies it. Search
+// highlights are given by the owner in page points.
 //
 // Thread: GUI thread; the page is rendered on the thread pool (the last request wins) and painted
 // onto white, so a 500-page deck costs one page image. Ownership: a QWidget; the document is
 // shared. Signals: currentPageChanged(index from 0) whenever the shown page is set;
 // selectionChanged(text, index) on a finished or cleared selection (raw text; empty when none);
-// scaleChanged.
+// scaleChanged when the scale or the fitted scale changes.
 
 #include <QAbstractScrollArea>
 #include <QFutureWatcher>
@@ -53,6 +54,13 @@ public:
     double sizeToFitScale() const;
     double minimumScale() const { return minimumFitFactor * sizeToFitScale(); }
     void setScale(double scale); // clamped to minimumScale()..maximumScale
+    // One step (1.25 x) in or out around the view's centre; fitPage returns to the fitted scale.
+    static constexpr double zoomStep = 1.25;
+    void zoomIn();
+    void zoomOut();
+    void fitPage();
+    bool canZoomIn() const;
+    bool canZoomOut() const;
     // The double-click rule, around a point of the viewport.
     void toggleZoom(QPointF viewportPoint);
 
