@@ -2,7 +2,7 @@
 
 #include "AskAIPlacement.h"
 #include "AskAISheet.h"
-#include "ui/VarnelTheme.h"
+#include "ui/views/SchemeBackground.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -16,10 +16,7 @@ AskAIHost::AskAIHost(QWidget *viewer, AskAIPanelFactory factory, AIStudyContext 
 {
     m_divider = new QWidget(viewer);
     m_divider->setFixedWidth(1);
-    m_divider->setAutoFillBackground(true);
-    QPalette dividerPalette = m_divider->palette();
-    dividerPalette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VDivider));
-    m_divider->setPalette(dividerPalette);
+    ui::fillWithSchemeColor(m_divider, ui::NamedColor::VDivider);
     m_divider->hide();
     m_sideHost = new QWidget(viewer);
     m_sideHost->setObjectName(QStringLiteral("component-ask-ai-side"));

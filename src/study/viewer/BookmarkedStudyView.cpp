@@ -11,6 +11,7 @@
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/ContentUnavailableView.h"
+#include "ui/views/SchemeBackground.h"
 #include "ui/views/SymbolButton.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -49,10 +50,7 @@ BookmarkedStudyView::BookmarkedStudyView(learning::AnchoredBookmark bookmark, St
     : QWidget(parent), d(std::make_unique<Private>(std::move(bookmark), environment, std::move(presenters)))
 {
     setObjectName(QStringLiteral("bookmarked-study-view"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VCanvas));
-    setPalette(palette);
+    ui::fillWithSchemeColor(this, ui::NamedColor::VCanvas);
     d->stack = new QStackedLayout(this);
 
     if (d->bookmark.anchor.kind() == learning::LearningAnchor::Kind::Lernit) {

@@ -16,6 +16,7 @@
 #include "study/pdf/views/DocumentStudyViewer.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/SchemeBackground.h"
 #include "ui/views/SymbolButton.h"
 
 #include <QGuiApplication>
@@ -108,10 +109,7 @@ LernitComponentViewer::~LernitComponentViewer()
 
 void LernitComponentViewer::buildLayout()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ui::VarnelTheme::color(ui::NamedColor::VCanvas));
-    setPalette(palette);
+    ui::fillWithSchemeColor(this, ui::NamedColor::VCanvas);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -166,3 +166,93 @@ TEST_F(ViewerScreenshotTest, FailedDocumentUnsupportedAndBookmark)
 }
 
 } // namespace
+
+namespace {
+
+// The share of pixels that differ between two images of one size (1 when the sizes differ).
+double differingShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto *l = reinterpret_cast<const QRgb *>(left.constScanLine(y));
+        const auto *r = reinterpret_cast<const QRgb *>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x)
+            differing += l[x] != r[x];
+    }
+    return double(differing) / (double(left.width()) * left.height());
+}
+
+TEST_F(ViewerScreenshotTest, ALiveSchemeSwitchRepaintsLikeAFreshWindow)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        std::function<bool(QWidget *)> ready;
+    };
+    catalogue::LernitComponent notebook;
+    notebook.id = 2;
+    notebook.type = QStringLiteral("notebook");
+    notebook.title = QStringLiteral("Exercises");
+    learning::AnchoredBookmark bookmark;
+    bookmark.lernitID = 120;
+    bookmark.lernitTitle = QStringLiteral("Entropy and Information");
+    bookmark.anchor = learning::LearningAnchor::documentPage(9, 4);
+    bookmark.componentTitle = QStringLiteral("Lecture slides");
+    const std::vector<Case> cases {
+        {"unsupported",
+            [&] {
+                return std::make_unique<study::LernitComponentViewer>(
+                    notebook, std::nullopt, context(notebook), std::nullopt, environment(), realPanel());
+            },
+            [](QWidget *) { return true; }},
+        {"pdf",
+            [&] {
+                const catalogue::LernitComponent component = pdf(QStringLiteral("/files/deck.pdf"));
+                return std::make_unique<study::LernitComponentViewer>(
+                    component, std::nullopt, context(component), std::nullopt, environment(), realPanel());
+            },
+            [](QWidget *widget) {
+                const auto *page = widget->findChild<study::FittingPDFView *>();
+                return page && page->renderedPageIndex() == 0;
+            }},
+        {"bookmark",
+            [&] {
+                study::BookmarkedStudyPresenters presenters;
+                presenters.presentAccount = [](QWidget *, std::function<void()>) {};
+                return std::make_unique<study::BookmarkedStudyView>(bookmark, environment(), presenters);
+            },
+            [](QWidget *widget) {
+                return static_cast<study::BookmarkedStudyView *>(widget)->errorMessage().has_value();
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto picture = [&](QWidget *widget) {
+            widget->resize(1000, 720);
+            widget->show();
+            EXPECT_TRUE(waitUntil([&] { return c.ready(widget); }));
+            EXPECT_TRUE(test::waitUntilSettled([] { return true; }));
+            settle(10);
+            return widget->grab().toImage();
+        };
+        applyScheme(ui::ColorScheme::Dark);
+        const std::unique_ptr<QWidget> fresh = c.make();
+        const QImage expected = picture(fresh.get());
+
+        applyScheme(ui::ColorScheme::Light);
+        const std::unique_ptr<QWidget> switched = c.make();
+        picture(switched.get());
+        applyScheme(ui::ColorScheme::Dark);
+        const QImage live = picture(switched.get());
+        live.save(
+            screenshotFolder() + QStringLiteral("/study-viewer-live-switch-%1-dark.png").arg(QLatin1String(c.name)));
+        EXPECT_LT(differingShare(live, expected), 0.001);
+    }
+}
+
+} // namespace
