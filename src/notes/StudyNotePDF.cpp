@@ -232,15 +232,30 @@ QRectF handwritingTarget(const QRectF &drawingBounds)
     return QRectF(handwritingBox.topLeft(), drawingBounds.size() * scale);
 }
 
-QString fileName(const QString &title, const QUuid &id)
+namespace {
+
+QString baseName(const QString &title, const QString &suffix)
 {
-    const QString suffix = QStringLiteral(" — note-") + id.toString(QUuid::WithoutBraces).toUpper() + u".pdf";
     const QString kept = trimmedSpaces(keptCharacters(title));
     QString base = kept.isEmpty() ? QString() : core::graphemePrefix(kept, 60);
     base = prefixWithinBytes(base, maxFileNameBytes - suffix.toUtf8().size());
     if (base.isEmpty())
         base = tr("Study note");
-    return base + suffix;
+    return base;
+}
+
+} // namespace
+
+QString fileName(const QString &title, const QUuid &id)
+{
+    const QString suffix = QStringLiteral(" — note-") + id.toString(QUuid::WithoutBraces).toUpper() + u".pdf";
+    return baseName(title, suffix) + suffix;
+}
+
+QString copyName(const QString &title)
+{
+    const QString suffix = QStringLiteral(".pdf");
+    return baseName(title, suffix) + suffix;
 }
 
 core::Result<QString, StudyNoteExportError> exportDirectory()

@@ -51,6 +51,8 @@ core::Result<QByteArray, StudyNoteExportError> renderData(
     const QString &text, const QString &title, const QDateTime &date, const NoteDrawing &drawing);
 
 QString fileName(const QString &title, const QUuid &id = QUuid::createUuid());
+// The name offered when the learner saves a copy: the same base name, without the export's UUID.
+QString copyName(const QString &title);
 
 // The per-user folder exports go to, created 0700; an error when it cannot be made private.
 core::Result<QString, StudyNoteExportError> exportDirectory();

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -499,6 +500,19 @@ TEST(ShareSheet, ReportsEachWayOfFinishingOnce)
 
     ShareSheet silent({note}); // no onFinish: finishing has no further effect
     silent.reject();
+}
+
+// The save dialog starts in the Documents folder, never in the folder the app happened to start in.
+TEST(ShareSheet, ProposesTheDocumentsFolder)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    QDir().mkpath(documents);
+    EXPECT_EQ(ShareSheet::proposedSavePath(QStringLiteral("Linear Algebra.pdf")),
+        QDir(documents).filePath(QStringLiteral("Linear Algebra.pdf")));
+    // Only the name of what is offered counts: no folder rides in with it.
+    EXPECT_EQ(ShareSheet::proposedSavePath(QStringLiteral("../../etc/x.pdf")),
+        QDir(documents).filePath(QStringLiteral("x.pdf")));
 }
 
 // A downloaded video is copied off the GUI thread: the sheet stays open and cannot be closed

@@ -9,6 +9,7 @@
 #include "notes/views/SplitHandle.h"
 #include "rendering/views/FormulaTextView.h"
 #include "ui/DynamicTypeSize.h"
+#include "ui/views/ShareSheet.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -209,6 +210,12 @@ TEST_F(EditorTest, Screenshots)
         child<QAbstractButton>(QStringLiteral("study-note-show-tools"))->click();
         QTest::qWait(20);
         EXPECT_TRUE(wide->grab().save(screenshotPath(QStringLiteral("note-editor-wide-") + name + u".png")));
+        wide->exportPDF();
+        auto *sheet = wide->findChild<ui::ShareSheet *>(QStringLiteral("study-note-share-sheet"));
+        ASSERT_NE(sheet, nullptr);
+        sheet->adjustSize();
+        EXPECT_TRUE(sheet->grab().save(screenshotPath(QStringLiteral("note-share-sheet-") + name + u".png")));
+        sheet->reject();
         StudyNoteEditor *narrow = open(note, ink, QSize(560, 760));
         EXPECT_TRUE(narrow->grab().save(screenshotPath(QStringLiteral("note-editor-narrow-") + name + u".png")));
         child<QAbstractButton>(QStringLiteral("study-note-mode-picker-handwriting"))->click();

@@ -17,9 +17,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTabletEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace notes;
@@ -313,6 +315,60 @@ TEST_F(EditorTest, ExportOffersTheFileAndReportsAnEmptyNote)
     EXPECT_EQ(box->title(), QStringLiteral("Couldn’t export the note"));
     EXPECT_EQ(box->message(), QStringLiteral("This note is empty, so there is nothing to export."));
     press(box, QStringLiteral("study-note-export-error-ok"));
+}
+
+TEST_F(EditorTest, SavingACopyOffersTheTitleAndConfirmsWhereItWent)
+{
+    StudyNoteEditor *editor = open(QStringLiteral("Eigenvalues $\\lambda$"));
+    QTemporaryDir target;
+    struct Case
+    {
+        const char *what;
+        QString chosen; // where the learner saves; empty: cancels
+        const char *alert; // the alert that follows; none when nothing was saved
+    };
+    const std::vector<Case> cases {
+        {"saved", target.filePath(QStringLiteral("Linear Algebra.pdf")), "study-note-copy-saved"},
+        {"unwritable", target.filePath(QStringLiteral("missing/folder/x.pdf")), "study-note-copy-error"},
+        {"cancelled", QString(), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->exportPDF();
+        // The sheet deletes itself once it closes.
+        QPointer<ui::ShareSheet> sheet = editor->findChild<ui::ShareSheet *>(QStringLiteral("study-note-share-sheet"));
+        ASSERT_NE(sheet, nullptr);
+        QString offered;
+        sheet->setSaveLocationChooser([&](const QString &name) {
+            offered = name;
+            return c.chosen;
+        });
+        sheet->perform(ui::ShareSheet::Activity::SaveCopy);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+        // The Lernit's title, not the export's UUID name.
+        EXPECT_EQ(offered, QStringLiteral("Linear Algebra.pdf"));
+        QApplication::processEvents();
+        if (!c.alert) {
+            EXPECT_EQ(dialog(QStringLiteral("study-note-copy-saved")), nullptr);
+            EXPECT_EQ(dialog(QStringLiteral("study-note-copy-error")), nullptr);
+            continue;
+        }
+        ui::AlertDialog *box = dialog(QString::fromLatin1(c.alert));
+        ASSERT_NE(box, nullptr);
+        if (QString::fromLatin1(c.alert) == QStringLiteral("study-note-copy-saved")) {
+            EXPECT_EQ(box->title(), QStringLiteral("Copy saved"));
+            EXPECT_EQ(box->message(),
+                QStringLiteral("The note was saved as \u201cLinear Algebra.pdf\u201d in %1.").arg(target.path()));
+            QFile copy(c.chosen);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(copy.readAll().startsWith("%PDF"));
+        } else {
+            EXPECT_EQ(box->title(), QStringLiteral("Couldn\u2019t save the copy"));
+            EXPECT_EQ(box->message(), QStringLiteral("The copy could not be saved to x.pdf."));
+        }
+        press(box, QString::fromLatin1(c.alert) + QStringLiteral("-ok"));
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(EditorTest, SavingThroughTheLearningStoreKeepsTheDrawingBytesExactly)

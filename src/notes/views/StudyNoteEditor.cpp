@@ -16,10 +16,13 @@
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -348,8 +351,29 @@ void StudyNoteEditor::exportPDF()
         return;
     }
     m_exportedPDF = exported.value();
-    auto *sheet = new ui::ShareSheet(QVariantList {exported.value()}, {}, this);
+    // A saved copy is confirmed and a failed one explained; otherwise the sheet would close in silence.
+    const QPointer<StudyNoteEditor> self(this);
+    const auto confirm = [self](const ui::ShareSheet::Outcome &outcome) {
+        if (!self || outcome.activity != ui::ShareSheet::Activity::SaveCopy)
+            return;
+        if (outcome.error) {
+            ui::AlertDialog::alert(
+                self, QStringLiteral("study-note-copy-error"), tr("Couldn’t save the copy"), *outcome.error, tr("OK"))
+                ->open();
+            return;
+        }
+        const QVariantList saved = outcome.returnedItems.value_or(QVariantList());
+        if (!outcome.completed || saved.isEmpty())
+            return;
+        const QFileInfo file(saved.first().toString());
+        ui::AlertDialog::alert(self, QStringLiteral("study-note-copy-saved"), tr("Copy saved"),
+            tr("The note was saved as “%1” in %2.").arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
+            tr("OK"))
+            ->open();
+    };
+    auto *sheet = new ui::ShareSheet(QVariantList {exported.value()}, confirm, this);
     sheet->setObjectName(QStringLiteral("study-note-share-sheet"));
+    sheet->setSuggestedFileName(StudyNotePDF::copyName(m_lernit.displayTitle()));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this] { m_exportedPDF.reset(); });
     m_shareSheet = sheet;

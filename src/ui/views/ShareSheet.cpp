@@ -5,13 +5,17 @@
 #include "core/DetachedTasks.h"
 #include "core/OffThread.h"
 #include "ui/ExternalUrlOpener.h"
+#include "ui/VarnelTheme.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace ui {
 
@@ -31,7 +35,8 @@ QList<QUrl> urlsOf(const QVariantList &items)
 
 QString defaultChooser(const QString &fileName)
 {
-    return QFileDialog::getSaveFileName(nullptr, ShareSheet::tr("Save a Copy"), fileName);
+    // A bare name would start the dialog in whatever folder the app was started from.
+    return QFileDialog::getSaveFileName(nullptr, ShareSheet::tr("Save a Copy"), ShareSheet::proposedSavePath(fileName));
 }
 
 } // namespace
@@ -42,8 +47,29 @@ ShareSheet::ShareSheet(QVariantList items, FinishHandler onFinish, QWidget *pres
     setObjectName(QStringLiteral("share-sheet"));
     setWindowTitle(tr("Share"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
+    layout->setContentsMargins(24, 22, 24, 24);
+    layout->setSpacing(12);
+
+    // What is shared, named above the choices so the dialog says what it acts on.
+    auto *heading = new QLabel(tr("Share"), this);
+    heading->setObjectName(QStringLiteral("share-heading"));
+    heading->setFont(VarnelTheme::font(TextStyle::Title3, FontDesign::Default, QFont::Bold));
+    layout->addWidget(heading);
+    QStringList names;
+    for (const QUrl &url : std::as_const(m_urls))
+        names << (url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toDisplayString());
+    auto *subject = new QLabel(this);
+    subject->setObjectName(QStringLiteral("share-subject"));
+    subject->setTextFormat(Qt::PlainText);
+    subject->setWordWrap(true);
+    subject->setText(names.join(QLatin1Char('\n')));
+    subject->setFont(VarnelTheme::font(TextStyle::Footnote, FontDesign::Default));
+    QPalette subjectPalette = subject->palette();
+    subjectPalette.setColor(QPalette::WindowText, VarnelTheme::color(NamedColor::VInkSecondary));
+    subject->setPalette(subjectPalette);
+    subject->setVisible(!names.isEmpty());
+    layout->addWidget(subject);
+    layout->addSpacing(4);
 
     bool anyFile = false;
     bool anyWeb = false;
@@ -65,16 +91,31 @@ ShareSheet::ShareSheet(QVariantList items, FinishHandler onFinish, QWidget *pres
     if (anyFile)
         addButton(Activity::SaveCopy, tr("Save a Copy…"), QStringLiteral("square.and.arrow.down"),
             QStringLiteral("share-save-copy"));
+    layout->addSpacing(6);
     auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("share-cancel"));
+    cancel->setStyle(VarnelSecondaryButtonStyle::shared());
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(cancel);
-    setMinimumWidth(320);
+    setMinimumWidth(380);
 }
 
 void ShareSheet::setSaveLocationChooser(SaveLocationChooser chooser)
 {
     m_chooseSaveLocation = chooser ? std::move(chooser) : SaveLocationChooser(defaultChooser);
+}
+
+void ShareSheet::setSuggestedFileName(const QString &name)
+{
+    m_suggestedFileName = name;
+}
+
+QString ShareSheet::proposedSavePath(const QString &fileName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QFileInfo(fileName).fileName());
 }
 
 void ShareSheet::perform(Activity activity)
@@ -125,13 +166,18 @@ QCoro::Task<ShareSheet::Outcome> ShareSheet::saveCopies(QPointer<ShareSheet> sel
 {
     Outcome outcome;
     outcome.activity = Activity::SaveCopy;
+    QVariantList saved;
+    bool first = true;
     for (const QUrl &url : std::as_const(urls)) {
         if (!url.isLocalFile())
             continue;
         if (!self)
             co_return outcome;
         const QString source = url.toLocalFile();
-        const QString target = self->m_chooseSaveLocation(QFileInfo(source).fileName());
+        const QString offered
+            = first && !self->m_suggestedFileName.isEmpty() ? self->m_suggestedFileName : QFileInfo(source).fileName();
+        first = false;
+        const QString target = self->m_chooseSaveLocation(offered);
         if (target.isEmpty())
             co_return outcome; // the learner cancelled: not completed, no error
         if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
@@ -143,8 +189,10 @@ QCoro::Task<ShareSheet::Outcome> ShareSheet::saveCopies(QPointer<ShareSheet> sel
             outcome.error = tr("The copy could not be saved to %1.").arg(QFileInfo(target).fileName());
             co_return outcome;
         }
+        saved << QFileInfo(target).absoluteFilePath();
     }
     outcome.completed = true;
+    outcome.returnedItems = saved;
     co_return outcome;
 }
 

@@ -6,13 +6,13 @@
 //
 // onFinish, when given, is called exactly once with the outcome: the chosen activity (none when
 // the learner closed the dialog without choosing), whether it completed, the items it returned
-// (none) and the error text of a failed activity (none on success). Without onFinish, finishing
-// has no further effect.
+// (for a saved copy, the paths of the copies; otherwise none) and the error text of a failed activity (none on
+// success). Without onFinish, finishing has no further effect.
 //
-// Saving a copy: each file is copied off the GUI thread and lands whole (a temporary file beside
-// the target, renamed over it), so a failed copy leaves nothing new at the target. While copies
-// are saved the sheet's buttons are disabled and closing it waits for them; it finishes (and
-// closes) once they end.
+// Saving a copy: the learner is asked where, starting in the Documents folder with the file's own
+// name or the one set by setSuggestedFileName; each file is copied off the GUI thread and lands whole (a temporary file
+// beside the target, renamed over it), so a failed copy leaves nothing new at the target. While copies are saved the
+// sheet's buttons are disabled and closing it waits for them; it finishes (and closes) once they end.
 //
 // Placement: shown over the presenting widget, centred on it, the first time it is shown; later
 // updates do not move it.
@@ -59,6 +59,10 @@ public:
     ShareSheet(QVariantList items, FinishHandler onFinish = {}, QWidget *presenter = nullptr);
 
     void setSaveLocationChooser(SaveLocationChooser chooser);
+    // The name offered for the first file when saving a copy (the file's own name when empty).
+    void setSuggestedFileName(const QString &name);
+    // Where the save dialog starts for `fileName`: the Documents folder (home without one).
+    static QString proposedSavePath(const QString &fileName);
     const QList<QUrl> &urls() const { return m_urls; }
 
     // Runs an activity as its button would. Saving a copy finishes later, when the copies end.
@@ -79,6 +83,7 @@ private:
     QList<QUrl> m_urls;
     FinishHandler m_onFinish;
     SaveLocationChooser m_chooseSaveLocation;
+    QString m_suggestedFileName;
     bool m_finished = false;
     bool m_anchored = false;
     bool m_saving = false;
