@@ -4,6 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "learning/LearningStore.h"
+#include "notes/NoteDrawing.h"
 #include "notes/views/HandwritingPane.h"
 #include "notes/views/InkCanvas.h"
 #include "notes/views/InkToolPalette.h"
@@ -419,6 +420,57 @@ TEST_F(EditorTest, ThePaperIsSquaredEveryTwentyFourPointsInBothSchemes)
         EXPECT_NEAR(at.blue(), paper.blue(), 2);
         const QColor line = image.pixelColor(24, 12 + 24 * 3 / 2);
         EXPECT_NE(line, at) << "a grid line at x = 24";
+    }
+}
+
+namespace {
+
+double luminance(const QColor &color)
+{
+    const auto channel
+        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+TEST_F(EditorTest, EveryInkStaysReadableOnThePaperOfBothSchemes)
+{
+    const QList<QRgb> inks {0xff000000, 0xff1f5fbf, 0xffc0392b, 0xff1a7a40};
+    for (ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        SCOPED_TRACE(scheme == ui::ColorScheme::Dark ? "dark" : "light");
+        const QColor paper = InkCanvas::paperColor(scheme);
+        for (QRgb ink : inks) {
+            SCOPED_TRACE(QColor::fromRgba(ink).name().toStdString());
+            EXPECT_GE(contrast(InkCanvas::displayColor(ink, scheme), paper), 4.5);
+        }
+        // The squares stay quiet: the grid sits close to the paper.
+        EXPECT_LT(contrast(InkCanvas::gridColor(scheme), paper), 1.6);
+
+        // On screen: a black zig-zag shows in a readable colour and is saved black, whatever the scheme.
+        applyScheme(scheme);
+        const QByteArray ink = notes::NoteDrawing({[] {
+            notes::InkStroke stroke;
+            stroke.width = 6;
+            for (int i = 0; i <= 10; ++i)
+                stroke.points.append({float(20 + 20 * i), float(i % 2 ? 40 : 80), 1.0f});
+            return stroke;
+        }()})
+                                   .encode();
+        open(QString(), ink);
+        auto *canvas = child<InkCanvas>(QStringLiteral("study-note-canvas"));
+        const QImage image = canvas->grab().toImage();
+        double best = 1;
+        for (int y = 36; y <= 84; ++y)
+            best = std::max(best, contrast(image.pixelColor(30, y), paper));
+        EXPECT_GE(best, 4.5) << "the stroke at x = 30";
+        EXPECT_EQ(canvas->drawing().strokes().front().color, QRgb(0xff000000));
     }
 }
 

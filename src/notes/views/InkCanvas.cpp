@@ -51,14 +51,28 @@ void InkCanvas::setReadOnly(bool readOnly)
 
 QColor InkCanvas::paperColor(ui::ColorScheme scheme)
 {
-    return scheme == ui::ColorScheme::Dark ? QColor::fromRgbF(0.58f, 0.56f, 0.51f)
+    return scheme == ui::ColorScheme::Dark ? QColor::fromRgbF(0.125f, 0.135f, 0.155f)
                                            : QColor::fromRgbF(0.975f, 0.97f, 0.95f);
 }
 
 QColor InkCanvas::gridColor(ui::ColorScheme scheme)
 {
-    return scheme == ui::ColorScheme::Dark ? QColor::fromRgbF(0.42f, 0.44f, 0.44f)
+    return scheme == ui::ColorScheme::Dark ? QColor::fromRgbF(0.215f, 0.23f, 0.26f)
                                            : QColor::fromRgbF(0.82f, 0.86f, 0.88f);
+}
+
+QColor InkCanvas::displayColor(QRgb stored, ui::ColorScheme scheme)
+{
+    const QColor color = QColor::fromRgba(stored);
+    if (scheme != ui::ColorScheme::Dark)
+        return color;
+    // Mirror the lightness of dark inks and keep hue and saturation, so black reads as near white
+    // and blue, red and green as their light tints; light inks already read on dark paper.
+    const float lightness = color.lightnessF();
+    if (lightness >= 0.6f)
+        return color;
+    const float mirrored = std::clamp(1.0f - lightness, 0.68f, 0.92f);
+    return QColor::fromHslF(color.hslHueF(), color.hslSaturationF(), mirrored, color.alphaF());
 }
 
 QList<qreal> InkCanvas::gridPositions(qreal length)
@@ -90,9 +104,14 @@ void InkCanvas::paintEvent(QPaintEvent *)
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.strokePath(grid, QPen(gridColor(scheme), gridLineWidth));
-    m_drawing.render(painter);
+    const auto shown = [scheme](InkStroke stroke) {
+        stroke.color = displayColor(stroke.color, scheme).rgba();
+        return stroke;
+    };
+    for (const InkStroke &stroke : m_drawing.strokes())
+        NoteDrawing::renderStroke(painter, shown(stroke));
     if (m_current)
-        NoteDrawing::renderStroke(painter, *m_current);
+        NoteDrawing::renderStroke(painter, shown(*m_current));
 }
 
 void InkCanvas::begin(const QPointF &point, float pressure)

@@ -51,6 +51,10 @@ public:
 
     static QColor paperColor(ui::ColorScheme scheme);
     static QColor gridColor(ui::ColorScheme scheme);
+    // The colour a stroke of `stored` colour is shown in: as stored on light paper; on dark paper
+    // dark inks are lightened (black shows near white) so that every ink stays readable. The stored
+    // colour, and so the saved note and its export on white, never changes.
+    static QColor displayColor(QRgb stored, ui::ColorScheme scheme);
     // Positions of the grid lines across a length: 24, 48, ... up to and including `length`.
     static QList<qreal> gridPositions(qreal length);
 

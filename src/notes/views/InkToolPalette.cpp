@@ -23,7 +23,8 @@ constexpr ColorChoice colorChoices[] = {
     {"black", QT_TRANSLATE_NOOP("notes::InkToolPalette", "Black"), 0xff000000},
     {"blue", QT_TRANSLATE_NOOP("notes::InkToolPalette", "Blue"), 0xff1f5fbf},
     {"red", QT_TRANSLATE_NOOP("notes::InkToolPalette", "Red"), 0xffc0392b},
-    {"green", QT_TRANSLATE_NOOP("notes::InkToolPalette", "Green"), 0xff1e8449},
+    {"green", QT_TRANSLATE_NOOP("notes::InkToolPalette", "Green"),
+        0xff1a7a40}, // dark enough for 4.5:1 on the light paper
 };
 
 struct WidthChoice
