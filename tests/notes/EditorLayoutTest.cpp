@@ -197,6 +197,39 @@ TEST_F(EditorTest, ANonFiniteStoredShareReadsAsTheDefault)
     Q_UNUSED(editor);
 }
 
+TEST_F(EditorTest, TheDeskPanesAndTheExportButtonLineUp)
+{
+    for (const QSize size : {QSize(1180, 800), QSize(900, 700), QSize(700, 760)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        StudyNoteEditor *editor = open(QStringLiteral("x"), std::nullopt, size);
+        ASSERT_TRUE(editor->workspace()->usesDesk());
+        const auto in = [&](const QString &name) {
+            QWidget *widget = child(name);
+            return QRect(widget->mapTo(editor, QPoint(0, 0)), widget->size());
+        };
+        const auto textOf = [&](const QString &name) {
+            auto *label = qobject_cast<QLabel *>(child(name));
+            const QRect box = in(name);
+            const int textHeight = label->fontMetrics().height();
+            // Where the label draws its text, by its vertical alignment.
+            if (label->alignment() & Qt::AlignTop)
+                return box.top();
+            return box.top() + (box.height() - textHeight) / 2;
+        };
+        // The two headings' text on one line, the text box and the paper starting together.
+        EXPECT_NEAR(
+            textOf(QStringLiteral("study-note-text-heading")), textOf(QStringLiteral("study-note-ink-heading")), 1);
+        EXPECT_NEAR(in(QStringLiteral("study-note-text")).top(), in(QStringLiteral("study-note-paper")).top(), 1);
+        // The export button under the panes keeps their outer edges.
+        const QRect panes = in(QStringLiteral("study-note-text")).united(in(QStringLiteral("study-note-paper")));
+        QWidget *exportButton
+            = child(QStringLiteral("study-note-bottom-bar"))->findChild<QWidget *>(QStringLiteral("study-note-export"));
+        const QRect shown(exportButton->mapTo(editor, QPoint(0, 0)), exportButton->size());
+        EXPECT_EQ(shown.left(), panes.left());
+        EXPECT_EQ(shown.right(), panes.right());
+    }
+}
+
 TEST_F(EditorTest, Screenshots)
 {
     const QString note

@@ -20,6 +20,8 @@ class NoteButton : public ui::ReturnClickButton
 {
     Q_OBJECT
 public:
+    static constexpr int defaultMinimumHeight = 36;
+
     enum class Role {
         Plain, // accent text
         Destructive, // coral text
@@ -49,7 +51,7 @@ private:
     Role m_role;
     QString m_symbol;
     QFont m_font;
-    int m_minimumHeight = 36;
+    int m_minimumHeight = defaultMinimumHeight;
     std::optional<QColor> m_swatch;
     std::optional<ui::NamedColor> m_fill;
 };

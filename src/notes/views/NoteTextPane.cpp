@@ -51,6 +51,8 @@ NoteTextPane::NoteTextPane(const QString &text, const QString &lernitTitle, QWid
     m_heading = label(tr("Plain-text note"), ui::VarnelTheme::font(17, QFont::DemiBold), ui::NamedColor::VInk, this);
     m_heading->setObjectName(QStringLiteral("study-note-text-heading"));
     m_heading->setAccessibleName(tr("Plain-text note"));
+    // As tall as the handwriting heading with its buttons, so the two headings and boxes line up.
+    m_heading->setMinimumHeight(NoteButton::defaultMinimumHeight);
     column->addWidget(m_heading);
 
     m_editor->setObjectName(QStringLiteral("study-note-text"));

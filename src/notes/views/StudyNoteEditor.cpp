@@ -229,6 +229,8 @@ void StudyNoteEditor::relayout()
     const int padding = veryCompactHeight ? 4 : (desk ? 24 : 12);
     const int spacing = desk ? 16 : 10;
     m_bottomBar->setVisible(!compactHeight);
+    // The export button keeps the content's edges.
+    m_bottomBar->layout()->setContentsMargins(padding, 10, padding, 10);
     QRect content = area;
     if (!compactHeight) {
         m_bottomBar->setGeometry(area.x(), area.bottom() + 1 - bottomBarHeight, area.width(), bottomBarHeight);
