@@ -7,6 +7,7 @@
 #include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 #include "study/media/MediaBackend.h"
+#include "study/media/MediaTrust.h"
 #include "ui/views/VarnelAppStyle.h"
 
 #include <QApplication>
@@ -42,6 +43,11 @@ int main(int argc, char **argv)
         return 2;
     }
     core::HttpClient::trustForThisProcess(authorities.value());
+    // GStreamer fetches https videos itself and must hear of the same authority.
+    if (const auto media = study::trustForMediaPlayback(authorities.value()); !media.ok()) {
+        std::fprintf(stderr, "varnel: %s\n", qPrintable(media.error()));
+        return 2;
+    }
 
     // One instance at a time: the stores' files belong to one process. A second start carrying
     // the sign-in callback hands it to the running instance and leaves.

@@ -4,6 +4,7 @@
 
 #include "MediaTestSupport.h"
 #include "study/media/MediaTexts.h"
+#include "study/media/MediaTrust.h"
 #include "study/media/VideoStudyPlayer.h"
 #include "support/HttpsTestServer.h"
 #include "support/MissingPeer.h"
@@ -93,6 +94,20 @@ TEST_F(VideoStreamTest, RefusedStreamShowsOurMessageWithoutTheAddress)
     EXPECT_FALSE(player->notice().contains(u"127.0.0.1"_qs));
     player->close();
     EXPECT_TRUE(m_reports.isEmpty());
+}
+
+// The app's --trust-authority reaches the media engine too: a video from a server of that
+// authority plays, where without it (below) the same server is refused.
+TEST_F(VideoStreamTest, TheAppsExtraAuthorityLetsTheMediaEngineStream)
+{
+    const auto trusted = study::trustForMediaPlayback(test::TestCertificates::instance().authorities());
+    if (!trusted.ok())
+        VARNEL_MISSING_PEER("the media engine has no TLS of its own: " + trusted.error().toStdString());
+    auto player = makePlayer(m_url, 6.0);
+    ASSERT_TRUE(waitUntil([&] { return player->state() != VideoStudyPlayer::State::Loading; }, 30'000));
+    EXPECT_EQ(player->state(), VideoStudyPlayer::State::Ready) << player->notice().toStdString();
+    EXPECT_NEAR(player->positionSeconds(), 6.0, 0.6);
+    player->close();
 }
 
 TEST_F(VideoStreamTest, UntrustedServerIsRefused)
