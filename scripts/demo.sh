@@ -75,7 +75,24 @@ oidc_pid=$!
 exec 7>"$run/signin-input"
 wait_for "$run/signin.log" '^listening ' "$oidc_pid" "the sign-in service (tools/oidc)"
 
-"$build/tools/demo-platform" --port "$platform_port" --cert-dir "$certs" \
+# A short recorded talk for the video player, made here rather than kept in the repository: a
+# test picture with a tone, 12 seconds of VP8 and Vorbis in WebM, which the installed GStreamer
+# plugins both write and play. Kept between runs beside the certificates.
+media="$certs/media"
+mkdir -p "$media"
+if [ ! -s "$media/talk.webm" ]; then
+    gst-launch-1.0 -q webmmux name=mux ! filesink location="$media/talk.webm.part" \
+        videotestsrc num-buffers=360 pattern=smpte ! video/x-raw,width=640,height=360,framerate=30/1 \
+        ! vp8enc deadline=1 ! queue ! mux. \
+        audiotestsrc num-buffers=517 wave=sine freq=440 volume=0.2 ! audio/x-raw,rate=44100 ! audioconvert \
+        ! vorbisenc ! queue ! mux. &&
+        mv "$media/talk.webm.part" "$media/talk.webm" ||
+        { rm -f "$media/talk.webm.part"; echo "demo: no video (GStreamer could not make one)" >&2; }
+fi
+media_option=""
+[ -s "$media/talk.webm" ] && media_option="--media-dir=$media"
+
+"$build/tools/demo-platform" --port "$platform_port" --cert-dir "$certs" $media_option \
     --signin-host "127.0.0.1:$signin_port" --introspection-secret-file "$run/secret" >"$run/platform.log" 2>&1 &
 platform_pid=$!
 wait_for "$run/platform.log" '^Varnel demo platform on ' "$platform_pid" "the demo platform"

@@ -11,6 +11,8 @@ qt6-qpa-plugins qt6-image-formats-plugins qt6-wayland fonts-dejavu-core fonts-de
 gstreamer1.0-plugins-good gstreamer1.0-libav glib-networking dbus gnome-keyring xdg-utils openssl zlib1g-dev libmd4c-dev libmd4c-html0"
 
 if [ "$mode" = demo ]; then
+    # gst-launch-1.0 makes the demo's video at set-up.
+    packages="$packages gstreamer1.0-tools"
     command -v node >/dev/null 2>&1 || packages="$packages nodejs npm"
 fi
 if [ "$mode" = test ]; then

@@ -55,7 +55,7 @@ TEST(DemoSession, TheLearnerAPIAcceptsOnlyLiveAccessTokensOfTheSignInService)
     EXPECT_TRUE(store->certificateForCourse(501).has_value());
     const auto components = test::await(store->components(1001));
     ASSERT_TRUE(components.ok()) << components.error().message().toStdString();
-    EXPECT_EQ(components.value().size(), 2);
+    EXPECT_EQ(components.value().size(), 3); // slides, handout and scanned notes; no video without a media folder
 
     const std::optional<OAuthTokenSet> tokens = demo.saved(store.get());
     ASSERT_TRUE(tokens.has_value());

@@ -25,7 +25,11 @@ struct DemoCatalogueSettings
     int coursesPerPage = 12;
     int featuredLernitCount = 8;
     int featuredCourseCount = 5;
+    // A folder holding the demo's video (demoVideoName), served under /files/media; none: no video.
+    QString mediaFolder;
 };
+
+inline constexpr const char *demoVideoName = "talk.webm";
 
 class DemoCatalogue
 {

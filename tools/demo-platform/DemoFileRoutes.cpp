@@ -1,5 +1,7 @@
 #include "DemoFileRoutes.h"
 
+#include "DemoDecks.h"
+
 #include <QList>
 
 #include <memory>
@@ -45,19 +47,35 @@ QByteArray demoPdf(qint64 id)
     return pdf;
 }
 
-void installDemoFileRoutes(httplib::Server &server, const QString &storageOrigin)
+void installDemoFileRoutes(httplib::Server &server, const QString &storageOrigin, const QString &mediaFolder)
 {
+    const auto bearer = [](const httplib::Request &request, httplib::Response &response) {
+        const std::string authorization = request.get_header_value("Authorization");
+        if (authorization.rfind("Bearer ", 0) == 0 && authorization.size() > 7)
+            return true;
+        response.status = 401;
+        response.set_content(R"({"message":"Unauthenticated."})", "application/json");
+        return false;
+    };
     server.Get(
-        R"(/files/components/(\d{1,12})\.pdf)", [](const httplib::Request &request, httplib::Response &response) {
-            const std::string authorization = request.get_header_value("Authorization");
-            if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() <= 7) {
-                response.status = 401;
-                response.set_content(R"({"message":"Unauthenticated."})", "application/json");
+        R"(/files/components/(\d{1,12})\.pdf)", [bearer](const httplib::Request &request, httplib::Response &response) {
+            if (!bearer(request, response))
                 return;
-            }
             const std::string id = request.matches[1].str();
             sendPdf(response, std::stoll(id), "attachment; filename=\"Lecture " + id + ".PDF\"");
         });
+    server.Get(R"(/files/(decks|scans)/(\d{1,12})\.pdf)",
+        [bearer](const httplib::Request &request, httplib::Response &response) {
+            if (!bearer(request, response))
+                return;
+            const qint64 id = std::stoll(request.matches[2].str());
+            const QByteArray pdf = request.matches[1].str() == "decks" ? demoLectureDeck(id) : demoScannedDeck(id);
+            response.set_content(pdf.constData(), size_t(pdf.size()), "application/pdf");
+        });
+    // httplib serves the folder's files with byte ranges (the player seeks by them) and refuses
+    // paths that leave the folder.
+    if (!mediaFolder.isEmpty())
+        server.set_mount_point("/files/media", mediaFolder.toStdString());
 
     server.Get(R"(/files/large/(\d{1,12}))", [](const httplib::Request &request, httplib::Response &response) {
         const size_t length = size_t(std::stoull(request.matches[1].str()));

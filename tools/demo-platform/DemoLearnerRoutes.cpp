@@ -95,16 +95,16 @@ QJsonArray enrolledCourses(const DemoCatalogue &catalogue)
     return rows;
 }
 
-QJsonArray components(qint64 lernitID, const QString &origin)
+QJsonArray components(qint64 lernitID, const QString &origin, const QString &mediaFolder)
 {
     const qint64 first = lernitID * 10;
-    return QJsonArray {
+    QJsonArray list {
         QJsonObject {
             {QStringLiteral("id"), first + 1},
             {QStringLiteral("title"), QStringLiteral("Slides")},
             {QStringLiteral("type"), QStringLiteral("pdf")},
             {QStringLiteral("mime_type"), QStringLiteral("application/pdf")},
-            {QStringLiteral("download_url"), QStringLiteral("%1/files/components/%2.pdf").arg(origin).arg(first + 1)},
+            {QStringLiteral("download_url"), QStringLiteral("%1/files/decks/%2.pdf").arg(origin).arg(first + 1)},
             {QStringLiteral("downloadable"), true},
         },
         QJsonObject {
@@ -115,7 +115,27 @@ QJsonArray components(qint64 lernitID, const QString &origin)
             {QStringLiteral("download_url"), QStringLiteral("%1/files/storage-redirect/%2").arg(origin).arg(first + 2)},
             {QStringLiteral("downloadable"), true},
         },
+        QJsonObject {
+            {QStringLiteral("id"), first + 3},
+            {QStringLiteral("title"), QStringLiteral("Scanned notes")},
+            {QStringLiteral("type"), QStringLiteral("pdf")},
+            {QStringLiteral("mime_type"), QStringLiteral("application/pdf")},
+            {QStringLiteral("download_url"), QStringLiteral("%1/files/scans/%2.pdf").arg(origin).arg(first + 3)},
+            {QStringLiteral("downloadable"), true},
+        },
     };
+    if (!mediaFolder.isEmpty()) {
+        list.append(QJsonObject {
+            {QStringLiteral("id"), first + 4},
+            {QStringLiteral("title"), QStringLiteral("Recorded talk")},
+            {QStringLiteral("type"), QStringLiteral("video")},
+            {QStringLiteral("mime_type"), QStringLiteral("video/webm")},
+            {QStringLiteral("download_url"),
+                QStringLiteral("%1/files/media/%2").arg(origin, QLatin1String(demoVideoName))},
+            {QStringLiteral("downloadable"), true},
+        });
+    }
+    return list;
 }
 
 using LearnerHandler = std::function<void(const QString &subject, const httplib::Request &, httplib::Response &)>;
@@ -170,7 +190,8 @@ void installDemoLearnerRoutes(httplib::Server &server, std::shared_ptr<const Dem
                         {QStringLiteral("message"), QStringLiteral("This Lernit is not part of your enrolments.")},
                         {QStringLiteral("code"), QStringLiteral("not_enrolled")}});
             }
-            sendLearnerJson(response, QJsonObject {{QStringLiteral("data"), components(id, origin)}});
+            sendLearnerJson(response,
+                QJsonObject {{QStringLiteral("data"), components(id, origin, catalogue->settings().mediaFolder)}});
         }));
 }
 

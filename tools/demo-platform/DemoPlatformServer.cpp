@@ -79,7 +79,7 @@ DemoPlatformServer::DemoPlatformServer(const QString &certificateFolder, DemoCat
         *m_server, m_catalogue, std::move(faults), [this](std::chrono::milliseconds delay) { return pause(delay); });
     installDemoLearnerRoutes(*m_server, m_catalogue, origin(), std::move(signIn));
     // The files' storage host is this server under its other name.
-    installDemoFileRoutes(*m_server, QStringLiteral("https://localhost:%1").arg(m_port));
+    installDemoFileRoutes(*m_server, QStringLiteral("https://localhost:%1").arg(m_port), settings.mediaFolder);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!m_server->is_running()) {

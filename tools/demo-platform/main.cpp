@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -74,9 +75,13 @@ int main(int argc, char **argv)
     const QCommandLineOption secretFileOption(QStringLiteral("introspection-secret-file"),
         QStringLiteral("File whose first line is this platform's secret at that server (for token introspection)."),
         QStringLiteral("file"));
+    const QCommandLineOption mediaOption(QStringLiteral("media-dir"),
+        QStringLiteral("Folder holding the demo's video (talk.webm, made by scripts/demo.sh); each Lernit then "
+                       "lists it as a recorded talk."),
+        QStringLiteral("dir"));
     parser.addOptions({portOption, certsOption, lernitsOption, perPageOption, coursesOption, delayOption, slowOption,
         slowDelayOption, failOption, failCountOption, retryAfterOption, stallOption, signInHostOption,
-        signInAuthorityOption, secretFileOption});
+        signInAuthorityOption, secretFileOption, mediaOption});
     parser.process(app);
 
     demo::DemoCatalogueSettings settings;
@@ -92,6 +97,12 @@ int main(int argc, char **argv)
     settings.lernitCount = number(lernitsOption, 0);
     settings.lernitsPerPage = number(perPageOption, 1);
     settings.courseCount = number(coursesOption, 0);
+    if (parser.isSet(mediaOption)) {
+        const QString video = QDir(parser.value(mediaOption)).filePath(QLatin1String(demo::demoVideoName));
+        if (!QFileInfo(video).isFile())
+            return fail(QStringLiteral("--media-dir holds no %1").arg(QLatin1String(demo::demoVideoName)));
+        settings.mediaFolder = QFileInfo(parser.value(mediaOption)).absoluteFilePath();
+    }
     faults.pageDelay = std::chrono::milliseconds(number(delayOption, 0));
     faults.slowDelay = std::chrono::milliseconds(number(slowDelayOption, 0));
     faults.failCount = number(failCountOption, -1);

@@ -86,17 +86,19 @@ TEST_F(LernitDetailDemoSession, SignedInThePageListsTheEnrolledLernitsComponents
     EXPECT_EQ(accountSheets, 1);
     signIn();
 
-    // Entering signedIn forces a load: the platform's two components of Lernit 1001.
+    // Entering signedIn forces a load: the platform's three components of Lernit 1001 (no video
+    // without a media folder).
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return page->model().didLoadComponents() && !page->model().isLoadingComponents(); }, 20000))
         << page->model().componentError().value_or(QString()).toStdString();
     settle();
     ASSERT_EQ(page->contentSection()->body(), Body::Rows);
-    ASSERT_EQ(page->contentSection()->rows().size(), 2);
+    ASSERT_EQ(page->contentSection()->rows().size(), 3);
     EXPECT_EQ(page->contentSection()->rows().at(0)->component().id, 10011);
     EXPECT_EQ(page->contentSection()->rows().at(0)->component().displayTitle(), QStringLiteral("Slides"));
     EXPECT_EQ(page->contentSection()->rows().at(1)->component().id, 10012);
     EXPECT_EQ(page->contentSection()->rows().at(1)->component().displayTitle(), QStringLiteral("Handout"));
+    EXPECT_EQ(page->contentSection()->rows().at(2)->component().displayTitle(), QStringLiteral("Scanned notes"));
     EXPECT_EQ(find<QWidget>(QStringLiteral("component-title-10011"))->isVisible(), true);
     EXPECT_EQ(find<QPushButton>(QStringLiteral("component-open-10011"))->text(), QStringLiteral("Start"));
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("component-download-10011"))->isVisible());
@@ -166,5 +168,5 @@ TEST_F(LernitDetailDemoSession, ARefusalOffersRefreshEnrolmentsWhichAsksThePlatf
     open(listed(1002), {1100, 900});
     waitForPage();
     ASSERT_EQ(page->contentSection()->body(), Body::Rows);
-    EXPECT_EQ(page->contentSection()->rows().size(), 2);
+    EXPECT_EQ(page->contentSection()->rows().size(), 3);
 }
