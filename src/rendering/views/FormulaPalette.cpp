@@ -4,11 +4,13 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/ReturnClickButton.h"
 #include "ui/views/RoundedSurface.h"
+#include "ui/views/SymbolButton.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace rendering {
 
@@ -101,6 +103,7 @@ FormulaPalette::FormulaPalette(QWidget *parent)
     m_row->setSpacing(8);
     rowWidget->setLayout(m_row);
     auto *scroller = new QScrollArea;
+    m_scroller = scroller;
     scroller->setObjectName(QStringLiteral("formula-palette-row"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -110,7 +113,35 @@ FormulaPalette::FormulaPalette(QWidget *parent)
     rowWidget->setAutoFillBackground(false);
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setFixedHeight(44);
-    column->addWidget(scroller);
+    // Without a scroll bar a clipped row gives no sign that more buttons follow.
+    const auto makeScrollButton = [this](const QString &name, const QString &symbol, const QString &label) {
+        auto *button = new ui::SymbolButton(symbol, 16, ui::NamedColor::VAccentText, QSize(28, 40), this);
+        button->setObjectName(name);
+        button->setAccessibleName(label);
+        button->setToolTip(label);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        return button;
+    };
+    m_scrollBack = makeScrollButton(QStringLiteral("formula-palette-scroll-back"), QStringLiteral("chevron.left"),
+        tr("Show earlier formula buttons"));
+    m_scrollForward = makeScrollButton(QStringLiteral("formula-palette-scroll-forward"),
+        QStringLiteral("chevron.right"), tr("Show more formula buttons"));
+    auto *rowLine = new QHBoxLayout;
+    rowLine->setContentsMargins(0, 0, 0, 0);
+    rowLine->setSpacing(2);
+    rowLine->addWidget(m_scrollBack);
+    rowLine->addWidget(scroller, 1);
+    rowLine->addWidget(m_scrollForward);
+    column->addLayout(rowLine);
+    QScrollBar *bar = scroller->horizontalScrollBar();
+    const auto scrollBy = [bar](int direction) {
+        bar->setValue(bar->value() + direction * std::max(bar->singleStep(), bar->pageStep() * 3 / 4));
+    };
+    connect(m_scrollBack, &QAbstractButton::clicked, this, [scrollBy] { scrollBy(-1); });
+    connect(m_scrollForward, &QAbstractButton::clicked, this, [scrollBy] { scrollBy(1); });
+    connect(bar, &QScrollBar::rangeChanged, this, &FormulaPalette::updateScrollButtons);
+    connect(bar, &QScrollBar::valueChanged, this, &FormulaPalette::updateScrollButtons);
 
     PaletteButton::Look delimiterLook {ui::NamedColor::VAccentSoft, std::nullopt, ui::NamedColor::VAccentText,
         ui::VarnelTheme::font(15, QFont::DemiBold, ui::FontDesign::Rounded), 12, QSize(48, 40)};
@@ -125,6 +156,13 @@ FormulaPalette::FormulaPalette(QWidget *parent)
     connect(m_segments, &QButtonGroup::idClicked, this, [this](int id) { setGroup(FormulaPaletteGroup(id)); });
     m_segments->button(int(m_group))->setChecked(true);
     fillRow();
+}
+
+void FormulaPalette::updateScrollButtons()
+{
+    const QScrollBar *bar = m_scroller->horizontalScrollBar();
+    m_scrollBack->setVisible(bar->value() > bar->minimum());
+    m_scrollForward->setVisible(bar->value() < bar->maximum());
 }
 
 void FormulaPalette::setGroup(FormulaPaletteGroup group)

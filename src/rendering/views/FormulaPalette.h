@@ -4,7 +4,10 @@
 // the five groups ("Symbol group") and a sideways-scrolling row with the "$…$" delimiter button
 // first and one button per item of the chosen group. Pressing a button emits insertRequested with
 // the snippet as listed (its "|" caret mark included; "$|$" for the delimiters). The palette knows
-// nothing about the text view; every new palette starts at the Structure group.
+// nothing about the text view; every new palette starts at the Structure group. When the row is
+// wider than the palette, chevron buttons at its ends ("formula-palette-scroll-back",
+// "formula-palette-scroll-forward") show that more lies that way and scroll it by most of a view;
+// each shows only while the row can move its way.
 //
 // Thread: GUI thread.
 
@@ -15,6 +18,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QHBoxLayout;
+class QScrollArea;
 
 namespace rendering {
 
@@ -35,12 +39,16 @@ Q_SIGNALS:
 
 private:
     void fillRow();
+    void updateScrollButtons();
 
     FormulaPaletteGroup m_group = FormulaPaletteGroup::Structure;
     QButtonGroup *m_segments;
     QHBoxLayout *m_row;
     QAbstractButton *m_delimiters;
     QList<QAbstractButton *> m_items;
+    QScrollArea *m_scroller;
+    QAbstractButton *m_scrollBack;
+    QAbstractButton *m_scrollForward;
 };
 
 } // namespace rendering

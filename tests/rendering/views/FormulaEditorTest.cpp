@@ -293,4 +293,42 @@ TEST_F(FormulaEditor, EditorScreenshots)
     }
 }
 
+TEST(FormulaPaletteRow, AClippedRowShowsWhereMoreButtonsLieAndScrollsThere)
+{
+    FormulaPalette palette;
+    QWidget *back = palette.findChild<QWidget *>(QStringLiteral("formula-palette-scroll-back"));
+    QWidget *forward = palette.findChild<QWidget *>(QStringLiteral("formula-palette-scroll-forward"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(forward, nullptr);
+    const auto lastButtonShown = [&] {
+        QAbstractButton *last = palette.rowButtons().last();
+        const QWidget *row = palette.findChild<QWidget *>(QStringLiteral("formula-palette-row"));
+        const QRect inRow(last->mapTo(row, QPoint(0, 0)), last->size());
+        return row->rect().contains(inRow);
+    };
+
+    // Wide enough for the whole row: no hint.
+    palette.resize(1400, 120);
+    palette.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_FALSE(forward->isVisible());
+    EXPECT_TRUE(lastButtonShown());
+
+    // Narrow: the forward chevron says more follows and goes there; then the back one shows.
+    palette.resize(320, 120);
+    QApplication::processEvents();
+    EXPECT_FALSE(back->isVisible());
+    ASSERT_TRUE(forward->isVisible());
+    EXPECT_FALSE(lastButtonShown());
+    for (int click = 0; click < 20 && forward->isVisible(); ++click) {
+        QTest::mouseClick(forward, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(forward->isVisible());
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_TRUE(lastButtonShown());
+    EXPECT_EQ(forward->accessibleName(), QStringLiteral("Show more formula buttons"));
+}
+
 } // namespace
