@@ -227,6 +227,8 @@ TEST(AuthenticationStore, SignsInThroughTheBrowserAndSavesTheTokens)
     test::await(f.store->restoreSession());
     test::await(f.store->signIn(AccountChoice::Different));
     EXPECT_EQ(f.store->phase(), AuthenticationStore::Phase::signedIn) << browser->failure().toStdString();
+    // The sign-in and consent pages say what they are and label what the learner types.
+    EXPECT_TRUE(browser->pageProblems().isEmpty()) << browser->pageProblems().join(u'\n').toStdString();
     EXPECT_FALSE(f.store->errorMessage().has_value()) << f.store->errorMessage().value_or(QString()).toStdString();
     ASSERT_TRUE(f.memory->stored.has_value());
     EXPECT_FALSE(f.memory->stored->accessToken.isEmpty());

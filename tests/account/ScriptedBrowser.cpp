@@ -46,6 +46,26 @@ std::optional<Form> firstForm(const QString &html)
     return result;
 }
 
+// A page's heading and the labels of the fields a learner fills in.
+QStringList problemsOf(const QString &path, const QString &html)
+{
+    static const QRegularExpression inputPattern(QStringLiteral(R"re(<input([^>]*)>)re"));
+    static const QRegularExpression idPattern(QStringLiteral(R"re(\bid="([^"]*)")re"));
+    QStringList problems;
+    if (!html.contains(QStringLiteral("<h1")))
+        problems << QStringLiteral("%1: no heading").arg(path);
+    auto inputs = inputPattern.globalMatch(html);
+    while (inputs.hasNext()) {
+        const QString attributes = inputs.next().captured(1);
+        if (attributes.contains(QStringLiteral("type=\"hidden\"")))
+            continue;
+        const QString id = idPattern.match(attributes).captured(1);
+        if (id.isEmpty() || !html.contains(QStringLiteral("<label for=\"%1\"").arg(id)))
+            problems << QStringLiteral("%1: a field without a label: <input%2>").arg(path, attributes);
+    }
+    return problems;
+}
+
 QByteArray encodeForm(const QList<QPair<QString, QString>> &fields)
 {
     QByteArray body;
@@ -107,6 +127,7 @@ QCoro::Task<void> ScriptedBrowser::walk(QUrl url)
             m_failure = QStringLiteral("stopped at %1 with status %2").arg(url.path()).arg(status);
             co_return;
         }
+        m_pageProblems << problemsOf(url.path(), page);
         QList<QPair<QString, QString>> fields;
         for (const auto &[name, value] : form->fields) {
             if (name == u"login")

@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace accounttest {
@@ -32,6 +33,9 @@ public:
     int opened() const { return m_opened; }
     // Why the last walk through the pages stopped short of a callback; empty when it did not.
     QString failure() const { return m_failure; }
+    // What a learner could not read on the forms walked through: a page without a heading, a field
+    // without a label. Empty when every page was clear.
+    QStringList pageProblems() const { return m_pageProblems; }
 
 private:
     QCoro::Task<void> walk(QUrl url);
@@ -43,6 +47,7 @@ private:
     Behaviour m_behaviour;
     int m_opened = 0;
     QString m_failure;
+    QStringList m_pageProblems;
 };
 
 } // namespace accounttest

@@ -64,9 +64,27 @@ const account = {
   },
 };
 
+// A small readable page: a heading, labelled fields, and colours that follow the browser's scheme.
+const style = 'body{font:16px/1.5 system-ui,sans-serif;max-width:26rem;margin:4rem auto;padding:0 1rem;'
+  + 'color-scheme:light dark}label{display:block;margin:1rem 0 .25rem;font-weight:600}'
+  + 'input{width:100%;box-sizing:border-box;padding:.5rem;font:inherit}'
+  + 'button{margin-top:1.25rem;padding:.6rem 1.2rem;font:inherit;font-weight:600}'
+  + '.note{opacity:.75;font-size:.9rem}ul{padding-left:1.25rem}';
+
 function html(title, body) {
-  return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>${title}</title></head><body>${body}</body></html>`;
+  return `<!DOCTYPE html><html lang="en"><head><meta charset="utf-8">`
+    + '<meta name="viewport" content="width=device-width, initial-scale=1">'
+    + `<title>${title} · Varnel demo</title><style>${style}</style></head>`
+    + `<body><h1>${title}</h1>${body}</body></html>`;
 }
+
+// What each scope lets the app do, in the learner's words.
+const scopeTexts = {
+  openid: 'know who you are',
+  profile: 'see your name',
+  email: 'see your email address',
+  offline_access: 'stay signed in until you sign out',
+};
 
 function escapeHtml(text) {
   return String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
@@ -155,12 +173,22 @@ function interactions(provider) {
     if (ctx.method === 'GET' && !step) {
       const uid = escapeHtml(details.uid);
       if (details.prompt.name === 'login') {
-        ctx.body = html('Sign in', `<form method="post" action="/interaction/${uid}/login">`
-          + '<input name="login" type="text"><input name="password" type="password">'
-          + '<button type="submit">Sign in</button></form>');
+        ctx.body = html('Sign in to Varnel', `<form method="post" action="/interaction/${uid}/login">`
+          + '<label for="login">User name</label>'
+          + '<input id="login" name="login" type="text" autocomplete="username" autofocus required>'
+          + '<label for="password">Password</label>'
+          + '<input id="password" name="password" type="password" autocomplete="current-password" required>'
+          + '<button type="submit">Sign in</button></form>'
+          + '<p class="note">This is the demo&#8217;s sign-in service on this computer. The demo learner is '
+          + '&#8220;learner&#8221;; the terminal that started the demo shows the password.</p>');
       } else {
-        ctx.body = html('Allow access', `<form method="post" action="/interaction/${uid}/confirm">`
-          + '<input type="hidden" name="allow" value="yes"><button type="submit">Allow</button></form>');
+        const missing = details.prompt.details.missingOIDCScope || [];
+        const items = missing.map((scope) => `<li>${escapeHtml(scopeTexts[scope] || scope)}</li>`).join('');
+        ctx.body = html('Allow Varnel access?', `<form method="post" action="/interaction/${uid}/confirm">`
+          + '<p>The Varnel app asks to:</p>'
+          + (items ? `<ul>${items}</ul>` : '')
+          + '<input type="hidden" name="allow" value="yes"><button type="submit">Allow</button></form>'
+          + '<p class="note">To refuse, close this page; the app stays signed out.</p>');
       }
       return undefined;
     }
@@ -169,7 +197,8 @@ function interactions(provider) {
       const form = await readForm(ctx.req);
       if (form.login !== account.id || form.password !== account.password) {
         ctx.status = 401;
-        ctx.body = html('Sign in', '<p>Wrong user name or password.</p>');
+        ctx.body = html('Sign in to Varnel', '<p>Wrong user name or password.</p>'
+          + `<p><a href="/interaction/${escapeHtml(details.uid)}">Try again</a></p>`);
         return undefined;
       }
       await provider.interactionFinished(ctx.req, ctx.res, { login: { accountId: account.id } },
