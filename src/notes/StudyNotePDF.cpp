@@ -3,7 +3,11 @@
 #include "core/Alphanumeric.h"
 #include "core/AtomicFile.h"
 #include "core/Graphemes.h"
+#include "rendering/FormulaObject.h"
+#include "rendering/NoteFormulaScan.h"
+#include "rendering/NotePreview.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +17,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <sys/stat.h>
@@ -99,6 +106,10 @@ public:
 
 private:
     void place(const QTextLine &line);
+    // Starts a new page when a line of `height` does not fit, then gives the line's top.
+    qreal lineTop(qreal height);
+    // A paragraph with formulas, typeset as the editor's preview shows it.
+    void drawTypeset(const QString &paragraph, const QFont &body);
 
     QPdfWriter &m_writer;
     QPainter &m_painter;
@@ -143,6 +154,11 @@ bool TextPages::draw(const QString &text)
         QString paragraph = paragraphs[index];
         if (paragraph.endsWith(u'\r'))
             paragraph.chop(1);
+        if (rendering::MathTypesetter::containsFormula(paragraph)) {
+            drawTypeset(paragraph, body);
+            m_y += paragraphSpacing;
+            continue;
+        }
         QTextLayout layout(paragraph, body);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -166,6 +182,60 @@ bool TextPages::draw(const QString &text)
         m_y += paragraphSpacing;
     }
     return true;
+}
+
+void TextPages::drawTypeset(const QString &paragraph, const QFont &body)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(body);
+    document.setTextWidth(contentWidth);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    rendering::FormulaObject::install(&document);
+    QTextCursor cursor(&document);
+    // Twice the pixels of a point, so the formulas stay sharp when the page is zoomed or printed.
+    rendering::MathTypesetter::attributedText(paragraph, body, Qt::black, 2).writeTo(cursor);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        const QTextLayout *lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const QRectF area = line.rect().translated(origin);
+            const qreal top = lineTop(area.height());
+            // The whole document drawn through a window onto this one line.
+            m_painter.save();
+            m_painter.translate(margin, top - area.top());
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, area.top(), contentWidth + 1, area.height());
+            context.palette.setColor(QPalette::Text, Qt::black);
+            m_painter.setClipRect(context.clip);
+            layout->draw(&m_painter, context);
+            m_painter.restore();
+            m_y += area.height() + lineSpacing;
+            m_pageHasText = true;
+        }
+    }
+}
+
+qreal TextPages::lineTop(qreal height)
+{
+    const bool fits = m_page >= 0 && (m_y + height <= textBottom || !m_pageHasText);
+    if (!fits) {
+        if (m_page >= 0)
+            m_writer.newPage();
+        ++m_page;
+        fillWhite(m_painter);
+        if (m_page == 0)
+            drawHeader(m_painter, m_title, m_date);
+        drawFooter(m_painter, m_page);
+        m_painter.setPen(Qt::black);
+        m_y = m_page == 0 ? firstTextTop : laterTextTop;
+        m_pageHasText = false;
+    }
+    return m_y;
 }
 
 void TextPages::place(const QTextLine &line)

@@ -7,7 +7,9 @@
 //
 // Every character of the text is placed: lines wrap at word boundaries, and a word wider than the
 // page wraps anywhere; pages are numbered consecutively and none is empty. Text that cannot be
-// placed fails the export (LayoutFailed) rather than leaving it out.
+// placed fails the export (LayoutFailed) rather than leaving it out. A paragraph with formulas is
+// typeset as the editor's preview shows it (the formulas as drawn images, the words around them
+// as text).
 //
 // The file goes into the per-user export folder (exportDirectory: "varnel-notes-<uid>" in the
 // temporary folder, kept 0700 and refused when it is a link or someone else's) and is written
@@ -15,7 +17,7 @@
 // characters), then " — note-", a new upper-case UUID and ".pdf"; the base name is cut at a
 // character boundary so that the whole name fits 255 UTF-8 bytes.
 //
-// Thread: the GUI thread or any other (QtGui painting into a PDF and an image); no shared state.
+// Thread: the GUI thread (the formula typesetter's); no shared state.
 
 #include "notes/NoteDrawing.h"
 #include "notes/StudyNoteExportError.h"

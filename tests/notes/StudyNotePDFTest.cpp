@@ -114,6 +114,37 @@ TEST_F(NotePDF, TextOnlyPagesCarryHeaderFootersAndEveryWord)
     EXPECT_FALSE(all.contains(QStringLiteral("Handwriting")));
 }
 
+TEST_F(NotePDF, FormulasAreTypesetAsThePreviewShowsThem)
+{
+    // Many formula lines, so that typeset lines also cross a page break.
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("Line %1: energy $E = mc^2$ and $\\frac{a}{b} + \\sqrt{x_%1}$ end%1.").arg(i);
+    lines << QStringLiteral("Plain closing words.");
+    const QString pdf = exportOrFail(QStringLiteral("Physics"), lines.join(u'\n'));
+    ASSERT_FALSE(pdf.isEmpty());
+    ASSERT_GE(pageCount(pdf), 2);
+    const QString all = pageText(pdf);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        // The words around the formulas stay text, in order; the source and its dollar signs are gone.
+        ASSERT_TRUE(all.contains(QStringLiteral("Line %1: energy").arg(i))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("end%1.").arg(i)));
+    }
+    EXPECT_FALSE(all.contains(u'$')) << "no formula source";
+    EXPECT_FALSE(all.contains(QStringLiteral("\\frac")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Plain closing words.")));
+    const QString prefix = m_folder.filePath(QStringLiteral("formulas"));
+    ASSERT_EQ(runTool(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), QStringLiteral("-f"),
+                      QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix})
+                  .exitCode,
+        0);
+    const QImage first(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first.save(screenshotPath(QStringLiteral("note-pdf-formulas-page-1.png"))));
+}
+
 TEST_F(NotePDF, LongWordsWrapAnywhereAndNothingIsDropped)
 {
     QString word;
