@@ -1,6 +1,6 @@
 #include "WelcomeView.h"
 
-#include "AboutVarnelView.h"
+#include "AboutVarnelSheet.h"
 #include "account/SignInSettings.h"
 #include "core/DetachedTasks.h"
 #include "screens/WelcomeCopy.h"
@@ -390,31 +390,7 @@ void WelcomeView::showAbout()
 {
     if (showsAbout())
         return;
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("welcome-about-sheet"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(AboutVarnelView::title());
-    dialog->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *toolbar = new CanvasArea(CanvasArea::Edge::None, dialog);
-    auto *toolbarLayout = new QHBoxLayout(toolbar);
-    toolbarLayout->setContentsMargins(16, 8, 16, 8);
-    auto *title = new ui::ClampedText(AboutVarnelView::title(), toolbar);
-    title->setFont(ui::VarnelTheme::font(ui::TextStyle::Headline));
-    title->setRole(ui::ClampedText::Role::Heading);
-    toolbarLayout->addWidget(title, 1);
-    auto *done = new QPushButton(tr("Done"), toolbar);
-    done->setObjectName(QStringLiteral("about-done-button"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
-    toolbarLayout->addWidget(done);
-    layout->addWidget(toolbar);
-    layout->addWidget(new AboutVarnelView(dialog), 1);
-    dialog->resize(640, 720);
-    m_aboutDialog = dialog;
-    dialog->open();
+    m_aboutDialog = AboutVarnelSheet::present(this);
 }
 
 void WelcomeView::applyLayout()
