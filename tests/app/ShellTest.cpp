@@ -54,7 +54,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 using namespace app;
 using namespace ui;
@@ -589,4 +591,62 @@ TEST_F(ShellTest, TheAccountSheetsDestinationsComeFromTheApp)
     stores->aiServices().setAccount(std::nullopt);
     const core::Result<void, QString> removed = destinations.removeAIData();
     EXPECT_TRUE(removed.ok()) << removed.error().toStdString();
+}
+
+// About sits in the File menu (Help keeps its three links) and opens the About page as a sheet
+// with the house "Done"; Ctrl+1 to Ctrl+5 pick the sections in the sidebar's order.
+TEST_F(ShellTest, AboutOpensAsASheetAndCtrlDigitsPickTheSections)
+{
+    storeSetting(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    MainWindow window(*stores);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+
+    auto *about = window.findChild<QAction *>(QStringLiteral("action-about"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(window.menuBar()->findChild<QMenu *>(QStringLiteral("menu-file"))->actions().first(), about);
+    about->trigger();
+    settle();
+    auto *sheet = window.findChild<QDialog *>(QStringLiteral("about-varnel-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_NE(sheet->findChild<QWidget *>(QStringLiteral("about-varnel-page")), nullptr);
+    // A second trigger raises the sheet already shown instead of stacking another.
+    about->trigger();
+    settle();
+    EXPECT_EQ(window.findChildren<QDialog *>(QStringLiteral("about-varnel-sheet")).size(), 1);
+    auto *done = sheet->findChild<QPushButton *>(QStringLiteral("about-done-button"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->isFlat());
+    for (ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        VarnelTheme::setColorScheme(scheme);
+        QApplication::setPalette(VarnelTheme::palette(scheme));
+        settle();
+        EXPECT_EQ(done->palette().color(QPalette::ButtonText), VarnelTheme::color(NamedColor::VAccentText));
+        const QString folder
+            = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
+            + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(sheet->grab().save(folder + QStringLiteral("/about-sheet-")
+            + (scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"))
+            + QStringLiteral(".png")));
+    }
+    VarnelTheme::setColorScheme(ColorScheme::Light);
+    QApplication::setPalette(VarnelTheme::palette(ColorScheme::Light));
+    const QPointer<QDialog> guard(sheet);
+    done->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !guard; }, 5000));
+
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::array<std::pair<Qt::Key, Tab>, 5> keys {{{Qt::Key_3, Tab::Explore}, {Qt::Key_5, Tab::Library},
+        {Qt::Key_2, Tab::Learning}, {Qt::Key_4, Tab::Courses}, {Qt::Key_1, Tab::Home}}};
+    for (const auto &[key, tab] : keys) {
+        QTest::keyClick(&window, key, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(stores->router().tab(), tab) << int(key);
+    }
 }

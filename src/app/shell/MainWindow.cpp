@@ -5,7 +5,9 @@
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
 #include "core/DetachedTasks.h"
+#include "screens/AboutVarnelSheet.h"
 #include "ui/AppLinks.h"
+#include "ui/AppRouter.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/views/AlertDialog.h"
 
@@ -36,6 +38,7 @@ MainWindow::MainWindow(AppStores &stores, QWidget *parent)
     setCentralWidget(m_root);
     resize(1180, 780);
     buildMenus();
+    addSectionShortcuts();
     // A link that nothing could open is told over whichever window is in front by then.
     ui::setExternalUrlFailureReporter([](const QUrl &url) {
         QWidget *front = QApplication::activeWindow();
@@ -47,6 +50,11 @@ void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("menu-file"));
+    // The desktop has no application menu: About sits where Quit does, and Help keeps its three links.
+    QAction *about = file->addAction(tr("&About Varnel"));
+    about->setObjectName(QStringLiteral("action-about"));
+    connect(about, &QAction::triggered, this, [this] { screens::AboutVarnelSheet::present(this); });
+    file->addSeparator();
     QAction *quit = file->addAction(tr("&Quit"), qApp, &QApplication::closeAllWindows);
     quit->setObjectName(QStringLiteral("action-quit"));
     quit->setShortcut(QKeySequence::Quit);
@@ -76,6 +84,21 @@ void MainWindow::buildMenus()
     link(tr("Varnel &Help && Support"), QStringLiteral("action-help-support"), ui::supportPageURL());
     link(tr("&Privacy Policy"), QStringLiteral("action-privacy-policy"), ui::privacyPageURL());
     link(tr("&Built by %1").arg(menuText(ui::makerName())), QStringLiteral("action-built-by"), ui::makerURL());
+}
+
+void MainWindow::addSectionShortcuts()
+{
+    // Ctrl+1 to Ctrl+5 pick the sections in the sidebar's order, from anywhere in the window.
+    int number = 1;
+    for (const ui::AppRouter::Tab tab : ui::AppRouter::allTabs) {
+        auto *action = new QAction(this);
+        action->setObjectName(QStringLiteral("action-section-%1").arg(number));
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, tab] { m_stores.router().setTab(tab); });
+        addAction(action);
+        ++number;
+    }
 }
 
 void MainWindow::showEvent(QShowEvent *event)
