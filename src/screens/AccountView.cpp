@@ -11,6 +11,7 @@
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/DestructiveTextButton.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/SymbolView.h"
@@ -18,6 +19,7 @@
 #include "ui/views/VarnelLogo.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -44,6 +46,7 @@ AccountView::AccountView(
     setWindowTitle(tr("Varnel Account"));
 
     auto *scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -343,10 +346,7 @@ QWidget *AccountView::makeAccountCard()
     m_signOut
         = textButton(tr("Sign Out"), rounded(17, QFont::DemiBold), QStringLiteral("account-sign-out-button"), surface);
     m_destructive = m_signOut;
-    connect(m_signOut, &QPushButton::clicked, this, [this] {
-        m_confirmation->show();
-        m_signOut->hide();
-    });
+    connect(m_signOut, &QPushButton::clicked, this, &AccountView::showSignOutConfirmation);
     content->addWidget(m_signOut, 0, Qt::AlignHCenter);
     m_confirmation = makeConfirmation();
     m_confirmation->hide();
@@ -365,12 +365,13 @@ QWidget *AccountView::makeConfirmation()
         ui::makeText(tr("Downloaded Lernit files and private notes stay on this device. AI connections and "
                         "conversations are kept for this account unless you remove them."),
             theme(TextStyle::Footnote), NamedColor::VInkSecondary, panel));
-    auto *signOut = styledButton(tr("Sign Out"), QStringLiteral("rectangle.portrait.and.arrow.right"),
-        ui::VarnelPrimaryButtonStyle::shared(), QStringLiteral("sign-out-confirm-button"), panel);
+    // Both choices end the session, so both read as destructive rather than as the sheet's main action.
+    auto *signOut = new ui::DestructiveTextButton(tr("Sign Out"), panel);
+    signOut->setObjectName(QStringLiteral("sign-out-confirm-button"));
     connect(signOut, &QPushButton::clicked, this, &AccountView::signOut);
     content->addWidget(signOut);
-    auto *removing = styledButton(tr("Sign Out and Remove AI Data"), QStringLiteral("trash"),
-        ui::VarnelSecondaryButtonStyle::shared(), QStringLiteral("sign-out-remove-ai-data-button"), panel);
+    auto *removing = new ui::DestructiveTextButton(tr("Sign Out and Remove AI Data"), panel);
+    removing->setObjectName(QStringLiteral("sign-out-remove-ai-data-button"));
     connect(removing, &QPushButton::clicked, this, &AccountView::signOutRemovingAIData);
     content->addWidget(removing);
     auto *cancel
@@ -382,6 +383,15 @@ QWidget *AccountView::makeConfirmation()
     });
     content->addWidget(cancel, 0, Qt::AlignHCenter);
     return panel;
+}
+
+void AccountView::showSignOutConfirmation()
+{
+    m_confirmation->show();
+    m_signOut->hide();
+    // The panel opens under the fold of a short sheet: lay it out now and bring its buttons into view.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(m_confirmation, 0, 16);
 }
 
 bool AccountView::isSignOutConfirmationShown() const

@@ -25,6 +25,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace ui {
@@ -62,6 +63,8 @@ public:
 
     ui::NavigationStack *navigationStack() const { return m_stack; }
     bool isSignOutConfirmationShown() const;
+    // Opens the sign-out confirmation in place of "Sign Out" and scrolls its buttons into view.
+    void showSignOutConfirmation();
 
     // The actions of the sheet's buttons, for keyboard shortcuts and tests.
     void signOut();
@@ -115,6 +118,7 @@ private:
     QPushButton *m_refresh = nullptr;
     QPushButton *m_signOut = nullptr;
     QWidget *m_confirmation = nullptr;
+    QScrollArea *m_scroll = nullptr;
     AppearanceCard *m_appearanceCard = nullptr;
     QList<QPushButton *> m_tinted;
     QPushButton *m_destructive = nullptr;

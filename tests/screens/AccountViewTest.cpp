@@ -6,13 +6,13 @@
 #include "screens/AccountView.h"
 
 #include "ai/client/AIServices.h"
-#include "ui/AppSettings.h"
-#include "ui/AppearanceSetting.h"
 #include "app/SessionFixture.h"
 #include "screens/WelcomeView.h"
+#include "ui/AppSettings.h"
 #include "ui/AppearanceSetting.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/DestructiveTextButton.h"
 #include "ui/views/NavigationStack.h"
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -198,7 +199,26 @@ TEST(AccountView, SignOutConfirmationAndCancel)
     child<QPushButton>(&view, "account-sign-out-button")->click();
     settle();
     EXPECT_TRUE(view.isSignOutConfirmationShown());
+    // Both sign-out choices read as destructive, not as the sheet's primary action.
+    for (const char *name : {"sign-out-confirm-button", "sign-out-remove-ai-data-button"})
+        EXPECT_NE(qobject_cast<ui::DestructiveTextButton *>(child<QPushButton>(&view, name)), nullptr) << name;
     shoot(&view, QStringLiteral("sign-out-confirmation"));
+    child<QPushButton>(&view, "sign-out-cancel-button")->click();
+
+    // On a sheet too short for the whole card the confirmation's buttons scroll into view.
+    view.resize(560, 520);
+    settle();
+    child<QPushButton>(&view, "account-sign-out-button")->click();
+    settle();
+    auto *scroll = view.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect viewport = scroll->viewport()->rect();
+    for (const char *name : {"sign-out-confirm-button", "sign-out-remove-ai-data-button", "sign-out-cancel-button"}) {
+        auto *button = child<QPushButton>(&view, name);
+        const QRect place(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport.contains(place)) << name;
+    }
+    EXPECT_TRUE(view.grab().toImage().save(outputFolder() + QStringLiteral("/account-sign-out-short-sheet.png")));
     child<QPushButton>(&view, "sign-out-cancel-button")->click();
     EXPECT_FALSE(view.isSignOutConfirmationShown());
     EXPECT_EQ(session.store->phase(), Phase::signedIn);
