@@ -3,11 +3,14 @@
 #include "AccountSheetWidgets.h"
 #include "ui/AppSettings.h"
 #include "ui/AppearanceSetting.h"
+#include "ui/SymbolTable.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace screens {
@@ -43,6 +46,7 @@ AppearanceCard::AppearanceCard(ui::AppSettings &settings, QWidget *parent)
         segment->setCursor(Qt::PointingHandCursor);
         segment->setFont(rounded(13, QFont::DemiBold));
         segment->setMinimumHeight(30);
+        segment->setIconSize(QSize(14, 14));
         segments->addWidget(segment, 1);
         m_appearance->addButton(segment, int(setting));
     }
@@ -64,14 +68,37 @@ void AppearanceCard::showStoredAppearance()
         segment->setChecked(current && m_appearance->id(segment) == int(*current));
 }
 
+QString AppearanceCard::symbol(ui::AppearanceSetting setting)
+{
+    switch (setting) {
+    case ui::AppearanceSetting::System:
+        return QStringLiteral("circle.lefthalf.filled");
+    case ui::AppearanceSetting::Light:
+        return QStringLiteral("sun.max");
+    case ui::AppearanceSetting::Dark:
+        return QStringLiteral("moon");
+    }
+    return {};
+}
+
 void AppearanceCard::applyTint()
 {
+    // The chosen segment is told by its accent outline and label, not by the surface alone: in dark
+    // the surface and the picker's fill are nearly the same shade.
     for (QAbstractButton *segment : m_appearance->buttons()) {
         const bool on = segment->isChecked();
+        const QColor label = VarnelTheme::color(on ? NamedColor::VAccentText : NamedColor::VInkSecondary);
         segment->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; border-radius: 7px; background: %1; color: %2; }")
-                .arg(on ? VarnelTheme::color(NamedColor::VSurface).name() : QStringLiteral("transparent"),
-                    VarnelTheme::color(on ? NamedColor::VInk : NamedColor::VInkSecondary).name()));
+            QStringLiteral("QPushButton { border: %1; border-radius: 7px; background: %2; color: %3; }")
+                .arg(on ? QStringLiteral("1px solid ") + VarnelTheme::color(NamedColor::VAccentText).name()
+                        : QStringLiteral("1px solid transparent"),
+                    on ? VarnelTheme::color(NamedColor::VSurface).name() : QStringLiteral("transparent"),
+                    label.name()));
+        const qreal ratio = segment->devicePixelRatioF();
+        QPixmap glyph = QPixmap::fromImage(
+            ui::symbolImage(symbol(ui::AppearanceSetting(m_appearance->id(segment))), 14, label, ratio));
+        glyph.setDevicePixelRatio(ratio);
+        segment->setIcon(QIcon(glyph));
     }
 }
 

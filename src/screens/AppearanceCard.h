@@ -1,7 +1,8 @@
 #pragma once
 
 // AppearanceCard: the account sheet's "Appearance" card ("appearance-card"): a segmented picker of
-// System, Light and Dark ("appearance-picker", segments "appearance-<raw value>") over a caption.
+// System, Light and Dark ("appearance-picker", segments "appearance-<raw value>", each with its
+// symbol) over a caption.
 // Choosing a segment stores the setting and emits appearanceChosen; the sheet then redraws its
 // tints. A stored value other than the three selects no segment.
 // Thread: GUI thread. Ownership: the settings are not owned and outlive the card.
@@ -12,7 +13,8 @@ class QButtonGroup;
 
 namespace ui {
 class AppSettings;
-}
+enum class AppearanceSetting;
+} // namespace ui
 
 namespace screens {
 
@@ -24,8 +26,11 @@ public:
 
     // Checks the segment of the stored setting.
     void showStoredAppearance();
-    // Paints the segments in the theme's current colours (the checked one raised).
+    // Paints the segments in the theme's current colours (the checked one raised and outlined in
+    // the accent text colour).
     void applyTint();
+    // The symbol of a segment: circle.lefthalf.filled, sun.max, moon.
+    static QString symbol(ui::AppearanceSetting setting);
 
 Q_SIGNALS:
     void appearanceChosen();

@@ -292,6 +292,8 @@ TEST(AccountView, AppearancePickerStoresTheRawValue)
     settle();
     const QString darkSurface = ui::VarnelTheme::color(ui::NamedColor::VSurface, ui::ColorScheme::Dark).name();
     EXPECT_TRUE(child<QPushButton>(&view, "appearance-light")->styleSheet().contains(darkSurface));
+    for (const char *name : {"appearance-system", "appearance-light", "appearance-dark"})
+        EXPECT_FALSE(child<QPushButton>(&view, name)->icon().isNull()) << name;
     applyScheme(ui::ColorScheme::Light);
     QSettings().remove(ui::appearanceSettingKey);
 }
@@ -333,6 +335,48 @@ double contrastRatio(const QColor &a, const QColor &b)
 }
 
 } // namespace
+
+// The chosen appearance segment stands out from the picker by its outline and label at 4.5:1 in
+// both appearances, as drawn.
+TEST(AccountView, TheChosenAppearanceReadsAtFourAndAHalfToOne)
+{
+    QSettings().remove(ui::appearanceSettingKey);
+    SessionFixture session(Session::SignedOut);
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
+    view.resize(560, 980);
+    view.show();
+    settle();
+    child<QPushButton>(&view, "appearance-dark")->click();
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        settle();
+        auto *chosen = child<QPushButton>(&view, "appearance-dark");
+        const QImage image = chosen->grab().toImage();
+        const QColor picker = ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted, scheme);
+        const QColor surface = ui::VarnelTheme::color(ui::NamedColor::VSurface, scheme);
+        // The outline: the middle of the top edge, one pixel in from the rounded corners.
+        const QColor outline = image.pixelColor(image.width() / 2, 0);
+        EXPECT_GE(contrastRatio(outline, picker), 4.5)
+            << int(scheme) << ": " << outline.name().toStdString() << " on " << picker.name().toStdString();
+        double label = 1;
+        for (int y = 2; y < image.height() - 2; ++y) {
+            for (int x = 2; x < image.width() - 2; ++x)
+                label = std::max(label, contrastRatio(image.pixelColor(x, y), surface));
+        }
+        EXPECT_GE(label, 4.5) << int(scheme);
+        EXPECT_FALSE(child<QPushButton>(&view, "appearance-light")
+                         ->styleSheet()
+                         .contains(ui::VarnelTheme::color(ui::NamedColor::VAccentText, scheme).name()));
+        EXPECT_TRUE(view.findChild<QWidget *>(QStringLiteral("appearance-card"))
+                        ->grab()
+                        .save(outputFolder() + QStringLiteral("/account-appearance-")
+                            + (scheme == ui::ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                            + QStringLiteral(".png")));
+    }
+    applyScheme(ui::ColorScheme::Light);
+    QSettings().remove(ui::appearanceSettingKey);
+}
 
 // "Sign Out" is drawn in the error colour on the account card: readable (4.5:1) in both appearances.
 TEST(AccountView, SignOutTextIsReadableOnItsCardInLightAndDark)
