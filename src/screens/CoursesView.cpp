@@ -21,10 +21,12 @@
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SearchField.h"
 #include "ui/views/TextLinkButton.h"
+#include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/VarnelLogo.h"
 #include "ui/views/VirtualCardGrid.h"
 
 #include <QBoxLayout>
+#include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 
@@ -91,6 +93,10 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
     stack->addWidget(m_unavailable);
     m_noResults = ui::makeSearchNoResultsView(column);
     m_noResults->setObjectName(QStringLiteral("courses-no-results"));
+    // The same way back as Explore's: the field's own clear button is small and far from here.
+    QPushButton *clear = m_noResults->addAction(tr("Clear search"), QStringLiteral("courses-no-results-clear-button"));
+    clear->setStyle(ui::VarnelSecondaryButtonStyle::shared());
+    connect(clear, &QPushButton::clicked, this, [this] { setSearchText({}); });
     stack->addWidget(m_noResults);
     m_grid = new ui::VirtualCardGrid(320, 460, column);
     m_grid->setObjectName(QStringLiteral("courses-grid"));

@@ -3,7 +3,6 @@
 // look at. Checks only that each rendering shows the scheme's canvas colour where expected.
 
 #include "BrowsingFixture.h"
-#include "ui/VarnelTheme.h"
 #include "screens/CertificateCard.h"
 #include "screens/CourseDetailView.h"
 #include "screens/CourseProgressCard.h"
@@ -11,10 +10,13 @@
 #include "screens/DiscoverView.h"
 #include "screens/QuizAvailableCard.h"
 #include "screens/SearchDebouncer.h"
+#include "ui/VarnelTheme.h"
 
 #include <QBoxLayout>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 
@@ -137,6 +139,11 @@ TEST_F(ScreenshotTest, Courses)
             inWindow(view, size.size);
             const QImage image = shoot(window.get(), QStringLiteral("courses-") + QLatin1String(size.name), scheme);
             expectCanvasAt(image, QPoint(4, image.height() - 4), scheme);
+            auto *field = view->findChild<QLineEdit *>(QStringLiteral("courses-search-field"));
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, QStringLiteral("zzqx"));
+            shoot(window.get(), QStringLiteral("courses-no-results-") + QLatin1String(size.name), scheme,
+                [view] { return view->contentState() == CoursesView::ContentState::NoResults; });
             window.reset();
         }
     }

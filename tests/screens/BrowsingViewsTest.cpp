@@ -311,6 +311,17 @@ TEST_F(CoursesTest, ListsCoursesFiltersAtOnceAndOpensACourse)
     EXPECT_EQ(none->title(), QStringLiteral("No Results for “zzqx ”")); // as typed, untrimmed
     find<QAbstractButton>(view, QStringLiteral("search-clear-button"))->click();
     EXPECT_EQ(view->filteredCourses().size(), all);
+    // The no-results view has its own way back, as Explore's does.
+    QTest::keyClicks(field, QStringLiteral("zzqx"));
+    ASSERT_EQ(view->contentState(), CoursesView::ContentState::NoResults);
+    auto *clear = find<QAbstractButton>(view, QStringLiteral("courses-no-results-clear-button"));
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear search"));
+    EXPECT_TRUE(visibleIn(clear));
+    clear->click();
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(view->filteredCourses().size(), all);
+    EXPECT_NE(view->contentState(), CoursesView::ContentState::NoResults);
 
     settle();
     card = find<CourseCard>(view, QStringLiteral("course-card-") + QString::number(first.id()));
