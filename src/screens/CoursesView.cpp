@@ -15,6 +15,7 @@
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ContentUnavailableView.h"
 #include "ui/views/InlineNotice.h"
+#include "ui/views/LeadingGridFrame.h"
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/PageBar.h"
@@ -101,7 +102,8 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
     m_grid = new ui::VirtualCardGrid(320, 460, column);
     m_grid->setObjectName(QStringLiteral("courses-grid"));
     m_grid->setRowHeight([this](int width) { return cardRowHeight(width); });
-    stack->addWidget(m_grid);
+    m_gridFrame = new ui::LeadingGridFrame(m_grid, column);
+    stack->addWidget(m_gridFrame);
     stack->addStretch(1);
 
     connect(m_searchField, &ui::SearchField::textEdited, this, &CoursesView::setSearchText);
@@ -162,6 +164,7 @@ void CoursesView::applyLayout()
     m_headerLayout->setContentsMargins(side, 10, side, 10);
     m_scroll->setMargins(0, side, 28);
     m_grid->setSpacing(wide ? 20 : 12);
+    m_gridFrame->fit();
 }
 
 void CoursesView::setSearchText(const QString &text)
@@ -235,6 +238,7 @@ void CoursesView::updateContent()
     if (m_state == ContentState::NoResults)
         ui::setSearchNoResultsText(m_noResults, m_searchText);
     m_grid->setVisible(m_state == ContentState::Results);
+    m_gridFrame->setVisible(m_state == ContentState::Results);
 
     m_countTitle->setText(coursesCountTitle(all.size(), m_filtered.size()));
     m_countTitle->setObjectName(

@@ -47,6 +47,7 @@ class PageBar;
 class ScreenScrollArea;
 class SearchField;
 class TextLinkButton;
+class LeadingGridFrame;
 class VirtualCardGrid;
 } // namespace ui
 
@@ -121,6 +122,7 @@ private:
     ui::ContentUnavailableView *m_unavailable = nullptr;
     ui::ContentUnavailableView *m_noResults = nullptr;
     ui::VirtualCardGrid *m_grid = nullptr;
+    ui::LeadingGridFrame *m_gridFrame = nullptr;
 };
 
 } // namespace screens

@@ -17,6 +17,7 @@
 #include "ui/views/BuiltByCredit.h"
 #include "ui/views/ContentUnavailableView.h"
 #include "ui/views/InlineNotice.h"
+#include "ui/views/LeadingGridFrame.h"
 #include "ui/views/LernitCard.h"
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
@@ -76,7 +77,8 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
     m_grid = new ui::VirtualCardGrid(kMinimumColumn, kMaximumColumn, column);
     m_grid->setObjectName(QStringLiteral("catalog-grid"));
     m_grid->setRowHeight([this](int width) { return cardRowHeight(width); });
-    stack->addWidget(m_grid);
+    m_gridFrame = new ui::LeadingGridFrame(m_grid, column);
+    stack->addWidget(m_gridFrame);
     m_noResults = new NoResultsPanel(column);
     connect(m_noResults->clearButton(), &QPushButton::clicked, this, &DiscoverView::clearSearch);
     stack->addWidget(m_noResults);
@@ -226,6 +228,7 @@ void DiscoverView::applyLayout()
     const int side = wide ? 32 : 20;
     m_scroll->setMargins(0, side, 28);
     m_grid->setSpacing(wide ? 20 : 12);
+    m_gridFrame->fit();
     // The count row stacks at the accessibility sizes.
     m_countRow->setDirection(
         ui::isAccessibilitySize(ui::currentDynamicTypeSize()) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -273,9 +276,17 @@ QWidget *DiscoverView::makeCard(qsizetype index, QWidget *parent)
     if (m_offline.coverIDs().contains(lernit.id()))
         cover = m_offline.coverURL(lernit.id());
     const ui::SavedOnDevice saved = m_offline.isSaved(lernit.id()) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
-    auto *card = new ui::LernitCard(lernit, cover, saved, ui::currentDynamicTypeSize(), parent, &m_covers);
+    // Rows are as tall as the tallest card the list can hold; each card keeps its own height at the
+    // top of its cell, so one Lernit's instructor line does not stretch every other card.
+    auto *cell = new QWidget(parent);
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *card = new ui::LernitCard(lernit, cover, saved, ui::currentDynamicTypeSize(), cell, &m_covers);
     connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
-    return card;
+    layout->addWidget(card);
+    layout->addStretch(1);
+    return cell;
 }
 
 int DiscoverView::cardRowHeight(int columnWidth) const
@@ -365,6 +376,7 @@ void DiscoverView::updateContent()
 
     m_loading->setVisible(m_state == ContentState::Loading);
     m_grid->setVisible(m_state == ContentState::Results);
+    m_gridFrame->setVisible(m_state == ContentState::Results);
     m_noResults->setVisible(m_state == ContentState::NoResults);
     if (m_state == ContentState::NoResults)
         m_noResults->setSearchText(m_search->text());

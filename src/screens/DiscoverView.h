@@ -61,6 +61,7 @@ class SearchField;
 class SymbolButton;
 class TextLinkButton;
 class VarnelLogo;
+class LeadingGridFrame;
 class VirtualCardGrid;
 } // namespace ui
 
@@ -163,6 +164,7 @@ private:
     QWidget *m_noticeSlot = nullptr;
     ui::LoadingCardsView *m_loading = nullptr;
     ui::VirtualCardGrid *m_grid = nullptr;
+    ui::LeadingGridFrame *m_gridFrame = nullptr;
     NoResultsPanel *m_noResults = nullptr;
     ui::ContentUnavailableView *m_unavailable = nullptr;
 };

@@ -52,7 +52,9 @@ struct Size
     const char *name;
     QSize size;
 };
-constexpr std::array sizes {Size {"wide", QSize(1280, 860)}, Size {"narrow", QSize(600, 860)}};
+// "minimum": the detail column beside the sidebar in a window at its 960-point minimum width.
+constexpr std::array sizes {
+    Size {"wide", QSize(1280, 860)}, Size {"minimum", QSize(720, 860)}, Size {"narrow", QSize(600, 860)}};
 
 class ScreenshotTest : public BrowsingFixture
 {

@@ -108,6 +108,36 @@ TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
     EXPECT_LT(grid->materializedCount(), 60);
 }
 
+// At the detail column's width in a window at its 960-point minimum the grid holds one column:
+// it starts at the heading's leading edge, and each card keeps its own height at the top of its
+// cell rather than stretching to the tallest card the list can hold.
+TEST_F(ExploreTest, OneColumnLinesUpWithTheHeadingAndCardsKeepTheirHeight)
+{
+    startPlatform({}, demo::DemoCatalogueSettings {});
+    DiscoverView *view = openExplore({720, 900});
+    waitForCatalogue();
+    settle(10);
+    ui::VirtualCardGrid *grid = view->grid();
+    ASSERT_EQ(grid->columnCount(grid->width()), 1);
+    auto *heading = find<QWidget>(view, QStringLiteral("catalog-count"));
+    ASSERT_TRUE(heading);
+    const int leading = heading->mapTo(view, QPoint(0, 0)).x();
+    ASSERT_GT(grid->materializedCount(), 1);
+    int shorter = 0;
+    for (qsizetype i = 0; i < grid->materializedCount(); ++i) {
+        QWidget *cell = grid->cardAt(i);
+        ASSERT_TRUE(cell) << i;
+        auto *card = cell->findChild<ui::LernitCard *>();
+        ASSERT_TRUE(card) << i;
+        EXPECT_EQ(card->mapTo(view, QPoint(0, 0)).x(), leading) << i;
+        EXPECT_EQ(card->mapTo(cell, QPoint(0, 0)).y(), 0) << i;
+        EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << i;
+        shorter += card->height() < cell->height() ? 1 : 0;
+    }
+    // The rows leave room for a two-line title; one-line titles are shorter than their cell.
+    EXPECT_GT(shorter, 0);
+}
+
 TEST_F(ExploreTest, SearchSettlesAfterThePauseAndClearingIsImmediate)
 {
     startPlatform({}, demo::DemoCatalogueSettings {}); // the whole demo catalogue
