@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QStyle>
 
 namespace screens {
 
@@ -148,6 +149,14 @@ QWidget *DiscoverView::makeHeader()
     style.clearOverhang = 0;
     style.font = VarnelTheme::font(17, QFont::Medium);
     m_searchField = new ui::SearchField(style, m_header);
+    // The field never gets so narrow that its prompt is cut short (see fitHeader).
+    QLineEdit *edit = m_searchField->lineEdit();
+    const QMargins textMargins = edit->textMargins();
+    const int frame
+        = edit->hasFrame() ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    // A line edit keeps 2 pixels of its own on each side of the text.
+    edit->setMinimumWidth(
+        edit->fontMetrics().horizontalAdvance(style.prompt) + textMargins.left() + textMargins.right() + frame + 4);
     m_refresh = new ui::TextLinkButton(
         tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
     m_refresh->setObjectName(QStringLiteral("catalog-refresh-button"));
@@ -419,6 +428,7 @@ void DiscoverView::showEvent(QShowEvent *event)
 {
     ui::RoundedSurface::showEvent(event);
     applyLayout();
+    fitHeader();
     updateStatus();
     // The screen never puts the keyboard into the search field by itself.
     if (!m_hasAppeared) {
@@ -434,6 +444,19 @@ void DiscoverView::resizeEvent(QResizeEvent *event)
 {
     ui::RoundedSurface::resizeEvent(event);
     applyLayout();
+    fitHeader();
+}
+
+void DiscoverView::fitHeader()
+{
+    // In the one-row header the search field comes before "Refresh": when the row cannot hold
+    // the field's whole prompt, the link gives way (the Catalogue menu and F5 still refresh).
+    m_refresh->setVisible(true);
+    if (!m_wide)
+        return;
+    m_headerLayout->invalidate();
+    if (m_headerLayout->minimumSize().width() > width())
+        m_refresh->setVisible(false);
 }
 
 } // namespace screens

@@ -2,7 +2,8 @@
 
 // DiscoverView: the Explore section: the whole public catalogue of Lernits as a searchable grid.
 // A fixed header (sidebar toggle, brand mark, search field, refresh, account button, built-by
-// credit) over a scrolling column: the link to the Courses list, the count title with its status
+// credit; "Refresh" gives way first when one row cannot also hold the whole search prompt) over a
+// scrolling column: the link to the Courses list, the count title with its status
 // line, the catalogue's notice, and exactly one of four states: placeholder cards while the first
 // load runs, the grid of Lernit cards, a panel for a search that matches nothing, or "Couldn’t load
 // Lernits" with "Try Again" when no catalogue could be loaded.
@@ -117,6 +118,7 @@ private:
     QWidget *makeHeader();
     QWidget *makeCountRow(QWidget *parent);
     void applyLayout();
+    void fitHeader();
     void takeLernits();
     void refilter();
     void rebuildGrid();

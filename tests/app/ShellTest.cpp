@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
@@ -649,4 +650,37 @@ TEST_F(ShellTest, AboutOpensAsASheetAndCtrlDigitsPickTheSections)
         settle();
         EXPECT_EQ(stores->router().tab(), tab) << int(key);
     }
+}
+
+// Explore in a window at its 960 x 640 minimum: the search field keeps room for its whole prompt.
+TEST_F(ShellTest, ExploreAtTheMinimumWindowSizeKeepsTheWholeSearchPrompt)
+{
+    storeSetting(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    MainWindow window(*stores);
+    window.show();
+    window.resize(960, 640);
+    stores->router().setTab(Tab::Explore);
+    settle();
+    auto *field = window.findChild<QLineEdit *>(QStringLiteral("catalog-search-field"));
+    ASSERT_NE(field, nullptr);
+    for (ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        VarnelTheme::setColorScheme(scheme);
+        QApplication::setPalette(VarnelTheme::palette(scheme));
+        settle();
+        const QString folder
+            = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
+            + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/explore-in-window-minimum-")
+            + (scheme == ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"))
+            + QStringLiteral(".png")));
+    }
+    VarnelTheme::setColorScheme(ColorScheme::Light);
+    QApplication::setPalette(VarnelTheme::palette(ColorScheme::Light));
+    // A line edit keeps two pixels each side of its text; less room than that elides the prompt.
+    const int prompt = field->fontMetrics().horizontalAdvance(field->placeholderText());
+    const QMargins margins = field->textMargins();
+    EXPECT_GE(field->contentsRect().width() - margins.left() - margins.right() - 4, prompt)
+        << "field " << field->width() << ", prompt " << prompt;
 }
