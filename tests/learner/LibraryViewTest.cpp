@@ -160,6 +160,14 @@ TEST_F(LibraryViewTest, BookmarksShowTheExactPlacesAndTheBookmarkedLernitsAsThey
     ASSERT_EQ(grid->count(), 2);
     EXPECT_EQ(static_cast<ui::LernitCard *>(grid->cardAt(0))->lernit().id(), view->model().bookmarkedLernits()[0].id());
     EXPECT_NE(child(view, "library-exact-places"), nullptr);
+    // The grid has a heading of its own, below the exact places.
+    auto *lernitsHeading = child<ui::ClampedText>(view, "library-bookmarked-lernits-heading");
+    ASSERT_NE(lernitsHeading, nullptr);
+    EXPECT_EQ(lernitsHeading->text(), QStringLiteral("Bookmarked Lernits"));
+    EXPECT_EQ(lernitsHeading->role(), ui::ClampedText::Role::Heading);
+    EXPECT_GT(lernitsHeading->mapTo(view, QPoint(0, 0)).y(),
+        child(view, "library-exact-places")->mapTo(view, QPoint(0, 0)).y());
+    EXPECT_LT(lernitsHeading->mapTo(view, QPoint(0, 0)).y(), grid->mapTo(view, QPoint(0, 0)).y());
     saveScreenshots(window.get(), QStringLiteral("library-bookmarks"));
 
     // A bookmarked Lernit card opens its page with the Library's back label.
@@ -200,9 +208,11 @@ TEST_F(LibraryViewTest, BookmarksShowTheExactPlacesAndTheBookmarkedLernitsAsThey
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QFileInfo(file).lastModified(), modified);
 
-    // Bookmarked Lernits only: the grid without the heading.
+    // Bookmarked Lernits only: the grid under its own heading, without the exact places'.
     redraw(view);
     EXPECT_EQ(child(view, "library-exact-places"), nullptr);
+    EXPECT_EQ(child(view, "library-exact-places-heading"), nullptr);
+    EXPECT_NE(child(view, "library-bookmarked-lernits-heading"), nullptr);
     EXPECT_NE(child(view, "library-bookmarked-lernits"), nullptr);
     EXPECT_EQ(child(view, "library-empty-bookmarks"), nullptr);
 }

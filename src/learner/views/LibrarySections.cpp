@@ -34,6 +34,16 @@ QWidget *sectionColumn(QWidget *parent, int spacing)
     return column;
 }
 
+ui::ClampedText *sectionHeading(const QString &title, const QString &identifier, QWidget *parent)
+{
+    auto *heading = new ui::ClampedText(title, parent);
+    heading->setObjectName(identifier);
+    heading->setFont(ui::VarnelTheme::font(20, QFont::Bold));
+    heading->setColor(ui::NamedColor::VInk);
+    heading->setRole(ui::ClampedText::Role::Heading);
+    return heading;
+}
+
 } // namespace library_sections_detail
 
 QWidget *LibraryView::makeBody(QWidget *parent)
@@ -123,12 +133,8 @@ QWidget *LibraryView::makeBookmarksBody(QWidget *parent)
     if (!places.isEmpty()) {
         QWidget *list = library_sections_detail::sectionColumn(body, 8);
         list->setObjectName(QStringLiteral("library-exact-places"));
-        auto *heading = new ui::ClampedText(tr("Exact places"), list);
-        heading->setObjectName(QStringLiteral("library-exact-places-heading"));
-        heading->setFont(ui::VarnelTheme::font(20, QFont::Bold));
-        heading->setColor(ui::NamedColor::VInk);
-        heading->setRole(ui::ClampedText::Role::Heading);
-        list->layout()->addWidget(heading);
+        list->layout()->addWidget(library_sections_detail::sectionHeading(
+            tr("Exact places"), QStringLiteral("library-exact-places-heading"), list));
         auto *rows
             = new ui::VirtualCardGrid(library_sections_detail::kFullWidth, library_sections_detail::kFullWidth, list);
         rows->setObjectName(QStringLiteral("library-exact-place-rows"));
@@ -150,8 +156,13 @@ QWidget *LibraryView::makeBookmarksBody(QWidget *parent)
         layout->addWidget(list);
     }
     if (!lernits.isEmpty()) {
-        layout->addWidget(
-            makeLernitGrid(QStringLiteral("library-bookmarked-lernits"), std::move(lernits), nullptr, body));
+        // Its own heading, so the grid does not read as more of the exact places above it.
+        QWidget *grid = library_sections_detail::sectionColumn(body, 8);
+        grid->layout()->addWidget(library_sections_detail::sectionHeading(
+            tr("Bookmarked Lernits"), QStringLiteral("library-bookmarked-lernits-heading"), grid));
+        grid->layout()->addWidget(
+            makeLernitGrid(QStringLiteral("library-bookmarked-lernits"), std::move(lernits), nullptr, grid));
+        layout->addWidget(grid);
     } else if (places.isEmpty()) {
         layout->addWidget(makeEmptyPanel(QStringLiteral("library-empty-bookmarks"), QStringLiteral("bookmark"),
             tr("No bookmarks yet"),
