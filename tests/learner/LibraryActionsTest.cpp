@@ -115,8 +115,17 @@ TEST_F(LibraryViewTest, ADownloadIsRemovedOnlyAfterConfirmingAndAFailureShowsThe
     EXPECT_EQ(view->model().pendingDownloadRemoval(), std::nullopt);
     EXPECT_EQ(downloads->records().size(), 2);
 
-    chooseContextAction(
-        view, child(view, QStringLiteral("download-%1-12").arg(lernit(1).id())), QStringLiteral("Remove Download"));
+    // The row's own "Remove Download" button asks the same question as its menu.
+    auto *removeButton = child<QAbstractButton>(view, QStringLiteral("remove-download-%1-12").arg(lernit(1).id()));
+    ASSERT_NE(removeButton, nullptr);
+    EXPECT_EQ(removeButton->accessibleName(), QStringLiteral("Remove Download"));
+    EXPECT_TRUE(removeButton->isVisible());
+    QTest::mouseClick(removeButton, Qt::LeftButton);
+    settle();
+    ASSERT_NE(view->openDialog(), nullptr);
+    EXPECT_EQ(view->openDialog()->objectName(), QStringLiteral("library-remove-download"));
+    EXPECT_EQ(view->model().pendingDownloadRemoval()->component.id, 12);
+    EXPECT_EQ(view->presentedCover(), nullptr); // the row under the button did not open the file
     QTest::mouseClick(view->openDialog()->confirmButton(), Qt::LeftButton);
     settle();
     ASSERT_EQ(downloads->records().size(), 1);

@@ -172,10 +172,11 @@ ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark,
     return {row, open, remove};
 }
 
-QAbstractButton *makeDownloadRow(const learning::DownloadedComponentRecord &record, QWidget *parent)
+DownloadRowParts makeDownloadRow(const learning::DownloadedComponentRecord &record, QWidget *parent)
 {
     auto *row = new ui::CardButton(ui::NamedColor::VSurface, 14, ui::NamedColor::VControlBorder, parent);
-    row->setObjectName(QStringLiteral("download-%1-%2").arg(record.lernitID).arg(record.component.id));
+    const QString identity = QStringLiteral("%1-%2").arg(record.lernitID).arg(record.component.id);
+    row->setObjectName(QStringLiteral("download-") + identity);
     const QString title = record.component.displayTitle();
     const QString detail = libraryDownloadDetail(record);
     row->setAccessibleName(title + QStringLiteral(", ") + detail);
@@ -197,10 +198,16 @@ QAbstractButton *makeDownloadRow(const learning::DownloadedComponentRecord &reco
         ui::NamedColor::VInkSecondary, 2, row, QStringLiteral("download-detail")));
     texts->addStretch(1);
     layout->addLayout(texts, 1);
+    // In sight, not only in the right-click menu: a file is removed where it is listed.
+    auto *remove = new ui::SymbolButton(QStringLiteral("trash"), 17, ui::NamedColor::VInkSecondary, {44, 44}, row);
+    remove->setObjectName(QStringLiteral("remove-download-") + identity);
+    remove->setAccessibleName(QObject::tr("Remove Download"));
+    remove->setToolTip(remove->accessibleName());
+    layout->addWidget(remove, 0, Qt::AlignVCenter);
     layout->addWidget(new ui::SymbolView(QStringLiteral("play.circle.fill"), library_rows_detail::titleThreeSize(),
                           ui::NamedColor::VAccentText, row),
         0, Qt::AlignVCenter);
-    return row;
+    return {row, remove};
 }
 
 QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *parent)
@@ -282,7 +289,7 @@ int downloadRowHeight(int width)
     tallest.lernitTitle = library_rows_detail::fillerText();
     tallest.component.title = library_rows_detail::fillerText();
     tallest.component.type = QStringLiteral("pdf");
-    const std::unique_ptr<QAbstractButton> row(makeDownloadRow(tallest, nullptr));
+    const std::unique_ptr<QAbstractButton> row(makeDownloadRow(tallest, nullptr).row);
     return row->heightForWidth(width);
 }
 

@@ -4,10 +4,11 @@
 // - an exact place ("anchored-bookmark-<UUID>"): its open button ("open-bookmark-<UUID>", read as
 //   "Open <title>, <place>") and "Remove bookmark" ("remove-bookmark-<UUID>"); the UUID in
 //   upper-case standard form;
-// - a downloaded file ("download-<Lernit id>-<component id>"): the component, its Lernit and size;
+// - a downloaded file ("download-<Lernit id>-<component id>"): the component, its Lernit and size,
+//   and "Remove Download" ("remove-download-<Lernit id>-<component id>");
 // - a note ("edit-note-<Lernit id>"): the Lernit's title, up to three lines of the typed text and
 //   "Includes handwriting" when ink is stored.
-// Each row is one button (the exact place has two); the caller connects clicked(). Learner and
+// Each row is one button (the exact place and the download have two); the caller connects clicked(). Learner and
 // platform texts are shown as plain text, exactly as stored.
 //
 // The row heights give the lists one height per row: the tallest row the list can hold at a width.
@@ -29,6 +30,12 @@ struct ExactPlaceRowParts
     QAbstractButton *remove = nullptr;
 };
 
+struct DownloadRowParts
+{
+    QAbstractButton *row = nullptr;
+    QAbstractButton *remove = nullptr;
+};
+
 QString libraryBookmarkIdentity(const QUuid &clientID);
 QString libraryAnchorSymbol(const learning::LearningAnchor &anchor);
 // "<lernitTitle> · <size>".
@@ -37,7 +44,7 @@ QString libraryDownloadDetail(const learning::DownloadedComponentRecord &record)
 QString libraryHandwritingLabel();
 
 ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark, QWidget *parent);
-QAbstractButton *makeDownloadRow(const learning::DownloadedComponentRecord &record, QWidget *parent);
+DownloadRowParts makeDownloadRow(const learning::DownloadedComponentRecord &record, QWidget *parent);
 QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *parent);
 
 // A bookmark whose row is as tall as the tallest row of the list.

@@ -209,10 +209,13 @@ QWidget *LibraryView::makeFilesBody(QWidget *parent)
     const auto shared = std::make_shared<const QList<learning::DownloadedComponentRecord>>(records);
     rows->setCards(records.size(), [this, shared](qsizetype index, QWidget *rowParent) -> QWidget * {
         const learning::DownloadedComponentRecord &record = shared->at(index);
-        QAbstractButton *row = makeDownloadRow(record, rowParent);
-        connect(row, &QAbstractButton::clicked, this, [this, record] { openDownload(record); });
-        addContextMenu(row, tr("Remove Download"), [this, record] { m_model->setPendingDownloadRemoval(record); });
-        return row;
+        const DownloadRowParts parts = makeDownloadRow(record, rowParent);
+        connect(parts.row, &QAbstractButton::clicked, this, [this, record] { openDownload(record); });
+        connect(parts.remove, &QAbstractButton::clicked, this,
+            [this, record] { m_model->setPendingDownloadRemoval(record); });
+        addContextMenu(
+            parts.row, tr("Remove Download"), [this, record] { m_model->setPendingDownloadRemoval(record); });
+        return parts.row;
     });
     m_grids.append(rows);
     return rows;
