@@ -2,6 +2,7 @@
 
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelButtonStyle.h"
@@ -62,7 +63,7 @@ QWidget *symbolTitle(
 QPushButton *styledButton(
     const QString &title, const QString &symbol, ui::VarnelButtonStyle *style, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
+    auto *button = new ui::PushButton(title, parent);
     button->setObjectName(name);
     button->setAccessibleName(title);
     button->setProperty(ui::VarnelButtonStyle::symbolProperty, symbol);
@@ -73,7 +74,7 @@ QPushButton *styledButton(
 
 QPushButton *textButton(const QString &title, const QFont &font, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
+    auto *button = new ui::PushButton(title, parent);
     button->setObjectName(name);
     button->setAccessibleName(title);
     button->setFlat(true);

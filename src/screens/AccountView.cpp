@@ -13,6 +13,7 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/DestructiveTextButton.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelButtonStyle.h"
@@ -224,7 +225,7 @@ QWidget *AccountView::makeSignInCard()
     titleRow->addWidget(symbolTitle(QStringLiteral("exclamationmark.triangle.fill"), tr("Sign-in didn’t finish"),
                             rounded(15, QFont::DemiBold), NamedColor::VWarningText, m_problemPanel),
         1);
-    auto *dismiss = new QPushButton(m_problemPanel);
+    auto *dismiss = new ui::PushButton(m_problemPanel);
     dismiss->setObjectName(QStringLiteral("sign-in-error-dismiss"));
     dismiss->setAccessibleName(tr("Dismiss sign-in error"));
     dismiss->setToolTip(tr("Dismiss sign-in error"));
@@ -423,7 +424,7 @@ QWidget *AccountView::makeLinkRow(const QString &symbol, const QString &title, c
 {
     QBoxLayout *unused = nullptr;
     auto *surface = card(0, nullptr, &unused);
-    auto *row = new QPushButton(surface);
+    auto *row = new ui::PushButton(surface);
     row->setObjectName(name);
     row->setAccessibleName(title);
     row->setAccessibleDescription(subtitle);

@@ -6,6 +6,7 @@
 #include "ui/SymbolTable.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -38,7 +39,7 @@ AppearanceCard::AppearanceCard(ui::AppSettings &settings, QWidget *parent)
     segments->setSpacing(2);
     m_appearance->setExclusive(false); // a stored value other than the three selects nothing
     for (const ui::AppearanceSetting setting : ui::allAppearanceSettings) {
-        auto *segment = new QPushButton(ui::displayTitle(setting), picker);
+        auto *segment = new ui::PushButton(ui::displayTitle(setting), picker);
         segment->setObjectName(QStringLiteral("appearance-") + ui::rawValue(setting));
         segment->setAccessibleName(ui::displayTitle(setting));
         segment->setCheckable(true);

@@ -14,6 +14,7 @@
 #include "ui/views/ContentUnavailableView.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/PageBar.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SearchField.h"
 #include "ui/views/SymbolButton.h"
@@ -121,7 +122,7 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     m_error = ui::makeText({}, VarnelTheme::font(ui::TextStyle::Subheadline), NamedColor::VInkSecondary, 0, m_errorBox);
     m_error->setObjectName(QStringLiteral("enrolled-error"));
     errorLayout->addWidget(m_error);
-    auto *retry = new QPushButton(tr("Try Again"), m_errorBox);
+    auto *retry = new ui::PushButton(tr("Try Again"), m_errorBox);
     retry->setObjectName(QStringLiteral("enrolled-retry-button"));
     retry->setCursor(Qt::PointingHandCursor);
     connect(retry, &QPushButton::clicked, this, [this] { core::startDetached(refreshEnrolments()); });

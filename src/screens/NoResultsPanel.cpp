@@ -3,6 +3,7 @@
 #include "BrowsingTexts.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/BrowsingWidgets.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -40,7 +41,7 @@ NoResultsPanel::NoResultsPanel(QWidget *parent) : ui::RoundedSurface(NamedColor:
     centring->addStretch(1);
     column->addLayout(centring);
     column->addSpacing(4);
-    m_clear = new QPushButton(tr("Clear search"), this);
+    m_clear = new ui::PushButton(tr("Clear search"), this);
     m_clear->setObjectName(QStringLiteral("catalog-no-results-clear-button"));
     m_clear->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     m_clear->setMaximumWidth(220);

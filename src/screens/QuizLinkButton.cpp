@@ -1,11 +1,12 @@
 #include "QuizLinkButton.h"
 
+#include "ui/views/PushButton.h"
 #include "ui/views/VarnelButtonStyle.h"
 
 namespace screens {
 
 QuizLinkButton::QuizLinkButton(const QString &title, std::function<void()> action, QWidget *parent)
-    : QPushButton(title, parent)
+    : ui::PushButton(title, parent)
 {
     setObjectName(QStringLiteral("open-quiz-button"));
     setProperty(ui::VarnelButtonStyle::symbolProperty, QStringLiteral("safari"));

@@ -5,13 +5,13 @@
 // as the card. Identifier "open-quiz-button". Clicking runs the action given.
 // Thread: GUI thread.
 
-#include <QPushButton>
+#include "ui/views/PushButton.h"
 
 #include <functional>
 
 namespace screens {
 
-class QuizLinkButton : public QPushButton
+class QuizLinkButton : public ui::PushButton
 {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/VarnelLogo.h"
@@ -180,7 +181,7 @@ QWidget *WelcomeView::makeFamilySection(QWidget *parent)
 
 QPushButton *WelcomeView::makeButton(const QString &name)
 {
-    auto *button = new QPushButton(m_actions);
+    auto *button = new ui::PushButton(m_actions);
     button->setObjectName(name);
     button->hide();
     return button;
@@ -230,7 +231,7 @@ QWidget *WelcomeView::makeBottomBar()
     actionsRow->addStretch(1);
     m_barLayout->addLayout(actionsRow);
 
-    m_cancelSignIn = new QPushButton(tr("Cancel sign-in"), m_bar);
+    m_cancelSignIn = new ui::PushButton(tr("Cancel sign-in"), m_bar);
     m_cancelSignIn->setObjectName(QStringLiteral("welcome-cancel-sign-in-button"));
     m_cancelSignIn->setFlat(true);
     m_cancelSignIn->setCursor(Qt::PointingHandCursor);
@@ -239,7 +240,7 @@ QWidget *WelcomeView::makeBottomBar()
     connect(m_cancelSignIn, &QPushButton::clicked, this, [this] { m_store->cancelSignIn(); });
     m_barLayout->addWidget(m_cancelSignIn, 0, Qt::AlignHCenter);
 
-    m_about = new QPushButton(tr("About Varnel and this app"), m_bar);
+    m_about = new ui::PushButton(tr("About Varnel and this app"), m_bar);
     m_about->setObjectName(QStringLiteral("welcome-about-button"));
     m_about->setFlat(true);
     m_about->setCursor(Qt::PointingHandCursor);

@@ -19,9 +19,10 @@
 #include "ui/views/LernitCard.h"
 #include "ui/views/LernitImage.h"
 #include "ui/views/LoadingCardsView.h"
-#include "ui/views/ReturnActivatesButtons.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/ReturnClickButton.h"
 #include "ui/views/ShareSheet.h"
+#include "ui/views/ToolButton.h"
 #include "ui/views/VarnelAppStyle.h"
 #include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/VarnelLogo.h"
@@ -580,14 +581,14 @@ TEST(ShareSheet, SavesACopyOffTheGuiThreadAndNeverLeavesAPartialFile)
 
 TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt)
 {
-    ReturnActivatesButtons::install();
-    ReturnActivatesButtons::install(); // a second call adds no second filter
-
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *push = new QPushButton(QStringLiteral("Try Again"), &window);
+    auto *push = new PushButton(QStringLiteral("Try Again"), &window);
+    auto *tool = new ToolButton(&window);
+    tool->setText(QStringLiteral("Next page"));
     auto *check = new QCheckBox(QStringLiteral("Remember"), &window);
     layout->addWidget(push);
+    layout->addWidget(tool);
     layout->addWidget(check);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -606,13 +607,17 @@ TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt
     };
     // animateClick holds a button down and clicks when it lets go a moment later; a key that
     // clicks nothing leaves the button up at once, with nothing to come.
-    for (const auto &c : cases) {
-        push->setFocus();
-        QSignalSpy clicked(push, &QPushButton::clicked);
-        QTest::keyClick(push, c.key, c.modifiers);
-        EXPECT_EQ(push->isDown(), c.clicks > 0) << int(c.key) << " " << int(c.modifiers);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !push->isDown(); }));
-        EXPECT_EQ(clicked.size(), c.clicks) << int(c.key) << " " << int(c.modifiers);
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(push), static_cast<QAbstractButton *>(tool)}) {
+        for (const auto &c : cases) {
+            button->setFocus();
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            QTest::keyClick(button, c.key, c.modifiers);
+            EXPECT_EQ(button->isDown(), c.clicks > 0)
+                << button->text().toStdString() << " " << int(c.key) << " " << int(c.modifiers);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isDown(); }));
+            EXPECT_EQ(clicked.size(), c.clicks)
+                << button->text().toStdString() << " " << int(c.key) << " " << int(c.modifiers);
+        }
     }
 
     check->setFocus();
@@ -622,8 +627,8 @@ TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt
 
     // In a dialog the auto-default button answers Return by itself: exactly one click.
     QDialog dialog;
-    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto *ok = new PushButton(QStringLiteral("OK"), &dialog);
+    auto *cancel = new PushButton(QStringLiteral("Cancel"), &dialog);
     auto *dialogLayout = new QHBoxLayout(&dialog);
     dialogLayout->addWidget(cancel);
     dialogLayout->addWidget(ok);
@@ -634,7 +639,7 @@ TEST(ReturnKey, ClicksAFocusedButtonOnceAndLeavesDialogDefaultsAndCheckBoxesToQt
     QApplication::setActiveWindow(&dialog);
     ok->setFocus();
     QTest::keyClick(ok, Qt::Key_Return);
-    // A second, animated click from our filter would still hold the button down.
+    // A second, animated click from the house rule would still hold the button down.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ok->isDown(); }));
     EXPECT_EQ(okClicks, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/VarnelTheme.h"
 #include "ui/views/SymbolView.h"
+#include "ui/views/ToolButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ AskAIPanel::AskAIPanel(study::AIStudyContext *studyContext, learning::LearningSt
     auto *title = makePanelLabel(ui::TextStyle::Headline, ui::NamedColor::VInk, this);
     title->setText(tr("Ask AI"));
     header->addWidget(title, 1);
-    auto *close = new QToolButton(this);
+    auto *close = new ui::ToolButton(this);
     close->setObjectName(QStringLiteral("ask-ai-close"));
     close->setText(tr("Close"));
     close->setAccessibleName(tr("Close Ask AI"));

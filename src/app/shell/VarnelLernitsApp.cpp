@@ -5,7 +5,6 @@
 #include "ui/AppResources.h"
 #include "ui/AppearanceController.h"
 #include "ui/DesktopColorScheme.h"
-#include "ui/views/ReturnActivatesButtons.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -17,7 +16,6 @@ VarnelLernitsApp::VarnelLernitsApp(QObject *parent)
 {
     ui::ensureAppResources();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/VarnelMark.svg")));
-    ui::ReturnActivatesButtons::install();
 }
 
 VarnelLernitsApp::~VarnelLernitsApp()

@@ -2,6 +2,7 @@
 
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/ReturnClickButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelButtonStyle.h"
@@ -128,7 +129,7 @@ LibrarySectionPicker::LibrarySectionPicker(Form form, QWidget *parent) : QWidget
         outer->addWidget(surface);
         return;
     }
-    m_menuButton = new QPushButton(this);
+    m_menuButton = new ui::PushButton(this);
     m_menuButton->setObjectName(QStringLiteral("library-section-menu"));
     m_menuButton->setAccessibleName(tr("Library section"));
     m_menuButton->setStyle(ui::VarnelSecondaryButtonStyle::shared());

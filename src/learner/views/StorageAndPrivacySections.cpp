@@ -8,6 +8,7 @@
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/SymbolView.h"
 
 #include <QBoxLayout>
@@ -20,11 +21,11 @@ namespace storage_sections_detail {
 
 // An about link: title with its symbol in the accent colour, the outward arrow at the trailing
 // edge; the whole row clicks.
-class AboutLinkButton : public QPushButton
+class AboutLinkButton : public ui::PushButton
 {
 public:
     AboutLinkButton(const QString &title, const QString &icon, QWidget *parent)
-        : QPushButton(title, parent), m_icon(icon)
+        : ui::PushButton(title, parent), m_icon(icon)
     {
         setFont(ui::VarnelTheme::font(15, QFont::Medium));
         setCursor(Qt::PointingHandCursor);

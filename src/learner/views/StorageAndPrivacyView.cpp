@@ -12,6 +12,7 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/DestructiveTextButton.h"
 #include "ui/views/PageBar.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelButtonStyle.h"
@@ -152,7 +153,7 @@ QPushButton *StorageAndPrivacyView::addActionButton(
     Action action, const QString &text, const QString &identifier, ButtonLook look, QWidget *card)
 {
     QPushButton *button
-        = look == ButtonLook::Destructive ? new ui::DestructiveTextButton(text, card) : new QPushButton(text, card);
+        = look == ButtonLook::Destructive ? new ui::DestructiveTextButton(text, card) : new ui::PushButton(text, card);
     button->setObjectName(identifier);
     if (look == ButtonLook::Secondary) {
         button->setAccessibleName(text);

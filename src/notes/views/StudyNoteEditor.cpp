@@ -11,6 +11,7 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/AlertDialog.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/ShareSheet.h"
 #include "ui/views/VarnelButtonStyle.h"
@@ -78,7 +79,7 @@ StudyNoteEditor::StudyNoteEditor(study::StudyNoteEditorRequest request, ui::AppS
     m_bottomBar->setAutoFillBackground(true);
     auto *bar = new QHBoxLayout(m_bottomBar);
     bar->setContentsMargins(16, 10, 16, 10);
-    m_exportButton = new QPushButton(tr("Export as PDF"), m_bottomBar);
+    m_exportButton = new ui::PushButton(tr("Export as PDF"), m_bottomBar);
     m_exportButton->setObjectName(QStringLiteral("study-note-export"));
     m_exportButton->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     m_exportButton->setProperty(ui::VarnelButtonStyle::symbolProperty, QStringLiteral("square.and.arrow.up"));

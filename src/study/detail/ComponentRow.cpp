@@ -5,6 +5,7 @@
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -59,12 +60,12 @@ ComponentRow::ComponentRow(const catalogue::LernitComponent &component, QWidget 
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(10);
-    m_open = new QPushButton(this);
+    m_open = new ui::PushButton(this);
     m_open->setObjectName(QStringLiteral("component-open-") + id);
     m_open->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     connect(m_open, &QPushButton::clicked, this, [this] { Q_EMIT openRequested(m_component); });
     actions->addWidget(m_open);
-    m_download = new QPushButton(this);
+    m_download = new ui::PushButton(this);
     m_download->setObjectName(QStringLiteral("component-download-") + id);
     m_download->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     auto *spinnerRow = new QHBoxLayout(m_download);

@@ -10,6 +10,7 @@
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
@@ -27,7 +28,7 @@ namespace {
 
 QPushButton *contentButton(const QString &text, const QString &symbol, const QString &identifier, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new ui::PushButton(text, parent);
     button->setObjectName(identifier);
     button->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     if (!symbol.isEmpty())

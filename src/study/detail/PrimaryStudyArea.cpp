@@ -7,6 +7,7 @@
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
@@ -22,7 +23,7 @@ PrimaryStudyArea::PrimaryStudyArea(LernitDetailModel &model, QWidget *parent) : 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_primary = new QPushButton(this);
+    m_primary = new ui::PushButton(this);
     m_primary->setObjectName(QStringLiteral("lernit-primary-study-button"));
     m_primary->setStyle(ui::VarnelPrimaryButtonStyle::shared());
     connect(m_primary, &QPushButton::clicked, this, [this] {
@@ -51,13 +52,13 @@ PrimaryStudyArea::PrimaryStudyArea(LernitDetailModel &model, QWidget *parent) : 
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_note = new QPushButton(this);
+    m_note = new ui::PushButton(this);
     m_note->setObjectName(QStringLiteral("lernit-write-note-button"));
     m_note->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     m_note->setProperty(ui::VarnelButtonStyle::symbolProperty, QStringLiteral("square.and.pencil"));
     connect(m_note, &QPushButton::clicked, this, &PrimaryStudyArea::noteRequested);
     buttons->addWidget(m_note);
-    m_download = new QPushButton(LernitDetailTexts::download(), this);
+    m_download = new ui::PushButton(LernitDetailTexts::download(), this);
     m_download->setObjectName(QStringLiteral("lernit-download-button"));
     m_download->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     m_download->setProperty(ui::VarnelButtonStyle::symbolProperty, QStringLiteral("arrow.down.circle.fill"));

@@ -6,6 +6,7 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/ClampedText.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -42,13 +43,13 @@ VarnelInAppBrowser::VarnelInAppBrowser(const QUrl &url, QWidget *parent)
     palette.setColor(QPalette::WindowText, VarnelTheme::color(NamedColor::VInkSecondary));
     m_host->setPalette(palette);
     column->addWidget(m_host);
-    auto *again = new QPushButton(LernitDetailTexts::openAgain(), this);
+    auto *again = new ui::PushButton(LernitDetailTexts::openAgain(), this);
     again->setObjectName(QStringLiteral("varnel-in-app-browser-open-again"));
     again->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     again->setMaximumWidth(260);
     connect(again, &QPushButton::clicked, this, &VarnelInAppBrowser::openAgain);
     column->addWidget(again, 0, Qt::AlignHCenter);
-    auto *done = new QPushButton(LernitDetailTexts::done(), this);
+    auto *done = new ui::PushButton(LernitDetailTexts::done(), this);
     done->setObjectName(QStringLiteral("varnel-in-app-browser-done"));
     done->setStyle(ui::VarnelPrimaryButtonStyle::shared());
     done->setMaximumWidth(260);

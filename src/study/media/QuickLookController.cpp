@@ -4,6 +4,7 @@
 #include "QuickLookImageView.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -72,7 +73,7 @@ QuickLookController::QuickLookController(const QUrl &url, const QString &title, 
     }
     layout->addWidget(content, 1);
 
-    auto *open = new QPushButton(MediaTexts::openInDefaultApp(), this);
+    auto *open = new ui::PushButton(MediaTexts::openInDefaultApp(), this);
     open->setObjectName(QStringLiteral("component-quick-look-open"));
     open->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     open->setMaximumWidth(360);

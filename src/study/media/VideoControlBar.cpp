@@ -3,6 +3,7 @@
 #include "MediaTexts.h"
 #include "PlaybackSpeed.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/ToolButton.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -73,8 +74,8 @@ QString controlBarStyleSheet()
 } // namespace
 
 VideoControlBar::VideoControlBar(QWidget *parent)
-    : QWidget(parent), m_play(new QToolButton(this)), m_position(new QSlider(Qt::Horizontal, this)),
-      m_time(new QLabel(this)), m_speed(new QToolButton(this)), m_speedMenu(new QMenu(m_speed))
+    : QWidget(parent), m_play(new ui::ToolButton(this)), m_position(new QSlider(Qt::Horizontal, this)),
+      m_time(new QLabel(this)), m_speed(new ui::ToolButton(this)), m_speedMenu(new QMenu(m_speed))
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(controlBarStyleSheet());

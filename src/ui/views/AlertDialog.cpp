@@ -5,6 +5,7 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/DestructiveTextButton.h"
 #include "ui/views/InlineNotice.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -54,7 +55,7 @@ void AlertDialog::buildHouseBody(const QString &message)
 
 QPushButton *AlertDialog::addDismissButton(const QString &text, const QString &suffix)
 {
-    m_dismiss = new QPushButton(text, this);
+    m_dismiss = new PushButton(text, this);
     m_dismiss->setObjectName(objectName() + suffix);
     m_dismiss->setDefault(true);
     connect(m_dismiss, &QPushButton::clicked, this, &QDialog::reject);
@@ -70,7 +71,7 @@ AlertDialog *AlertDialog::confirmation(QWidget *parent, const QString &identifie
     if (confirm == Confirm::Destructive) {
         dialog->m_confirm = new ui::DestructiveTextButton(confirmText, dialog);
     } else {
-        dialog->m_confirm = new QPushButton(confirmText, dialog);
+        dialog->m_confirm = new PushButton(confirmText, dialog);
         dialog->m_confirm->setStyle(ui::VarnelPrimaryButtonStyle::shared());
     }
     dialog->m_confirm->setObjectName(identifier + QStringLiteral("-confirm"));

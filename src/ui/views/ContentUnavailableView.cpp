@@ -2,6 +2,7 @@
 
 #include "BrowsingWidgets.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/SymbolView.h"
 #include "ui/views/VarnelButtonStyle.h"
 
@@ -63,7 +64,7 @@ QString ContentUnavailableView::description() const
 
 QPushButton *ContentUnavailableView::addAction(const QString &text, const QString &identifier)
 {
-    auto *button = new QPushButton(text, this);
+    auto *button = new PushButton(text, this);
     button->setObjectName(identifier);
     button->setStyle(ui::VarnelPrimaryButtonStyle::shared());
     button->setMaximumWidth(260);

@@ -1,13 +1,14 @@
 #include "DestructiveTextButton.h"
 
 #include "ui/VarnelTheme.h"
+#include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 
 #include <QPainter>
 
 namespace ui {
 
-DestructiveTextButton::DestructiveTextButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+DestructiveTextButton::DestructiveTextButton(const QString &text, QWidget *parent) : PushButton(text, parent)
 {
     setFont(ui::VarnelTheme::font(17, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);

@@ -6,11 +6,11 @@
 //
 // Thread: GUI thread.
 
-#include <QPushButton>
+#include "ui/views/PushButton.h"
 
 namespace ui {
 
-class DestructiveTextButton : public QPushButton
+class DestructiveTextButton : public PushButton
 {
     Q_OBJECT
 public:

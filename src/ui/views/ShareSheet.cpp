@@ -6,6 +6,7 @@
 #include "core/OffThread.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/PushButton.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -77,7 +78,7 @@ ShareSheet::ShareSheet(QVariantList items, FinishHandler onFinish, QWidget *pres
         (url.isLocalFile() ? anyFile : anyWeb) = true;
 
     const auto addButton = [&](Activity activity, const QString &label, const QString &symbol, const QString &name) {
-        auto *button = new QPushButton(label, this);
+        auto *button = new PushButton(label, this);
         button->setObjectName(name);
         button->setProperty(VarnelButtonStyle::symbolProperty, symbol);
         button->setStyle(VarnelSecondaryButtonStyle::shared());
@@ -92,7 +93,7 @@ ShareSheet::ShareSheet(QVariantList items, FinishHandler onFinish, QWidget *pres
         addButton(Activity::SaveCopy, tr("Save a Copy…"), QStringLiteral("square.and.arrow.down"),
             QStringLiteral("share-save-copy"));
     layout->addSpacing(6);
-    auto *cancel = new QPushButton(tr("Cancel"), this);
+    auto *cancel = new PushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("share-cancel"));
     cancel->setStyle(VarnelSecondaryButtonStyle::shared());
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

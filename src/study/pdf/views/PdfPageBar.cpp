@@ -3,6 +3,7 @@
 #include "study/pdf/PdfStudyTexts.h"
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/ToolButton.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ namespace page_bar_detail {
 
 QToolButton *makeButton(const QString &name, const QString &accessibleName, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new ui::ToolButton(parent);
     button->setObjectName(name);
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
