@@ -12,8 +12,7 @@ void AnchoredBookmark::markDeleted(const QDateTime &now)
     if (deletedAt)
         return;
     deletedAt = now;
-    updatedAt = now;
-    revision = nextRevision(revision);
+    markChanged(*this, now);
 }
 
 QJsonObject AnchoredBookmark::toJson() const

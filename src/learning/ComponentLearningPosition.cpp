@@ -95,8 +95,7 @@ bool ComponentLearningPosition::applyVideoProgress(
     if (!changed)
         return false;
     lastOpenedAt = now;
-    updatedAt = now;
-    revision = nextRevision(revision);
+    markChanged(*this, now);
     return true;
 }
 
@@ -115,8 +114,7 @@ bool ComponentLearningPosition::applyDocumentPage(qint64 page, std::optional<qin
     if (!changed)
         return false;
     lastOpenedAt = now;
-    updatedAt = now;
-    revision = nextRevision(revision);
+    markChanged(*this, now);
     return true;
 }
 
@@ -124,8 +122,7 @@ bool ComponentLearningPosition::applyManualCompletion(std::optional<bool> value,
 {
     if (!assign(manualCompletion, value))
         return false;
-    updatedAt = now;
-    revision = nextRevision(revision);
+    markChanged(*this, now);
     return true;
 }
 
@@ -140,14 +137,12 @@ bool ComponentLearningPosition::applyOpened(const catalogue::LernitComponent &co
         videoFurthestSeconds.reset();
         documentPage.reset();
         derivedCompletion = false;
-        updatedAt = now;
-        revision = nextRevision(revision);
+        markChanged(*this, now);
         changed = true;
     }
     if (lastOpenedAt != now) {
         lastOpenedAt = now;
-        updatedAt = now;
-        revision = nextRevision(revision);
+        markChanged(*this, now);
         changed = true;
     }
     return changed;

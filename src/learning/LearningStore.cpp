@@ -48,14 +48,6 @@ Result<void, core::FileError> removeFolder(LearningRecordFiles files)
     return files.removeFolder();
 }
 
-// A learner's change moves the update date and the revision as one; a catalogue copy moves
-// neither (saveSnapshot).
-void markRecordChanged(LernitLearningRecord &r, const QDateTime &now)
-{
-    r.updatedAt = now;
-    r.revision = nextRevision(r.revision);
-}
-
 } // namespace
 
 LearningStore::LearningStore(
@@ -285,7 +277,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::saveNote(
                 r.pencilDrawingData = newDrawing;
                 r.drawingUpdatedAt = now;
             }
-            markRecordChanged(r, now);
+            markChanged(r, now);
             return true;
         });
 }
@@ -297,7 +289,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::setBookmarked(qint64 l
             return false;
         r.isBookmarked = bookmarked;
         r.bookmarkUpdatedAt = now;
-        markRecordChanged(r, now);
+        markChanged(r, now);
         return true;
     });
 }
@@ -308,7 +300,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::markOpened(qint64 lern
         if (r.lastOpenedAt == now)
             return false;
         r.lastOpenedAt = now;
-        markRecordChanged(r, now);
+        markChanged(r, now);
         return true;
     });
 }
@@ -320,7 +312,7 @@ QCoro::Task<LearningStore::MutationResult> LearningStore::setStatus(qint64 lerni
             return false;
         r.status = status;
         r.statusUpdatedAt = now;
-        markRecordChanged(r, now);
+        markChanged(r, now);
         return true;
     });
 }
