@@ -37,7 +37,7 @@ void AccountButton::present()
     presentSignInSheet(m_store, window());
 }
 
-void presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter)
+QDialog *presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter)
 {
     auto *sheet = new QDialog(presenter);
     sheet->setObjectName(QStringLiteral("account-sheet"));
@@ -53,6 +53,7 @@ void presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter)
     }));
     sheet->resize(720, 600);
     sheet->show();
+    return sheet;
 }
 
 } // namespace screens

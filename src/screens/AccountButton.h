@@ -32,6 +32,6 @@ private:
 };
 
 // The welcome screen in its revisit form, in a window over `presenter`, closed by its own buttons.
-void presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter);
+QDialog *presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter);
 
 } // namespace screens

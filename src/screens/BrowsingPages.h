@@ -10,6 +10,7 @@
 
 #include "catalogue/Lernit.h"
 
+#include <QDialog>
 #include <QString>
 #include <QWidget>
 
@@ -40,8 +41,9 @@ struct BrowsingPages
 {
     // Builds the Lernit detail page to push (the stack takes ownership).
     std::function<QWidget *(const LernitPageRequest &)> lernitPage;
-    // Presents the account screen over `presenter`.
-    std::function<void(QWidget *presenter)> presentAccount;
+    // Presents the account screen over `presenter` and returns its sheet, which deletes itself
+    // once it has closed (null when nothing was presented).
+    std::function<QDialog *(QWidget *presenter)> presentAccount;
     // Shows or hides the sidebar of the split view.
     std::function<void()> toggleSidebar;
 };

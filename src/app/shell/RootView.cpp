@@ -323,16 +323,7 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
         presenters.lernitPage = pages.lernitPage;
         presenters.noteEditor = app::makeStudyNoteEditorFactory(m_stores.settings());
         presenters.askAIPanel = app::askAIPanelFactory();
-        presenters.presentAccount = [present = pages.presentAccount](
-                                        QWidget *presenter, std::function<void()> onClosed) {
-            present(presenter);
-            // The sheet is the presenter's newest account sheet; whoever asked goes on once it is gone.
-            const QList<QDialog *> sheets
-                = presenter->findChildren<QDialog *>(QStringLiteral("account-sheet"), Qt::FindDirectChildrenOnly);
-            if (sheets.isEmpty() || !onClosed)
-                return;
-            connect(sheets.last(), &QObject::destroyed, presenter, [onClosed = std::move(onClosed)] { onClosed(); });
-        };
+        presenters.presentAccount = pages.presentAccount;
         return new learner::LibraryView(
             {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.componentDownloads(),
                 m_stores.anchoredBookmarks(), m_stores.router(), m_stores.authentication(), m_stores.positions(),
@@ -352,7 +343,7 @@ screens::BrowsingPages RootView::browsingPages()
 {
     screens::BrowsingPages pages;
     AppStores *stores = &m_stores;
-    pages.presentAccount = [stores](QWidget *presenter) {
+    pages.presentAccount = [stores](QWidget *presenter) -> QDialog * {
         auto *sheet = new QDialog(presenter);
         sheet->setObjectName(QStringLiteral("account-sheet"));
         sheet->setWindowTitle(tr("Varnel account"));
@@ -366,6 +357,7 @@ screens::BrowsingPages RootView::browsingPages()
         connect(account, &screens::AccountView::doneRequested, sheet, &QDialog::close);
         sheet->resize(720, 640);
         sheet->show();
+        return sheet;
     };
     pages.lernitPage
         = [stores, presentAccount = pages.presentAccount](const screens::LernitPageRequest &request) -> QWidget * {

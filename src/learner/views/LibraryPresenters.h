@@ -21,8 +21,8 @@ struct LibraryPresenters
     std::function<QWidget *(const screens::LernitPageRequest &)> lernitPage;
     study::StudyNoteEditorFactory noteEditor;
     study::AskAIPanelFactory askAIPanel;
-    // Presents the account sheet over `presenter` and calls `onClosed` once it has closed.
-    std::function<void(QWidget *presenter, std::function<void()> onClosed)> presentAccount;
+    // Presents the account sheet over `presenter` and returns it (see screens::BrowsingPages).
+    std::function<QDialog *(QWidget *presenter)> presentAccount;
 };
 
 } // namespace learner

@@ -15,6 +15,7 @@
 #include "study/common/StudyNoteEditorRequest.h"
 #include "study/viewer/AskAIPanelFactory.h"
 
+#include <QDialog>
 #include <QUrl>
 #include <QWidget>
 
@@ -38,7 +39,8 @@ using ComponentViewerFactory
 struct LernitDetailPresenters
 {
     StudyNoteEditorFactory noteEditor;
-    std::function<void(QWidget *presenter)> presentAccount;
+    // Presents the account sheet over `presenter` and returns it (see screens::BrowsingPages).
+    std::function<QDialog *(QWidget *presenter)> presentAccount;
     AskAIPanelFactory askAIPanel;
     ComponentViewerFactory componentViewer;
 };

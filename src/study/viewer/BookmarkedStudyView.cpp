@@ -43,6 +43,8 @@ struct BookmarkedStudyView::Private
     ui::ContentUnavailableView *failure = nullptr;
     QPushButton *signInButton = nullptr;
     LernitComponentViewer *viewer = nullptr;
+    // Opens again once the account sheet has gone; cut when the view goes first.
+    QMetaObject::Connection reopenAfterSheet;
 };
 
 BookmarkedStudyView::BookmarkedStudyView(learning::AnchoredBookmark bookmark, StudyEnvironment environment,
@@ -81,7 +83,11 @@ BookmarkedStudyView::BookmarkedStudyView(learning::AnchoredBookmark bookmark, St
     showState();
 }
 
-BookmarkedStudyView::~BookmarkedStudyView() = default;
+BookmarkedStudyView::~BookmarkedStudyView()
+{
+    // A sheet still open is one of our children and goes after this body: it must not start a run.
+    disconnect(d->reopenAfterSheet);
+}
 
 void BookmarkedStudyView::buildStatusPage()
 {
@@ -289,11 +295,11 @@ void BookmarkedStudyView::presentAccount()
 {
     if (!d->presenters.presentAccount)
         return;
-    QPointer<BookmarkedStudyView> self(this);
-    d->presenters.presentAccount(this, [self] {
-        if (self)
-            core::startDetached(self->open());
-    });
+    QDialog *sheet = d->presenters.presentAccount(this);
+    if (!sheet)
+        return;
+    disconnect(d->reopenAfterSheet);
+    d->reopenAfterSheet = connect(sheet, &QObject::destroyed, this, [this] { core::startDetached(open()); });
 }
 
 void BookmarkedStudyView::dismiss()

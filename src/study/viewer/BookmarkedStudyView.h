@@ -20,6 +20,7 @@
 #include "study/viewer/AskAIPanelFactory.h"
 
 #include <QCoroTask>
+#include <QDialog>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -37,8 +38,9 @@ struct BookmarkedStudyPresenters
     AskAIPanelFactory askAIPanel;
     // The Lernit page of a whole-Lernit bookmark ("Back to Lernits", no course, nothing to resume).
     std::function<QWidget *(const catalogue::Lernit &lernit, QWidget *parent)> lernitPage;
-    // Presents the account sheet over `presenter` and calls `onClosed` once it has closed.
-    std::function<void(QWidget *presenter, std::function<void()> onClosed)> presentAccount;
+    // Presents the account sheet over `presenter` and returns it; the sheet deletes itself once
+    // it has closed (null when nothing was presented).
+    std::function<QDialog *(QWidget *presenter)> presentAccount;
 };
 
 class LernitComponentViewer;

@@ -277,7 +277,10 @@ protected:
         std::optional<study::LernitCourseContext> course = std::nullopt, std::optional<qint64> resume = std::nullopt)
     {
         study::LernitDetailPresenters presenters;
-        presenters.presentAccount = [this](QWidget *) { ++accountSheets; };
+        presenters.presentAccount = [this](QWidget *) -> QDialog * {
+            ++accountSheets;
+            return nullptr;
+        };
         // Without a presenter of its own the page presents the real study viewer.
         if (viewer == Viewer::Recorded)
             presenters.componentViewer = [this](const study::ComponentViewerRequest &request, study::StudyEnvironment) {

@@ -9,7 +9,9 @@
 #include "ui/views/ClampedText.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFile>
+#include <QPointer>
 
 namespace {
 
@@ -30,7 +32,7 @@ learning::AnchoredBookmark makeBookmark(LearningAnchor anchor, std::optional<QSt
 struct Presented
 {
     QList<catalogue::Lernit> lernitPages;
-    QList<std::function<void()>> accountSheets;
+    QList<QPointer<QDialog>> accountSheets;
 };
 
 template <apptest::Session kSession> class BookmarkFixture : public studytest::StudyViewerFixture
@@ -71,8 +73,12 @@ protected:
             page->setObjectName(QStringLiteral("lernit-page"));
             return page;
         };
-        presenters.presentAccount = [presented](QWidget *, std::function<void()> onClosed) {
-            presented->accountSheets.append(std::move(onClosed));
+        presenters.presentAccount = [presented](QWidget *presenter) {
+            auto *sheet = new QDialog(presenter);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->show();
+            presented->accountSheets.append(sheet);
+            return sheet;
         };
         return presenters;
     }
@@ -158,7 +164,8 @@ TEST_F(SignedOutBookmark, MissingFileAsksToSignInThenOpensAfterTheAccountSheet)
     button(QStringLiteral("bookmark-sign-in"))->click();
     ASSERT_EQ(presented->accountSheets.size(), 1);
     ASSERT_TRUE(QFile::rename(aside, path));
-    presented->accountSheets.first()(); // the sheet closed: open runs again by itself
+    ASSERT_TRUE(presented->accountSheets.first());
+    presented->accountSheets.first()->close(); // the sheet closed: open runs again by itself
     ASSERT_TRUE(waitUntil([&] { return view->component().has_value(); }));
     EXPECT_EQ(view->component()->id, 3);
     EXPECT_FALSE(view->errorMessage());

@@ -155,7 +155,7 @@ TEST_F(ViewerScreenshotTest, FailedDocumentUnsupportedAndBookmark)
             bookmark.anchor = learning::LearningAnchor::documentPage(9, 4);
             bookmark.componentTitle = QStringLiteral("Lecture slides");
             study::BookmarkedStudyPresenters presenters;
-            presenters.presentAccount = [](QWidget *, std::function<void()>) {};
+            presenters.presentAccount = [](QWidget *) -> QDialog * { return nullptr; };
             study::BookmarkedStudyView view(bookmark, environment(), presenters);
             view.resize(1000, 720);
             view.show();
