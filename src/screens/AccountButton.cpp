@@ -1,18 +1,13 @@
 #include "AccountButton.h"
 
 #include "account/AuthenticationStore.h"
-#include "screens/WelcomeView.h"
-
-#include <QBoxLayout>
-#include <QDialog>
-#include <QPointer>
 
 namespace screens {
 
-AccountButton::AccountButton(account::AuthenticationStore &store, BrowsingPages pages, int frame, QWidget *parent)
+AccountButton::AccountButton(account::AuthenticationStore &store, Navigator &navigator, int frame, QWidget *parent)
     : ui::SymbolButton(
         QStringLiteral("person.crop.circle"), 22, ui::NamedColor::VAccentText, QSize(frame, frame), parent),
-      m_store(store), m_pages(std::move(pages))
+      m_store(store), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("varnel-account-button"));
     connect(&m_store, &account::AuthenticationStore::phaseChanged, this, &AccountButton::follow);
@@ -30,30 +25,7 @@ void AccountButton::follow()
 
 void AccountButton::present()
 {
-    if (m_pages.presentAccount) {
-        m_pages.presentAccount(window());
-        return;
-    }
-    presentSignInSheet(m_store, window());
-}
-
-QDialog *presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter)
-{
-    auto *sheet = new QDialog(presenter);
-    sheet->setObjectName(QStringLiteral("account-sheet"));
-    sheet->setWindowTitle(QObject::tr("Varnel account"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setModal(true);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const QPointer<QDialog> guard(sheet);
-    layout->addWidget(new screens::WelcomeView(&store, screens::WelcomeMode::Revisit, [guard] {
-        if (guard)
-            guard->close();
-    }));
-    sheet->resize(720, 600);
-    sheet->show();
-    return sheet;
+    m_navigator.presentAccount(window());
 }
 
 } // namespace screens

@@ -3,11 +3,10 @@
 // AccountButton: the list screens' way to the account: `person.crop.circle.fill` and "Varnel
 // account" while signed in, `person.crop.circle` and "Sign in to Varnel" in every other phase,
 // following the session store live. Identifier "varnel-account-button". Clicking presents the
-// account screen through BrowsingPages (the welcome screen's sign-in entry until the app gives
-// one).
-// Thread: GUI thread. The store is not owned and must outlive the button.
+// account screen through the Navigator.
+// Thread: GUI thread. The store and the navigator are not owned and must outlive the button.
 
-#include "BrowsingPages.h"
+#include "Navigator.h"
 #include "ui/views/SymbolButton.h"
 
 namespace account {
@@ -20,7 +19,7 @@ class AccountButton : public ui::SymbolButton
 {
     Q_OBJECT
 public:
-    AccountButton(account::AuthenticationStore &store, BrowsingPages pages, int frame, QWidget *parent = nullptr);
+    AccountButton(account::AuthenticationStore &store, Navigator &navigator, int frame, QWidget *parent = nullptr);
 
     void present();
 
@@ -28,10 +27,7 @@ private:
     void follow();
 
     account::AuthenticationStore &m_store;
-    BrowsingPages m_pages;
+    Navigator &m_navigator;
 };
-
-// The welcome screen in its revisit form, in a window over `presenter`, closed by its own buttons.
-QDialog *presentSignInSheet(account::AuthenticationStore &store, QWidget *presenter);
 
 } // namespace screens

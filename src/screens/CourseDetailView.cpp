@@ -30,9 +30,9 @@ using ui::NamedColor;
 using ui::VarnelTheme;
 
 CourseDetailView::CourseDetailView(const catalogue::VarnelCourse &course, catalogue::CatalogStore &catalog,
-    account::AuthenticationStore &authentication, BrowsingPages pages, QWidget *parent)
+    account::AuthenticationStore &authentication, Navigator &navigator, QWidget *parent)
     : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_course(course), m_catalog(catalog),
-      m_authentication(authentication), m_pages(std::move(pages))
+      m_authentication(authentication), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("course-detail"));
     auto *layout = new QVBoxLayout(this);
@@ -224,11 +224,11 @@ catalogue::Lernit CourseDetailView::lernitForChapter(
 void CourseDetailView::openChapter(const catalogue::LinkedLernit &chapter)
 {
     ui::NavigationStack *stack = ui::NavigationStack::of(this);
-    if (!stack || !m_pages.lernitPage)
+    if (!stack)
         return;
     const LernitPageRequest request {lernitForChapter(m_catalog.lernits(), chapter), tr("Back to Course"),
         CourseOrigin {m_course.id(), m_course.displayTitle()}};
-    if (QWidget *page = m_pages.lernitPage(request))
+    if (QWidget *page = m_navigator.lernitPage(request))
         stack->push(page);
 }
 

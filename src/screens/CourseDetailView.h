@@ -18,13 +18,13 @@
 // "course-chapter-<id>", "course-share-button", "course-detail-back-button", "course-link-refused".
 // Thread: GUI thread. The stores are not owned and must outlive the page.
 
-#include "BrowsingPages.h"
 #include "CourseStanding.h"
-#include "ui/views/RoundedSurface.h"
+#include "Navigator.h"
 #include "catalogue/Lernit.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/CancelToken.h"
 #include "core/DetachedTasks.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QUrl>
 
@@ -52,7 +52,7 @@ class CourseDetailView : public ui::RoundedSurface
     Q_OBJECT
 public:
     CourseDetailView(const catalogue::VarnelCourse &course, catalogue::CatalogStore &catalog,
-        account::AuthenticationStore &authentication, BrowsingPages pages = {}, QWidget *parent = nullptr);
+        account::AuthenticationStore &authentication, Navigator &navigator, QWidget *parent = nullptr);
     ~CourseDetailView() override;
 
     static constexpr qsizetype descriptionToggleFrom = 421; // user-perceived characters
@@ -84,7 +84,7 @@ private:
     catalogue::VarnelCourse m_course;
     catalogue::CatalogStore &m_catalog;
     account::AuthenticationStore &m_authentication;
-    BrowsingPages m_pages;
+    Navigator &m_navigator;
     // Cancelled when the screen goes or the application quits.
     core::CancelToken m_lifetime = core::DetachedTasks::instance().quitToken().child();
     bool m_showsFullDescription = false;

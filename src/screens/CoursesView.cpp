@@ -53,9 +53,9 @@ catalogue::VarnelCourse tallestCourse()
 } // namespace
 
 CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStore &catalog,
-    account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, BrowsingPages pages, QWidget *parent)
+    account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, Navigator &navigator, QWidget *parent)
     : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_courses(courses), m_catalog(catalog),
-      m_authentication(authentication), m_covers(covers), m_pages(std::move(pages))
+      m_authentication(authentication), m_covers(covers), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("courses-view"));
     m_scroll = buildScreenScaffold(this, QStringLiteral("courses-scroll"), [this](QVBoxLayout *top) {
@@ -148,7 +148,7 @@ QWidget *CoursesView::makeHeader()
     m_refresh->setToolTip(tr("Reload the Courses (F5)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &CoursesView::reload);
     m_headerLayout->addWidget(m_refresh);
-    m_account = new AccountButton(m_authentication, m_pages, 44, m_header);
+    m_account = new AccountButton(m_authentication, m_navigator, 44, m_header);
     m_headerLayout->addWidget(m_account);
     return m_header;
 }
@@ -249,7 +249,7 @@ void CoursesView::updateContent()
 void CoursesView::openCourse(const catalogue::VarnelCourse &course)
 {
     if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-        stack->push(new CourseDetailView(course, m_catalog, m_authentication, m_pages));
+        stack->push(new CourseDetailView(course, m_catalog, m_authentication, m_navigator));
 }
 
 void CoursesView::reload()

@@ -18,11 +18,11 @@
 // "course-card-<id>", "courses-no-results", "courses-unavailable", "courses-refresh-button".
 // Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
-#include "BrowsingPages.h"
-#include "ui/views/RoundedSurface.h"
+#include "Navigator.h"
 #include "catalogue/VarnelCourse.h"
 #include "core/CancelToken.h"
 #include "core/DetachedTasks.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -67,7 +67,7 @@ public:
     };
 
     CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStore &catalog,
-        account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, BrowsingPages pages = {},
+        account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, Navigator &navigator,
         QWidget *parent = nullptr);
     ~CoursesView() override;
 
@@ -99,7 +99,7 @@ private:
     catalogue::CatalogStore &m_catalog;
     account::AuthenticationStore &m_authentication;
     ui::CoverImageLoader &m_covers;
-    BrowsingPages m_pages;
+    Navigator &m_navigator;
     // Cancelled when the screen goes or the application quits.
     core::CancelToken m_lifetime = core::DetachedTasks::instance().quitToken().child();
 

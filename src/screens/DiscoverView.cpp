@@ -51,9 +51,9 @@ constexpr int kMaximumColumn = 460;
 
 DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseStore &courses,
     learning::OfflineLibrary &offline, account::AuthenticationStore &authentication, ui::CoverImageLoader &covers,
-    BrowsingPages pages, QWidget *parent)
+    Navigator &navigator, QWidget *parent)
     : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_catalog(catalog), m_courses(courses), m_offline(offline),
-      m_authentication(authentication), m_covers(covers), m_pages(std::move(pages)),
+      m_authentication(authentication), m_covers(covers), m_navigator(navigator),
       m_now([] { return QDateTime::currentDateTimeUtc(); }), m_search(new SearchDebouncer(this))
 {
     setObjectName(QStringLiteral("discover-view"));
@@ -131,13 +131,13 @@ QWidget *DiscoverView::makeHeader()
     m_header = new ui::RoundedSurface(NamedColor::VSurface, 0, this);
     m_header->setObjectName(QStringLiteral("catalog-header"));
     m_headerLayout = new QVBoxLayout(m_header);
-    if (m_pages.toggleSidebar) {
+    if (m_navigator.hasSidebar()) {
         m_sidebarToggle = new ui::SymbolButton(
             QStringLiteral("sidebar.left"), 17, NamedColor::VAccentText, QSize(40, 40), m_header);
         m_sidebarToggle->setPlate(NamedColor::VSurfaceMuted, 14);
         m_sidebarToggle->setObjectName(QStringLiteral("ipad-sidebar-toggle"));
         m_sidebarToggle->setAccessibleName(tr("Show or hide sidebar"));
-        connect(m_sidebarToggle, &QAbstractButton::clicked, this, [this] { m_pages.toggleSidebar(); });
+        connect(m_sidebarToggle, &QAbstractButton::clicked, this, [this] { m_navigator.toggleSidebar(); });
     }
     m_logoCompact = new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, m_header);
     m_logoFull = new ui::VarnelLogo(ui::VarnelLogo::Form::Full, m_header);
@@ -162,7 +162,7 @@ QWidget *DiscoverView::makeHeader()
     m_refresh->setObjectName(QStringLiteral("catalog-refresh-button"));
     m_refresh->setToolTip(tr("Refresh the catalogue (F5)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &DiscoverView::refreshNow);
-    m_account = new AccountButton(m_authentication, m_pages, 40, m_header);
+    m_account = new AccountButton(m_authentication, m_navigator, 40, m_header);
     m_credit = new ui::BuiltByCredit(ui::BuiltByCredit::Form::Compact, m_header);
     return m_header;
 }
@@ -406,16 +406,16 @@ void DiscoverView::clearSearch()
 void DiscoverView::openLernit(const catalogue::Lernit &lernit)
 {
     ui::NavigationStack *stack = ui::NavigationStack::of(this);
-    if (!stack || !m_pages.lernitPage)
+    if (!stack)
         return;
-    if (QWidget *page = m_pages.lernitPage(LernitPageRequest {lernit, tr("Back to Lernits"), std::nullopt}))
+    if (QWidget *page = m_navigator.lernitPage(LernitPageRequest {lernit, tr("Back to Lernits"), std::nullopt}))
         stack->push(page);
 }
 
 void DiscoverView::openCourses()
 {
     if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-        stack->push(new CoursesView(m_courses, m_catalog, m_authentication, m_covers, m_pages));
+        stack->push(new CoursesView(m_courses, m_catalog, m_authentication, m_covers, m_navigator));
 }
 
 void DiscoverView::refreshNow()

@@ -25,11 +25,11 @@
 // "catalog-unavailable", "catalog-retry-button", "catalog-refresh-button", "ipad-sidebar-toggle".
 // Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
-#include "BrowsingPages.h"
-#include "ui/views/RoundedSurface.h"
+#include "Navigator.h"
 #include "catalogue/Lernit.h"
 #include "core/CancelToken.h"
 #include "core/DetachedTasks.h"
+#include "ui/views/RoundedSurface.h"
 
 #include <QDateTime>
 #include <QList>
@@ -85,7 +85,7 @@ public:
     };
 
     DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseStore &courses, learning::OfflineLibrary &offline,
-        account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, BrowsingPages pages = {},
+        account::AuthenticationStore &authentication, ui::CoverImageLoader &covers, Navigator &navigator,
         QWidget *parent = nullptr);
     ~DiscoverView() override;
 
@@ -133,7 +133,7 @@ private:
     learning::OfflineLibrary &m_offline;
     account::AuthenticationStore &m_authentication;
     ui::CoverImageLoader &m_covers;
-    BrowsingPages m_pages;
+    Navigator &m_navigator;
     std::function<QDateTime()> m_now;
     // Cancelled when the screen goes or the application quits.
     core::CancelToken m_lifetime = core::DetachedTasks::instance().quitToken().child();

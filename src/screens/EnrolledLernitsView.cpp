@@ -30,9 +30,9 @@ using ui::NamedColor;
 using ui::VarnelTheme;
 
 EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentication, catalogue::CatalogStore &catalog,
-    ui::CoverImageLoader &covers, BrowsingPages pages, QWidget *parent)
+    ui::CoverImageLoader &covers, Navigator &navigator, QWidget *parent)
     : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_authentication(authentication), m_catalog(catalog),
-      m_covers(covers), m_pages(std::move(pages))
+      m_covers(covers), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("enrolled-lernits-view"));
     auto *layout = new QVBoxLayout(this);
@@ -61,12 +61,7 @@ EnrolledLernitsView::EnrolledLernitsView(account::AuthenticationStore &authentic
     m_signIn->setObjectName(QStringLiteral("enrolled-sign-in"));
     m_signIn->setDescription(tr("Your enrolled Lernits come from your Varnel account."));
     QPushButton *signIn = m_signIn->addAction(tr("Sign in"), QStringLiteral("enrolled-sign-in-button"));
-    connect(signIn, &QPushButton::clicked, this, [this] {
-        if (m_pages.presentAccount)
-            m_pages.presentAccount(window());
-        else
-            presentSignInSheet(m_authentication, window());
-    });
+    connect(signIn, &QPushButton::clicked, this, [this] { m_navigator.presentAccount(window()); });
     stack->addWidget(m_signIn);
 
     m_signedIn = new QWidget(column);
@@ -240,12 +235,10 @@ QCoro::Task<> EnrolledLernitsView::refreshEnrolments()
 
 void EnrolledLernitsView::openLernit(const catalogue::Lernit &lernit)
 {
-    if (!m_pages.lernitPage)
-        return;
     ui::NavigationStack *stack = ui::NavigationStack::of(this);
     if (!stack)
         return;
-    if (QWidget *page = m_pages.lernitPage({lernit, tr("Back to Enrolled Lernits"), std::nullopt}))
+    if (QWidget *page = m_navigator.lernitPage({lernit, tr("Back to Enrolled Lernits"), std::nullopt}))
         stack->push(page);
 }
 

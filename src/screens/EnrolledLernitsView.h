@@ -23,7 +23,7 @@
 // "enrolled-retry-button".
 // Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
-#include "BrowsingPages.h"
+#include "Navigator.h"
 #include "catalogue/Lernit.h"
 #include "core/CancelToken.h"
 #include "ui/views/RoundedSurface.h"
@@ -61,7 +61,7 @@ class EnrolledLernitsView : public ui::RoundedSurface
     Q_OBJECT
 public:
     EnrolledLernitsView(account::AuthenticationStore &authentication, catalogue::CatalogStore &catalog,
-        ui::CoverImageLoader &covers, BrowsingPages pages = {}, QWidget *parent = nullptr);
+        ui::CoverImageLoader &covers, Navigator &navigator, QWidget *parent = nullptr);
     ~EnrolledLernitsView() override;
 
     const QList<catalogue::Lernit> &listedLernits() const { return m_listed; }
@@ -87,7 +87,7 @@ private:
     account::AuthenticationStore &m_authentication;
     catalogue::CatalogStore &m_catalog;
     ui::CoverImageLoader &m_covers;
-    BrowsingPages m_pages;
+    Navigator &m_navigator;
     core::CancelToken m_lifetime;
 
     QList<catalogue::Lernit> m_listed;

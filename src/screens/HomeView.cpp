@@ -71,9 +71,8 @@ ui::CardButton *homeStaticCard(NamedColor fill, QWidget *parent)
 
 } // namespace
 
-HomeView::HomeView(Stores stores, BrowsingPages pages, QWidget *parent)
-    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_model(new HomeModel(stores, this)),
-      m_pages(std::move(pages))
+HomeView::HomeView(Stores stores, Navigator &navigator, QWidget *parent)
+    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_model(new HomeModel(stores, this)), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("home-view"));
     setFocusPolicy(Qt::ClickFocus);
@@ -153,7 +152,7 @@ QWidget *HomeView::makeHeader()
     m_refresh->setToolTip(tr("Refresh catalogue (Ctrl+R)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &HomeView::refreshNow);
     row->addWidget(m_refresh);
-    m_account = new AccountButton(m_model->stores().authentication, m_pages, 40, header);
+    m_account = new AccountButton(m_model->stores().authentication, m_navigator, 40, header);
     row->addWidget(m_account);
     return header;
 }
@@ -477,27 +476,26 @@ void HomeView::updateProgressTexts()
 
 void HomeView::openLernit(const catalogue::Lernit &lernit, std::optional<qint64> resumeComponentID)
 {
-    if (!m_pages.lernitPage)
-        return;
     ui::NavigationStack *stack = ui::NavigationStack::of(this);
     if (!stack)
         return;
     LernitPageRequest request {lernit, tr("Back to Home"), std::nullopt, resumeComponentID};
-    if (QWidget *page = m_pages.lernitPage(request))
+    if (QWidget *page = m_navigator.lernitPage(request))
         stack->push(page);
 }
 
 void HomeView::openCourse(const catalogue::VarnelCourse &course)
 {
     if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-        stack->push(new CourseDetailView(course, m_model->stores().catalog, m_model->stores().authentication, m_pages));
+        stack->push(
+            new CourseDetailView(course, m_model->stores().catalog, m_model->stores().authentication, m_navigator));
 }
 
 void HomeView::openEnrolledList()
 {
     if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
         stack->push(new EnrolledLernitsView(
-            m_model->stores().authentication, m_model->stores().catalog, m_model->stores().covers, m_pages));
+            m_model->stores().authentication, m_model->stores().catalog, m_model->stores().covers, m_navigator));
 }
 
 void HomeView::scrollToTop()

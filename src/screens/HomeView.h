@@ -27,7 +27,7 @@
 // and destroying the page cancels it.
 // Thread: GUI thread. The stores are not owned and must outlive the page.
 
-#include "BrowsingPages.h"
+#include "Navigator.h"
 #include "screens/HomeModel.h"
 #include "ui/views/RoundedSurface.h"
 
@@ -58,7 +58,7 @@ class HomeView : public ui::RoundedSurface
 public:
     using Stores = HomeModel::Stores;
 
-    explicit HomeView(Stores stores, BrowsingPages pages = {}, QWidget *parent = nullptr);
+    explicit HomeView(Stores stores, Navigator &navigator, QWidget *parent = nullptr);
     ~HomeView() override;
 
     bool usesWideLayout() const { return m_wide; }
@@ -94,7 +94,7 @@ private:
     static void clearSlot(QWidget *slot);
 
     HomeModel *m_model;
-    BrowsingPages m_pages;
+    Navigator &m_navigator;
     bool m_wide = false;
     bool m_layoutApplied = false;
     int m_rebuilds = 0;

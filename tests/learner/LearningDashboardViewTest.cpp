@@ -41,7 +41,7 @@ protected:
     LearningDashboardView *makeView(QSize size = QSize(1100, 1400))
     {
         auto *view = new LearningDashboardView(
-            {*catalog, *offline, *learningStore, *positions, authentication(), router, covers}, pages());
+            {*catalog, *offline, *learningStore, *positions, authentication(), router, covers}, navigator);
         // Showing starts the walk that refreshes the records' copies; it may end while the window
         // is shown, so the spy is there before.
         walked = std::make_unique<QSignalSpy>(view, &LearningDashboardView::snapshotsRefreshed);
@@ -139,9 +139,9 @@ TEST_F(LearningDashboardViewTest, CountsListsAndTilesFollowTheStores)
     auto *card = view->findChild<QWidget *>(QStringLiteral("continue-%1").arg(lernit(0).id()));
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card->findChild<QAbstractButton *>(), Qt::LeftButton);
-    ASSERT_EQ(opened->requests.size(), 1);
-    EXPECT_EQ(opened->requests[0].backButtonLabel, QStringLiteral("Back to Learning"));
-    EXPECT_EQ(opened->requests[0].resumeComponentID, std::optional<qint64>(12));
+    ASSERT_EQ(navigator.requests.size(), 1);
+    EXPECT_EQ(navigator.requests[0].backButtonLabel, QStringLiteral("Back to Learning"));
+    EXPECT_EQ(navigator.requests[0].resumeComponentID, std::optional<qint64>(12));
     window->pop();
     settle();
 

@@ -67,7 +67,8 @@ protected:
     learner::LibraryPresenters presenters()
     {
         learner::LibraryPresenters presenters;
-        presenters.lernitPage = pages().lernitPage;
+        presenters.lernitPage
+            = [this](const screens::LernitPageRequest &request) { return navigator.lernitPage(request); };
         auto requests = editorRequests;
         presenters.noteEditor = [requests](study::StudyNoteEditorRequest request, QWidget *) -> QWidget * {
             requests->append(std::move(request));

@@ -172,10 +172,10 @@ TEST_F(LibraryViewTest, BookmarksShowTheExactPlacesAndTheBookmarkedLernitsAsThey
 
     // A bookmarked Lernit card opens its page with the Library's back label.
     QTest::mouseClick(grid->cardAt(0), Qt::LeftButton);
-    ASSERT_EQ(opened->requests.size(), 1);
-    EXPECT_EQ(opened->requests[0].backButtonLabel, QStringLiteral("Back to Library"));
-    EXPECT_EQ(opened->requests[0].course, std::nullopt);
-    EXPECT_EQ(opened->requests[0].resumeComponentID, std::nullopt);
+    ASSERT_EQ(navigator.requests.size(), 1);
+    EXPECT_EQ(navigator.requests[0].backButtonLabel, QStringLiteral("Back to Library"));
+    EXPECT_EQ(navigator.requests[0].course, std::nullopt);
+    EXPECT_EQ(navigator.requests[0].resumeComponentID, std::nullopt);
     window->pop();
     settle();
 

@@ -5,9 +5,7 @@
 // store, an empty offline library and a signed-out session store. Covers are fetched from the same
 // server (the shared cover loader trusts its authority).
 
-#include "ui/CoverImageLoader.h"
 #include "app/SessionFixture.h"
-#include "ui/views/NavigationStack.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CatalogueServer.h"
 #include "catalogue/CourseStore.h"
@@ -15,12 +13,14 @@
 #include "demo-platform/DemoCatalogue.h"
 #include "demo-platform/DemoRoutes.h"
 #include "learning/OfflineLibrary.h"
-#include "screens/BrowsingPages.h"
 #include "screens/CourseCover.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
 #include "support/Settle.h"
+#include "support/TestNavigator.h"
+#include "ui/CoverImageLoader.h"
 #include "ui/views/LernitImage.h"
+#include "ui/views/NavigationStack.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -31,12 +31,6 @@
 #include <memory>
 
 namespace browsingtest {
-
-// A page the stack can push in place of the Lernit detail page; remembers what it was asked for.
-struct OpenedPages
-{
-    QList<screens::LernitPageRequest> requests;
-};
 
 class BrowsingFixture : public ::testing::Test
 {
@@ -66,19 +60,6 @@ protected:
         courses = std::make_unique<catalogue::CourseStore>(test::clientFor(server));
         offline = std::make_unique<learning::OfflineLibrary>(&http, folder.path() + QStringLiteral("/offline"));
         covers.client().addTrustedAuthorities(server.authorities());
-    }
-
-    screens::BrowsingPages pages()
-    {
-        screens::BrowsingPages pages;
-        auto opened = this->opened;
-        pages.lernitPage = [opened](const screens::LernitPageRequest &request) -> QWidget * {
-            opened->requests.append(request);
-            auto *page = new QWidget;
-            page->setObjectName(QStringLiteral("lernit-page-") + QString::number(request.lernit.id()));
-            return page;
-        };
-        return pages;
     }
 
     // A stack with the screen at its root in a window of the size.
@@ -121,7 +102,7 @@ protected:
     std::unique_ptr<catalogue::CatalogStore> catalog;
     std::unique_ptr<catalogue::CourseStore> courses;
     std::unique_ptr<learning::OfflineLibrary> offline;
-    std::shared_ptr<OpenedPages> opened = std::make_shared<OpenedPages>();
+    test::TestNavigator navigator;
     ui::CoverImageLoader covers;
     std::unique_ptr<ui::NavigationStack> window;
 };

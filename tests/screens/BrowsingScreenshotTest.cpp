@@ -96,7 +96,7 @@ TEST_F(ScreenshotTest, Explore)
     for (const auto scheme : schemes) {
         applyScheme(scheme);
         for (const Size &size : sizes) {
-            auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, pages());
+            auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, navigator);
             inWindow(view, size.size);
             const QImage image = shoot(window.get(), QStringLiteral("explore-") + QLatin1String(size.name), scheme,
                 [view] { return view->contentState() == DiscoverView::ContentState::Results; });
@@ -118,7 +118,7 @@ TEST_F(ScreenshotTest, ExploreUnavailable)
     test::await(catalog->refresh(catalogue::Force::No));
     for (const auto scheme : schemes) {
         applyScheme(scheme);
-        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, pages());
+        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, navigator);
         inWindow(view, sizes[0].size);
         // Each showing starts another refresh, which fails too: the picture is of its end, not of
         // the placeholder cards shown while it runs.
@@ -137,7 +137,7 @@ TEST_F(ScreenshotTest, Courses)
     for (const auto scheme : schemes) {
         applyScheme(scheme);
         for (const Size &size : sizes) {
-            auto *view = new CoursesView(*courses, *catalog, *session.store, covers, pages());
+            auto *view = new CoursesView(*courses, *catalog, *session.store, covers, navigator);
             inWindow(view, size.size);
             const QImage image = shoot(window.get(), QStringLiteral("courses-") + QLatin1String(size.name), scheme);
             expectCanvasAt(image, QPoint(4, image.height() - 4), scheme);
@@ -161,7 +161,7 @@ TEST_F(ScreenshotTest, CourseDetailWithItsCards)
     for (const auto scheme : schemes) {
         applyScheme(scheme);
         for (const Size &size : sizes) {
-            auto *view = new CourseDetailView(course, *catalog, *session.store, pages());
+            auto *view = new CourseDetailView(course, *catalog, *session.store, navigator);
             inWindow(view, size.size);
             const QImage image
                 = shoot(window.get(), QStringLiteral("course-detail-") + QLatin1String(size.name), scheme);

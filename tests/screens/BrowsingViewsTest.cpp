@@ -50,7 +50,7 @@ class ExploreTest : public BrowsingFixture
 protected:
     DiscoverView *openExplore(QSize size = {1200, 900})
     {
-        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, pages());
+        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, navigator);
         inWindow(view, size);
         return view;
     }
@@ -88,10 +88,10 @@ TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
     auto *card = find<ui::LernitCard>(view, QStringLiteral("lernit-card-") + QString::number(firstID));
     ASSERT_TRUE(card);
     card->click();
-    ASSERT_EQ(opened->requests.size(), 1);
-    EXPECT_EQ(opened->requests[0].lernit.id(), firstID);
-    EXPECT_EQ(opened->requests[0].backButtonLabel, QStringLiteral("Back to Lernits"));
-    EXPECT_FALSE(opened->requests[0].course.has_value());
+    ASSERT_EQ(navigator.requests.size(), 1);
+    EXPECT_EQ(navigator.requests[0].lernit.id(), firstID);
+    EXPECT_EQ(navigator.requests[0].backButtonLabel, QStringLiteral("Back to Lernits"));
+    EXPECT_FALSE(navigator.requests[0].course.has_value());
     EXPECT_EQ(window->depth(), 2);
     window->pop();
     settle();
@@ -269,7 +269,7 @@ TEST_F(ExploreTest, AccountButtonFollowsThePhaseAndTheCoursesLinkPushesTheList)
     EXPECT_TRUE(visibleIn(find<QWidget>(courses, QStringLiteral("courses-back-button"))));
 
     apptest::SessionFixture signedIn(apptest::Session::SignedIn);
-    auto *other = new DiscoverView(*catalog, *this->courses, *offline, *signedIn.store, covers, pages());
+    auto *other = new DiscoverView(*catalog, *this->courses, *offline, *signedIn.store, covers, navigator);
     std::unique_ptr<QWidget> holder(other);
     EXPECT_EQ(find<QAbstractButton>(other, QStringLiteral("varnel-account-button"))->accessibleName(),
         QStringLiteral("Varnel account"));
@@ -309,7 +309,7 @@ class CoursesTest : public BrowsingFixture
 TEST_F(CoursesTest, ListsCoursesFiltersAtOnceAndOpensACourse)
 {
     startPlatform();
-    auto *view = new CoursesView(*courses, *catalog, *session.store, covers, pages());
+    auto *view = new CoursesView(*courses, *catalog, *session.store, covers, navigator);
     inWindow(view, {1200, 900});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !courses->courses().isEmpty() && !courses->isLoading(); }, 20000));
     settle();
@@ -367,7 +367,7 @@ TEST_F(CoursesTest, ListsCoursesFiltersAtOnceAndOpensACourse)
 TEST_F(CoursesTest, NoCoursesShowsCouldNotLoadUnderTheNotice)
 {
     makeStores();
-    auto *view = new CoursesView(*courses, *catalog, *session.store, covers, pages());
+    auto *view = new CoursesView(*courses, *catalog, *session.store, covers, navigator);
     inWindow(view, {900, 700});
     ASSERT_TRUE(QTest::qWaitFor([&] { return courses->notice().has_value() && !courses->isLoading(); }, 20000));
     settle();
@@ -420,7 +420,7 @@ TEST_F(CourseDetailTest, DescriptionToggleFrom421Characters)
         QString text;
         for (int i = 0; i < length; ++i)
             text += (i % 10 == 9) ? QStringLiteral(" ") : QStringLiteral("e\u0301");
-        auto *view = new CourseDetailView(course(text), *catalog, *session.store, pages());
+        auto *view = new CourseDetailView(course(text), *catalog, *session.store, navigator);
         std::unique_ptr<QWidget> holder(view);
         auto *toggle = find<QAbstractButton>(view, QStringLiteral("course-description-toggle"));
         auto *description = find<ui::ClampedText>(view, QStringLiteral("course-description"));
@@ -455,7 +455,7 @@ TEST_F(CourseDetailTest, ChaptersInOrderOpenCatalogueOrBuiltLernits)
     unknown.durationMinutes = 12;
     unknown.componentCount = 0;
     unknown.webURL = QUrl(QStringLiteral("https://varnel.example/lernit/999999"));
-    auto *view = new CourseDetailView(course({}, {known, unknown}), *catalog, *session.store, pages());
+    auto *view = new CourseDetailView(course({}, {known, unknown}), *catalog, *session.store, navigator);
     inWindow(view, {900, 800});
     settle();
 
@@ -468,17 +468,17 @@ TEST_F(CourseDetailTest, ChaptersInOrderOpenCatalogueOrBuiltLernits)
 
     rows[0]->click();
     settle();
-    ASSERT_EQ(opened->requests.size(), 1);
-    EXPECT_EQ(opened->requests[0].lernit, inCatalogue);
-    EXPECT_EQ(opened->requests[0].backButtonLabel, QStringLiteral("Back to Course"));
-    ASSERT_TRUE(opened->requests[0].course);
-    EXPECT_EQ(opened->requests[0].course->id, 77);
-    EXPECT_EQ(opened->requests[0].course->title, QStringLiteral("Numerical methods"));
+    ASSERT_EQ(navigator.requests.size(), 1);
+    EXPECT_EQ(navigator.requests[0].lernit, inCatalogue);
+    EXPECT_EQ(navigator.requests[0].backButtonLabel, QStringLiteral("Back to Course"));
+    ASSERT_TRUE(navigator.requests[0].course);
+    EXPECT_EQ(navigator.requests[0].course->id, 77);
+    EXPECT_EQ(navigator.requests[0].course->title, QStringLiteral("Numerical methods"));
     window->pop();
     settle();
     rows[1]->click();
-    ASSERT_EQ(opened->requests.size(), 2);
-    const catalogue::Lernit built = opened->requests[1].lernit;
+    ASSERT_EQ(navigator.requests.size(), 2);
+    const catalogue::Lernit built = navigator.requests[1].lernit;
     EXPECT_EQ(built.id(), 999999);
     EXPECT_EQ(built.displayTitle(), QStringLiteral("Lost chapter"));
     EXPECT_TRUE(built.displayDescription().isEmpty());
@@ -490,7 +490,7 @@ TEST_F(CourseDetailTest, QuizLinksOpenOnlyWebAddressesAndShareNeedsAnAddress)
     makeStores();
     QList<QUrl> openedUrls;
     const ui::ExternalUrlOpener previous = ui::setExternalUrlOpener([&](const QUrl &url) { openedUrls << url; });
-    auto *view = new CourseDetailView(course({}), *catalog, *session.store, pages());
+    auto *view = new CourseDetailView(course({}), *catalog, *session.store, navigator);
     std::unique_ptr<QWidget> holder(view);
     holder->show();
     const QUrl quiz(QStringLiteral("https://varnel.example/quiz/1"));
@@ -643,7 +643,7 @@ TEST_F(StandingTest, CoursePageAndCardsFollowTheSessionStore)
     QList<QUrl> openedUrls;
     const ui::ExternalUrlOpener previous = ui::setExternalUrlOpener([&](const QUrl &url) { openedUrls << url; });
     const catalogue::VarnelCourse course = fiveChapterCourse();
-    auto *view = new CourseDetailView(course, *catalog, *session.store, pages());
+    auto *view = new CourseDetailView(course, *catalog, *session.store, navigator);
     inWindow(view, {900, 1000});
     CourseCard card(*session.store, course, covers);
     EXPECT_EQ(view->status().kind, CourseStatus::Kind::Nothing);

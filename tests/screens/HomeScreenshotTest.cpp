@@ -98,24 +98,24 @@ protected:
 
 TEST_F(HomeScreenshotTest, HomeSignedOut)
 {
-    shootAll([this] { return new HomeView(stores(), pages()); }, QStringLiteral("home-signed-out"));
+    shootAll([this] { return new HomeView(stores(), navigator); }, QStringLiteral("home-signed-out"));
 }
 
 TEST_F(HomeScreenshotTest, HomeSignedInWithProgress)
 {
     fillLearning();
-    shootAll([this] { return new HomeView(stores(), pages()); }, QStringLiteral("home-signed-in"));
+    shootAll([this] { return new HomeView(stores(), navigator); }, QStringLiteral("home-signed-in"));
 }
 
 TEST_F(HomeScreenshotTest, EnrolledList)
 {
     fillLearning();
-    shootAll([this] { return new EnrolledLernitsView(authentication(), *catalog, covers, pages()); },
+    shootAll([this] { return new EnrolledLernitsView(authentication(), *catalog, covers, navigator); },
         QStringLiteral("enrolled-lernits"));
 }
 
 TEST_F(HomeScreenshotTest, EnrolledListSignedOut)
 {
-    shootAll([this] { return new EnrolledLernitsView(authentication(), *catalog, covers, pages()); },
+    shootAll([this] { return new EnrolledLernitsView(authentication(), *catalog, covers, navigator); },
         QStringLiteral("enrolled-lernits-signed-out"));
 }

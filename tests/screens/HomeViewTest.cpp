@@ -61,7 +61,7 @@ protected:
 
     HomeView *openHome(QSize size = QSize(1280, 900))
     {
-        auto *view = new HomeView(stores(), pages());
+        auto *view = new HomeView(stores(), navigator);
         inWindow(view, size);
         waitForStores();
         return view;
@@ -112,10 +112,10 @@ TEST_F(HomeTest, SignedOutShowsTheStartCardFeaturedPicksAndTheSummary)
     EXPECT_EQ(card->width(), FeaturedLernitCard::rowCardWidth);
     EXPECT_EQ(card->accessibleDescription(), QStringLiteral("Opens Lernit details"));
     card->click();
-    ASSERT_EQ(opened->requests.size(), 1);
-    EXPECT_EQ(opened->requests[0].lernit.id(), first.id());
-    EXPECT_EQ(opened->requests[0].backButtonLabel, QStringLiteral("Back to Home"));
-    EXPECT_FALSE(opened->requests[0].resumeComponentID.has_value());
+    ASSERT_EQ(navigator.requests.size(), 1);
+    EXPECT_EQ(navigator.requests[0].lernit.id(), first.id());
+    EXPECT_EQ(navigator.requests[0].backButtonLabel, QStringLiteral("Back to Home"));
+    EXPECT_FALSE(navigator.requests[0].resumeComponentID.has_value());
     window->pop();
     settle();
     const catalogue::VarnelCourse course = featured->courses().first();
@@ -181,10 +181,10 @@ TEST_F(HomeTest, SignedInWithSevenEnrolmentsShowsSixRowsWithTheirProgress)
     EXPECT_EQ(card->accessibleName(),
         QStringLiteral("Continue learning: %1. Resume on page 3 of 12").arg(enrolled[3].displayTitle()));
     card->click();
-    ASSERT_EQ(opened->requests.size(), 1);
-    EXPECT_EQ(opened->requests[0].lernit.id(), enrolled[3].id());
-    EXPECT_EQ(opened->requests[0].resumeComponentID, qint64(6));
-    EXPECT_EQ(opened->requests[0].backButtonLabel, QStringLiteral("Back to Home"));
+    ASSERT_EQ(navigator.requests.size(), 1);
+    EXPECT_EQ(navigator.requests[0].lernit.id(), enrolled[3].id());
+    EXPECT_EQ(navigator.requests[0].resumeComponentID, qint64(6));
+    EXPECT_EQ(navigator.requests[0].backButtonLabel, QStringLiteral("Back to Home"));
     window->pop();
     settle();
 
@@ -277,7 +277,7 @@ class EnrolledListTest : public HomeTest
 protected:
     EnrolledLernitsView *openList()
     {
-        auto *view = new EnrolledLernitsView(authentication(), *catalog, covers, pages());
+        auto *view = new EnrolledLernitsView(authentication(), *catalog, covers, navigator);
         inWindow(view, QSize(900, 800));
         settle();
         return view;
@@ -344,9 +344,9 @@ TEST_F(EnrolledListTest, SearchFoldsCaseAccentsAndWidth)
     view->setQuery({});
     settle();
     find<CompactLernitRow>(view, QStringLiteral("enrolled-lernit-2"))->click();
-    ASSERT_EQ(opened->requests.size(), 1);
-    EXPECT_EQ(opened->requests[0].backButtonLabel, QStringLiteral("Back to Enrolled Lernits"));
-    EXPECT_FALSE(opened->requests[0].resumeComponentID.has_value());
+    ASSERT_EQ(navigator.requests.size(), 1);
+    EXPECT_EQ(navigator.requests[0].backButtonLabel, QStringLiteral("Back to Enrolled Lernits"));
+    EXPECT_FALSE(navigator.requests[0].resumeComponentID.has_value());
 }
 
 TEST_F(EnrolledListTest, SignedOutShowsOnlyTheSignInCard)

@@ -1,19 +1,16 @@
 #include "RootView.h"
 
-#include "AccountDestinations.h"
+#include "AppNavigator.h"
 #include "app/AppStores.h"
 #include "app/NoteEditorFactory.h"
 #include "app/StudyPresenters.h"
 #include "learner/views/LearningDashboardView.h"
 #include "learner/views/LibraryView.h"
-#include "screens/AccountView.h"
-#include "screens/BrowsingPages.h"
 #include "screens/CoursesView.h"
 #include "screens/DiscoverView.h"
 #include "screens/HomeView.h"
 #include "screens/WelcomeRules.h"
 #include "screens/WelcomeView.h"
-#include "study/detail/LernitDetailView.h"
 #include "ui/AppSettings.h"
 #include "ui/MotionPreference.h"
 #include "ui/SymbolTable.h"
@@ -25,7 +22,6 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDialog>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QListWidget>
@@ -131,6 +127,10 @@ QString RootView::symbolName(Section section)
 RootView::RootView(AppStores &stores, QWidget *parent)
     : QWidget(parent), m_stores(stores), m_pages(new QStackedWidget(this))
 {
+    m_navigator = std::make_unique<AppNavigator>(stores, [this] {
+        if (m_sidebarColumn)
+            m_sidebarColumn->setVisible(!m_sidebarColumn->isVisible());
+    });
     setObjectName(QStringLiteral("root-view"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +146,11 @@ RootView::RootView(AppStores &stores, QWidget *parent)
     updateGate();
 }
 
-RootView::~RootView() = default;
+RootView::~RootView()
+{
+    // The screens hold the navigator by reference: they go before it does.
+    delete m_pages;
+}
 
 bool RootView::isShowingWelcome() const
 {
@@ -310,20 +314,21 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
         return new learner::LearningDashboardView(
             {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.positions(),
                 m_stores.authentication(), m_stores.router(), m_stores.covers()},
-            browsingPages());
+            *m_navigator);
     case ui::AppRouter::Tab::Explore:
         return new screens::DiscoverView(m_stores.catalog(), m_stores.courses(), m_stores.offlineLibrary(),
-            m_stores.authentication(), m_stores.covers(), browsingPages());
+            m_stores.authentication(), m_stores.covers(), *m_navigator);
     case ui::AppRouter::Tab::Courses:
         return new screens::CoursesView(
-            m_stores.courses(), m_stores.catalog(), m_stores.authentication(), m_stores.covers(), browsingPages());
+            m_stores.courses(), m_stores.catalog(), m_stores.authentication(), m_stores.covers(), *m_navigator);
     case ui::AppRouter::Tab::Library: {
-        const screens::BrowsingPages pages = browsingPages();
+        AppNavigator *navigator = m_navigator.get();
         learner::LibraryPresenters presenters;
-        presenters.lernitPage = pages.lernitPage;
+        presenters.lernitPage
+            = [navigator](const screens::LernitPageRequest &request) { return navigator->lernitPage(request); };
         presenters.noteEditor = app::makeStudyNoteEditorFactory(m_stores.settings());
         presenters.askAIPanel = app::askAIPanelFactory();
-        presenters.presentAccount = pages.presentAccount;
+        presenters.presentAccount = [navigator](QWidget *presenter) { return navigator->presentAccount(presenter); };
         return new learner::LibraryView(
             {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.componentDownloads(),
                 m_stores.anchoredBookmarks(), m_stores.router(), m_stores.authentication(), m_stores.positions(),
@@ -336,50 +341,7 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
     return new screens::HomeView(
         {m_stores.catalog(), m_stores.courses(), m_stores.featured(), m_stores.learning(), m_stores.positions(),
             m_stores.componentDownloads(), m_stores.authentication(), m_stores.covers()},
-        browsingPages());
-}
-
-screens::BrowsingPages RootView::browsingPages()
-{
-    screens::BrowsingPages pages;
-    AppStores *stores = &m_stores;
-    pages.presentAccount = [stores](QWidget *presenter) -> QDialog * {
-        auto *sheet = new QDialog(presenter);
-        sheet->setObjectName(QStringLiteral("account-sheet"));
-        sheet->setWindowTitle(tr("Varnel account"));
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->setModal(true);
-        auto *layout = new QVBoxLayout(sheet);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *account = new screens::AccountView(
-            &stores->authentication(), &stores->settings(), accountViewDestinations(*stores));
-        layout->addWidget(account);
-        connect(account, &screens::AccountView::doneRequested, sheet, &QDialog::close);
-        sheet->resize(720, 640);
-        sheet->show();
-        return sheet;
-    };
-    pages.lernitPage
-        = [stores, presentAccount = pages.presentAccount](const screens::LernitPageRequest &request) -> QWidget * {
-        std::optional<study::LernitCourseContext> context;
-        if (request.course)
-            context = study::LernitCourseContext {request.course->id, request.course->title};
-        const study::StudyEnvironment environment {stores->catalog(), stores->offlineLibrary(), stores->learning(),
-            stores->authentication(), stores->componentDownloads(), stores->positions(), stores->anchoredBookmarks(),
-            stores->covers()};
-        study::LernitDetailPresenters presenters;
-        presenters.noteEditor = app::makeStudyNoteEditorFactory(stores->settings());
-        presenters.presentAccount = presentAccount;
-        presenters.askAIPanel = app::askAIPanelFactory();
-        return new study::LernitDetailView(environment, request.lernit, request.backButtonLabel, context,
-            request.resumeComponentID, std::move(presenters));
-    };
-    const QPointer<RootView> self(this);
-    pages.toggleSidebar = [self] {
-        if (self && self->m_sidebarColumn)
-            self->m_sidebarColumn->setVisible(!self->m_sidebarColumn->isVisible());
-    };
-    return pages;
+        *m_navigator);
 }
 
 void RootView::showTab(ui::AppRouter::Tab tab)

@@ -15,14 +15,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QListWidget;
 class QStackedWidget;
-
-namespace screens {
-struct BrowsingPages;
-}
 
 namespace ui {
 class NavigationStack;
@@ -30,6 +27,7 @@ class NavigationStack;
 
 namespace app {
 
+class AppNavigator;
 class AppStores;
 
 class RootView : public QWidget
@@ -75,10 +73,9 @@ private:
     QWidget *makeScreen(ui::AppRouter::Tab tab);
     void showTab(ui::AppRouter::Tab tab);
     void syncSidebar();
-    // What the browsing screens open above themselves: the Lernit page, the sidebar toggle.
-    screens::BrowsingPages browsingPages();
-
     AppStores &m_stores;
+    // What this window's screens open above themselves.
+    std::unique_ptr<AppNavigator> m_navigator;
     bool m_dismissedWelcomeThisLaunch = false;
     QStackedWidget *m_pages;
     QWidget *m_welcome = nullptr;

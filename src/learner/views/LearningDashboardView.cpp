@@ -60,8 +60,8 @@ QWidget *statusChip(
 
 } // namespace learning_dashboard_detail
 
-LearningDashboardView::LearningDashboardView(Stores stores, screens::BrowsingPages pages, QWidget *parent)
-    : ui::RoundedSurface(ui::NamedColor::VCanvas, 0, parent), m_stores(stores), m_pages(std::move(pages)),
+LearningDashboardView::LearningDashboardView(Stores stores, screens::Navigator &navigator, QWidget *parent)
+    : ui::RoundedSurface(ui::NamedColor::VCanvas, 0, parent), m_stores(stores), m_navigator(navigator),
       m_model({stores.catalog, stores.offline, stores.learning}, stores.positions)
 {
     setObjectName(QStringLiteral("learning-dashboard-view"));
@@ -127,7 +127,8 @@ QWidget *LearningDashboardView::makeEnrolledLink(QWidget *parent)
     link->setObjectName(QStringLiteral("learning-enrolled-lernits"));
     connect(link, &QAbstractButton::clicked, this, [this] {
         if (ui::NavigationStack *stack = ui::NavigationStack::of(this))
-            stack->push(new screens::EnrolledLernitsView(m_stores.authentication, m_stores.catalog, m_stores.covers, m_pages));
+            stack->push(new screens::EnrolledLernitsView(
+                m_stores.authentication, m_stores.catalog, m_stores.covers, m_navigator));
     });
     return link;
 }
@@ -276,9 +277,9 @@ int LearningDashboardView::recentScrollTarget() const
 void LearningDashboardView::openLernit(const catalogue::Lernit &lernit, std::optional<qint64> resumeComponentID)
 {
     ui::NavigationStack *stack = ui::NavigationStack::of(this);
-    if (!stack || !m_pages.lernitPage)
+    if (!stack)
         return;
-    if (QWidget *page = m_pages.lernitPage({lernit, tr("Back to Learning"), std::nullopt, resumeComponentID}))
+    if (QWidget *page = m_navigator.lernitPage({lernit, tr("Back to Learning"), std::nullopt, resumeComponentID}))
         stack->push(page);
 }
 

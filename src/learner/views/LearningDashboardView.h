@@ -22,7 +22,7 @@
 // Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
 
 #include "learner/LearningDashboardModel.h"
-#include "screens/BrowsingPages.h"
+#include "screens/Navigator.h"
 #include "ui/AppRouter.h"
 #include "ui/views/CoalescedRebuild.h"
 #include "ui/views/RoundedSurface.h"
@@ -66,7 +66,7 @@ public:
         ui::CoverImageLoader &covers;
     };
 
-    LearningDashboardView(Stores stores, screens::BrowsingPages pages, QWidget *parent = nullptr);
+    LearningDashboardView(Stores stores, screens::Navigator &navigator, QWidget *parent = nullptr);
     ~LearningDashboardView() override;
 
     const LearningDashboardModel &model() const { return m_model; }
@@ -144,7 +144,7 @@ private:
     static void retire(QWidget *widget);
 
     Stores m_stores;
-    screens::BrowsingPages m_pages;
+    screens::Navigator &m_navigator;
     LearningDashboardModel m_model;
     int m_scrollToRecent = 0;
     ui::CoalescedRebuild m_rebuild {this, [this] { rebuild(); }};

@@ -8,7 +8,7 @@
 //
 // Thread: GUI thread.
 
-#include "screens/BrowsingPages.h"
+#include "screens/LernitPageRequest.h"
 #include "study/common/StudyNoteEditorRequest.h"
 #include "study/viewer/AskAIPanelFactory.h"
 
@@ -21,7 +21,7 @@ struct LibraryPresenters
     std::function<QWidget *(const screens::LernitPageRequest &)> lernitPage;
     study::StudyNoteEditorFactory noteEditor;
     study::AskAIPanelFactory askAIPanel;
-    // Presents the account sheet over `presenter` and returns it (see screens::BrowsingPages).
+    // Presents the account sheet over `presenter` and returns it (see screens::Navigator).
     std::function<QDialog *(QWidget *presenter)> presentAccount;
 };
 

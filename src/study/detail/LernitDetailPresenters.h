@@ -39,7 +39,7 @@ using ComponentViewerFactory
 struct LernitDetailPresenters
 {
     StudyNoteEditorFactory noteEditor;
-    // Presents the account sheet over `presenter` and returns it (see screens::BrowsingPages).
+    // Presents the account sheet over `presenter` and returns it (see screens::Navigator).
     std::function<QDialog *(QWidget *presenter)> presentAccount;
     AskAIPanelFactory askAIPanel;
     ComponentViewerFactory componentViewer;
