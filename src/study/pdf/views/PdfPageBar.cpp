@@ -41,7 +41,7 @@ QIcon symbolIcon(const QString &symbol, qreal ratio)
 
 QToolButton *makeZoomButton(const QString &name, const QString &text, const QString &accessibleName, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new ui::ToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
     button->setAccessibleName(accessibleName);
