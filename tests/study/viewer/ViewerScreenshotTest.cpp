@@ -223,7 +223,7 @@ TEST_F(ViewerScreenshotTest, ALiveSchemeSwitchRepaintsLikeAFreshWindow)
         {"bookmark",
             [&] {
                 study::BookmarkedStudyPresenters presenters;
-                presenters.presentAccount = [](QWidget *, std::function<void()>) {};
+                presenters.presentAccount = [](QWidget *) -> QDialog * { return nullptr; };
                 return std::make_unique<study::BookmarkedStudyView>(bookmark, environment(), presenters);
             },
             [](QWidget *widget) {
