@@ -6,6 +6,8 @@
 //
 // Usage: math_typesetter_bench [min-seconds]   (build in Release for figures that mean something)
 
+#include "rendering/AIMathRenderer.h"
+#include "rendering/FormulaImage.h"
 #include "rendering/MathTypesetter.h"
 
 #include <QElapsedTimer>
@@ -113,6 +115,59 @@ double keystrokeMillis(const QStringList &note, QImage &page)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Hostile sources an answer may carry, each about 16 KB: nesting as deep as the typesetter allows,
+// over and over.
+QList<QPair<const char *, QString>> pathologicalFormulas()
+{
+    const auto repeated = [](const QString &unit) -> QString {
+        QString formula;
+        while (formula.size() + unit.size() <= 16 * 1024)
+            formula += unit;
+        return formula;
+    };
+    const auto nested = [](const QString &open, const QString &close, int depth) -> QString {
+        return open.repeated(depth) + QStringLiteral("x") + close.repeated(depth);
+    };
+    return {
+        {"nested fractions", repeated(nested(QStringLiteral("\\frac{1}{"), QStringLiteral("}"), 19))},
+        {"nested radicals", repeated(nested(QStringLiteral("\\sqrt{"), QStringLiteral("}"), 38))},
+        {"nested scripts", repeated(nested(QStringLiteral("x^{"), QStringLiteral("}"), 38))},
+        {"nested fences", repeated(nested(QStringLiteral("\\left( "), QStringLiteral("\\right) "), 19))},
+        {"nested matrices",
+            repeated(nested(QStringLiteral("\\begin{pmatrix} a & "), QStringLiteral(" \\end{pmatrix}"), 12))},
+        {"one long row", repeated(QStringLiteral("\\frac{a}{b} + \\sqrt{c} - "))},
+    };
+}
+
+// The longest a formula keeps the GUI thread: typeset and drawn as an answer's display formula.
+void pathological()
+{
+    std::printf("\nHostile formulas of 16 KB drawn as display formulas (goal: each under 100 ms)\n");
+    for (const auto &[name, formula] : pathologicalFormulas()) {
+        std::vector<double> samples;
+        bool drawn = false;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const std::optional<FormulaImage> image
+                = FormulaImage::draw(formula, benchFont(), Qt::black, MathStyle::Display, 2, nullptr, 1e12);
+            samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+            drawn = image && !image->image.isNull();
+        }
+        std::printf("  %-18s %7.1f ms  (%s)\n", name, median(samples), drawn ? "drawn" : "shown as source");
+    }
+    // One answer paragraph of a megabyte: formulas and words, through the answer renderer.
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 1'000'000; ++i)
+        paragraph += QStringLiteral("term $\\frac{x_{%1}^2}{\\sqrt{y + %1}}$ and ").arg(i);
+    AIMath::Style style {benchFont(), Qt::black, AIMath::Appearance::Light, 2};
+    QElapsedTimer timer;
+    timer.start();
+    const RichText text = AIMath::renderInline(paragraph, style);
+    std::printf("  %-18s %7.1f ms  (%lld characters)\n", "1 MB paragraph", double(timer.nsecsElapsed()) / 1e6,
+        qlonglong(text.length()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,5 +209,6 @@ int main(int argc, char **argv)
         std::printf("%4d formulas: median %.2f ms per keystroke (best %.2f ms)\n", count, median(samples),
             *std::min_element(samples.begin(), samples.end()));
     }
+    pathological();
     return 0;
 }

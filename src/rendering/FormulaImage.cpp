@@ -58,6 +58,8 @@ std::optional<FormulaImage> FormulaImage::draw(const QString &latex, const QFont
     if (budget)
         parser.pixelsUsed = budget;
     const MathString typeset = MathTypesetter::typeset(parser);
+    if (parser.exhausted())
+        return std::nullopt;
     const MathTypesetter::Typeset laidOut = MathTypesetter::measure(typeset);
     FormulaImage result;
     if (laidOut.size.isEmpty())

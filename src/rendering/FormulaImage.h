@@ -27,8 +27,8 @@ struct FormulaImage
     static qint64 typesetCount();
 
     // Typesets `latex` and draws it. `budget` counts the device pixels of all images made for one
-    // text (shared across its formulas); a formula that would exceed the typesetter's caps or the
-    // text's budget of `maxTextPixels` gives none. An empty formula gives an empty image.
+    // text (shared across its formulas); a formula that would exceed the typesetter's caps (its
+    // work cap included) or the text's budget of `maxTextPixels` gives none. An empty formula gives an empty image.
     static std::optional<FormulaImage> draw(const QString &latex, const QFont &font, const QColor &color,
         MathTypesetter::MathStyle style, qreal pixelRatio, const std::shared_ptr<qreal> &budget, qreal maxTextPixels);
 };

@@ -275,8 +275,9 @@ std::optional<QImage> newImage(Parser &parser, const QSizeF &size)
     const qreal width = std::ceil(std::max<qreal>(size.width(), 1) * ratio);
     const qreal height = std::ceil(std::max<qreal>(size.height(), 1) * ratio);
     const qreal used = parser.pixelsUsed ? *parser.pixelsUsed : 0;
-    if (!std::isfinite(width) || !std::isfinite(height) || size.width() > kMaxImageSide || size.height() > kMaxImageSide
-        || width * height > kMaxImagePixels || used + width * height > kMaxFormulaPixels) {
+    if (parser.exhausted() || !std::isfinite(width) || !std::isfinite(height) || size.width() > kMaxImageSide
+        || size.height() > kMaxImageSide || width * height > kMaxImagePixels
+        || used + width * height > kMaxFormulaPixels) {
         parser.overflow = true;
         return std::nullopt;
     }
@@ -289,6 +290,7 @@ std::optional<QImage> newImage(Parser &parser, const QSizeF &size)
     image.fill(Qt::transparent);
     if (parser.pixelsUsed)
         *parser.pixelsUsed += width * height;
+    *parser.work += width * height;
     return image;
 }
 

@@ -299,6 +299,17 @@ MathString typeset(Parser &parser, Until until)
     while (!parser.atEnd()) {
         if (until == Until::Brace && parser.is(parser.position, u'}'))
             break;
+        *parser.work += kWorkPerStep;
+        if (parser.exhausted()) {
+            // The formula will be shown as its source: the rest of it is not worth typesetting.
+            if (until == Until::Brace) {
+                result.append(restAsSource(parser));
+                continue;
+            }
+            result.append(upright(parser.slice(parser.position, parser.count()), parser.font, parser.color));
+            parser.position = parser.count();
+            break;
+        }
         if (parser.is(parser.position, u'\\')) {
             const MathString output = command(parser, parser.afterOperand);
             if (!output.isEmpty())

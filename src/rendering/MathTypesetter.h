@@ -11,7 +11,8 @@
 //
 // Untrusted sources (AI answers) cannot exhaust the stack or memory: nesting deeper than
 // kMaxDepth and images larger than the caps below are not typeset; the rest of the source shows
-// as text instead.
+// as text instead. Nor can they keep the GUI thread: a formula past kMaxFormulaWork stops being
+// typeset, and FormulaImage shows the whole of it as its source.
 
 #include "rendering/MathEnvironmentLayout.h"
 #include "rendering/MathString.h"

@@ -37,7 +37,13 @@ Parser Parser::fresh(const QString &piece, const QFont &pieceFont, bool pieceDis
     parser.pixelRatio = pixelRatio;
     parser.depth = depth + 1;
     parser.pixelsUsed = pixelsUsed;
+    parser.work = work;
     return parser;
+}
+
+bool Parser::exhausted() const
+{
+    return *work > kMaxFormulaWork;
 }
 
 QStringView Parser::at(qsizetype index) const

@@ -16,6 +16,11 @@ namespace rendering::MathTypesetter {
 
 enum class MathStyle { Inline, Display };
 
+// The work one formula may take before it is given up and shown as its source, in device pixels of
+// images made; each step over the source counts as kWorkPerStep pixels.
+inline constexpr double kMaxFormulaWork = 4.0 * 1024 * 1024;
+inline constexpr double kWorkPerStep = 256;
+
 struct Parser
 {
     // The source; its user-perceived characters (grapheme clusters) are what every rule compares.
@@ -35,11 +40,18 @@ struct Parser
     bool overflow = false;
     // Device pixels of the images made for the whole formula so far, shared with fresh parsers.
     std::shared_ptr<qreal> pixelsUsed = std::make_shared<qreal>(0);
+    // The work done for the whole formula so far, shared with fresh parsers: device pixels of the
+    // images made (each is filled, then drawn into its parent) and a share per source step read.
+    std::shared_ptr<qreal> work = std::make_shared<qreal>(0);
 
     // A parser for a whole formula. A font given in pixels is turned into the typesetter's points.
     static Parser forFormula(
         const QString &source, const QFont &font, const QColor &color, MathStyle style, qreal pixelRatio = 1);
     Parser fresh(const QString &piece, const QFont &pieceFont, bool pieceDisplay) const;
+
+    // Whether the formula has used up its work: what is left is not typeset, and the formula is
+    // shown as its source.
+    bool exhausted() const;
 
     qsizetype count() const { return qsizetype(bounds.size()) - 1; }
     bool atEnd() const { return position >= count(); }

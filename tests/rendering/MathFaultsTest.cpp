@@ -1,6 +1,8 @@
 // Negation strokes the symbol itself; untrusted sources cannot exhaust the stack or memory.
 
 #include "MathTestSupport.h"
+#include "rendering/AIMathRenderer.h"
+#include "rendering/FormulaImage.h"
 
 #include <QElapsedTimer>
 
@@ -112,21 +114,25 @@ TEST(MathFaults, HugeGridsShowTheirSourceInsteadOfAHugeImage)
 
 TEST(MathFaults, AFormulasImagesTogetherStayWithinTheirBudget)
 {
-    // Each box is a few hundred thousand device pixels; together they would pass the budget.
-    const QString box = QStringLiteral("\\boxed{\\text{") + repeated("w", 250) + QStringLiteral("}}");
+    // Each box is tens of thousands of device pixels; together they would pass what is left of the
+    // budget (the text before this formula used the rest) long before the formula's work cap.
+    const QString box = QStringLiteral("\\boxed{\\text{") + repeated("w", 60) + QStringLiteral("}}");
     QString source;
     for (int i = 0; i < 300; ++i)
         source += box;
     Parser parser = Parser::forFormula(source, mathFont(20), Qt::black, MathStyle::Inline, 2);
+    const qreal left = 2.0 * 1024 * 1024;
+    *parser.pixelsUsed = kMaxFormulaPixels - left;
     const MathString result = typeset(parser);
     qreal pixels = 0;
     for (const MathRun &run : result.runs()) {
         if (run.isImage())
             pixels += qreal(run.image.width()) * run.image.height();
     }
+    EXPECT_FALSE(parser.exhausted());
     EXPECT_GT(result.imageCount(), 10);
     EXPECT_LT(result.imageCount(), 300);
-    EXPECT_LE(pixels, kMaxFormulaPixels);
+    EXPECT_LE(pixels, left);
     EXPECT_TRUE(textOf(result).contains(QStringLiteral("\\boxed{\\text{www")));
 }
 
@@ -138,6 +144,63 @@ TEST(MathFaults, NoImageExceedsTheCaps)
         EXPECT_LE(run.imageSize.width(), kMaxImageSide);
         EXPECT_LE(run.imageSize.height(), kMaxImageSide);
     }
+}
+
+// Hostile formulas of about 16 KB, each as deep as the nesting cap allows, over and over.
+QString hostile(const QString &open, const QString &inner, const QString &close, int depth)
+{
+    const QString unit = open.repeated(depth) + inner + close.repeated(depth);
+    return unit.repeated(16 * 1024 / unit.size() + 1);
+}
+
+struct HostileCase
+{
+    const char *name;
+    QString source;
+};
+
+class HostileFormula : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+// Past its work cap a formula is given up as a whole: it shows as its source, as a formula past the
+// count cap of a text does.
+TEST_P(HostileFormula, ShowsAsItsSource)
+{
+    const HostileCase &c = GetParam();
+    Parser parser = Parser::forFormula(c.source, mathFont(17), Qt::black, MathStyle::Display, 2);
+    const MathString typeset = MathTypesetter::typeset(parser);
+    EXPECT_TRUE(parser.exhausted()) << c.name;
+    EXPECT_FALSE(FormulaImage::draw(c.source, mathFont(17), Qt::black, MathStyle::Display, 2, nullptr, 1e12)) << c.name;
+    const RichText display = AIMath::renderDisplay(c.source, {mathFont(17), Qt::black});
+    EXPECT_EQ(display.plainText(), c.source) << c.name;
+    const QString inlineText = QStringLiteral("before $") + c.source + QStringLiteral("$ after $x^2$");
+    const RichText inlined = AIMath::renderInline(inlineText, {mathFont(17), Qt::black});
+    EXPECT_TRUE(inlined.plainText().startsWith(QStringLiteral("before $") + c.source + QStringLiteral("$ after ")))
+        << c.name;
+    // The next formula of the text is still typeset.
+    EXPECT_TRUE(inlined.plainText().endsWith(QChar::ObjectReplacementCharacter)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileFormula,
+    ::testing::Values(
+        HostileCase {"fractions", hostile(QStringLiteral("\\frac{1}{"), QStringLiteral("x"), QStringLiteral("}"), 19)},
+        HostileCase {"roots", hostile(QStringLiteral("\\sqrt{"), QStringLiteral("x"), QStringLiteral("}"), 38)},
+        HostileCase {"matrices",
+            hostile(
+                QStringLiteral("\\begin{pmatrix} a & "), QStringLiteral("x"), QStringLiteral(" \\end{pmatrix}"), 12)}));
+
+// The work cap leaves room for every formula people write.
+TEST(MathFaults, OrdinaryFormulasStayWithinTheWorkCap)
+{
+    const QString sheet = QStringLiteral(
+        "\\begin{pmatrix} \\frac{a}{b} & \\sqrt[3]{x^2 + y^2} \\\\ \\int_0^1 f(x)\\,dx & \\sum_{i=1}^{n} i^2 "
+        "\\end{pmatrix} = \\left( \\frac{\\partial^2 u}{\\partial x^2} + \\frac{\\partial^2 u}{\\partial y^2} "
+        "\\right)");
+    Parser parser = Parser::forFormula(sheet.repeated(8), mathFont(28), Qt::black, MathStyle::Display, 2);
+    const MathString typeset = MathTypesetter::typeset(parser);
+    EXPECT_FALSE(parser.exhausted());
+    EXPECT_GT(typeset.imageCount(), 8);
 }
 
 } // namespace
