@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +70,25 @@ void streamedDeltas()
         percentile(deltas, 0.95), percentile(deltas, 1.0));
 }
 
+// Keystrokes typed into the middle of a note, each drawn: every one rebuilds what the note shows.
+std::vector<double> typeInto(FormulaTextView &view, int count)
+{
+    QTextCursor middle = view.textCursor();
+    middle.setPosition(view.document()->characterCount() / 2);
+    view.setTextCursor(middle);
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&view, &press);
+        view.viewport()->repaint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return times;
+}
+
 void keystrokes()
 {
     QStringList lines;
@@ -77,19 +98,39 @@ void keystrokes()
     view.resize(720, 600);
     view.show();
     QApplication::processEvents();
-    std::vector<double> times;
-    for (int i = 0; i < 120; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QApplication::sendEvent(&view, &press);
-        view.viewport()->repaint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+    const std::vector<double> times = typeInto(view, 120);
     std::printf(
         "\nFormulaTextView keystroke to paint, a note of 40 lines with 80 formulas (%zu keystrokes)\n", times.size());
     std::printf("  p50 %.2f ms   p95 %.2f ms   max %.2f ms\n", percentile(times, 0.5), percentile(times, 0.95),
         percentile(times, 1.0));
+}
+
+// A long note: 10,000 words in paragraphs of 200, with 500 formulas among them.
+void longNoteKeystrokes()
+{
+    QStringList paragraphs;
+    int formulas = 0;
+    for (int p = 0; p < 50; ++p) {
+        QStringList words;
+        for (int w = 0; w < 200; ++w) {
+            if (w % 20 == 10) {
+                words << QStringLiteral("$\\frac{a_{%1}}{b^{%2}} + \\sqrt{x_%3}$").arg(p).arg(w).arg(formulas % 10);
+                ++formulas;
+            } else {
+                words << QStringLiteral("word%1").arg(w % 37);
+            }
+        }
+        paragraphs << words.join(u' ');
+    }
+    FormulaTextView view(paragraphs.join(u'\n'));
+    view.resize(720, 600);
+    view.show();
+    QApplication::processEvents();
+    const std::vector<double> times = typeInto(view, 120);
+    std::printf("\nFormulaTextView keystroke to paint, a note of 10,000 words with %d formulas (%zu keystrokes)\n",
+        formulas, times.size());
+    std::printf("  p50 %.2f ms   p95 %.2f ms   max %.2f ms   (goal: p95 under 8 ms)\n", percentile(times, 0.5),
+        percentile(times, 0.95), percentile(times, 1.0));
 }
 
 // A megabyte of answer with unclosed fences and 10,000 dollar signs: one raw paragraph.
@@ -117,6 +158,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     streamedDeltas();
     keystrokes();
+    longNoteKeystrokes();
     hostileAnswer();
     return 0;
 }

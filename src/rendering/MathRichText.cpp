@@ -2,8 +2,10 @@
 
 #include "rendering/FormulaImage.h"
 #include "rendering/FormulaObject.h"
+#include "rendering/MathTypesetter.h"
 #include "rendering/NoteFormulaScan.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
@@ -56,13 +58,70 @@ void appendPlain(RichText &output, const QString &text, const QTextCharFormat &f
     output.append(text.mid(chunk), format);
 }
 
+namespace richDetail {
+
+// A formula's attachment as drawn, and the pixels its drawing took from the note's budget.
+struct DrawnAttachment
+{
+    QImage image;
+    QSizeF size;
+    qreal descent = 0;
+    qreal pixels = 0;
+    bool shownAsSource = false; // past a cap of its own
+};
+
+// Every keystroke renders the whole note again, yet only the formula being typed changes: drawn
+// attachments are kept by everything that shapes them, least recently used dropped first.
+QCache<QString, DrawnAttachment> &drawnAttachments()
+{
+    static QCache<QString, DrawnAttachment> cache(kCacheKilobytes);
+    return cache;
+}
+
+QString attachmentKey(const QString &latex, const QString &wholeSource, const Style &style)
+{
+    return style.font.key() + QChar(0x1F) + QString::number(style.label.rgba64(), 16) + QChar(0x1F)
+        + QString::number(style.pixelRatio) + QChar(0x1F) + latex + QChar(0x1F) + wholeSource;
+}
+
+RichText attachmentText(const DrawnAttachment &drawn, const QFont &font, const QString &wholeSource)
+{
+    RichText attachment;
+    attachment.appendObject(FormulaObject::format(drawn.image, drawn.size, drawn.descent, font, wholeSource));
+    return attachment;
+}
+
+} // namespace richDetail
+
+void clearAttachmentCache()
+{
+    drawnAttachments().clear();
+}
+
 std::optional<RichText> formulaAttachment(
     const QString &latex, const QString &wholeSource, const Style &style, const std::shared_ptr<qreal> &budget)
 {
+    const qreal before = budget ? *budget : 0;
+    const QString key = attachmentKey(latex, wholeSource, style);
+    // A kept drawing is only reused where the note's budget leaves it exactly as it was drawn:
+    // near the caps the typesetter shows parts as source, so those are drawn afresh.
+    if (const DrawnAttachment *kept = drawnAttachments().object(key);
+        kept && before + kept->pixels <= MathTypesetter::kMaxFormulaPixels) {
+        if (budget)
+            *budget += kept->pixels;
+        if (kept->shownAsSource)
+            return std::nullopt;
+        return attachmentText(*kept, style.font, wholeSource);
+    }
     const std::optional<FormulaImage> typeset = FormulaImage::draw(
         latex, style.font, style.label, MathTypesetter::MathStyle::Inline, style.pixelRatio, budget, kMaxNotePixels);
-    if (!typeset)
+    if (!typeset) {
+        // Within the budget the formula failed a cap of its own, and will again.
+        if (budget && *budget <= MathTypesetter::kMaxFormulaPixels) {
+            drawnAttachments().insert(key, new DrawnAttachment {QImage(), QSizeF(), 0, *budget - before, true}, 1);
+        }
         return std::nullopt;
+    }
     const QFontMetricsF metrics(style.font);
     const QSizeF size(std::max(std::ceil(typeset->size.width()) + 4, 8.0),
         std::max(std::ceil(typeset->size.height()), metrics.height()));
@@ -76,9 +135,12 @@ std::optional<RichText> formulaAttachment(
         QPainter painter(&image);
         painter.drawImage(QRectF(QPointF(2, 0), typeset->size), typeset->image);
     }
-    RichText attachment;
-    attachment.appendObject(FormulaObject::format(image, size, metrics.descent(), style.font, wholeSource));
-    return attachment;
+    DrawnAttachment drawn {image, size, metrics.descent(), budget ? *budget - before : 0};
+    if (budget && *budget <= MathTypesetter::kMaxFormulaPixels) {
+        const qsizetype kilobytes = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+        drawnAttachments().insert(key, new DrawnAttachment(drawn), kilobytes);
+    }
+    return attachmentText(drawn, style.font, wholeSource);
 }
 
 Rendered attributedText(const QString &source, std::optional<Selection> selection, const Style &style)

@@ -13,7 +13,11 @@
 // Untrusted text: past kMaxNoteFormulas formulas, or past kMaxNotePixels of formula images,
 // the rest of the formulas are shown as source.
 //
-// Thread: GUI thread. Pure functions; nothing is cached (every call typesets again).
+// Formula attachments drawn once are kept (bounded to kCacheKilobytes, least recently used dropped
+// first) by their source, font, colour and pixel ratio, so rendering a note again typesets only
+// the formulas that changed.
+//
+// Thread: GUI thread only (the kept attachments are not shared between threads).
 
 #include "rendering/RichText.h"
 
@@ -29,6 +33,7 @@ namespace rendering::MathRichText {
 
 inline constexpr qsizetype kMaxNoteFormulas = 2000;
 inline constexpr qreal kMaxNotePixels = 48.0 * 1024 * 1024;
+inline constexpr qsizetype kCacheKilobytes = 64 * 1024;
 
 struct Segment
 {
@@ -71,6 +76,9 @@ Rendered attributedText(const QString &source, std::optional<Selection> selectio
 // font's descent line. Past the caps none.
 std::optional<RichText> formulaAttachment(
     const QString &latex, const QString &wholeSource, const Style &style, const std::shared_ptr<qreal> &budget);
+
+// Drops the kept attachments (tests and benchmarks).
+void clearAttachmentCache();
 
 QString sourceText(const RichText &displayed);
 QString sourceText(const QTextDocument &displayed);

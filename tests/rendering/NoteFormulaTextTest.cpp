@@ -2,6 +2,8 @@
 // the exact source round trip through a QTextDocument, and the preview.
 
 #include "AnswerTextSupport.h"
+#include "rendering/FormulaImage.h"
+#include "rendering/FormulaObject.h"
 #include "rendering/MathRichText.h"
 #include "rendering/NoteFormulaScan.h"
 #include "rendering/NotePreview.h"
@@ -212,6 +214,57 @@ TEST(NoteFormulaText, PastTheCapsFormulasShowAsSource)
     EXPECT_EQ(MathRichText::sourceText(rendered.text), source);
     EXPECT_EQ(
         MathRichText::displayOffset(source.size(), rendered.text.length(), rendered.segments), rendered.text.length());
+}
+
+// Rendering a note again typesets only the formulas whose source changed, and what it reuses is
+// the very drawing the first rendering made.
+TEST(NoteFormulaText, RenderingAgainTypesetsOnlyChangedFormulas)
+{
+    MathRichText::clearAttachmentCache();
+    const QString first = QStringLiteral("a $\\frac{x}{y}$ b $\\sqrt{z}$ c $x^2$");
+    const qint64 before = FormulaImage::typesetCount();
+    const auto drawn = render(first);
+    EXPECT_EQ(FormulaImage::typesetCount() - before, 3);
+    const auto again = render(first);
+    EXPECT_EQ(FormulaImage::typesetCount() - before, 3);
+    ASSERT_EQ(again.text.pieces().size(), drawn.text.pieces().size());
+    for (qsizetype i = 0; i < drawn.text.pieces().size(); ++i) {
+        const QTextCharFormat was = drawn.text.pieces()[i].format;
+        const QTextCharFormat now = again.text.pieces()[i].format;
+        EXPECT_EQ(FormulaObject::isFormula(now), FormulaObject::isFormula(was)) << i;
+        if (FormulaObject::isFormula(was)) {
+            EXPECT_EQ(FormulaObject::source(now), FormulaObject::source(was)) << i;
+            EXPECT_EQ(now.property(FormulaObject::kImageProperty).value<QImage>(),
+                was.property(FormulaObject::kImageProperty).value<QImage>())
+                << i;
+            EXPECT_EQ(FormulaObject::imageSize(now), FormulaObject::imageSize(was)) << i;
+        }
+    }
+    // One formula edited: one typeset, the others reused.
+    const auto edited = render(QStringLiteral("a $\\frac{x}{y}$ b $\\sqrt{zw}$ c $x^2$"));
+    EXPECT_EQ(FormulaImage::typesetCount() - before, 4);
+    EXPECT_EQ(formulaCount(edited.text), 3);
+    // Another colour is another drawing.
+    MathRichText::Style dark = noteStyle();
+    dark.label = Qt::white;
+    (void)MathRichText::attributedText(first, std::nullopt, dark);
+    EXPECT_EQ(FormulaImage::typesetCount() - before, 7);
+}
+
+// A formula past its own caps stays source when rendered again from what was kept.
+TEST(NoteFormulaText, AFormulaPastItsCapsStaysSourceWhenRenderedAgain)
+{
+    MathRichText::clearAttachmentCache();
+    const QString unit
+        = QStringLiteral("\\sqrt{").repeated(38) + QStringLiteral("x") + QStringLiteral("}").repeated(38);
+    const QString hostile = unit.repeated(80);
+    const QString note = QStringLiteral("see $") + hostile + QStringLiteral("$ and $y$");
+    for (int round = 0; round < 2; ++round) {
+        const auto rendered = render(note);
+        EXPECT_EQ(formulaCount(rendered.text), 1) << round;
+        EXPECT_EQ(MathRichText::sourceText(rendered.text), note) << round;
+        EXPECT_TRUE(rendered.text.plainText().startsWith(QStringLiteral("see $\\sqrt{"))) << round;
+    }
 }
 
 TEST(NotePreview, TypesetsInLineWithDisplayFormulasLarger)
