@@ -1,6 +1,7 @@
 #include "LernitAPIFailure.h"
 
 #include "CatalogueTexts.h"
+#include "core/TransportErrorText.h"
 
 namespace catalogue {
 
@@ -19,7 +20,7 @@ QString LernitAPIFailure::message() const
     if (rateLimitResponse())
         return texts::rateLimited();
     if (const core::HttpError *error = transportError())
-        return error->message;
+        return core::TransportErrorText::of(*error).text();
     return texts::requestCancelled();
 }
 

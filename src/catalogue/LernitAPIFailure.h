@@ -34,8 +34,8 @@ public:
     const RateLimitResponseError *rateLimitResponse() const { return std::get_if<RateLimitResponseError>(&m_failure); }
     const core::HttpError *transportError() const { return std::get_if<core::HttpError>(&m_failure); }
 
-    // The sentence shown to the learner: the client's own texts for its errors, the session's
-    // description for a transport error.
+    // The text shown to the learner: the client's own texts for its errors; for a transport error
+    // what happened in the learner's words, with the session's reason on a second line.
     QString message() const;
 
     bool operator==(const LernitAPIFailure &) const = default;

@@ -3,6 +3,7 @@
 // look at. Checks only that each rendering shows the scheme's canvas colour where expected.
 
 #include "BrowsingFixture.h"
+#include "core/TransportErrorText.h"
 #include "screens/CertificateCard.h"
 #include "screens/CourseDetailView.h"
 #include "screens/CourseProgressCard.h"
@@ -11,12 +12,14 @@
 #include "screens/QuizAvailableCard.h"
 #include "screens/SearchDebouncer.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/ContentUnavailableView.h"
 
 #include <QBoxLayout>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QTcpServer>
 
 #include <functional>
 
@@ -126,6 +129,45 @@ TEST_F(ScreenshotTest, ExploreUnavailable)
             return view->contentState() == DiscoverView::ContentState::Unavailable && !catalog->isLoading()
                 && !catalog->isRefreshing();
         });
+        window.reset();
+    }
+}
+
+// Nothing listens where the platform should be: the failure reads in the learner's words first,
+// with the network's own reason on the line below.
+TEST_F(ScreenshotTest, ExploreUnreachable)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    catalogue::LernitAPIClient::Settings settings;
+    settings.apiBase = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(port));
+    settings.session = std::make_shared<core::HttpClient>();
+    settings.retryDelay = std::chrono::milliseconds(0);
+    makeStores();
+    catalog = std::make_unique<catalogue::CatalogStore>(catalogue::LernitAPIClient(std::move(settings)),
+        catalogue::LernitCache(catalogue::LernitCache::defaultFreshnessInterval, folder.path()));
+    test::await(catalog->refresh(catalogue::Force::No));
+    ASSERT_TRUE(catalog->notice().has_value());
+    const QStringList lines = catalog->notice()->message.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0],
+        core::TransportErrorText::of({core::HttpError::Kind::Transport, QNetworkReply::ConnectionRefusedError, {}})
+            .sentence);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << lines[1].toStdString();
+    for (const auto scheme : schemes) {
+        applyScheme(scheme);
+        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, pages());
+        inWindow(view, sizes[1].size);
+        shoot(window.get(), QStringLiteral("explore-unreachable"), scheme, [&] {
+            return view->contentState() == DiscoverView::ContentState::Unavailable && !catalog->isLoading()
+                && !catalog->isRefreshing();
+        });
+        auto *unavailable = window->findChild<ui::ContentUnavailableView *>(QStringLiteral("catalog-unavailable"));
+        ASSERT_NE(unavailable, nullptr);
+        EXPECT_EQ(unavailable->title(), QStringLiteral("Couldn’t load Lernits"));
+        EXPECT_EQ(unavailable->description(), catalog->notice()->message);
         window.reset();
     }
 }
