@@ -1,24 +1,14 @@
 #include "AccountError.h"
 
+#include "core/TransportErrorText.h"
+
 namespace account {
 
 namespace {
 
 QString describe(const core::HttpError &error)
 {
-    switch (error.kind) {
-    case core::HttpError::Kind::Cancelled:
-        return QStringLiteral("The request was cancelled.");
-    case core::HttpError::Kind::TimedOut:
-        return QStringLiteral("The request timed out.");
-    case core::HttpError::Kind::InsecureScheme:
-        return QStringLiteral("Varnel can only be reached over a secure connection.");
-    case core::HttpError::Kind::TooLarge:
-        return QStringLiteral("Varnel returned an invalid response.");
-    case core::HttpError::Kind::Transport:
-        break;
-    }
-    return QStringLiteral("Varnel could not be reached. Check your internet connection and try again.");
+    return core::TransportErrorText::of(error).text();
 }
 
 QString describe(const core::DecodeError &error)

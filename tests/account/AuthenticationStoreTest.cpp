@@ -14,6 +14,7 @@
 #include "account/SystemBrowserLauncher.h"
 #include "account/VarnelWebAuthenticationSession.h"
 #include "core/HttpClient.h"
+#include "core/TransportErrorText.h"
 #include "support/Await.h"
 #include "support/MissingPeer.h"
 #include "support/TestCertificates.h"
@@ -774,5 +775,12 @@ TEST(AuthenticationStore, KeepsTheSessionWhenTheSignInServiceFailsAndEndsItOnlyW
         EXPECT_EQ(memory->stored->refreshToken, saved.refreshToken);
         ASSERT_TRUE(store->errorMessage().has_value());
         EXPECT_TRUE(store->errorMessage()->startsWith(QStringLiteral("Your account is offline for now.")));
+        // Then what happened in the learner's words, and the network's own reason last.
+        const QStringList lines = store->errorMessage()->split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << store->errorMessage()->toStdString();
+        EXPECT_EQ(lines[1],
+            core::TransportErrorText::of({core::HttpError::Kind::Transport, QNetworkReply::ConnectionRefusedError, {}})
+                .sentence);
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << lines[2].toStdString();
     }
 }
