@@ -1,9 +1,9 @@
 #pragma once
 
 // ComponentDownloadError: why a component download failed or was refused, with the sentence the
-// learner sees (message()). The platform's own cases carry fixed texts; a transport or file
-// failure carries the system's description, and a missing token the account's sentence, shown
-// unchanged. Plain value.
+// learner sees (message()). The platform's own cases carry fixed texts; a transport failure carries
+// what happened in the learner's words with the network's reason on a second line, a file failure
+// the system's description, and a missing token the account's sentence, shown unchanged. Plain value.
 
 #include <QString>
 
@@ -29,7 +29,7 @@ struct ComponentDownloadError
 
     Kind kind = Kind::InvalidResponse;
     int status = 0; // Server only
-    QString detail; // Transport, File and Account only: the system's description or the account's sentence
+    QString detail; // Transport, File and Account only: the text shown for them
     Transport transportKind = Transport::Failed;
 
     static ComponentDownloadError server(int status) { return {Kind::Server, status, {}}; }

@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/HttpClient.h"
 #include "core/OffThread.h"
+#include "core/TransportErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +74,7 @@ ComponentDownloadError transportError(const core::HttpError &error)
 {
     if (error.kind == core::HttpError::Kind::InsecureScheme)
         return ComponentDownloadError::of(ComponentDownloadError::Kind::UnsupportedURL);
-    return ComponentDownloadError::transport(error.message,
+    return ComponentDownloadError::transport(core::TransportErrorText::of(error).text(),
         error.kind == core::HttpError::Kind::TimedOut ? ComponentDownloadError::Transport::TimedOut
                                                       : ComponentDownloadError::Transport::Failed);
 }

@@ -7,6 +7,7 @@
 #include "OfflineTestSupport.h"
 #include "account/BearerTokenRule.h"
 #include "core/HttpClient.h"
+#include "core/TransportErrorText.h"
 #include "demo-platform/DemoFileRoutes.h"
 #include "support/Await.h"
 #include "support/FixedTokenSource.h"
@@ -253,8 +254,17 @@ TEST_F(ComponentDownloadStoreTest, FailuresAreKeptUnderTheKeyAndLeaveNothingBehi
         ASSERT_FALSE(result.ok());
         if (c.error)
             EXPECT_EQ(result.error(), *c.error);
-        else
+        else {
             EXPECT_EQ(result.error().kind, Kind::Transport);
+            // The learner's words first, the network's reason below.
+            const QStringList lines = result.error().message().split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 2) << result.error().message().toStdString();
+            EXPECT_EQ(lines[0],
+                core::TransportErrorText::of(
+                    {core::HttpError::Kind::Transport, QNetworkReply::RemoteHostClosedError, {}})
+                    .sentence);
+            EXPECT_FALSE(lines[1].isEmpty());
+        }
         EXPECT_FALSE(result.error().message().isEmpty());
         EXPECT_EQ(store->failures().value(QStringLiteral("1-%1").arg(id)), result.error().message());
         EXPECT_TRUE(store->downloadingIDs().isEmpty());
@@ -317,6 +327,9 @@ TEST_F(ComponentDownloadStoreTest, ATricklingDownloadFailsKeepsItsBytesAndResume
     EXPECT_EQ(failed.error().transportKind, ComponentDownloadError::Transport::TimedOut);
     EXPECT_TRUE(failed.error().message().contains(QStringLiteral("less than 1024 bytes per second")))
         << failed.error().message().toStdString();
+    EXPECT_TRUE(failed.error().message().startsWith(
+        core::TransportErrorText::of({core::HttpError::Kind::TimedOut, QNetworkReply::TimeoutError, {}}).sentence
+        + QLatin1Char('\n')));
     EXPECT_EQ(store.failures().value(QStringLiteral("1-77")), failed.error().message());
     EXPECT_TRUE(store.downloadingIDs().isEmpty());
     EXPECT_TRUE(store.records().isEmpty());
