@@ -5,9 +5,13 @@
 
 #include "screens/AccountView.h"
 
+#include "account/AccountError.h"
 #include "ai/client/AIServices.h"
 #include "app/SessionFixture.h"
+#include "core/HttpClient.h"
+#include "core/TransportErrorText.h"
 #include "screens/WelcomeView.h"
+#include "support/Await.h"
 #include "ui/AppSettings.h"
 #include "ui/AppearanceSetting.h"
 #include "ui/VarnelTheme.h"
@@ -23,6 +27,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -407,4 +412,38 @@ TEST(AccountView, SignOutTextIsReadableOnItsCardInLightAndDark)
         EXPECT_GE(best, 4.5) << "scheme " << int(scheme);
     }
     applyScheme(ui::ColorScheme::Light);
+}
+
+// A real refused connection while the session is kept: the alert reads what it means for the
+// learner, then what happened in their words, and the network's reason last.
+TEST(AccountView, KeptOfflineAlertWordsARefusedConnection)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    core::HttpClient client;
+    core::HttpRequest request;
+    request.url = QUrl(QStringLiteral("https://127.0.0.1:%1/token").arg(port));
+    const auto refused = test::await(client.send(std::move(request)));
+    ASSERT_FALSE(refused.ok());
+    const QString message = AccountError(refused.error()).keptOfflineMessage();
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << message.toStdString();
+    EXPECT_EQ(lines[1], core::TransportErrorText::of(refused.error()).sentence);
+    EXPECT_EQ(core::TransportErrorText::of(refused.error()).cause, core::TransportErrorText::Cause::Refused);
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("refused"), Qt::CaseInsensitive));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("refused"), Qt::CaseInsensitive));
+
+    SessionFixture session(Session::SignedIn);
+    ui::AppSettings settings;
+    AccountView view(session.store.get(), &settings);
+    view.show();
+    settle();
+    session.store->setErrorMessage(message);
+    settle();
+    EXPECT_TRUE(shown(&view, "sign-in-problem-alert"));
+    shoot(&view, QStringLiteral("signed-in-offline-refused"));
+    child<QPushButton>(&view, "sign-in-problem-ok")->click();
+    EXPECT_FALSE(session.store->errorMessage().has_value());
 }
