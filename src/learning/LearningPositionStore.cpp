@@ -1,5 +1,7 @@
 #include "LearningPositionStore.h"
 
+#include "Revision.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -114,8 +116,56 @@ LearningPositionStore::PositionResult LearningPositionStore::recordDocumentPage(
 LearningPositionStore::PositionResult LearningPositionStore::setManualCompletion(
     const LearningPositionKey &key, const catalogue::LernitComponent &component, Write write, std::optional<bool> value)
 {
-    return update(key, component, write,
-        [&](ComponentLearningPosition &p, const QDateTime &now) { return p.applyManualCompletion(value, now); });
+    const auto mark
+        = [&](ComponentLearningPosition &p, const QDateTime &now) { return p.applyManualCompletion(value, now); };
+    PositionResult marked = update(key, component, write, mark);
+    if (!marked)
+        return marked;
+    // The mark is the learner's word on the component itself: opened from a course or from
+    // anywhere else, it must read the same, so every other course key of it takes the mark too.
+    QList<LearningPositionKey> others;
+    for (const ComponentLearningPosition &p : std::as_const(m_positions)) {
+        if (p.lernitID == key.lernitID && p.componentID == key.componentID && p.courseID != key.courseID)
+            others.append(p.key());
+    }
+    for (const LearningPositionKey &other : std::as_const(others)) {
+        if (PositionResult result = update(other, component, write, mark); !result)
+            return core::fail(result.error());
+    }
+    return marked;
+}
+
+namespace {
+
+bool isSibling(const ComponentLearningPosition &p, const ComponentLearningPosition &of)
+{
+    return p.lernitID == of.lernitID && p.componentID == of.componentID && p.courseID != of.courseID;
+}
+
+} // namespace
+
+void LearningPositionStore::startFromSiblings(ComponentLearningPosition &fresh) const
+{
+    for (const ComponentLearningPosition &p : m_positions) {
+        if (!p.isLive() || !isSibling(p, fresh))
+            continue;
+        if (p.manualCompletion && !fresh.manualCompletion)
+            fresh.manualCompletion = p.manualCompletion;
+        if (p.derivedCompletion && p.contentVersion == fresh.contentVersion)
+            fresh.derivedCompletion = true;
+    }
+}
+
+void LearningPositionStore::spreadDerivedCompletion(
+    QList<ComponentLearningPosition> &list, const ComponentLearningPosition &completed, const QDateTime &now)
+{
+    for (ComponentLearningPosition &p : list) {
+        if (!isSibling(p, completed) || p.derivedCompletion || p.contentVersion != completed.contentVersion)
+            continue;
+        p.derivedCompletion = true;
+        p.updatedAt = now;
+        p.revision = nextRevision(p.revision);
+    }
 }
 
 LearningPositionStore::PositionResult LearningPositionStore::update(
@@ -144,10 +194,15 @@ LearningPositionStore::PositionResult LearningPositionStore::update(
         changed.restoreInvariants(stored);
     } else {
         changed = ComponentLearningPosition::make(key, component, makeClientID(), now);
+        // A component first opened under another course key starts as complete as it is there.
+        startFromSiblings(changed);
         const ComponentLearningPosition fresh = changed;
         change(changed, now);
         changed.restoreInvariants(fresh);
     }
+    // Completion reached by progress holds for the same content under every course key; where
+    // to resume stays the course's own.
+    const bool completedNow = changed.derivedCompletion && (index < 0 || !m_positions.at(index).derivedCompletion);
 
     // A report that waits for its write changes the list in place: a video reports every second,
     // and a copy of thousands of positions each time would be paid on the GUI thread.
@@ -156,6 +211,8 @@ LearningPositionStore::PositionResult LearningPositionStore::update(
             m_positions[index] = changed;
         else
             m_positions.append(changed);
+        if (completedNow)
+            spreadDerivedCompletion(m_positions, changed, now);
         m_hasUnwrittenChanges = true;
         Q_EMIT positionsChanged();
         return changed;
@@ -166,6 +223,8 @@ LearningPositionStore::PositionResult LearningPositionStore::update(
         changedList[index] = changed;
     else
         changedList.append(changed);
+    if (completedNow)
+        spreadDerivedCompletion(changedList, changed, now);
     if (Result<void, QString> written = writeList(changedList); !written) {
         // The list stays as before this call. Changes that were already pending in it stay
         // pending: they are still not in the file and the next write must carry them.

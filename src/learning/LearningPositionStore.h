@@ -68,6 +68,9 @@ public:
         Write write, double seconds, std::optional<double> durationSeconds);
     PositionResult recordDocumentPage(const LearningPositionKey &key, const catalogue::LernitComponent &component,
         Write write, qint64 page, std::optional<qint64> pageCount);
+    // The learner's mark is set on every course key of the Lernit component, and a position made
+    // later for another course key starts with it: one component never reads completed in one
+    // place and not completed in another because of the learner's own word.
     PositionResult setManualCompletion(const LearningPositionKey &key, const catalogue::LernitComponent &component,
         Write write, std::optional<bool> value);
     PositionResult update(
@@ -92,6 +95,11 @@ Q_SIGNALS:
 private:
     void load();
     bool writeIsDue(const QDateTime &now) const;
+    // A new position takes the learner's mark and, for the same content, the reached completion
+    // of the component under the other course keys.
+    void startFromSiblings(ComponentLearningPosition &fresh) const;
+    static void spreadDerivedCompletion(
+        QList<ComponentLearningPosition> &list, const ComponentLearningPosition &completed, const QDateTime &now);
     core::Result<void, QString> writeList(const QList<ComponentLearningPosition> &list);
 
     QList<ComponentLearningPosition> m_positions;

@@ -220,6 +220,60 @@ TEST_F(PositionStoreTest, NewPositionsAreAppendedAndLoadInKeyOrder)
     EXPECT_EQ(loaded, (QStringList {"-/2/5", "1/10/3", "1/9/3"}));
 }
 
+TEST_F(PositionStoreTest, MarkHoldsForTheComponentUnderEveryCourseKey)
+{
+    auto store = make();
+    const LearningPositionKey outside {std::nullopt, 120, 1}, course7 {7, 120, 1}, course9 {9, 120, 1},
+        otherPart {7, 120, 2}, otherLernit {7, 121, 1};
+    for (const LearningPositionKey &key : {outside, course7, otherPart, otherLernit})
+        ASSERT_TRUE(store->recordDocumentPage(key, storePdf, Write::Now, 10, 10).ok()); // derived complete
+
+    ASSERT_TRUE(store->setManualCompletion(course7, storePdf, Write::Now, false).ok());
+    // Opened later under a course it was never opened in: it starts with the learner's mark.
+    ASSERT_TRUE(store->recordDocumentPage(course9, storePdf, Write::Now, 10, 10).ok());
+
+    struct Case
+    {
+        LearningPositionKey key;
+        bool complete;
+    };
+    const QList<Case> cases {
+        {outside, false}, {course7, false}, {course9, false}, {otherPart, true}, {otherLernit, true}};
+    auto reloaded = make(); // what the file holds
+    for (const Case &c : cases) {
+        EXPECT_EQ(store->position(c.key)->isComplete(), c.complete) << c.key.storageKey().toStdString();
+        EXPECT_EQ(reloaded->position(c.key)->isComplete(), c.complete) << c.key.storageKey().toStdString();
+    }
+
+    ASSERT_TRUE(store->setManualCompletion(outside, storePdf, Write::Now, true).ok());
+    for (const LearningPositionKey &key : {outside, course7, course9})
+        EXPECT_EQ(store->position(key)->manualCompletion, true) << key.storageKey().toStdString();
+    EXPECT_FALSE(store->position(otherPart)->manualCompletion);
+}
+
+TEST_F(PositionStoreTest, FinishingInOneCourseCompletesTheSameContentEverywhere)
+{
+    auto store = make();
+    catalogue::LernitComponent revised = storePdf;
+    revised.version = QStringLiteral("revised");
+    const LearningPositionKey outside {std::nullopt, 120, 1}, course7 {7, 120, 1}, stale {9, 120, 1};
+    // Opened everywhere first, then finished inside course 7 only.
+    ASSERT_TRUE(store->recordDocumentPage(outside, storePdf, Write::Now, 2, 10).ok());
+    ASSERT_TRUE(store->recordDocumentPage(course7, storePdf, Write::Now, 3, 10).ok());
+    ASSERT_TRUE(store->recordDocumentPage(stale, revised, Write::Now, 2, 10).ok());
+    m_clock.advance(10);
+    ASSERT_TRUE(store->recordDocumentPage(course7, storePdf, Write::WhenDue, 10, 10).ok());
+    ASSERT_TRUE(store->flush().ok());
+
+    auto reloaded = make();
+    for (LearningPositionStore *s : {store.get(), reloaded.get()}) {
+        EXPECT_TRUE(s->position(outside)->isComplete());
+        EXPECT_EQ(s->position(outside)->documentPage, 2); // where to resume stays its own
+        EXPECT_TRUE(s->position(course7)->isComplete());
+        EXPECT_FALSE(s->position(stale)->isComplete()); // other content: its own progress
+    }
+}
+
 TEST_F(PositionStoreTest, QueriesSkipDeletedPositionsAndSeparateCourses)
 {
     auto store = make();

@@ -186,6 +186,57 @@ TEST_F(ViewerTest, CompletionButtonStoresTheOppositeOfWhatItShowed)
     EXPECT_TRUE(viewer->savedPosition()->derivedCompletion);
 }
 
+TEST_F(ViewerTest, MarkReadsTheSameFromACourseAndFromOutsideIt)
+{
+    // Finished once from Home (no course), then again inside course 7.
+    study::ComponentStudyContext outside = makeContext(2);
+    study::ComponentStudyContext inCourse = outside;
+    inCourse.courseID = 7;
+    inCourse.courseTitle = QStringLiteral("Physics");
+    open(outside.orderedComponents[1], outside);
+    viewer->pageChanged(12, 12);
+    open(inCourse.orderedComponents[1], inCourse);
+    viewer->pageChanged(12, 12);
+
+    struct Case
+    {
+        const char *name;
+        const study::ComponentStudyContext *context;
+    };
+    const QList<Case> cases {{"in the course", &inCourse}, {"outside the course", &outside}};
+    for (const bool markedComplete : {false, true}) {
+        open(inCourse.orderedComponents[1], inCourse);
+        auto *button = find<study::CompletionButton>(QStringLiteral("component-mark-complete"));
+        if (button->isComplete() != markedComplete)
+            button->click();
+        ASSERT_EQ(button->isComplete(), markedComplete);
+        advanceClock(60'000);
+        for (const Case &c : cases) {
+            open(c.context->orderedComponents[1], *c.context);
+            EXPECT_EQ(find<study::CompletionButton>(QStringLiteral("component-mark-complete"))->text(),
+                markedComplete ? QStringLiteral("Completed") : QStringLiteral("Mark complete"))
+                << c.name;
+        }
+    }
+    // And from the file, as the next launch reads it.
+    learning::LearningPositionStore reloaded(folder.path() + QStringLiteral("/data"));
+    for (const std::optional<qint64> course : {std::optional<qint64>(), std::optional<qint64>(7)})
+        EXPECT_TRUE(reloaded.position({course, 120, 2})->isComplete());
+}
+
+TEST_F(ViewerTest, AComponentFirstOpenedElsewhereStartsWithTheMark)
+{
+    study::ComponentStudyContext outside = makeContext(2);
+    study::ComponentStudyContext inCourse = outside;
+    inCourse.courseID = 7;
+    open(inCourse.orderedComponents[0], inCourse);
+    find<study::CompletionButton>(QStringLiteral("component-mark-complete"))->click();
+    open(outside.orderedComponents[0], outside);
+    EXPECT_EQ(
+        find<study::CompletionButton>(QStringLiteral("component-mark-complete"))->text(), QStringLiteral("Completed"));
+    EXPECT_EQ(positions->position({std::nullopt, 120, 1})->manualCompletion, true);
+}
+
 TEST_F(ViewerTest, SwitchRecordsTheLastPauseForThePlayersOwnComponent)
 {
     const study::ComponentStudyContext context = makeContext(3);
