@@ -139,7 +139,20 @@ bool LernitDetailModel::isBookmarked() const
 learning::LernitLearningStatus LernitDetailModel::learningStatus() const
 {
     const auto found = record();
-    return found ? found->status : learning::LernitLearningStatus::NotStarted;
+    // A label the learner chose stays theirs. Until they choose one, "Not started" beside
+    // finished components would contradict the rows below it, so the pill follows the progress.
+    if (found && found->statusUpdatedAt)
+        return found->status;
+    qsizetype complete = 0;
+    for (const LernitComponent &component : m_components) {
+        const std::optional<learning::ComponentLearningPosition> position = savedPosition(component);
+        if (position && position->isComplete())
+            ++complete;
+    }
+    if (complete == 0)
+        return found ? found->status : learning::LernitLearningStatus::NotStarted;
+    return complete == m_components.size() ? learning::LernitLearningStatus::Completed
+                                           : learning::LernitLearningStatus::InProgress;
 }
 
 bool LernitDetailModel::isEnrolled() const

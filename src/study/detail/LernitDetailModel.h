@@ -76,6 +76,8 @@ public:
     bool coverDownloadFailed() const;
     std::optional<learning::LernitLearningRecord> record() const;
     bool isBookmarked() const;
+    // The learner's own label once they chose one; before that, what the components' completion
+    // under this page's course key says (Not started while none is complete).
     learning::LernitLearningStatus learningStatus() const;
     bool isEnrolled() const;
     std::optional<learning::ComponentLearningPosition> savedPosition(const catalogue::LernitComponent &component) const;

@@ -147,6 +147,56 @@ TEST_F(LernitDetailActions, ChoosingAStatusMovesThePillAndTheCheckMark)
         QStringLiteral("play.circle"));
 }
 
+TEST_F(LernitDetailActions, PillFollowsFinishedComponentsUntilTheLearnerChooses)
+{
+    makeSession(Start::SignedIn);
+    setComponents(1003,
+        {component(31, QStringLiteral("pdf")), component(32, QStringLiteral("video")),
+            component(33, QStringLiteral("link"))});
+    open(catalogueLernit(1003));
+    waitForPage();
+    const QList<catalogue::LernitComponent> components = page->model().components();
+    ASSERT_EQ(components.size(), 3);
+    study::LernitStudySection *section = page->studySection();
+    const auto finish = [&](const catalogue::LernitComponent &component) {
+        const learning::LearningPositionKey key {std::nullopt, 1003, component.id};
+        using Write = learning::LearningPositionStore::Write;
+        if (component.isVideo())
+            ASSERT_TRUE(positions->recordVideoProgress(key, component, Write::Now, 600, 600).ok());
+        else if (component.isDocument())
+            ASSERT_TRUE(positions->recordDocumentPage(key, component, Write::Now, 1, 1).ok());
+        else
+            ASSERT_TRUE(positions->setManualCompletion(key, component, Write::Now, true).ok());
+        ASSERT_TRUE(positions->position(key)->isComplete());
+    };
+
+    struct Case
+    {
+        qsizetype finished;
+        const char *pill;
+    };
+    const QList<Case> cases {{0, "Not started"}, {1, "In progress"}, {components.size(), "Completed"}};
+    qsizetype done = 0;
+    for (const Case &c : cases) {
+        for (; done < c.finished; ++done)
+            finish(components.at(done));
+        settle();
+        EXPECT_EQ(section->statusLabel()->text(), QString::fromUtf8(c.pill)) << c.finished << " finished";
+        EXPECT_EQ(section->statusMenu()
+                      ->findChild<QAction *>(
+                          QStringLiteral("lernit-status-") + learning::rawValue(page->model().learningStatus()))
+                      ->data(),
+            QStringLiteral("checkmark"));
+    }
+
+    // Once the learner picks a label it is theirs, whatever the progress says.
+    section->statusMenu()->findChild<QAction *>(QStringLiteral("lernit-status-inProgress"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return learningStore->record(1003) && learningStore->record(1003)->statusUpdatedAt; }, 5000));
+    settle();
+    EXPECT_EQ(section->statusLabel()->text(), QStringLiteral("In progress"));
+}
+
 TEST_F(LernitDetailActions, NoteLabelsFollowTheirTwoRules)
 {
     makeSession(Start::SignedOut);
