@@ -61,6 +61,21 @@ TEST_F(HomeModelTest, ProgressCountsOnlyThePositionsOutsideAnyCourse)
     EXPECT_FALSE(model.progressText(987654).has_value());
 }
 
+TEST_F(HomeModelTest, ProgressFinishedInACourseReadsTheSameFromHome)
+{
+    const qint64 lernit = catalog->lernits().first().id();
+    // Opened from Home first, then finished inside course 77.
+    recordPage(lernit, 1, 2, 10);
+    recordPage(lernit, 2, 2, 10);
+    recordPage(lernit, 1, 10, 10, 77);
+    HomeModel model(stores());
+    EXPECT_EQ(model.progressText(lernit), QStringLiteral("1/2"));
+    // The learner takes the mark back inside the course: Home follows.
+    ASSERT_TRUE(bool(positions->setManualCompletion({77, lernit, 1}, HomeFixture::component(1, QStringLiteral("pdf")),
+        learning::LearningPositionStore::Write::Now, false)));
+    EXPECT_EQ(model.progressText(lernit), QStringLiteral("In progress"));
+}
+
 TEST_F(HomeModelTest, ALernitResolvesFromTheCatalogueElseItsSnapshot)
 {
     const catalogue::Lernit first = catalog->lernits().first();
