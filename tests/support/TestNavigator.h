@@ -2,9 +2,11 @@
 
 // TestNavigator: the Navigator screens get in tests. It records what was opened: a Lernit page is
 // a plain widget named "lernit-page-<id>", the account sheet only a count (nothing is presented),
-// and the window has no sidebar.
+// and the window has no sidebar. What a study screen can open is switchable: the account sheet
+// (on by default), the note editor and the Ask-AI panel (off until a factory is set), and the
+// study viewer (the real one, or a stand-in named "test-viewer" that records each request).
 
-#include "screens/Navigator.h"
+#include "study/viewer/StudyNavigator.h"
 
 #include <QList>
 #include <QString>
@@ -12,9 +14,14 @@
 
 namespace test {
 
-class TestNavigator final : public screens::Navigator
+class TestNavigator final : public study::StudyNavigator
 {
 public:
+    enum class Viewer {
+        Real, // study::LernitComponentViewer
+        Recorded, // a stand-in that records what was asked for
+    };
+
     QWidget *lernitPage(const screens::LernitPageRequest &request) override
     {
         requests.append(request);
@@ -32,8 +39,38 @@ public:
     bool hasSidebar() const override { return false; }
     void toggleSidebar() override { }
 
+    bool canPresentAccount() const override { return accountAvailable; }
+
+    bool canOpenNotes() const override { return bool(notes); }
+    QWidget *noteEditor(study::StudyNoteEditorRequest request, QWidget *parent) override
+    {
+        return notes ? notes(std::move(request), parent) : nullptr;
+    }
+
+    bool canAskAI() const override { return bool(askAI); }
+    QWidget *askAIPanel(const study::AskAIPanelRequest &request, QWidget *parent) override
+    {
+        return askAI ? askAI(request, parent) : nullptr;
+    }
+
+    QWidget *componentViewer(const study::ComponentViewerRequest &request, study::Stores stores) override
+    {
+        if (viewer == Viewer::Real)
+            return StudyNavigator::componentViewer(request, stores);
+        viewerRequests.append(request);
+        auto *recorded = new QWidget;
+        recorded->setObjectName(QStringLiteral("test-viewer"));
+        return recorded;
+    }
+
+    bool accountAvailable = true;
+    study::StudyNoteEditorFactory notes;
+    study::AskAIPanelFactory askAI;
+    Viewer viewer = Viewer::Real;
+
     QList<screens::LernitPageRequest> requests;
     int accountSheets = 0;
+    QList<study::ComponentViewerRequest> viewerRequests;
 };
 
 } // namespace test

@@ -13,7 +13,8 @@
 namespace app {
 
 AppNavigator::AppNavigator(AppStores &stores, std::function<void()> toggleSidebar)
-    : m_stores(stores), m_toggleSidebar(std::move(toggleSidebar))
+    : m_stores(stores), m_toggleSidebar(std::move(toggleSidebar)),
+      m_noteEditor(makeStudyNoteEditorFactory(stores.settings())), m_askAIPanel(askAIPanelFactory())
 { }
 
 QWidget *AppNavigator::lernitPage(const screens::LernitPageRequest &request)
@@ -21,15 +22,18 @@ QWidget *AppNavigator::lernitPage(const screens::LernitPageRequest &request)
     std::optional<study::LernitCourseContext> context;
     if (request.course)
         context = study::LernitCourseContext {request.course->id, request.course->title};
-    const study::StudyEnvironment environment {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(),
-        m_stores.authentication(), m_stores.componentDownloads(), m_stores.positions(), m_stores.anchoredBookmarks(),
-        m_stores.covers()};
-    study::LernitDetailPresenters presenters;
-    presenters.noteEditor = makeStudyNoteEditorFactory(m_stores.settings());
-    presenters.presentAccount = [this](QWidget *presenter) { return presentAccount(presenter); };
-    presenters.askAIPanel = askAIPanelFactory();
-    return new study::LernitDetailView(environment, request.lernit, request.backButtonLabel, context,
-        request.resumeComponentID, std::move(presenters));
+    const study::Stores stores {
+        .catalog = m_stores.catalog(),
+        .offline = m_stores.offlineLibrary(),
+        .learning = m_stores.learning(),
+        .authentication = m_stores.authentication(),
+        .downloads = m_stores.componentDownloads(),
+        .positions = m_stores.positions(),
+        .bookmarks = m_stores.anchoredBookmarks(),
+        .covers = m_stores.covers(),
+    };
+    return new study::LernitDetailView(
+        stores, *this, request.lernit, request.backButtonLabel, context, request.resumeComponentID);
 }
 
 QDialog *AppNavigator::presentAccount(QWidget *presenter)
@@ -58,6 +62,31 @@ bool AppNavigator::hasSidebar() const
 void AppNavigator::toggleSidebar()
 {
     m_toggleSidebar();
+}
+
+bool AppNavigator::canPresentAccount() const
+{
+    return true;
+}
+
+bool AppNavigator::canOpenNotes() const
+{
+    return true;
+}
+
+QWidget *AppNavigator::noteEditor(study::StudyNoteEditorRequest request, QWidget *parent)
+{
+    return m_noteEditor(std::move(request), parent);
+}
+
+bool AppNavigator::canAskAI() const
+{
+    return true;
+}
+
+QWidget *AppNavigator::askAIPanel(const study::AskAIPanelRequest &request, QWidget *parent)
+{
+    return m_askAIPanel(request, parent);
 }
 
 } // namespace app

@@ -1,12 +1,15 @@
 #pragma once
 
 // AppNavigator: the app's one Navigator. A Lernit page is the study screens' Lernit page over the
-// app's stores, with the note editor and the Ask-AI panel; the account sheet is the account screen
-// in a modal window ("account-sheet"); the sidebar is the one of the window it was made for.
+// app's stores; the account sheet is the account screen in a modal window ("account-sheet"); the
+// note editor is the notes library's and the Ask-AI panel the AI library's; the study viewer is
+// the study screens' own; the sidebar is the one of the window it was made for.
 //
 // Thread: GUI thread. Ownership: each root view owns one; the stores must outlive it.
 
-#include "screens/Navigator.h"
+#include "study/common/StudyNoteEditorRequest.h"
+#include "study/viewer/AskAIPanelFactory.h"
+#include "study/viewer/StudyNavigator.h"
 
 #include <functional>
 
@@ -14,7 +17,7 @@ namespace app {
 
 class AppStores;
 
-class AppNavigator final : public screens::Navigator
+class AppNavigator final : public study::StudyNavigator
 {
 public:
     // `toggleSidebar` shows or hides the window's sidebar.
@@ -24,10 +27,17 @@ public:
     QDialog *presentAccount(QWidget *presenter) override;
     bool hasSidebar() const override;
     void toggleSidebar() override;
+    bool canPresentAccount() const override;
+    bool canOpenNotes() const override;
+    QWidget *noteEditor(study::StudyNoteEditorRequest request, QWidget *parent) override;
+    bool canAskAI() const override;
+    QWidget *askAIPanel(const study::AskAIPanelRequest &request, QWidget *parent) override;
 
 private:
     AppStores &m_stores;
     std::function<void()> m_toggleSidebar;
+    study::StudyNoteEditorFactory m_noteEditor;
+    study::AskAIPanelFactory m_askAIPanel;
 };
 
 } // namespace app

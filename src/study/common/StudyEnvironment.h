@@ -37,4 +37,7 @@ struct StudyEnvironment
     ui::CoverImageLoader &covers;
 };
 
+// The study screens take their stores as every screen does: `(Stores, Navigator&)`.
+using Stores = StudyEnvironment;
+
 } // namespace study

@@ -18,7 +18,6 @@
 #include "screens/CertificateCard.h"
 #include "screens/QuizAvailableCard.h"
 #include "study/viewer/FullWindowCover.h"
-#include "study/viewer/LernitComponentViewer.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/views/AlertDialog.h"
 #include "ui/views/BrowsingWidgets.h"
@@ -57,12 +56,11 @@ QVBoxLayout *plainColumn(QWidget *widget, int spacing)
 
 } // namespace
 
-LernitDetailView::LernitDetailView(StudyEnvironment environment, const catalogue::Lernit &lernit,
+LernitDetailView::LernitDetailView(Stores stores, StudyNavigator &navigator, const catalogue::Lernit &lernit,
     const QString &backButtonLabel, std::optional<LernitCourseContext> courseContext,
-    std::optional<qint64> resumeComponentID, LernitDetailPresenters presenters, QWidget *parent)
-    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_backButtonLabel(backButtonLabel),
-      m_presenters(std::move(presenters)),
-      m_model(new LernitDetailModel(environment, lernit, std::move(courseContext), resumeComponentID, this))
+    std::optional<qint64> resumeComponentID, QWidget *parent)
+    : ui::RoundedSurface(NamedColor::VCanvas, 0, parent), m_backButtonLabel(backButtonLabel), m_navigator(navigator),
+      m_model(new LernitDetailModel(stores, lernit, std::move(courseContext), resumeComponentID, this))
 {
     setObjectName(QStringLiteral("lernit-detail-") + QString::number(lernit.id()));
     auto *layout = plainColumn(this, 0);
@@ -393,14 +391,14 @@ void LernitDetailView::confirmRemoval()
 
 void LernitDetailView::presentNoteEditor()
 {
-    if (!m_presenters.noteEditor)
+    if (!m_navigator.canOpenNotes())
         return;
     if (m_noteEditor) {
         m_noteEditor->raise();
         m_noteEditor->activateWindow();
         return;
     }
-    QWidget *editor = m_presenters.noteEditor(m_model->noteEditorRequest(), window());
+    QWidget *editor = m_navigator.noteEditor(m_model->noteEditorRequest(), window());
     if (!editor)
         return;
     m_noteEditor = editor;
@@ -409,8 +407,8 @@ void LernitDetailView::presentNoteEditor()
 
 void LernitDetailView::presentAccount()
 {
-    if (m_presenters.presentAccount)
-        m_presenters.presentAccount(this);
+    if (m_navigator.canPresentAccount())
+        m_navigator.presentAccount(this);
 }
 
 void LernitDetailView::presentComponentViewer()
@@ -425,10 +423,7 @@ void LernitDetailView::presentComponentViewer()
     if (m_viewerCover)
         return;
     const ComponentViewerRequest request {*component, m_model->localURL(*component), m_model->studyContext()};
-    QWidget *viewer = m_presenters.componentViewer
-        ? m_presenters.componentViewer(request, m_model->environment())
-        : new LernitComponentViewer(request.component, request.localURL, request.context, std::nullopt,
-            m_model->environment(), m_presenters.askAIPanel);
+    QWidget *viewer = m_navigator.componentViewer(request, m_model->environment());
     if (!viewer) {
         m_model->closeComponent();
         return;

@@ -9,16 +9,16 @@
 //
 // Each time the page appears it loads the Lernit's details and, while signed in, the learner's
 // components (LernitDetailModel). Failed actions show the "Couldn’t update Lernit" alert. It
-// presents the note editor, the account sheet and the study viewer through the presenters it is
-// given; web pages open outside the app.
+// presents the note editor, the account sheet and the study viewer through its navigator; web
+// pages open outside the app.
 //
-// Thread: GUI thread. Ownership: owns its model and sections; the stores outlive it. Leaving the
+// Thread: GUI thread. Ownership: owns its model and sections; the stores and the navigator outlive it. Leaving the
 // page drops its state; downloads, sign-in loads and note saves it started finish in the stores.
 
 #include "LernitCourseContext.h"
-#include "LernitDetailPresenters.h"
 #include "catalogue/Lernit.h"
 #include "study/common/StudyEnvironment.h"
+#include "study/viewer/StudyNavigator.h"
 #include "ui/views/RoundedSurface.h"
 
 #include <QPointer>
@@ -53,10 +53,9 @@ public:
         SingleColumn,
     };
 
-    LernitDetailView(StudyEnvironment environment, const catalogue::Lernit &lernit, const QString &backButtonLabel,
-        std::optional<LernitCourseContext> courseContext = std::nullopt,
-        std::optional<qint64> resumeComponentID = std::nullopt, LernitDetailPresenters presenters = {},
-        QWidget *parent = nullptr);
+    LernitDetailView(Stores stores, StudyNavigator &navigator, const catalogue::Lernit &lernit,
+        const QString &backButtonLabel, std::optional<LernitCourseContext> courseContext = std::nullopt,
+        std::optional<qint64> resumeComponentID = std::nullopt, QWidget *parent = nullptr);
     ~LernitDetailView() override;
 
     LernitDetailModel &model() const { return *m_model; }
@@ -103,7 +102,7 @@ private:
     void share();
 
     QString m_backButtonLabel;
-    LernitDetailPresenters m_presenters;
+    StudyNavigator &m_navigator;
     LernitDetailModel *m_model;
     ui::PageBar *m_bar = nullptr;
     ui::SymbolButton *m_bookmark = nullptr;

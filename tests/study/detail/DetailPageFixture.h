@@ -27,6 +27,7 @@
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
 #include "support/Settle.h"
+#include "support/TestNavigator.h"
 #include "ui/CoverImageLoader.h"
 #include "ui/ExternalUrlOpener.h"
 #include "ui/views/NavigationStack.h"
@@ -254,9 +255,18 @@ protected:
         memoryTokens->stored = set;
     }
 
-    study::StudyEnvironment environment()
+    study::Stores environment()
     {
-        return {*catalog, *offline, *learningStore, *auth, *downloads, *positions, *bookmarks, covers};
+        return {
+            .catalog = *catalog,
+            .offline = *offline,
+            .learning = *learningStore,
+            .authentication = *auth,
+            .downloads = *downloads,
+            .positions = *positions,
+            .bookmarks = *bookmarks,
+            .covers = covers,
+        };
     }
 
     // The catalogue's brief copy of a demo Lernit (no instructor name), as a list shows it.
@@ -276,22 +286,8 @@ protected:
     study::LernitDetailView *open(const catalogue::Lernit &lernit, QSize size = {760, 900},
         std::optional<study::LernitCourseContext> course = std::nullopt, std::optional<qint64> resume = std::nullopt)
     {
-        study::LernitDetailPresenters presenters;
-        presenters.presentAccount = [this](QWidget *) -> QDialog * {
-            ++accountSheets;
-            return nullptr;
-        };
-        // Without a presenter of its own the page presents the real study viewer.
-        if (viewer == Viewer::Recorded)
-            presenters.componentViewer = [this](const study::ComponentViewerRequest &request, study::StudyEnvironment) {
-                viewerRequests.append(request);
-                auto *recorded = new QWidget;
-                recorded->setObjectName(QStringLiteral("test-viewer"));
-                return recorded;
-            };
-        presenters.noteEditor = noteEditorFactory;
         page = new study::LernitDetailView(
-            environment(), lernit, QStringLiteral("Back to Lernits"), std::move(course), resume, std::move(presenters));
+            environment(), navigator, lernit, QStringLiteral("Back to Lernits"), std::move(course), resume);
         window = std::make_unique<ui::NavigationStack>(new QWidget);
         window->push(page);
         window->resize(size);
@@ -362,20 +358,22 @@ protected:
     std::unique_ptr<learning::AnchoredBookmarkStore> bookmarks;
     std::unique_ptr<account::AuthenticationStore> auth;
     apptest::MemoryTokenStore *memoryTokens = nullptr;
-    study::StudyNoteEditorFactory noteEditorFactory;
     ui::CoverImageLoader covers;
-    enum class Viewer {
-        Recorded, // a stand-in that records what the page asked for
-        Real, // study::LernitComponentViewer
-    };
-    Viewer viewer = Viewer::Recorded;
+    // Records the account sheets and the viewers the page asks for (a stand-in viewer unless a test
+    // asks for the real one); it opens no note editor until a test gives it one.
+    test::TestNavigator navigator = recordingNavigator();
     std::unique_ptr<ui::NavigationStack> window;
     study::LernitDetailView *page = nullptr;
     QList<QUrl> opened;
-    QList<study::ComponentViewerRequest> viewerRequests;
-    int accountSheets = 0;
 
 private:
+    static test::TestNavigator recordingNavigator()
+    {
+        test::TestNavigator recording;
+        recording.viewer = test::TestNavigator::Viewer::Recorded;
+        return recording;
+    }
+
     ui::ExternalUrlOpener m_previousOpener;
 };
 

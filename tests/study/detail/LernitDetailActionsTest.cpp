@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         DetailPageFixture::SetUp();
-        noteEditorFactory = [this](study::StudyNoteEditorRequest request, QWidget *) -> QWidget * {
+        navigator.notes = [this](study::StudyNoteEditorRequest request, QWidget *) -> QWidget * {
             editor = new TestNoteEditor(std::move(request));
             return editor;
         };

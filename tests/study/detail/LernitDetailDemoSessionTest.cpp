@@ -83,7 +83,7 @@ TEST_F(LernitDetailDemoSession, SignedInThePageListsTheEnrolledLernitsComponents
     auto *signInButton = find<QPushButton>(QStringLiteral("lernit-content-sign-in-button"));
     ASSERT_NE(signInButton, nullptr);
     QTest::mouseClick(signInButton, Qt::LeftButton);
-    EXPECT_EQ(accountSheets, 1);
+    EXPECT_EQ(navigator.accountSheets, 1);
     signIn();
 
     // Entering signedIn forces a load: the platform's three components of Lernit 1001 (no video

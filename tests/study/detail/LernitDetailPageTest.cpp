@@ -60,7 +60,7 @@ TEST_F(LernitDetailPage, SignedOutShowsTheLoadedDetailsAndAsksForNoComponents)
     ASSERT_NE(signIn, nullptr);
     EXPECT_EQ(signIn->text(), QStringLiteral("Sign in to Varnel"));
     QTest::mouseClick(signIn, Qt::LeftButton);
-    EXPECT_EQ(accountSheets, 1);
+    EXPECT_EQ(navigator.accountSheets, 1);
     EXPECT_EQ(learner->componentRequests.load(), 0);
 }
 
@@ -128,10 +128,10 @@ TEST_F(LernitDetailPage, SignedInRowsFollowTheirRules)
     EXPECT_EQ(find<QPushButton>(QStringLiteral("component-open-15"))->text(), QStringLiteral("Resume"));
     QTest::mouseClick(primary, Qt::LeftButton);
     settle();
-    ASSERT_EQ(viewerRequests.size(), 1);
-    EXPECT_EQ(viewerRequests.first().component.id, 15);
-    EXPECT_EQ(viewerRequests.first().context.orderedComponents.size(), 5);
-    EXPECT_FALSE(viewerRequests.first().context.courseID.has_value());
+    ASSERT_EQ(navigator.viewerRequests.size(), 1);
+    EXPECT_EQ(navigator.viewerRequests.first().component.id, 15);
+    EXPECT_EQ(navigator.viewerRequests.first().context.orderedComponents.size(), 5);
+    EXPECT_FALSE(navigator.viewerRequests.first().context.courseID.has_value());
     EXPECT_NE(page->componentViewer(), nullptr);
 
     // Closing the viewer leaves the learner on the page, nothing selected.
@@ -167,8 +167,8 @@ TEST_F(LernitDetailPage, DownloadingFromARowStoresTheFileAndTheRowGoesOffline)
 
     QTest::mouseClick(page->studyArea()->primaryButton(), Qt::LeftButton);
     settle();
-    ASSERT_EQ(viewerRequests.size(), 1);
-    EXPECT_EQ(viewerRequests.first().localURL, downloads->localURL(*downloads->record(1005, 21)));
+    ASSERT_EQ(navigator.viewerRequests.size(), 1);
+    EXPECT_EQ(navigator.viewerRequests.first().localURL, downloads->localURL(*downloads->record(1005, 21)));
 }
 
 TEST_F(LernitDetailPage, AFailedDownloadShowsTheStoresMessageInsteadOfTheRows)
@@ -293,7 +293,7 @@ TEST_F(LernitDetailPage, ALoadEndingAfterSignOutOrAfterANewerLoadChangesNothing)
     EXPECT_FALSE(page->model().didLoadComponents());
     EXPECT_FALSE(page->model().componentError().has_value());
     EXPECT_FALSE(page->model().didHonourResume());
-    EXPECT_TRUE(viewerRequests.isEmpty());
+    EXPECT_TRUE(navigator.viewerRequests.isEmpty());
 
     // Two loads overlap: the older, slower one ends last and is dropped.
     test::await(auth->signIn(account::AccountChoice::Current));
@@ -307,7 +307,7 @@ TEST_F(LernitDetailPage, ALoadEndingAfterSignOutOrAfterANewerLoadChangesNothing)
     settle();
     EXPECT_EQ(page->model().components().first().id, 112);
     EXPECT_FALSE(page->model().isLoadingComponents());
-    EXPECT_TRUE(viewerRequests.isEmpty()); // 111 never came with the load that counted
+    EXPECT_TRUE(navigator.viewerRequests.isEmpty()); // 111 never came with the load that counted
 }
 
 TEST_F(LernitDetailPage, TheResumeRequestOpensTheFirstMatchOnceAndWaitsWhenAbsent)
@@ -319,29 +319,29 @@ TEST_F(LernitDetailPage, TheResumeRequestOpensTheFirstMatchOnceAndWaitsWhenAbsen
     setComponents(1012, {component(120, QStringLiteral("pdf")), first, twin});
     open(catalogueLernit(1012), {760, 900}, study::LernitCourseContext {501, QStringLiteral("Course")}, 121);
     waitForPage();
-    ASSERT_EQ(viewerRequests.size(), 1);
-    EXPECT_EQ(viewerRequests.first().component, first);
-    EXPECT_EQ(viewerRequests.first().context.courseID, 501);
-    EXPECT_EQ(viewerRequests.first().context.courseTitle, QStringLiteral("Course"));
+    ASSERT_EQ(navigator.viewerRequests.size(), 1);
+    EXPECT_EQ(navigator.viewerRequests.first().component, first);
+    EXPECT_EQ(navigator.viewerRequests.first().context.courseID, 501);
+    EXPECT_EQ(navigator.viewerRequests.first().context.courseTitle, QStringLiteral("Course"));
     page->componentViewer()->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->componentViewer() == nullptr; }, 5000));
     page->model().retryComponents();
     waitForPage();
-    EXPECT_EQ(viewerRequests.size(), 1);
+    EXPECT_EQ(navigator.viewerRequests.size(), 1);
 
     // Absent from the load: pending until a later load brings it.
-    viewerRequests.clear();
+    navigator.viewerRequests.clear();
     window.reset();
     setComponents(1013, {component(130, QStringLiteral("pdf"))});
     open(catalogueLernit(1013), {760, 900}, std::nullopt, 131);
     waitForPage();
-    EXPECT_TRUE(viewerRequests.isEmpty());
+    EXPECT_TRUE(navigator.viewerRequests.isEmpty());
     EXPECT_FALSE(page->model().didHonourResume());
     setComponents(1013, {component(130, QStringLiteral("pdf")), component(131, QStringLiteral("pdf"))});
     page->model().retryComponents();
     waitForPage();
-    ASSERT_EQ(viewerRequests.size(), 1);
-    EXPECT_EQ(viewerRequests.first().component.id, 131);
+    ASSERT_EQ(navigator.viewerRequests.size(), 1);
+    EXPECT_EQ(navigator.viewerRequests.first().component.id, 131);
 }
 
 TEST_F(LernitDetailPage, TenThousandRowsWithDuplicatesAndNoAddressesStillShow)

@@ -71,7 +71,7 @@ TEST_F(LernitDetailPresentations, ARowAndThePrimaryButtonOpenTheRealViewerWithTh
     setComponents(1004, {slides, video, handout});
     makeSession(Start::SignedIn);
     loadCatalogue();
-    viewer = Viewer::Real;
+    navigator.viewer = test::TestNavigator::Viewer::Real;
     const study::LernitCourseContext course {501, QStringLiteral("Statistics for everyone")};
     open(catalogueLernit(1004), {1100, 820}, course);
     waitForPage();
@@ -84,7 +84,7 @@ TEST_F(LernitDetailPresentations, ARowAndThePrimaryButtonOpenTheRealViewerWithTh
     QTest::mouseClick(primary, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownViewer() != nullptr; }, 5000));
     study::LernitComponentViewer *shown = shownViewer();
-    EXPECT_TRUE(viewerRequests.isEmpty()); // no stand-in: the page made the viewer itself
+    EXPECT_TRUE(navigator.viewerRequests.isEmpty()); // no stand-in: the page made the viewer itself
     EXPECT_EQ(shown->component(), slides);
     EXPECT_EQ(shown->currentIndex(), 0);
     EXPECT_EQ(shown->nextComponent(), video);
