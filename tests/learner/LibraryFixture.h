@@ -64,27 +64,25 @@ protected:
         LearningScreensFixture::TearDown();
     }
 
-    learner::LibraryPresenters presenters()
+    // A note editor that records what it was asked to edit.
+    study::StudyNoteEditorFactory recordingNoteEditor()
     {
-        learner::LibraryPresenters presenters;
-        presenters.lernitPage
-            = [this](const screens::LernitPageRequest &request) { return navigator.lernitPage(request); };
         auto requests = editorRequests;
-        presenters.noteEditor = [requests](study::StudyNoteEditorRequest request, QWidget *) -> QWidget * {
+        return [requests](study::StudyNoteEditorRequest request, QWidget *) -> QWidget * {
             requests->append(std::move(request));
             auto *editor = new QWidget;
             editor->setObjectName(QStringLiteral("recorded-note-editor"));
             editor->setAttribute(Qt::WA_DeleteOnClose);
             return editor;
         };
-        return presenters;
     }
 
     LibraryView *makeView(QSize size = QSize(1100, 900))
     {
+        navigator.notes = recordingNoteEditor();
         auto *view = new LibraryView(
             {*catalog, *offline, *learningStore, *downloads, *bookmarks, router, authentication(), *positions, covers},
-            presenters());
+            navigator);
         // The walk that brings the records' copies up to date redraws the lists when it ends:
         // the test starts after it.
         QSignalSpy walked(view, &LibraryView::snapshotsRefreshed);

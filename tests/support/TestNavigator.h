@@ -1,14 +1,17 @@
 #pragma once
 
 // TestNavigator: the Navigator screens get in tests. It records what was opened: a Lernit page is
-// a plain widget named "lernit-page-<id>", the account sheet only a count (nothing is presented),
-// and the window has no sidebar. What a study screen can open is switchable: the account sheet
-// (on by default), the note editor and the Ask-AI panel (off until a factory is set), and the
-// study viewer (the real one, or a stand-in named "test-viewer" that records each request).
+// a plain widget named "lernit-page-<id>", the account sheet a count (and, when asked for, an
+// empty sheet that is shown), and the window has no sidebar. What a study screen can open is
+// switchable: the account sheet (on by default), the note editor and the Ask-AI panel (off until
+// a factory is set), and the study viewer (the real one, or a stand-in named "test-viewer" that
+// records each request).
 
 #include "study/viewer/StudyNavigator.h"
 
+#include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +24,10 @@ public:
         Real, // study::LernitComponentViewer
         Recorded, // a stand-in that records what was asked for
     };
+    enum class AccountSheet {
+        Counted, // nothing is presented
+        Shown, // an empty sheet that deletes itself once closed
+    };
 
     QWidget *lernitPage(const screens::LernitPageRequest &request) override
     {
@@ -30,10 +37,16 @@ public:
         return page;
     }
 
-    QDialog *presentAccount(QWidget *) override
+    QDialog *presentAccount(QWidget *presenter) override
     {
         ++accountSheets;
-        return nullptr;
+        if (accountSheet == AccountSheet::Counted)
+            return nullptr;
+        auto *sheet = new QDialog(presenter);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        sheets.append(sheet);
+        return sheet;
     }
 
     bool hasSidebar() const override { return false; }
@@ -64,12 +77,14 @@ public:
     }
 
     bool accountAvailable = true;
+    AccountSheet accountSheet = AccountSheet::Counted;
     study::StudyNoteEditorFactory notes;
     study::AskAIPanelFactory askAI;
     Viewer viewer = Viewer::Real;
 
     QList<screens::LernitPageRequest> requests;
     int accountSheets = 0;
+    QList<QPointer<QDialog>> sheets;
     QList<study::ComponentViewerRequest> viewerRequests;
 };
 

@@ -2,8 +2,6 @@
 
 #include "AppNavigator.h"
 #include "app/AppStores.h"
-#include "app/NoteEditorFactory.h"
-#include "app/StudyPresenters.h"
 #include "learner/views/LearningDashboardView.h"
 #include "learner/views/LibraryView.h"
 #include "screens/CoursesView.h"
@@ -321,20 +319,12 @@ QWidget *RootView::makeScreen(ui::AppRouter::Tab tab)
     case ui::AppRouter::Tab::Courses:
         return new screens::CoursesView(
             m_stores.courses(), m_stores.catalog(), m_stores.authentication(), m_stores.covers(), *m_navigator);
-    case ui::AppRouter::Tab::Library: {
-        AppNavigator *navigator = m_navigator.get();
-        learner::LibraryPresenters presenters;
-        presenters.lernitPage
-            = [navigator](const screens::LernitPageRequest &request) { return navigator->lernitPage(request); };
-        presenters.noteEditor = app::makeStudyNoteEditorFactory(m_stores.settings());
-        presenters.askAIPanel = app::askAIPanelFactory();
-        presenters.presentAccount = [navigator](QWidget *presenter) { return navigator->presentAccount(presenter); };
+    case ui::AppRouter::Tab::Library:
         return new learner::LibraryView(
             {m_stores.catalog(), m_stores.offlineLibrary(), m_stores.learning(), m_stores.componentDownloads(),
                 m_stores.anchoredBookmarks(), m_stores.router(), m_stores.authentication(), m_stores.positions(),
                 m_stores.covers()},
-            std::move(presenters));
-    }
+            *m_navigator);
     case ui::AppRouter::Tab::Home:
         break;
     }

@@ -10,7 +10,6 @@
 #include "study/common/StudyEnvironment.h"
 #include "study/viewer/BookmarkedStudyView.h"
 #include "study/viewer/FullWindowCover.h"
-#include "study/viewer/LernitComponentViewer.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
@@ -24,8 +23,8 @@
 
 namespace learner {
 
-LibraryView::LibraryView(Stores stores, LibraryPresenters presenters, QWidget *parent)
-    : ui::RoundedSurface(ui::NamedColor::VCanvas, 0, parent), m_stores(stores), m_presenters(std::move(presenters)),
+LibraryView::LibraryView(Stores stores, study::StudyNavigator &navigator, QWidget *parent)
+    : ui::RoundedSurface(ui::NamedColor::VCanvas, 0, parent), m_stores(stores), m_navigator(navigator),
       m_model(
           new LibraryModel({stores.catalog, stores.offline, stores.learning, stores.downloads, stores.bookmarks}, this))
 {
@@ -96,8 +95,16 @@ LibraryView::~LibraryView()
 
 study::StudyEnvironment LibraryView::studyEnvironment() const
 {
-    return {m_stores.catalog, m_stores.offline, m_stores.learning, m_stores.authentication, m_stores.downloads,
-        m_stores.positions, m_stores.bookmarks, m_stores.covers};
+    return {
+        .catalog = m_stores.catalog,
+        .offline = m_stores.offline,
+        .learning = m_stores.learning,
+        .authentication = m_stores.authentication,
+        .downloads = m_stores.downloads,
+        .positions = m_stores.positions,
+        .bookmarks = m_stores.bookmarks,
+        .covers = m_stores.covers,
+    };
 }
 
 QString LibraryView::sectionDescription(ui::AppRouter::LibrarySection section)
@@ -173,9 +180,9 @@ void LibraryView::rebuild()
 void LibraryView::openLernit(const catalogue::Lernit &lernit)
 {
     ui::NavigationStack *stack = ui::NavigationStack::of(this);
-    if (!stack || !m_presenters.lernitPage)
+    if (!stack)
         return;
-    if (QWidget *page = m_presenters.lernitPage({lernit, tr("Back to Library"), std::nullopt, std::nullopt}))
+    if (QWidget *page = m_navigator.lernitPage({lernit, tr("Back to Library"), std::nullopt, std::nullopt}))
         stack->push(page);
 }
 
@@ -183,18 +190,7 @@ void LibraryView::openExactPlace(const learning::AnchoredBookmark &bookmark)
 {
     if (m_cover)
         return;
-    study::BookmarkedStudyPresenters presenters;
-    presenters.askAIPanel = m_presenters.askAIPanel;
-    if (m_presenters.lernitPage) {
-        presenters.lernitPage = [page = m_presenters.lernitPage](const catalogue::Lernit &lernit, QWidget *parent) {
-            QWidget *shown = page({lernit, tr("Back to Lernits"), std::nullopt, std::nullopt});
-            if (shown)
-                shown->setParent(parent);
-            return shown;
-        };
-    }
-    presenters.presentAccount = m_presenters.presentAccount;
-    auto *view = new study::BookmarkedStudyView(bookmark, studyEnvironment(), std::move(presenters));
+    auto *view = new study::BookmarkedStudyView(bookmark, studyEnvironment(), m_navigator);
     study::presentFullWindowCover(view, this);
     m_cover = view;
 }
@@ -208,15 +204,17 @@ void LibraryView::openDownload(const learning::DownloadedComponentRecord &record
     context.lernitTitle = record.lernitTitle;
     context.orderedComponents = {record.component};
     context.lernit = m_stores.learning.savedLernit(record.lernitID);
-    auto *viewer = new study::LernitComponentViewer(record.component, m_stores.downloads.localURL(record), context,
-        std::nullopt, studyEnvironment(), m_presenters.askAIPanel);
+    QWidget *viewer = m_navigator.componentViewer(
+        {record.component, m_stores.downloads.localURL(record), context}, studyEnvironment());
+    if (!viewer)
+        return;
     study::presentFullWindowCover(viewer, this);
     m_cover = viewer;
 }
 
 void LibraryView::openNote(const catalogue::Lernit &lernit)
 {
-    if (!m_presenters.noteEditor)
+    if (!m_navigator.canOpenNotes())
         return;
     if (m_noteEditor) {
         m_noteEditor->raise();
@@ -233,7 +231,7 @@ void LibraryView::openNote(const catalogue::Lernit &lernit)
     request.onSave = [store, lernit](QString text, std::optional<QByteArray> drawing) {
         return LibraryModel::saveNote(store, lernit, std::move(text), std::move(drawing));
     };
-    QWidget *editor = m_presenters.noteEditor(std::move(request), window());
+    QWidget *editor = m_navigator.noteEditor(std::move(request), window());
     if (!editor)
         return;
     m_noteEditor = editor;

@@ -24,10 +24,15 @@
 // Everything follows the stores: a change any of them publishes redraws the section (once per
 // event-loop turn).
 //
-// Thread: GUI thread. The stores and the cover loader are not owned and must outlive the screen.
+// What it opens above itself (the Lernit page, the bookmark view's account sheet and Ask-AI panel,
+// the study viewer and the note editor) comes from its navigator; without a note editor the note
+// cards do nothing.
+//
+// Thread: GUI thread. The stores, the cover loader and the navigator are not owned and must outlive
+// the screen.
 
 #include "learner/LibraryModel.h"
-#include "learner/views/LibraryPresenters.h"
+#include "study/viewer/StudyNavigator.h"
 #include "ui/AppRouter.h"
 #include "ui/views/AlertDialog.h"
 #include "ui/views/CoalescedRebuild.h"
@@ -75,7 +80,7 @@ public:
         ui::CoverImageLoader &covers;
     };
 
-    LibraryView(Stores stores, LibraryPresenters presenters, QWidget *parent = nullptr);
+    LibraryView(Stores stores, study::StudyNavigator &navigator, QWidget *parent = nullptr);
     ~LibraryView() override;
 
     ui::AppRouter::LibrarySection selectedSection() const { return m_selected; }
@@ -134,7 +139,7 @@ private:
     QWidget *makeLernitCard(const catalogue::Lernit &lernit, bool alwaysSaved, QWidget *parent);
 
     Stores m_stores;
-    LibraryPresenters m_presenters;
+    study::StudyNavigator &m_navigator;
     LibraryModel *m_model;
     ui::AppRouter::LibrarySection m_selected = ui::AppRouter::LibrarySection::Bookmarks;
     ui::CoalescedRebuild m_rebuild {this, [this] { rebuild(); }};

@@ -24,13 +24,12 @@ namespace study {
 
 struct BookmarkedStudyView::Private
 {
-    Private(learning::AnchoredBookmark b, StudyEnvironment e, BookmarkedStudyPresenters p)
-        : bookmark(std::move(b)), env(e), presenters(std::move(p))
-    { }
+    Private(learning::AnchoredBookmark b, Stores s, StudyNavigator &n)
+        : bookmark(std::move(b)), env(s), navigator(n) { }
 
     learning::AnchoredBookmark bookmark;
-    StudyEnvironment env;
-    BookmarkedStudyPresenters presenters;
+    Stores env;
+    StudyNavigator &navigator;
     std::optional<catalogue::LernitComponent> component;
     QList<catalogue::LernitComponent> siblings;
     std::optional<QUrl> localURL;
@@ -47,9 +46,9 @@ struct BookmarkedStudyView::Private
     QMetaObject::Connection reopenAfterSheet;
 };
 
-BookmarkedStudyView::BookmarkedStudyView(learning::AnchoredBookmark bookmark, StudyEnvironment environment,
-    BookmarkedStudyPresenters presenters, QWidget *parent)
-    : QWidget(parent), d(std::make_unique<Private>(std::move(bookmark), environment, std::move(presenters)))
+BookmarkedStudyView::BookmarkedStudyView(
+    learning::AnchoredBookmark bookmark, Stores stores, StudyNavigator &navigator, QWidget *parent)
+    : QWidget(parent), d(std::make_unique<Private>(std::move(bookmark), stores, navigator))
 {
     setObjectName(QStringLiteral("bookmarked-study-view"));
     ui::fillWithSchemeColor(this, ui::NamedColor::VCanvas);
@@ -70,9 +69,9 @@ BookmarkedStudyView::BookmarkedStudyView(learning::AnchoredBookmark bookmark, St
         bar->addWidget(done);
         bar->addStretch(1);
         column->addLayout(bar);
-        QWidget *lernitPage = d->presenters.lernitPage ? d->presenters.lernitPage(lernit(), page) : nullptr;
+        QWidget *lernitPage = d->navigator.lernitPage({lernit(), texts::backToLernits(), std::nullopt, std::nullopt});
         if (lernitPage)
-            column->addWidget(lernitPage, 1);
+            column->addWidget(lernitPage, 1); // the layout takes it over
         else
             column->addStretch(1);
         d->stack->addWidget(page);
@@ -268,8 +267,8 @@ void BookmarkedStudyView::showState()
             context.courseID = d->bookmark.courseID;
             context.orderedComponents = d->siblings;
             context.lernit = lernit();
-            auto *viewer = new LernitComponentViewer(
-                *d->component, d->localURL, context, d->bookmark.anchor, d->env, d->presenters.askAIPanel, this);
+            auto *viewer = new LernitComponentViewer(*d->component, d->localURL, context, d->bookmark.anchor, d->env,
+                d->navigator.askAIPanelFactory(), this);
             connect(viewer, &LernitComponentViewer::dismissRequested, this, &BookmarkedStudyView::dismiss);
             if (d->viewer) {
                 d->stack->removeWidget(d->viewer);
@@ -285,17 +284,17 @@ void BookmarkedStudyView::showState()
     d->progress->setVisible(!d->errorMessage);
     d->failure->setVisible(d->errorMessage.has_value());
     d->failure->setDescription(d->errorMessage.value_or(QString()));
-    d->signInButton->setVisible(
-        d->presenters.presentAccount && d->env.authentication.phase() != account::AuthenticationStore::Phase::signedIn);
+    d->signInButton->setVisible(d->navigator.canPresentAccount()
+        && d->env.authentication.phase() != account::AuthenticationStore::Phase::signedIn);
     d->stack->setCurrentWidget(d->statusPage);
     Q_EMIT stateChanged();
 }
 
 void BookmarkedStudyView::presentAccount()
 {
-    if (!d->presenters.presentAccount)
+    if (!d->navigator.canPresentAccount())
         return;
-    QDialog *sheet = d->presenters.presentAccount(this);
+    QDialog *sheet = d->navigator.presentAccount(this);
     if (!sheet)
         return;
     disconnect(d->reopenAfterSheet);

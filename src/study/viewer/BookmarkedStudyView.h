@@ -8,16 +8,20 @@
 // shows "Opening bookmark…"; when it cannot be found it shows why, with "Sign in" (only when
 // signed out) and "Try Again".
 //
-// Thread: GUI thread. Ownership: the stores belong to the app and outlive the view. Signals:
-// dismissRequested when Done is chosen (the view then closes itself). Presenters show it as a
-// full-window cover. Cancellation: none; a run of open() that ends after the view has gone
+// It opens the Lernit page, the account sheet and the Ask-AI panel through its navigator: without
+// a Lernit page it shows a plain title, and "Sign in" shows only when the account sheet can be
+// presented.
+//
+// Thread: GUI thread. Ownership: the stores and the navigator belong to the app and outlive the
+// view. Signals: dismissRequested when Done is chosen (the view then closes itself). Presenters
+// show it as a full-window cover. Cancellation: none; a run of open() that ends after the view has gone
 // changes nothing.
 
 #include "catalogue/Lernit.h"
 #include "catalogue/LernitComponent.h"
 #include "learning/AnchoredBookmark.h"
 #include "study/common/StudyEnvironment.h"
-#include "study/viewer/AskAIPanelFactory.h"
+#include "study/viewer/StudyNavigator.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -31,18 +35,6 @@
 
 namespace study {
 
-// What the bookmark view shows that lives above it. Each may be empty: no Lernit page shows a
-// plain title, no account presenter hides "Sign in".
-struct BookmarkedStudyPresenters
-{
-    AskAIPanelFactory askAIPanel;
-    // The Lernit page of a whole-Lernit bookmark ("Back to Lernits", no course, nothing to resume).
-    std::function<QWidget *(const catalogue::Lernit &lernit, QWidget *parent)> lernitPage;
-    // Presents the account sheet over `presenter` and returns it; the sheet deletes itself once
-    // it has closed (null when nothing was presented).
-    std::function<QDialog *(QWidget *presenter)> presentAccount;
-};
-
 class LernitComponentViewer;
 
 class BookmarkedStudyView : public QWidget
@@ -50,8 +42,8 @@ class BookmarkedStudyView : public QWidget
     Q_OBJECT
 
 public:
-    BookmarkedStudyView(learning::AnchoredBookmark bookmark, StudyEnvironment environment,
-        BookmarkedStudyPresenters presenters, QWidget *parent = nullptr);
+    BookmarkedStudyView(
+        learning::AnchoredBookmark bookmark, Stores stores, StudyNavigator &navigator, QWidget *parent = nullptr);
     ~BookmarkedStudyView() override;
 
     const learning::AnchoredBookmark &bookmark() const;

@@ -5,6 +5,7 @@
 #include "study/viewer/BookmarkedStudyView.h"
 #include "study/viewer/LernitComponentViewer.h"
 #include "support/Await.h"
+#include "support/TestNavigator.h"
 #include "support/TestPdf.h"
 #include "ui/views/ClampedText.h"
 
@@ -28,12 +29,6 @@ learning::AnchoredBookmark makeBookmark(LearningAnchor anchor, std::optional<QSt
     bookmark.courseID = 7;
     return bookmark;
 }
-
-struct Presented
-{
-    QList<catalogue::Lernit> lernitPages;
-    QList<QPointer<QDialog>> accountSheets;
-};
 
 template <apptest::Session kSession> class BookmarkFixture : public studytest::StudyViewerFixture
 {
@@ -63,29 +58,10 @@ protected:
         ASSERT_TRUE(done.ok()) << done.error().message().toStdString();
     }
 
-    study::BookmarkedStudyPresenters presenters()
-    {
-        study::BookmarkedStudyPresenters presenters;
-        auto presented = this->presented;
-        presenters.lernitPage = [presented](const catalogue::Lernit &lernit, QWidget *parent) -> QWidget * {
-            presented->lernitPages.append(lernit);
-            auto *page = new QWidget(parent);
-            page->setObjectName(QStringLiteral("lernit-page"));
-            return page;
-        };
-        presenters.presentAccount = [presented](QWidget *presenter) {
-            auto *sheet = new QDialog(presenter);
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->show();
-            presented->accountSheets.append(sheet);
-            return sheet;
-        };
-        return presenters;
-    }
-
     BookmarkedStudyView *open(const learning::AnchoredBookmark &bookmark)
     {
-        view = std::make_unique<BookmarkedStudyView>(bookmark, environment(), presenters());
+        navigator.accountSheet = test::TestNavigator::AccountSheet::Shown;
+        view = std::make_unique<BookmarkedStudyView>(bookmark, environment(), navigator);
         view->resize(1000, 700);
         view->show();
         return view.get();
@@ -99,7 +75,7 @@ protected:
     QAbstractButton *button(const QString &name) const { return view->findChild<QAbstractButton *>(name); }
 
     QByteArray deck;
-    std::shared_ptr<Presented> presented = std::make_shared<Presented>();
+    test::TestNavigator navigator;
     std::unique_ptr<BookmarkedStudyView> view;
 };
 
@@ -109,14 +85,17 @@ using SignedInBookmark = BookmarkFixture<apptest::Session::SignedIn>;
 TEST_F(SignedOutBookmark, WholeLernitShowsItsPageFromTheBookmarkAlone)
 {
     open(makeBookmark(LearningAnchor::lernit()));
-    ASSERT_EQ(presented->lernitPages.size(), 1);
-    const catalogue::Lernit &lernit = presented->lernitPages.first();
+    ASSERT_EQ(navigator.requests.size(), 1);
+    EXPECT_EQ(navigator.requests.first().backButtonLabel, QStringLiteral("Back to Lernits"));
+    EXPECT_FALSE(navigator.requests.first().course);
+    EXPECT_FALSE(navigator.requests.first().resumeComponentID);
+    const catalogue::Lernit &lernit = navigator.requests.first().lernit;
     EXPECT_EQ(lernit.id(), 120);
     EXPECT_EQ(lernit.displayTitle(), QStringLiteral("Entropy and Information"));
     EXPECT_TRUE(lernit.summary().isEmpty());
     EXPECT_FALSE(lernit.imageURL());
     EXPECT_TRUE(lernit.isLernit());
-    EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("lernit-page")), nullptr);
+    EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("lernit-page-120")), nullptr);
     EXPECT_EQ(session.platform.requestCount(), 0);
 }
 
@@ -162,10 +141,10 @@ TEST_F(SignedOutBookmark, MissingFileAsksToSignInThenOpensAfterTheAccountSheet)
     EXPECT_EQ(view->findChild<ui::ClampedText *>(QStringLiteral("bookmark-title"))->text(), QStringLiteral("Deck 3"));
 
     button(QStringLiteral("bookmark-sign-in"))->click();
-    ASSERT_EQ(presented->accountSheets.size(), 1);
+    ASSERT_EQ(navigator.sheets.size(), 1);
     ASSERT_TRUE(QFile::rename(aside, path));
-    ASSERT_TRUE(presented->accountSheets.first());
-    presented->accountSheets.first()->close(); // the sheet closed: open runs again by itself
+    ASSERT_TRUE(navigator.sheets.first());
+    navigator.sheets.first()->close(); // the sheet closed: open runs again by itself
     ASSERT_TRUE(waitUntil([&] { return view->component().has_value(); }));
     EXPECT_EQ(view->component()->id, 3);
     EXPECT_FALSE(view->errorMessage());

@@ -11,6 +11,7 @@
 #include "study/viewer/BookmarkedStudyView.h"
 #include "study/viewer/LernitComponentViewer.h"
 #include "support/Settle.h"
+#include "support/TestNavigator.h"
 #include "support/TestPdf.h"
 #include "ui/VarnelTheme.h"
 
@@ -154,9 +155,8 @@ TEST_F(ViewerScreenshotTest, FailedDocumentUnsupportedAndBookmark)
             bookmark.lernitTitle = QStringLiteral("Entropy and Information");
             bookmark.anchor = learning::LearningAnchor::documentPage(9, 4);
             bookmark.componentTitle = QStringLiteral("Lecture slides");
-            study::BookmarkedStudyPresenters presenters;
-            presenters.presentAccount = [](QWidget *) -> QDialog * { return nullptr; };
-            study::BookmarkedStudyView view(bookmark, environment(), presenters);
+            test::TestNavigator navigator;
+            study::BookmarkedStudyView view(bookmark, environment(), navigator);
             view.resize(1000, 720);
             view.show();
             ASSERT_TRUE(waitUntil([&] { return view.errorMessage().has_value(); }));

@@ -3,6 +3,7 @@
 #include "StudyViewerFixture.h"
 #include "study/viewer/BookmarkedStudyView.h"
 #include "study/viewer/LernitComponentViewer.h"
+#include "support/TestNavigator.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -37,7 +38,9 @@ TEST_F(ViewerSmoke, BookmarkViewBuilds)
     learning::AnchoredBookmark bookmark;
     bookmark.lernitID = 120;
     bookmark.lernitTitle = QStringLiteral("Entropy");
-    study::BookmarkedStudyView view(bookmark, environment(), {});
+    test::TestNavigator navigator;
+    navigator.accountAvailable = false;
+    study::BookmarkedStudyView view(bookmark, environment(), navigator);
     EXPECT_EQ(view.lernit().id(), 120);
 }
 
