@@ -1,9 +1,9 @@
 #include "AppNavigator.h"
 
 #include "AccountDestinations.h"
+#include "ai/panel/AskAIPanel.h"
 #include "app/AppStores.h"
 #include "app/NoteEditorFactory.h"
-#include "app/StudyPresenters.h"
 #include "screens/AccountView.h"
 #include "study/detail/LernitDetailView.h"
 
@@ -14,7 +14,7 @@ namespace app {
 
 AppNavigator::AppNavigator(AppStores &stores, std::function<void()> toggleSidebar)
     : m_stores(stores), m_toggleSidebar(std::move(toggleSidebar)),
-      m_noteEditor(makeStudyNoteEditorFactory(stores.settings())), m_askAIPanel(askAIPanelFactory())
+      m_noteEditor(makeStudyNoteEditorFactory(stores.settings()))
 { }
 
 QWidget *AppNavigator::lernitPage(const screens::LernitPageRequest &request)
@@ -86,7 +86,8 @@ bool AppNavigator::canAskAI() const
 
 QWidget *AppNavigator::askAIPanel(const study::AskAIPanelRequest &request, QWidget *parent)
 {
-    return m_askAIPanel(request, parent);
+    return new ai::AskAIPanel(
+        request.studyContext, request.learningStore, request.onCitationOpened, request.onClose, parent);
 }
 
 } // namespace app

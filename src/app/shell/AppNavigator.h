@@ -8,7 +8,6 @@
 // Thread: GUI thread. Ownership: each root view owns one; the stores must outlive it.
 
 #include "study/common/StudyNoteEditorRequest.h"
-#include "study/viewer/AskAIPanelFactory.h"
 #include "study/viewer/StudyNavigator.h"
 
 #include <functional>
@@ -37,7 +36,6 @@ private:
     AppStores &m_stores;
     std::function<void()> m_toggleSidebar;
     study::StudyNoteEditorFactory m_noteEditor;
-    study::AskAIPanelFactory m_askAIPanel;
 };
 
 } // namespace app
