@@ -10,6 +10,7 @@
 // many Continue cards exist as widgets.
 // Usage: learning_dashboard_bench
 
+#include "QuietNavigator.h"
 #include "account/AuthenticatedAPIClient.h"
 #include "account/AuthenticationStore.h"
 #include "account/OAuthConfiguration.h"
@@ -183,8 +184,9 @@ int main(int argc, char **argv)
     ui::CoverImageLoader covers;
     QElapsedTimer first;
     first.start();
-    auto *view = new learner::LearningDashboardView(
-        {catalog, offline, store, positions, session, router, covers}, screens::BrowsingPages());
+    bench::QuietNavigator navigator;
+    auto *view
+        = new learner::LearningDashboardView({catalog, offline, store, positions, session, router, covers}, navigator);
     view->resize(1100, 1400);
     view->show();
     settle();

@@ -10,6 +10,7 @@
 // Runs offscreen. Usage: lernit_detail_bench
 
 #include "ProcessMemory.h"
+#include "QuietNavigator.h"
 #include "account/AuthenticationStore.h"
 #include "account/OAuthConfiguration.h"
 #include "account/VarnelWebAuthenticationSession.h"
@@ -326,6 +327,7 @@ int main(int argc, char **argv)
     std::vector<double> toRows;
     std::vector<double> pageWork;
     double firstRun = 0;
+    bench::QuietNavigator navigator;
     std::unique_ptr<study::LernitDetailView> page;
     for (int run = 0; run < openRuns; ++run) {
         page.reset();
@@ -334,7 +336,8 @@ int main(int argc, char **argv)
         qApp->installEventFilter(&watch);
         qint64 arrivedNs = -1;
         watch.clock.start();
-        page = std::make_unique<study::LernitDetailView>(environment, opened, QStringLiteral("Back to Lernits"));
+        page = std::make_unique<study::LernitDetailView>(
+            environment, navigator, opened, QStringLiteral("Back to Lernits"));
         watch.content = page->contentSection();
         QObject::connect(&page->model(), &study::LernitDetailModel::componentsChanged, page.get(),
             [&arrivedNs, &watch, model = &page->model()] {

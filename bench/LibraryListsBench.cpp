@@ -4,6 +4,7 @@
 // each scroll step through the whole list (the step's layout and repaint), mean and worst.
 // Goal: every scroll step under one frame (16.7 ms). Runs offscreen. Usage: library_lists_bench
 
+#include "QuietNavigator.h"
 #include "account/AuthenticatedAPIClient.h"
 #include "account/AuthenticationStore.h"
 #include "account/OAuthConfiguration.h"
@@ -214,8 +215,9 @@ int main(int argc, char **argv)
         qint64(bookmarks.activeBookmarks().size()), qint64(offline.records().size()),
         qint64(downloads.records().size()));
 
+    bench::QuietNavigator navigator;
     auto *view = new learner::LibraryView(
-        {catalog, offline, learningStore, downloads, bookmarks, router, session, positions, covers}, {});
+        {catalog, offline, learningStore, downloads, bookmarks, router, session, positions, covers}, navigator);
     ui::NavigationStack window(view);
     window.resize(1100, 900);
     window.show();
