@@ -26,6 +26,7 @@
 #include "ui/views/VarnelAppStyle.h"
 #include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/VarnelLogo.h"
+#include "ui/views/VirtualCardGrid.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -37,7 +38,9 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -195,6 +198,135 @@ TEST(LernitCard, IsOneButtonWithItsLabelIdentifierAndLayout)
     EXPECT_EQ(large.findChild<ClampedText *>(QStringLiteral("lernit-card-title"))->maximumLines(), 0);
     EXPECT_EQ(large.findChild<ClampedText *>(QStringLiteral("lernit-card-summary")), nullptr);
     EXPECT_EQ(large.accessibleName(), QStringLiteral("Lernit 8"));
+}
+
+// A long grid of cards that reuses the cards leaving the view: after every scroll step each card in
+// view shows its own Lernit (identifier, label, texts, badge, cover read from its own file or the
+// placeholder), few cards are ever built, and the cards in view follow one another on Tab.
+TEST_F(CoverTest, AGridThatReusesItsCardsShowsEachItemsOwnTitleAndCover)
+{
+    setMotionPreference(Motion::Reduced);
+    const QList<QColor> colours {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
+    QList<QUrl> files;
+    for (int i = 0; i < colours.size(); ++i) {
+        QImage image(QSize(76, 58), QImage::Format_RGB32);
+        image.fill(colours[i]);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        files << QUrl::fromLocalFile(writeFile(folder, QStringLiteral("cover-%1.png").arg(i), bytes));
+    }
+    // Items differ in every part a card shows, so a line or cover left from the previous item shows.
+    constexpr int count = 3000;
+    const auto lernitAt = [](qsizetype i) {
+        return lernitWith(i + 1, std::nullopt, i % 2 ? QString() : QStringLiteral("Summary %1").arg(i + 1),
+            i % 3 ? std::nullopt : std::optional<QString>(QStringLiteral("Teacher %1").arg(i + 1)));
+    };
+    // Every sixth item has a cover file (each read of one is costly under the sanitizers); the
+    // rest show the placeholder, which a cover left from a previous item would hide.
+    const auto coverAt = [&files](qsizetype i) { return i % 6 ? std::nullopt : std::optional(files[i / 6 % 5]); };
+    const auto savedAt = [](qsizetype i) { return i % 7 ? SavedOnDevice::No : SavedOnDevice::Yes; };
+
+    QScrollArea area;
+    area.resize(720, 600);
+    auto *grid = new VirtualCardGrid(320, 460);
+    grid->setRowHeight([](int width) {
+        const LernitCard tallest(LernitCard::tallestLernit({.instructor = true, .summary = true}), std::nullopt,
+            SavedOnDevice::Yes, DynamicTypeSize::Large);
+        return tallest.heightForWidth(width);
+    });
+    grid->setCards(
+        count,
+        [&](qsizetype i, QWidget *parent) -> QWidget * {
+            return new LernitCard(lernitAt(i), coverAt(i), savedAt(i), DynamicTypeSize::Large, parent, &loader);
+        },
+        [&](QWidget *card, qsizetype i) {
+            static_cast<LernitCard *>(card)->setContent(lernitAt(i), coverAt(i), savedAt(i));
+            return true;
+        });
+    area.setWidget(grid);
+    area.show();
+    grid->resize(area.viewport()->width(), grid->heightForWidth(area.viewport()->width()));
+    QApplication::processEvents();
+    ASSERT_EQ(grid->columnCount(grid->width()), 2);
+
+    const auto nextOnTab = [](QWidget *widget) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible());
+        return widget;
+    };
+    QScrollBar *bar = area.verticalScrollBar();
+    // A step of one viewport: every item passes through the visible part once.
+    const int step = area.viewport()->height();
+    qsizetype inViewMost = 0;
+    QSet<qsizetype> seen;
+    for (int value = 0;; value = std::min(value + step, bar->maximum())) {
+        bar->setValue(value);
+        // While covers load, a card shows its own cover or none, never the one of its last item.
+        for (qsizetype i = 0; i < count; ++i) {
+            auto *card = static_cast<LernitCard *>(grid->cardAt(i));
+            if (!card || card->cover()->content() != Content::LocalImage)
+                continue;
+            ASSERT_TRUE(coverAt(i)) << "item " << i;
+            const QImage shown = card->cover()->grab().toImage();
+            ASSERT_EQ(shown.pixelColor(shown.rect().center()), colours[i / 6 % 5]) << "item " << i;
+        }
+        QList<LernitCard *> inView;
+        const auto collect = [&] {
+            inView.clear();
+            for (qsizetype i = 0; i < count; ++i) {
+                if (auto *card = static_cast<LernitCard *>(grid->cardAt(i)))
+                    inView << card;
+            }
+            return std::none_of(
+                inView.begin(), inView.end(), [](LernitCard *card) { return card->cover()->isLoading(); });
+        };
+        ASSERT_TRUE(QTest::qWaitFor(collect, 20'000));
+        collect();
+        ASSERT_FALSE(inView.isEmpty());
+        inViewMost = std::max(inViewMost, qsizetype(inView.size()));
+        for (LernitCard *card : std::as_const(inView)) {
+            const qsizetype i = card->lernit().id() - 1;
+            SCOPED_TRACE(QStringLiteral("item %1 at %2").arg(i).arg(value).toStdString());
+            ASSERT_EQ(grid->cardAt(i), card);
+            seen.insert(i);
+            const catalogue::Lernit lernit = lernitAt(i);
+            EXPECT_EQ(card->objectName(), QStringLiteral("lernit-card-%1").arg(i + 1));
+            EXPECT_EQ(card->accessibleName(), lernitCardAccessibleLabel(lernit, savedAt(i)));
+            EXPECT_EQ(card->findChild<ClampedText *>(QStringLiteral("lernit-card-title"))->text(),
+                QStringLiteral("Lernit %1").arg(i + 1));
+            auto *instructor = card->findChild<ClampedText *>(QStringLiteral("lernit-card-instructor"));
+            EXPECT_EQ(instructor && instructor->isVisible(), i % 3 == 0);
+            if (i % 3 == 0)
+                EXPECT_EQ(instructor->text(), QStringLiteral("Teacher %1").arg(i + 1));
+            auto *summary = card->findChild<ClampedText *>(QStringLiteral("lernit-card-summary"));
+            EXPECT_EQ(summary && summary->isVisible(), i % 2 == 0);
+            if (i % 2 == 0)
+                EXPECT_EQ(summary->text(), QStringLiteral("Summary %1").arg(i + 1));
+            auto *badge = card->findChild<QWidget *>(QStringLiteral("offline-badge"));
+            EXPECT_EQ(badge && badge->isVisible(), savedAt(i) == SavedOnDevice::Yes);
+            LernitImage *cover = card->cover();
+            EXPECT_EQ(cover->lernit().id(), i + 1);
+            EXPECT_EQ(cover->localURL(), coverAt(i));
+            if (coverAt(i)) {
+                EXPECT_EQ(cover->content(), Content::LocalImage);
+                const QImage shown = cover->grab().toImage();
+                EXPECT_EQ(shown.pixelColor(shown.rect().center()), colours[i / 6 % 5]);
+            } else {
+                EXPECT_EQ(cover->content(), Content::Placeholder);
+            }
+        }
+        for (qsizetype k = 0; k + 1 < inView.size(); ++k)
+            EXPECT_EQ(nextOnTab(inView[k]), inView[k + 1]) << "card " << k;
+        if (value == bar->maximum())
+            break;
+    }
+    EXPECT_EQ(seen.size(), count);
+    // The cards built are about those in view at once, not one per item.
+    EXPECT_LE(grid->builtCount(), inViewMost + 2 * grid->columnCount(grid->width()));
+    setMotionPreference(Motion::Full);
 }
 
 TEST(ClampedText, CutsAfterItsLinesWithAnEllipsis)

@@ -46,37 +46,24 @@ LernitCard::LernitCard(const catalogue::Lernit &lernit, std::optional<QUrl> loca
     m_cover->setObjectName(QStringLiteral("lernit-card-cover"));
     if (!m_large)
         m_cover->setFixedWidth(qRound(thumbnailWidth));
-    if (saved == SavedOnDevice::Yes)
-        m_cover->setOverlay(new OfflineBadge, 4);
+    setSaved(saved);
 
     auto *column = new QVBoxLayout;
+    m_column = column;
     column->setSpacing(m_large ? 6 : 4);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto *title = new ClampedText(lernit.displayTitle(), this);
-    title->setObjectName(QStringLiteral("lernit-card-title"));
-    title->setFont(VarnelTheme::font(17, QFont::DemiBold));
-    title->setColor(NamedColor::VInk);
-    title->setMaximumLines(m_large ? 0 : 2);
-    column->addWidget(title);
+    m_title = new ClampedText(lernit.displayTitle(), this);
+    m_title->setObjectName(QStringLiteral("lernit-card-title"));
+    m_title->setFont(VarnelTheme::font(17, QFont::DemiBold));
+    m_title->setColor(NamedColor::VInk);
+    m_title->setMaximumLines(m_large ? 0 : 2);
+    column->addWidget(m_title);
 
-    if (lernit.hasInstructorName()) {
-        auto *instructor = new ClampedText(lernit.instructorDisplayName(), this);
-        instructor->setObjectName(QStringLiteral("lernit-card-instructor"));
-        instructor->setFont(VarnelTheme::font(15, QFont::Medium));
-        instructor->setColor(NamedColor::VInkSecondary);
-        instructor->setMaximumLines(m_large ? 2 : 1);
-        column->addWidget(instructor);
-    }
-    if (!lernit.displaySummary().isEmpty()) {
-        auto *summary = new ClampedText(lernit.displaySummary(), this);
-        summary->setObjectName(QStringLiteral("lernit-card-summary"));
-        summary->setFont(VarnelTheme::font(TextStyle::Footnote));
-        summary->setColor(NamedColor::VInkSecondary);
-        summary->setMaximumLines(m_large ? 4 : 1);
-        summary->setLineSpacing(m_large ? 2 : 0);
-        column->addWidget(summary);
-    }
+    if (lernit.hasInstructorName())
+        column->addWidget(m_instructor = makeInstructor(lernit.instructorDisplayName()));
+    if (!lernit.displaySummary().isEmpty())
+        column->addWidget(m_summary = makeSummary(lernit.displaySummary()));
     column->addStretch(1);
 
     QBoxLayout *layout = nullptr;
@@ -95,6 +82,64 @@ LernitCard::LernitCard(const catalogue::Lernit &lernit, std::optional<QUrl> loca
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+ClampedText *LernitCard::makeInstructor(const QString &text)
+{
+    auto *instructor = new ClampedText(text, this);
+    instructor->setObjectName(QStringLiteral("lernit-card-instructor"));
+    instructor->setFont(VarnelTheme::font(15, QFont::Medium));
+    instructor->setColor(NamedColor::VInkSecondary);
+    instructor->setMaximumLines(m_large ? 2 : 1);
+    return instructor;
+}
+
+ClampedText *LernitCard::makeSummary(const QString &text)
+{
+    auto *summary = new ClampedText(text, this);
+    summary->setObjectName(QStringLiteral("lernit-card-summary"));
+    summary->setFont(VarnelTheme::font(TextStyle::Footnote));
+    summary->setColor(NamedColor::VInkSecondary);
+    summary->setMaximumLines(m_large ? 4 : 1);
+    summary->setLineSpacing(m_large ? 2 : 0);
+    return summary;
+}
+
+void LernitCard::setSaved(SavedOnDevice saved)
+{
+    if (saved == SavedOnDevice::Yes && !m_badge) {
+        m_badge = new OfflineBadge;
+        m_cover->setOverlay(m_badge, 4);
+    }
+    if (m_badge)
+        m_badge->setVisible(saved == SavedOnDevice::Yes);
+}
+
+void LernitCard::setContent(const catalogue::Lernit &lernit, std::optional<QUrl> localImageURL, SavedOnDevice saved)
+{
+    m_lernit = lernit;
+    setObjectName(lernitCardIdentifier(lernit.id()));
+    setAccessibleName(lernitCardAccessibleLabel(lernit, saved));
+    m_cover->setLernit(lernit, std::move(localImageURL));
+    setSaved(saved);
+    m_title->setText(lernit.displayTitle());
+    // The optional lines keep their places under the title (a hidden line takes no room); one
+    // made late goes where a card made for this Lernit would have it.
+    if (lernit.hasInstructorName()) {
+        if (!m_instructor)
+            m_column->insertWidget(1, m_instructor = makeInstructor(QString()));
+        m_instructor->setText(lernit.instructorDisplayName());
+    }
+    if (m_instructor)
+        m_instructor->setVisible(lernit.hasInstructorName());
+    const QString summary = lernit.displaySummary();
+    if (!summary.isEmpty()) {
+        if (!m_summary)
+            m_column->insertWidget(m_instructor ? 2 : 1, m_summary = makeSummary(QString()));
+        m_summary->setText(summary);
+    }
+    if (m_summary)
+        m_summary->setVisible(!summary.isEmpty());
 }
 
 bool LernitCard::hasHeightForWidth() const

@@ -20,6 +20,8 @@
 
 #include <optional>
 
+class QBoxLayout;
+
 namespace ui {
 
 class ClampedText;
@@ -47,6 +49,11 @@ public:
     // rows from it without building every card.
     static catalogue::Lernit tallestLernit(OptionalLines lines);
 
+    // Shows another Lernit as a card made for it would (identifier, label, texts, cover, badge),
+    // so a long list can reuse the cards that scroll out of view. The text size stays the one the
+    // card was made with.
+    void setContent(const catalogue::Lernit &lernit, std::optional<QUrl> localImageURL, SavedOnDevice saved);
+
     const catalogue::Lernit &lernit() const { return m_lernit; }
     LernitImage *cover() const { return m_cover; }
     bool isLarge() const { return m_large; }
@@ -61,9 +68,18 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    void setSaved(SavedOnDevice saved);
+    ClampedText *makeInstructor(const QString &text);
+    ClampedText *makeSummary(const QString &text);
+
     catalogue::Lernit m_lernit;
     bool m_large;
     LernitImage *m_cover;
+    QWidget *m_badge = nullptr;
+    QBoxLayout *m_column = nullptr;
+    ClampedText *m_title = nullptr;
+    ClampedText *m_instructor = nullptr;
+    ClampedText *m_summary = nullptr;
     bool m_keyboardFocus = false;
 };
 

@@ -75,6 +75,23 @@ void LernitImage::setLocalURL(std::optional<QUrl> localURL)
         startLocalRead();
 }
 
+void LernitImage::setLernit(const catalogue::Lernit &lernit, std::optional<QUrl> localURL)
+{
+    cancelWork();
+    m_lernit = lernit;
+    m_localURL = std::move(localURL);
+    m_localImage = QImage();
+    m_remoteImage = QImage();
+    m_localLoadFailed = false;
+    m_remotePhase = RemotePhase::Idle;
+    m_fade->stop();
+    m_shown = content();
+    m_previous = m_shown;
+    if (isVisible())
+        startLocalRead();
+    update();
+}
+
 void LernitImage::setOverlay(QWidget *overlay, int inset)
 {
     m_overlay = overlay;

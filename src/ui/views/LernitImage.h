@@ -46,6 +46,10 @@ public:
     ~LernitImage() override;
 
     void setLocalURL(std::optional<QUrl> localURL);
+    // Shows another Lernit's cover, as a view made for it would: what was shown and loaded for
+    // the previous Lernit goes at once (no fade from it), and loading starts when visible.
+    void setLernit(const catalogue::Lernit &lernit, std::optional<QUrl> localURL);
+    const catalogue::Lernit &lernit() const { return m_lernit; }
     std::optional<QUrl> localURL() const { return m_localURL; }
     bool localLoadFailed() const { return m_localLoadFailed; }
     bool hasLocalImage() const { return !m_localImage.isNull(); }

@@ -1,9 +1,14 @@
 #include "VirtualCardGrid.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -32,11 +37,18 @@ void VirtualCardGrid::setRowHeight(RowHeight rowHeight)
     updateGeometry();
 }
 
-void VirtualCardGrid::setCards(qsizetype count, CardFactory factory)
+void VirtualCardGrid::setCards(qsizetype count, CardFactory factory, CardRefill refill)
 {
+    // Hiding a focused card moves the focus, and the scroll area scrolls to the next card: an
+    // update run then must find no items, not the old ones.
+    m_count = 0;
+    m_factory = nullptr;
+    m_refill = nullptr;
     dropAllCards();
     m_count = count;
     m_factory = std::move(factory);
+    m_refill = std::move(refill);
+    m_built = 0;
     updateGeometry();
     updateVisibleCards();
 }
@@ -106,6 +118,14 @@ QRect VirtualCardGrid::visiblePart() const
 
 void VirtualCardGrid::updateVisibleCards()
 {
+    if (m_updating) {
+        if (!m_updateQueued) {
+            m_updateQueued = true;
+            QMetaObject::invokeMethod(this, &VirtualCardGrid::updateVisibleCards, Qt::QueuedConnection);
+        }
+        return;
+    }
+    const QScopedValueRollback updating(m_updating, true);
     m_updateQueued = false;
     const int width = this->width();
     if (m_count == 0 || width <= 0 || !isVisible()) {
@@ -127,29 +147,78 @@ void VirtualCardGrid::updateVisibleCards()
     const qsizetype last = std::min<qsizetype>((lastRow + 1) * columns, m_count) - 1;
 
     // Cards that left the range go when control is back in the event loop: one of them may be
-    // the widget whose event led here.
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (it.key() < first || it.key() > last) {
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_cards.erase(it);
-        } else {
-            ++it;
+    // the widget whose event led here. The card holding the focus stays as it is: hiding it would
+    // pass the focus on and make the scroll area scroll back to the next card.
+    const QWidget *focused = QApplication::focusWidget();
+    QList<qsizetype> leaving;
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        const bool holdsFocus = focused && (focused == it.value() || it.value()->isAncestorOf(focused));
+        if ((it.key() < first || it.key() > last) && !holdsFocus)
+            leaving.append(it.key());
+    }
+    bool changed = !leaving.isEmpty();
+    if (leaving.size() + last - first + 1 < m_cards.size()) {
+        for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+            if (it.key() < first || it.key() > last)
+                it.value()->setGeometry(cellRect(it.key(), width));
         }
+    }
+    for (const qsizetype index : std::as_const(leaving)) {
+        QWidget *card = m_cards.take(index);
+        if (m_refill)
+            m_spare.append(card);
+        else
+            drop(card);
     }
     for (qsizetype index = first; index <= last; ++index) {
         QWidget *card = m_cards.value(index);
-        if (!card && m_factory) {
-            card = m_factory(index, this);
+        if (!card) {
+            card = cardFor(index);
             if (!card)
                 continue;
             m_cards.insert(index, card);
+            changed = true;
         }
-        if (!card)
-            continue;
         card->setGeometry(cellRect(index, width));
         if (!card->isVisible())
             card->show();
+    }
+    for (QWidget *spare : std::as_const(m_spare)) {
+        if (!spare->isHidden())
+            spare->hide();
+    }
+    if (changed)
+        orderFocusChain();
+}
+
+QWidget *VirtualCardGrid::cardFor(qsizetype index)
+{
+    while (!m_spare.isEmpty()) {
+        QWidget *card = m_spare.takeLast();
+        if (m_refill(card, index))
+            return card;
+        drop(card);
+    }
+    if (!m_factory)
+        return nullptr;
+    QWidget *card = m_factory(index, this);
+    if (card)
+        ++m_built;
+    return card;
+}
+
+void VirtualCardGrid::orderFocusChain()
+{
+    // Cards join the focus chain as they are made or refilled, not by index: put them back in
+    // reading order after the first of them.
+    QList<qsizetype> indexes = m_cards.keys();
+    std::sort(indexes.begin(), indexes.end());
+    QWidget *previous = nullptr;
+    for (const qsizetype index : std::as_const(indexes)) {
+        QWidget *card = m_cards.value(index);
+        if (previous)
+            QWidget::setTabOrder(previous, card);
+        previous = card;
     }
 }
 
@@ -164,13 +233,21 @@ void VirtualCardGrid::ensureVisible(qsizetype index)
     updateVisibleCards();
 }
 
+void VirtualCardGrid::drop(QWidget *card)
+{
+    card->hide();
+    card->deleteLater();
+}
+
 void VirtualCardGrid::dropAllCards()
 {
-    for (QWidget *card : std::as_const(m_cards)) {
-        card->hide();
-        card->deleteLater();
-    }
-    m_cards.clear();
+    // Taken out first: hiding a focused card can lead back here.
+    const QHash<qsizetype, QWidget *> cards = std::exchange(m_cards, {});
+    const QList<QWidget *> spare = std::exchange(m_spare, {});
+    for (QWidget *card : cards)
+        drop(card);
+    for (QWidget *card : spare)
+        drop(card);
 }
 
 void VirtualCardGrid::attachToScrollArea()

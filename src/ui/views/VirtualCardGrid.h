@@ -4,11 +4,17 @@
 // many as fit at the minimum width, each at most the maximum, the grid centred) with rows of one
 // height, and makes widgets only for the rows inside the scroll area's visible part plus a margin
 // above and below; scrolling makes the cards coming into view and drops those leaving it. Its own
-// height is that of every row, so the scroll bar covers the whole list.
+// height is that of every row, so the scroll bar covers the whole list. Given a refill, the grid
+// reuses cards instead: a card leaving the range is refilled with an entering one's item, which
+// keeps scrolling free of widget construction. The cards made follow one another in the Tab order
+// by index.
 //
 // The grid finds the scroll area it sits in (the nearest QAbstractScrollArea ancestor) when it is
 // shown. The factory builds one card (parent given); the row height comes from the caller for a
-// column width (cards are given the whole row height).
+// column width (cards are given the whole row height). The refill gives a card made by the
+// factory the item at an index (it returns false for a card it cannot take, which is then dropped);
+// the card keeps every connection made when it was built, so those must not hold its first item.
+// The card holding the focus is kept (not hidden, not refilled) while it is out of range.
 //
 // Thread: GUI thread. Ownership: owns the cards it made. setCards drops every card.
 
@@ -27,6 +33,7 @@ class VirtualCardGrid : public QWidget
     Q_OBJECT
 public:
     using CardFactory = std::function<QWidget *(qsizetype index, QWidget *parent)>;
+    using CardRefill = std::function<bool(QWidget *card, qsizetype index)>;
     using RowHeight = std::function<int(int columnWidth)>;
 
     VirtualCardGrid(int minimumColumnWidth, int maximumColumnWidth, QWidget *parent = nullptr);
@@ -34,8 +41,9 @@ public:
     void setSpacing(int spacing);
     int spacing() const { return m_spacing; }
     void setRowHeight(RowHeight rowHeight);
-    // Replaces the cards: `count` of them, built by `factory` as they come into view.
-    void setCards(qsizetype count, CardFactory factory);
+    // Replaces the cards: `count` of them, built by `factory` (or, given `refill`, reused) as they
+    // come into view.
+    void setCards(qsizetype count, CardFactory factory, CardRefill refill = {});
     qsizetype count() const { return m_count; }
 
     int columnCount(int width) const;
@@ -47,8 +55,10 @@ public:
     // it and will not delete it. A caller keeping a card across setCards returns it from the new
     // factory (its parent is still the grid) or deletes it.
     QWidget *takeCard(qsizetype index) { return m_cards.take(index); }
-    // How many cards exist as widgets now.
+    // How many cards show an item now (spare cards kept for reuse are not counted).
     qsizetype materializedCount() const { return m_cards.size(); }
+    // How many cards the factory has built since setCards.
+    qsizetype builtCount() const { return m_built; }
     // The extra height made above and below the visible part.
     static constexpr int overscan = 400;
 
@@ -71,6 +81,9 @@ protected:
 private:
     void attachToScrollArea();
     void dropAllCards();
+    void drop(QWidget *card);
+    QWidget *cardFor(qsizetype index);
+    void orderFocusChain();
     QRect cellRect(qsizetype index, int width) const;
     QRect visiblePart() const;
 
@@ -81,10 +94,14 @@ private:
     mutable QHash<int, int> m_rowHeightCache;
     qsizetype m_count = 0;
     CardFactory m_factory;
+    CardRefill m_refill;
     QHash<qsizetype, QWidget *> m_cards;
+    QList<QWidget *> m_spare;
+    qsizetype m_built = 0;
     QPointer<QAbstractScrollArea> m_scrollArea;
     QPointer<QWidget> m_viewport;
     bool m_updateQueued = false;
+    bool m_updating = false;
 };
 
 } // namespace ui
