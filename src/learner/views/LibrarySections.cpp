@@ -12,6 +12,7 @@
 #include "ui/views/VirtualCardGrid.h"
 
 #include <QBoxLayout>
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -42,6 +43,22 @@ ui::ClampedText *sectionHeading(const QString &title, const QString &identifier,
     heading->setColor(ui::NamedColor::VInk);
     heading->setRole(ui::ClampedText::Role::Heading);
     return heading;
+}
+
+struct CardCover
+{
+    std::optional<QUrl> cover;
+    ui::SavedOnDevice saved;
+};
+
+CardCover cardCover(const learning::OfflineLibrary &offline, qint64 id, bool alwaysSaved)
+{
+    CardCover result {std::nullopt, ui::SavedOnDevice::No};
+    if (offline.coverIDs().contains(id))
+        result.cover = offline.coverURL(id);
+    if (alwaysSaved || offline.isSaved(id))
+        result.saved = ui::SavedOnDevice::Yes;
+    return result;
 }
 
 } // namespace library_sections_detail
@@ -80,14 +97,10 @@ QWidget *LibraryView::makeEmptyPanel(
 
 QWidget *LibraryView::makeLernitCard(const catalogue::Lernit &lernit, bool alwaysSaved, QWidget *parent)
 {
-    const qint64 id = lernit.id();
-    std::optional<QUrl> cover;
-    if (m_stores.offline.coverIDs().contains(id))
-        cover = m_stores.offline.coverURL(id);
-    const ui::SavedOnDevice saved
-        = alwaysSaved || m_stores.offline.isSaved(id) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
+    const auto [cover, saved] = library_sections_detail::cardCover(m_stores.offline, lernit.id(), alwaysSaved);
     auto *card = new ui::LernitCard(lernit, cover, saved, ui::currentDynamicTypeSize(), parent, &m_stores.covers);
-    connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
+    // The grid refills its cards as they scroll: a click opens the Lernit shown now.
+    connect(card, &QAbstractButton::clicked, this, [this, card] { openLernit(card->lernit()); });
     return card;
 }
 
@@ -113,13 +126,24 @@ ui::VirtualCardGrid *LibraryView::makeLernitGrid(const QString &identifier, QLis
     });
     const qsizetype count = lernits.size();
     const auto shared = std::make_shared<const QList<catalogue::Lernit>>(std::move(lernits));
-    grid->setCards(count, [this, shared, decorate](qsizetype index, QWidget *cardParent) -> QWidget * {
+    const auto make = [this, shared, decorate](qsizetype index, QWidget *cardParent) -> QWidget * {
         const catalogue::Lernit &lernit = shared->at(index);
         QWidget *card = makeLernitCard(lernit, bool(decorate), cardParent);
         if (decorate)
             decorate(card, lernit);
         return card;
-    });
+    };
+    const auto refill = [this, shared, alwaysSaved = bool(decorate)](QWidget *widget, qsizetype index) {
+        auto *card = qobject_cast<ui::LernitCard *>(widget);
+        // A card made at another text size has another shape: the grid makes a new one.
+        if (!card || card->isLarge() != ui::isAccessibilitySize(ui::currentDynamicTypeSize()))
+            return false;
+        const catalogue::Lernit &lernit = shared->at(index);
+        const auto [cover, saved] = library_sections_detail::cardCover(m_stores.offline, lernit.id(), alwaysSaved);
+        card->setContent(lernit, cover, saved);
+        return true;
+    };
+    grid->setCards(count, make, refill);
     m_grids.append(grid);
     return grid;
 }
@@ -185,9 +209,13 @@ QWidget *LibraryView::makeDetailsBody(QWidget *parent)
         lernits.append(record.lernit);
     return makeLernitGrid(
         QStringLiteral("library-saved-details"), std::move(lernits),
-        [this](QWidget *card, const catalogue::Lernit &lernit) {
-            const qint64 id = lernit.id();
-            addContextMenu(card, tr("Remove Saved Details"), [this, id] { m_model->setPendingRemovalID(id); });
+        [this](QWidget *card, const catalogue::Lernit &) {
+            // Cards are refilled as the grid scrolls: the menu acts on the Lernit shown now.
+            const QPointer<ui::LernitCard> lernitCard = static_cast<ui::LernitCard *>(card);
+            addContextMenu(card, tr("Remove Saved Details"), [this, lernitCard] {
+                if (lernitCard)
+                    m_model->setPendingRemovalID(lernitCard->lernit().id());
+            });
         },
         parent);
 }
