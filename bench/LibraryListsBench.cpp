@@ -2,7 +2,9 @@
 // details, downloaded files and notes over a catalogue of 2,000 Lernits. Prints, per section: the
 // time to derive its list and draw it when chosen, how many rows exist as widgets, and the time of
 // each scroll step through the whole list (the step's layout and repaint), mean and worst.
-// Goal: every scroll step under one frame (16.7 ms). Runs offscreen. Usage: library_lists_bench
+// Goal: every scroll step under one frame (16.7 ms). Then a grid of 2,000 Lernit cards scrolled the
+// same way twice, its cards reused and, as the peer, built as they come into view: goal, the worst
+// step under 8 ms with reuse. Runs offscreen. Usage: library_lists_bench
 
 #include "QuietNavigator.h"
 #include "account/AuthenticatedAPIClient.h"
@@ -25,6 +27,7 @@
 #include "learning/OfflineLibrary.h"
 #include "ui/AppRouter.h"
 #include "ui/CoverImageLoader.h"
+#include "ui/views/LernitCard.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/VirtualCardGrid.h"
@@ -34,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -166,6 +170,63 @@ Figures measure(ui::NavigationStack &window, learner::LibraryView &view, ui::App
     return figures;
 }
 
+enum class Reuse {
+    No,
+    Yes,
+};
+
+// The Lernit card grid alone, scrolled through in steps of a third of the view.
+Figures measureCardGrid(const QList<catalogue::Lernit> &lernits, ui::CoverImageLoader &covers, Reuse reuse)
+{
+    QScrollArea area;
+    area.resize(1100, 900);
+    auto *grid = new ui::VirtualCardGrid(320, 460);
+    grid->setRowHeight([](int width) {
+        const ui::LernitCard tallest(
+            ui::LernitCard::tallestLernit({.instructor = true, .summary = true}), std::nullopt, ui::SavedOnDevice::Yes);
+        return tallest.heightForWidth(width);
+    });
+    const auto saved = [](qsizetype i) { return i % 3 ? ui::SavedOnDevice::No : ui::SavedOnDevice::Yes; };
+    ui::VirtualCardGrid::CardRefill refill;
+    if (reuse == Reuse::Yes) {
+        refill = [&](QWidget *card, qsizetype i) {
+            static_cast<ui::LernitCard *>(card)->setContent(lernits.at(i), std::nullopt, saved(i));
+            return true;
+        };
+    }
+    grid->setCards(
+        lernits.size(),
+        [&](qsizetype i, QWidget *parent) -> QWidget * {
+            return new ui::LernitCard(
+                lernits.at(i), std::nullopt, saved(i), ui::currentDynamicTypeSize(), parent, &covers);
+        },
+        refill);
+    area.setWidget(grid);
+    area.show();
+    grid->resize(area.viewport()->width(), grid->heightForWidth(area.viewport()->width()));
+    QApplication::processEvents();
+
+    Figures figures;
+    figures.rows = grid->count();
+    QElapsedTimer timer;
+    QScrollBar *bar = area.verticalScrollBar();
+    const int step = std::max(1, area.viewport()->height() / 3);
+    double total = 0;
+    for (int value = 0; value <= bar->maximum(); value += step) {
+        timer.start();
+        bar->setValue(value);
+        QApplication::processEvents();
+        area.repaint();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        total += ms;
+        figures.worstStepMs = std::max(figures.worstStepMs, ms);
+        ++figures.steps;
+    }
+    figures.made = grid->builtCount();
+    figures.meanStepMs = figures.steps ? total / figures.steps : 0;
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -260,5 +321,16 @@ int main(int argc, char **argv)
         withinFrame = withinFrame && figures.worstStepMs < 16.7;
     }
     std::printf("goal: every scroll step under one frame (16.7 ms): %s\n", withinFrame ? "met" : "missed");
+
+    std::printf("\nLernit card grid, %d cards\n%-22s %7s %12s %12s %10s %8s\n", itemCount, "cards", "steps",
+        "step mean", "step worst", "built", "goal");
+    const Figures peer = measureCardGrid(lernits, covers, Reuse::No);
+    const Figures reused = measureCardGrid(lernits, covers, Reuse::Yes);
+    std::printf("%-22s %7d %12.2f %12.2f %10lld %8s\n", "built as they come", peer.steps, peer.meanStepMs,
+        peer.worstStepMs, qint64(peer.made), "-");
+    std::printf("%-22s %7d %12.2f %12.2f %10lld %8s\n", "reused", reused.steps, reused.meanStepMs, reused.worstStepMs,
+        qint64(reused.made), "< 8 ms");
+    std::printf("goal: worst step with reuse under 8 ms: %.2f ms (peer, no reuse: %.2f ms): %s\n", reused.worstStepMs,
+        peer.worstStepMs, reused.worstStepMs < 8 ? "met" : "missed");
     return 0;
 }
