@@ -203,6 +203,7 @@ TEST_F(ViewerScreenshotTest, ALiveSchemeSwitchRepaintsLikeAFreshWindow)
     bookmark.lernitTitle = QStringLiteral("Entropy and Information");
     bookmark.anchor = learning::LearningAnchor::documentPage(9, 4);
     bookmark.componentTitle = QStringLiteral("Lecture slides");
+    test::TestNavigator navigator; // presents nothing: the sign-in button shows, as in the app
     const std::vector<Case> cases {
         {"unsupported",
             [&] {
@@ -222,9 +223,7 @@ TEST_F(ViewerScreenshotTest, ALiveSchemeSwitchRepaintsLikeAFreshWindow)
             }},
         {"bookmark",
             [&] {
-                study::BookmarkedStudyPresenters presenters;
-                presenters.presentAccount = [](QWidget *) -> QDialog * { return nullptr; };
-                return std::make_unique<study::BookmarkedStudyView>(bookmark, environment(), presenters);
+                return std::make_unique<study::BookmarkedStudyView>(bookmark, environment(), navigator);
             },
             [](QWidget *widget) {
                 return static_cast<study::BookmarkedStudyView *>(widget)->errorMessage().has_value();
