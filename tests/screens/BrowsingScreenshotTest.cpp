@@ -158,7 +158,7 @@ TEST_F(ScreenshotTest, ExploreUnreachable)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << lines[1].toStdString();
     for (const auto scheme : schemes) {
         applyScheme(scheme);
-        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, pages());
+        auto *view = new DiscoverView(*catalog, *courses, *offline, *session.store, covers, navigator);
         inWindow(view, sizes[1].size);
         shoot(window.get(), QStringLiteral("explore-unreachable"), scheme, [&] {
             return view->contentState() == DiscoverView::ContentState::Unavailable && !catalog->isLoading()
