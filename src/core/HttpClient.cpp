@@ -128,6 +128,10 @@ QNetworkRequest HttpClient::Private::makeRequest(const HttpRequest &request) con
     if (request.sending == Sending::AtMostOnce) {
         // An HTTP/2 stream is retried by another path; one-shot requests use HTTP/1.1.
         qrequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        // A connection kept open after a one-shot request could be closed by the server while idle;
+        // the next one-shot request sent on it would then fail where a fresh connection succeeds,
+        // and it must not be sent twice. Closing after each keeps them on fresh connections.
+        qrequest.setRawHeader("Connection", "close");
         qrequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
         // Buffered, the body would be copied into a store Qt can rewind (see OneShotBody).
         qrequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
