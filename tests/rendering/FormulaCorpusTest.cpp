@@ -16,26 +16,13 @@ using namespace mathtest;
 
 namespace {
 
-QStringList corpus()
-{
-    QFile file(QStringLiteral(VARNEL_FORMULA_CORPUS));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList formulas;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
-            formulas.append(line);
-    }
-    return formulas;
-}
-
 // Commands of the corpus that the typesetter deliberately does not cover; they show literally.
 const QSet<QString> kUncovered
     = {QStringLiteral("therefore"), QStringLiteral("beth"), QStringLiteral("choose"), QStringLiteral("trianglelefteq")};
 
 TEST(FormulaCorpus, EveryFormulaTypesetsWithoutLiteralKnownCommands)
 {
-    const QStringList formulas = corpus();
+    const QStringList formulas = formulaCorpus();
     ASSERT_GE(formulas.size(), 500);
     const QRegularExpression literalCommand(QStringLiteral("\\\\([A-Za-z]+)"));
     QSet<QString> uncoveredSeen;

@@ -19,19 +19,6 @@ using namespace mathtest;
 
 namespace {
 
-QStringList goldenCorpus()
-{
-    QFile file(QStringLiteral(VARNEL_FORMULA_CORPUS));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList formulas;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
-            formulas.append(line);
-    }
-    return formulas;
-}
-
 QByteArray goldenDigest(const FormulaImage &drawn)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -59,7 +46,7 @@ struct GoldenCase
 QList<GoldenCase> goldenCases()
 {
     QList<GoldenCase> all;
-    const QStringList formulas = goldenCorpus();
+    const QStringList formulas = formulaCorpus();
     for (qsizetype i = 0; i < formulas.size(); ++i) {
         all.append({QStringLiteral("%1-inline").arg(i), formulas[i], MathStyle::Inline});
         all.append({QStringLiteral("%1-display").arg(i), formulas[i], MathStyle::Display});

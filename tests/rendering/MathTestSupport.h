@@ -4,12 +4,31 @@
 
 #include "rendering/MathTypesetter.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QStringList>
 
 namespace mathtest {
 
 using namespace rendering;
 using namespace rendering::MathTypesetter;
+
+#ifdef VARNEL_FORMULA_CORPUS
+// The formulas of the corpus file, one per line, without blank lines and "#" comments; empty when
+// the file cannot be read.
+inline QStringList formulaCorpus()
+{
+    QFile file(QStringLiteral(VARNEL_FORMULA_CORPUS));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList formulas;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+            formulas.append(line);
+    }
+    return formulas;
+}
+#endif
 
 inline QFont mathFont(qreal size)
 {
