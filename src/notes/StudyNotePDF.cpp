@@ -241,20 +241,7 @@ qreal TextPages::lineTop(qreal height)
 void TextPages::place(const QTextLine &line)
 {
     const qreal height = line.height();
-    const bool fits = m_page >= 0 && (m_y + height <= textBottom || !m_pageHasText);
-    if (!fits) {
-        if (m_page >= 0)
-            m_writer.newPage();
-        ++m_page;
-        fillWhite(m_painter);
-        if (m_page == 0)
-            drawHeader(m_painter, m_title, m_date);
-        drawFooter(m_painter, m_page);
-        m_painter.setPen(Qt::black);
-        m_y = m_page == 0 ? firstTextTop : laterTextTop;
-        m_pageHasText = false;
-    }
-    line.draw(&m_painter, QPointF(margin, m_y) - line.position());
+    line.draw(&m_painter, QPointF(margin, lineTop(height)) - line.position());
     m_y += height + lineSpacing;
     m_pageHasText = true;
 }
