@@ -247,7 +247,15 @@ TEST_F(ViewerScreenshotTest, ALiveSchemeSwitchRepaintsLikeAFreshWindow)
         const std::unique_ptr<QWidget> switched = c.make();
         picture(switched.get());
         applyScheme(ui::ColorScheme::Dark);
-        const QImage live = picture(switched.get());
+        QImage live = picture(switched.get());
+        // The page was drawn before the switch, so the view is ready at once; its repaint for the
+        // new scheme may still be on its way. Wait for the repaint itself, not for a fixed time.
+        QTest::qWaitFor(
+            [&] {
+                live = switched->grab().toImage();
+                return differingShare(live, expected) < 0.001;
+            },
+            10000);
         live.save(
             screenshotFolder() + QStringLiteral("/study-viewer-live-switch-%1-dark.png").arg(QLatin1String(c.name)));
         EXPECT_LT(differingShare(live, expected), 0.001);
