@@ -5,6 +5,7 @@
 //     to the first paint of the card grid, how many cards exist as widgets, and peak memory.
 // Runs offscreen. Usage: browsing_bench
 
+#include "QuietBrowsingNavigator.h"
 #include "ProcessMemory.h"
 #include "account/AuthenticationStore.h"
 #include "account/KeychainTokenStore.h"
@@ -134,7 +135,8 @@ int benchFirstPaint(const QList<Lernit> &lernits)
         if (published < 0)
             published = timer.nsecsElapsed();
     });
-    screens::DiscoverView view(catalog, courses, offline, session, covers);
+    bench::QuietBrowsingNavigator navigator;
+    screens::DiscoverView view(catalog, courses, offline, session, covers, navigator);
     struct PaintWatch : QObject
     {
         std::function<void()> onPaint;

@@ -4,6 +4,7 @@
 // causes, how many widgets repainted and how many blocks were rebuilt, beside one full repaint of
 // the same page. Goal: under one frame (16.7 ms). Runs offscreen. Usage: home_redraw_bench
 
+#include "QuietBrowsingNavigator.h"
 #include "account/AccountEnrolments.h"
 #include "account/AuthenticationStore.h"
 #include "account/OAuthConfiguration.h"
@@ -204,7 +205,8 @@ int main(int argc, char **argv)
     const learning::LearningPositionKey playing {std::nullopt, lernits.at((positionCount - 1) / 2).id(), video.id};
 
     ui::CoverImageLoader covers;
-    screens::HomeView home({catalog, courses, featured, learningStore, positions, downloads, session, covers});
+    bench::QuietBrowsingNavigator navigator;
+    screens::HomeView home({catalog, courses, featured, learningStore, positions, downloads, session, covers}, navigator);
     home.resize(1280, 900);
     home.show();
     QElapsedTimer wait;
