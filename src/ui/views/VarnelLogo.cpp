@@ -105,6 +105,8 @@ void VarnelLogo::applyScheme()
         m_layout->setContentsMargins(8, 5, 8, 5);
     else
         m_layout->setContentsMargins(0, 0, 0, 0);
+    // The plate changes the logo's size: a scheme switched while it shows would clip it otherwise.
+    updateGeometry();
     update();
 }
 
