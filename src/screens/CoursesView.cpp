@@ -19,6 +19,7 @@
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
 #include "ui/views/PageBar.h"
+#include "ui/views/ScreenHeader.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SearchField.h"
 #include "ui/views/TextLinkButton.h"
@@ -58,11 +59,10 @@ CoursesView::CoursesView(catalogue::CourseStore &courses, catalogue::CatalogStor
       m_authentication(authentication), m_covers(covers), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("courses-view"));
-    m_scroll = buildScreenScaffold(this, QStringLiteral("courses-scroll"), [this](QVBoxLayout *top) {
+    m_scroll = buildScreenScaffold(this, makeHeader(), QStringLiteral("courses-scroll"), [this](QVBoxLayout *above) {
         m_bar = new ui::PageBar(tr("Courses"), tr("Explore"), QStringLiteral("courses"), this);
         m_bar->hide();
-        top->addWidget(m_bar);
-        top->addWidget(makeHeader());
+        above->addWidget(m_bar);
     });
     QWidget *column = m_scroll->columnWidget();
     QVBoxLayout *stack = m_scroll->column();
@@ -125,13 +125,12 @@ CoursesView::~CoursesView()
     m_lifetime.cancel();
 }
 
-QWidget *CoursesView::makeHeader()
+ui::ScreenHeader *CoursesView::makeHeader()
 {
-    m_header = new ui::RoundedSurface(NamedColor::VSurface, 0, this);
+    m_header = new ui::ScreenHeader(tr("Courses"), this);
     m_header->setObjectName(QStringLiteral("courses-header"));
-    m_headerLayout = new QHBoxLayout(m_header);
-    m_headerLayout->setSpacing(12);
-    m_headerLayout->addWidget(new ui::VarnelLogo(ui::VarnelLogo::Form::Full, m_header));
+    m_header->title()->setObjectName(QStringLiteral("courses-title"));
+    m_header->addLeading(new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, m_header));
     ui::SearchField::Style style;
     style.prompt = tr("Search courses");
     style.fieldIdentifier = QStringLiteral("courses-search-field");
@@ -139,17 +138,15 @@ QWidget *CoursesView::makeHeader()
     style.trailingInset = 12;
     style.font = VarnelTheme::font(17, QFont::Normal);
     m_searchField = new ui::SearchField(style, m_header);
-    m_searchField->setMaximumWidth(520);
-    m_headerLayout->addWidget(m_searchField, 1);
-    m_headerLayout->addStretch(0);
+    m_header->setAccessory(m_searchField, 520);
     m_refresh = new ui::TextLinkButton(
         tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
     m_refresh->setObjectName(QStringLiteral("courses-refresh-button"));
     m_refresh->setToolTip(tr("Reload the Courses (F5)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &CoursesView::reload);
-    m_headerLayout->addWidget(m_refresh);
+    m_header->addTrailing(m_refresh);
     m_account = new AccountButton(m_authentication, m_navigator, 44, m_header);
-    m_headerLayout->addWidget(m_account);
+    m_header->addTrailing(m_account);
     return m_header;
 }
 
@@ -161,7 +158,6 @@ void CoursesView::applyLayout()
     m_wide = wide;
     m_layoutApplied = true;
     const int side = wide ? 32 : 20;
-    m_headerLayout->setContentsMargins(side, 10, side, 10);
     m_scroll->setMargins(0, side, 28);
     m_grid->setSpacing(wide ? 20 : 12);
     m_gridFrame->fit();

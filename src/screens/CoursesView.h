@@ -44,6 +44,7 @@ class CoverImageLoader;
 class ContentUnavailableView;
 class LoadingCardsView;
 class PageBar;
+class ScreenHeader;
 class ScreenScrollArea;
 class SearchField;
 class TextLinkButton;
@@ -88,7 +89,7 @@ protected:
 
 private:
     static QCoro::Task<> appear(QPointer<CoursesView> self, core::CancelToken cancel);
-    QWidget *makeHeader();
+    ui::ScreenHeader *makeHeader();
     void applyLayout();
     void refilter();
     void updateContent();
@@ -110,8 +111,7 @@ private:
     bool m_layoutApplied = false;
 
     ui::PageBar *m_bar = nullptr;
-    QWidget *m_header = nullptr;
-    QHBoxLayout *m_headerLayout = nullptr;
+    ui::ScreenHeader *m_header = nullptr;
     ui::SearchField *m_searchField = nullptr;
     ui::TextLinkButton *m_refresh = nullptr;
     AccountButton *m_account = nullptr;

@@ -21,6 +21,7 @@
 #include "ui/views/LernitCard.h"
 #include "ui/views/LoadingCardsView.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/ScreenHeader.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SearchField.h"
 #include "ui/views/SymbolButton.h"
@@ -58,8 +59,7 @@ DiscoverView::DiscoverView(catalogue::CatalogStore &catalog, catalogue::CourseSt
 {
     setObjectName(QStringLiteral("discover-view"));
     setFocusPolicy(Qt::ClickFocus);
-    m_scroll = buildScreenScaffold(
-        this, QStringLiteral("catalog-scroll"), [this](QVBoxLayout *top) { top->addWidget(makeHeader()); });
+    m_scroll = buildScreenScaffold(this, makeHeader(), QStringLiteral("catalog-scroll"));
     QWidget *column = m_scroll->columnWidget();
     QVBoxLayout *stack = m_scroll->column();
     stack->setSpacing(10);
@@ -126,11 +126,11 @@ DiscoverView::~DiscoverView()
     m_lifetime.cancel();
 }
 
-QWidget *DiscoverView::makeHeader()
+ui::ScreenHeader *DiscoverView::makeHeader()
 {
-    m_header = new ui::RoundedSurface(NamedColor::VSurface, 0, this);
+    m_header = new ui::ScreenHeader(tr("Explore"), this);
     m_header->setObjectName(QStringLiteral("catalog-header"));
-    m_headerLayout = new QVBoxLayout(m_header);
+    m_header->title()->setObjectName(QStringLiteral("catalog-title"));
     if (m_navigator.hasSidebar()) {
         m_sidebarToggle = new ui::SymbolButton(
             QStringLiteral("sidebar.left"), 17, NamedColor::VAccentText, QSize(40, 40), m_header);
@@ -138,9 +138,9 @@ QWidget *DiscoverView::makeHeader()
         m_sidebarToggle->setObjectName(QStringLiteral("ipad-sidebar-toggle"));
         m_sidebarToggle->setAccessibleName(tr("Show or hide sidebar"));
         connect(m_sidebarToggle, &QAbstractButton::clicked, this, [this] { m_navigator.toggleSidebar(); });
+        m_header->addLeading(m_sidebarToggle);
     }
-    m_logoCompact = new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, m_header);
-    m_logoFull = new ui::VarnelLogo(ui::VarnelLogo::Form::Full, m_header);
+    m_header->addLeading(new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, m_header));
     ui::SearchField::Style style;
     style.prompt = tr("Search all Lernits");
     style.fieldIdentifier = QStringLiteral("catalog-search-field");
@@ -149,7 +149,7 @@ QWidget *DiscoverView::makeHeader()
     style.clearOverhang = 0;
     style.font = VarnelTheme::font(17, QFont::Medium);
     m_searchField = new ui::SearchField(style, m_header);
-    // The field never gets so narrow that its prompt is cut short (see fitHeader).
+    // The field never gets so narrow that its prompt is cut short.
     QLineEdit *edit = m_searchField->lineEdit();
     const QMargins textMargins = edit->textMargins();
     const int frame
@@ -157,13 +157,16 @@ QWidget *DiscoverView::makeHeader()
     // A line edit keeps 2 pixels of its own on each side of the text.
     edit->setMinimumWidth(
         edit->fontMetrics().horizontalAdvance(style.prompt) + textMargins.left() + textMargins.right() + frame + 4);
+    m_header->setAccessory(m_searchField, 520);
     m_refresh = new ui::TextLinkButton(
         tr("Refresh"), VarnelTheme::font(15, QFont::DemiBold), NamedColor::VAccentText, m_header);
     m_refresh->setObjectName(QStringLiteral("catalog-refresh-button"));
     m_refresh->setToolTip(tr("Refresh the catalogue (F5)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &DiscoverView::refreshNow);
+    m_header->addTrailing(m_refresh);
     m_account = new AccountButton(m_authentication, m_navigator, 40, m_header);
-    m_credit = new ui::BuiltByCredit(ui::BuiltByCredit::Form::Compact, m_header);
+    m_header->addTrailing(m_account);
+    m_header->addTrailing(new ui::BuiltByCredit(ui::BuiltByCredit::Form::Compact, m_header));
     return m_header;
 }
 
@@ -193,46 +196,7 @@ void DiscoverView::applyLayout()
     m_wide = wide;
     m_layoutApplied = true;
 
-    // Take the header apart and put it together in the new arrangement.
-    while (QLayoutItem *item = m_headerLayout->takeAt(0)) {
-        if (QLayout *inner = item->layout()) {
-            while (QLayoutItem *innerItem = inner->takeAt(0))
-                delete innerItem;
-        }
-        delete item;
-    }
-    auto *top = new QHBoxLayout;
-    if (m_sidebarToggle)
-        top->addWidget(m_sidebarToggle);
-    if (wide) {
-        m_headerLayout->setContentsMargins(32, 10, 32, 12);
-        top->setSpacing(18);
-        top->addWidget(m_logoCompact);
-        m_searchField->setMaximumWidth(520);
-        m_searchField->setMinimumHeight(46);
-        top->addWidget(m_searchField, 1);
-        top->addStretch(0);
-        top->addSpacing(12);
-        m_logoCompact->show();
-        m_logoFull->hide();
-    } else {
-        m_headerLayout->setContentsMargins(20, 2, 20, 8);
-        m_headerLayout->setSpacing(6);
-        top->setSpacing(12);
-        top->addWidget(m_logoFull);
-        top->addStretch(1);
-        top->addSpacing(8);
-        m_logoCompact->hide();
-        m_logoFull->show();
-        m_searchField->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_searchField->setMinimumHeight(44);
-    }
-    top->addWidget(m_refresh);
-    top->addWidget(m_account);
-    top->addWidget(m_credit);
-    m_headerLayout->addLayout(top);
-    if (!wide)
-        m_headerLayout->addWidget(m_searchField);
+    m_searchField->setMinimumHeight(wide ? 46 : 44);
 
     const int side = wide ? 32 : 20;
     m_scroll->setMargins(0, side, 28);
@@ -428,7 +392,6 @@ void DiscoverView::showEvent(QShowEvent *event)
 {
     ui::RoundedSurface::showEvent(event);
     applyLayout();
-    fitHeader();
     updateStatus();
     // The screen never puts the keyboard into the search field by itself.
     if (!m_hasAppeared) {
@@ -444,19 +407,6 @@ void DiscoverView::resizeEvent(QResizeEvent *event)
 {
     ui::RoundedSurface::resizeEvent(event);
     applyLayout();
-    fitHeader();
-}
-
-void DiscoverView::fitHeader()
-{
-    // In the one-row header the search field comes before "Refresh": when the row cannot hold
-    // the field's whole prompt, the link gives way (the Catalogue menu and F5 still refresh).
-    m_refresh->setVisible(true);
-    if (!m_wide)
-        return;
-    m_headerLayout->invalidate();
-    if (m_headerLayout->minimumSize().width() > width())
-        m_refresh->setVisible(false);
 }
 
 } // namespace screens

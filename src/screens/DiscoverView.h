@@ -1,12 +1,12 @@
 #pragma once
 
 // DiscoverView: the Explore section: the whole public catalogue of Lernits as a searchable grid.
-// A fixed header (sidebar toggle, brand mark, search field, refresh, account button, built-by
-// credit; "Refresh" gives way first when one row cannot also hold the whole search prompt) over a
-// scrolling column: the link to the Courses list, the count title with its status
-// line, the catalogue's notice, and exactly one of four states: placeholder cards while the first
-// load runs, the grid of Lernit cards, a panel for a search that matches nothing, or "Couldn’t load
-// Lernits" with "Try Again" when no catalogue could be loaded.
+// The section's header ("catalog-header", titled "Explore": sidebar toggle, brand mark, search
+// field, refresh, account button, built-by credit) over a scrolling column: the link to the
+// Courses list, the count title with its status line, the catalogue's notice, and exactly one of
+// four states: placeholder cards while the first load runs, the grid of Lernit cards, a panel for
+// a search that matches nothing, or "Couldn’t load Lernits" with "Try Again" when no catalogue
+// could be loaded.
 //
 // Search: typing settles the query 160 ms after the last change (SearchDebouncer); the grid, the
 // count and the status line follow the settled query; clearing is immediate. Matches keep the
@@ -52,16 +52,15 @@ namespace learning {
 class OfflineLibrary;
 }
 namespace ui {
-class BuiltByCredit;
 class ClampedText;
 class ContentUnavailableView;
 class CoverImageLoader;
 class LoadingCardsView;
+class ScreenHeader;
 class ScreenScrollArea;
 class SearchField;
 class SymbolButton;
 class TextLinkButton;
-class VarnelLogo;
 class LeadingGridFrame;
 class VirtualCardGrid;
 } // namespace ui
@@ -115,10 +114,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *makeHeader();
+    ui::ScreenHeader *makeHeader();
     QWidget *makeCountRow(QWidget *parent);
     void applyLayout();
-    void fitHeader();
     void takeLernits();
     void refilter();
     void rebuildGrid();
@@ -148,15 +146,11 @@ private:
     bool m_anyInstructor = true;
     bool m_anySummary = true;
 
-    QWidget *m_header = nullptr;
-    QVBoxLayout *m_headerLayout = nullptr;
+    ui::ScreenHeader *m_header = nullptr;
     ui::SymbolButton *m_sidebarToggle = nullptr;
-    ui::VarnelLogo *m_logoCompact = nullptr;
-    ui::VarnelLogo *m_logoFull = nullptr;
     ui::SearchField *m_searchField = nullptr;
     ui::TextLinkButton *m_refresh = nullptr;
     AccountButton *m_account = nullptr;
-    ui::BuiltByCredit *m_credit = nullptr;
 
     ui::ScreenScrollArea *m_scroll = nullptr;
     CoursesLinkCard *m_coursesLink = nullptr;

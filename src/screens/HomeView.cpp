@@ -25,6 +25,7 @@
 #include "ui/views/CardButton.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/ScreenHeader.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SectionTitle.h"
 #include "ui/views/SymbolButton.h"
@@ -76,8 +77,7 @@ HomeView::HomeView(Stores stores, Navigator &navigator, QWidget *parent)
 {
     setObjectName(QStringLiteral("home-view"));
     setFocusPolicy(Qt::ClickFocus);
-    m_scroll = buildScreenScaffold(
-        this, QStringLiteral("home-scroll"), [this](QVBoxLayout *top) { top->addWidget(makeHeader()); });
+    m_scroll = buildScreenScaffold(this, makeHeader(), QStringLiteral("home-scroll"));
     QWidget *column = m_scroll->columnWidget();
     QVBoxLayout *stack = m_scroll->column();
     m_continueSlot = new QWidget(column);
@@ -126,13 +126,11 @@ HomeView::HomeView(Stores stores, Navigator &navigator, QWidget *parent)
 // The model, a child, cancels the start-up chain as it goes.
 HomeView::~HomeView() = default;
 
-QWidget *HomeView::makeHeader()
+ui::ScreenHeader *HomeView::makeHeader()
 {
-    auto *header = new ui::RoundedSurface(NamedColor::VSurface, 0, this);
+    auto *header = new ui::ScreenHeader(tr("Home"), this);
     header->setObjectName(QStringLiteral("home-header"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 8, 20, 8);
-    row->setSpacing(12);
+    header->title()->setObjectName(QStringLiteral("home-title"));
     auto *logoButton = new ui::CardButton(NamedColor::VSurface, 10, NamedColor::VSurface, header);
     logoButton->setObjectName(QStringLiteral("home-logo-button"));
     logoButton->setAccessibleName(tr("Scroll to top"));
@@ -141,19 +139,16 @@ QWidget *HomeView::makeHeader()
     logoLayout->setContentsMargins(4, 4, 4, 4);
     logoLayout->addWidget(new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, logoButton));
     connect(logoButton, &QAbstractButton::clicked, this, &HomeView::scrollToTop);
-    row->addWidget(logoButton);
-    auto *title = ui::makeText(tr("Home"), VarnelTheme::font(17, QFont::DemiBold), NamedColor::VInk, 1, header);
-    title->setRole(ui::ClampedText::Role::Heading);
-    row->addWidget(title, 1, Qt::AlignVCenter);
+    header->addLeading(logoButton);
     m_refresh
         = new ui::SymbolButton(QStringLiteral("arrow.clockwise"), 17, NamedColor::VAccentText, QSize(40, 40), header);
     m_refresh->setObjectName(QStringLiteral("home-refresh-button"));
     m_refresh->setAccessibleName(tr("Refresh catalogue"));
     m_refresh->setToolTip(tr("Refresh catalogue (Ctrl+R)"));
     connect(m_refresh, &QAbstractButton::clicked, this, &HomeView::refreshNow);
-    row->addWidget(m_refresh);
+    header->addTrailing(m_refresh);
     m_account = new AccountButton(m_model->stores().authentication, m_navigator, 40, header);
-    row->addWidget(m_account);
+    header->addTrailing(m_account);
     return header;
 }
 

@@ -10,8 +10,9 @@
 //      rows), two columns when wide;
 //   5. "Featured on Varnel" ("home-featured") with rows of featured Lernits and Courses;
 //   6. the "Explore Varnel" card with the catalogue summary.
-// Lernit rows show the Lernit's progress outside any course ("2/5", "In progress"). A header
-// holds the logo ("home-logo-button", scrolls to the top), the refresh button
+// Lernit rows show the Lernit's progress outside any course ("2/5", "In progress"). The section's
+// header ("home-header", titled "Home") holds the logo ("home-logo-button", scrolls to the top),
+// the refresh button
 // ("home-refresh-button", Ctrl+R and F5: a forced catalogue refresh, then a forced featured
 // refresh, not tied to the page) and the account button ("varnel-account-button").
 //
@@ -42,6 +43,7 @@ class QVBoxLayout;
 namespace ui {
 class ClampedText;
 class CoverImageLoader;
+class ScreenHeader;
 class ScreenScrollArea;
 class SymbolButton;
 }
@@ -79,7 +81,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *makeHeader();
+    ui::ScreenHeader *makeHeader();
     void applyLayout(bool force);
     void rebuildAll();
     void rebuildContinue();
