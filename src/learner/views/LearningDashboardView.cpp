@@ -10,15 +10,18 @@
 #include "learning/LearningStore.h"
 #include "learning/OfflineLibrary.h"
 #include "screens/EnrolledLernitsView.h"
+#include "screens/ScreenScaffold.h"
 #include "ui/MotionPreference.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/ContentUnavailableView.h"
 #include "ui/views/LernitCard.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/ScreenHeader.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SectionTitle.h"
 #include "ui/views/SymbolView.h"
+#include "ui/views/VarnelLogo.h"
 #include "ui/views/VirtualCardGrid.h"
 
 #include <QBoxLayout>
@@ -66,20 +69,16 @@ LearningDashboardView::LearningDashboardView(Stores stores, screens::Navigator &
 {
     setObjectName(QStringLiteral("learning-dashboard-view"));
     setAccessibleName(tr("Learning"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new ui::ScreenScrollArea(1180, this);
+    auto *header = new ui::ScreenHeader(tr("Learning"), this);
+    header->setObjectName(QStringLiteral("learning-header"));
+    header->title()->setObjectName(QStringLiteral("learning-title"));
+    header->addLeading(new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, header));
+    m_scroll = screens::buildScreenScaffold(this, header, QStringLiteral("learning-scroll"));
     m_scroll->setMargins(20, learning_dashboard_detail::kSidePadding, 20);
-    layout->addWidget(m_scroll);
     QWidget *content = m_scroll->columnWidget();
     QVBoxLayout *column = m_scroll->column();
     column->setSpacing(learning_dashboard_detail::kSpacing);
 
-    auto *title = new ui::ClampedText(tr("Learning"), content);
-    title->setObjectName(QStringLiteral("learning-title"));
-    title->setFont(ui::VarnelTheme::font(ui::TextStyle::LargeTitle, ui::FontDesign::Rounded, QFont::Bold));
-    title->setRole(ui::ClampedText::Role::Heading);
-    column->addWidget(title);
     column->addWidget(makeEnrolledLink(content));
     auto *caption = new ui::ClampedText(tr("Stored on this device."), content);
     caption->setFont(ui::VarnelTheme::font(ui::TextStyle::Subheadline));

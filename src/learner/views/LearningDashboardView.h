@@ -1,9 +1,10 @@
 #pragma once
 
-// LearningDashboardView: the Learning section. From top to bottom: the title, the link to the
-// enrolled Lernits ("learning-enrolled-lernits"), the caption "Stored on this device.", the "Study
-// progress" card ("learning-progress-card": opened, in progress, completed and the footnote), the
-// three count tiles ("learning-count-bookmark.fill", "learning-count-clock.arrow.circlepath",
+// LearningDashboardView: the Learning section. Under the sections' one header ("learning-header",
+// title "learning-title") a scrolling column, from top to bottom: the link to the enrolled
+// Lernits ("learning-enrolled-lernits"), the caption "Stored on this device.", the "Study progress"
+// card ("learning-progress-card": opened, in progress, completed and the footnote), the three
+// count tiles ("learning-count-bookmark.fill", "learning-count-clock.arrow.circlepath",
 // "learning-count-note.text"; each disabled at 0), "Continue studying" (cards "continue-<id>" or
 // its empty state) and, when it has cards, "Recently viewed" (anchor "learning-recent", cards
 // "recent-<id>").

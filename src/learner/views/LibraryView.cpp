@@ -7,6 +7,7 @@
 #include "learning/ComponentDownloadStore.h"
 #include "learning/LearningStore.h"
 #include "learning/OfflineLibrary.h"
+#include "screens/ScreenScaffold.h"
 #include "study/common/StudyEnvironment.h"
 #include "study/viewer/BookmarkedStudyView.h"
 #include "study/viewer/FullWindowCover.h"
@@ -15,7 +16,9 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/NavigationStack.h"
+#include "ui/views/ScreenHeader.h"
 #include "ui/views/ScreenScrollArea.h"
+#include "ui/views/VarnelLogo.h"
 
 #include <QBoxLayout>
 #include <QMenu>
@@ -31,26 +34,22 @@ LibraryView::LibraryView(Stores stores, study::StudyNavigator &navigator, QWidge
     setObjectName(QStringLiteral("library-view"));
     setAccessibleName(tr("Library"));
     setWindowTitle(tr("Library"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new ui::RoundedSurface(ui::NamedColor::VSurface, 0, this);
-    bar->setObjectName(QStringLiteral("library-section-picker"));
-    auto *barLayout = new QHBoxLayout(bar);
+    // The header doubles as the picker bar: the picker sits beside the section's title.
+    auto *screenHeader = new ui::ScreenHeader(tr("Library"), this);
+    screenHeader->setObjectName(QStringLiteral("library-section-picker"));
+    screenHeader->title()->setObjectName(QStringLiteral("library-screen-title"));
+    screenHeader->addLeading(new ui::VarnelLogo(ui::VarnelLogo::Form::Compact, screenHeader));
     const int side = isRegularWidth() ? 32 : 20;
-    barLayout->setContentsMargins(side, 12, side, 12);
+    screenHeader->setSidePadding(side);
     m_picker = new LibrarySectionPicker(ui::isAccessibilitySize(ui::currentDynamicTypeSize())
             ? LibrarySectionPicker::Form::Menu
             : LibrarySectionPicker::Form::Segmented,
-        bar);
-    barLayout->addWidget(m_picker);
-    layout->addWidget(bar);
+        screenHeader);
+    screenHeader->setAccessory(m_picker, 560);
     connect(m_picker, &LibrarySectionPicker::sectionChosen, this, &LibraryView::setSelectedSection);
 
-    m_scroll = new ui::ScreenScrollArea(1180, this);
+    m_scroll = screens::buildScreenScaffold(this, screenHeader, QStringLiteral("library-scroll"));
     m_scroll->setMargins(18, side, 18);
-    layout->addWidget(m_scroll, 1);
     QWidget *content = m_scroll->columnWidget();
     m_column = m_scroll->column();
     m_column->setSpacing(14);

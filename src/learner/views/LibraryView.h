@@ -1,9 +1,10 @@
 #pragma once
 
-// LibraryView: the Library section. Top to bottom: the section picker bar
-// ("library-section-picker": segments "library-section-<section>", or a pop-up menu at the
-// accessibility text sizes), then a scrolling column (at most 1180 points, centred) with the
-// section's title and description ("library-title", "library-description") and its body
+// LibraryView: the Library section. Top to bottom: the sections' one header, which is the picker
+// bar ("library-section-picker": the title "Library" and beside it the segments
+// "library-section-<section>", or a pop-up menu at the accessibility text sizes), then a scrolling
+// column (at most 1180 points, centred) with the section's title and description ("library-title",
+// "library-description") and its body
 // ("library-body"):
 // - Bookmarks: "Exact places" (rows "anchored-bookmark-<UUID>") and the bookmarked Lernits' cards,
 //   or the panel "No bookmarks yet";
