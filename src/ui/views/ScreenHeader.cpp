@@ -49,7 +49,8 @@ ScreenHeader::ScreenHeader(const QString &title, QWidget *parent)
     m_subtitle->setObjectName(QStringLiteral("screen-header-subtitle"));
     m_subtitle->hide();
     m_titleRow->addWidget(m_subtitle, 0, Qt::AlignVCenter);
-    m_titleRow->addStretch(1);
+    // No stretch factor: the accessory takes the free width first, up to its maximum.
+    m_titleRow->addStretch(0);
     m_layout->addWidget(titleRow);
     setTitle(title);
 }
