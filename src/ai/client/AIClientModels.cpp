@@ -4,6 +4,7 @@
 #include "ProviderAdapters.h"
 #include "ProviderErrorMapping.h"
 #include "core/Graphemes.h"
+#include "core/OffThread.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,6 +17,13 @@ namespace aiClientModelsDetail {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ai::AIClient", text);
+}
+
+// A list of a few megabytes takes longer than a frame to read, and the model refresh waits on the
+// GUI thread.
+core::Result<QList<DiscoveredModel>, AIError> parseModelList(AIWireProtocol protocol, QByteArray body)
+{
+    return providerAdapter(protocol).parseModels(body);
 }
 
 QCoro::Task<core::Result<QList<DiscoveredModel>, AIError>> listModelsWith(AIClient client, AIConnection connection,
@@ -35,8 +43,7 @@ QCoro::Task<core::Result<QList<DiscoveredModel>, AIError>> listModelsWith(AIClie
         co_return core::fail(
             ProviderErrorMapping::mapHTTPError(response.head.status, response.head.headers, response.body,
                 resolved.providerName, connection.defaultModel, ProviderAdapterSupport::connectionSecrets(resolved)));
-    CORE_CO_TRY_ASSIGN(auto models, adapter.parseModels(response.body));
-    co_return QList<DiscoveredModel>(models);
+    co_return co_await core::offThread(&parseModelList, connection.wireProtocol, response.body);
 }
 
 QString modelsSummary(const QList<DiscoveredModel> &models, const QString &defaultModel)
