@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace ai {
 
@@ -183,10 +184,20 @@ core::Result<QList<DiscoveredModel>, AIError> ProviderAdapterSupport::modelList(
         if (auto model = parseEntry(entry))
             models.append(std::move(*model));
     }
-    // Code-point order (UTF-16 unit order differs for characters beyond the basic plane).
-    if (order == ModelOrder::ByCodePoint)
-        std::stable_sort(models.begin(), models.end(),
-            [](const DiscoveredModel &a, const DiscoveredModel &b) { return a.id.toUcs4() < b.id.toUcs4(); });
+    // Code-point order (UTF-16 unit order differs for characters beyond the basic plane). Each
+    // key is converted once: converting in the comparison cost most of a 20,000-model list's time.
+    if (order == ModelOrder::ByCodePoint) {
+        std::vector<std::pair<std::u32string, qsizetype>> keys;
+        keys.reserve(size_t(models.size()));
+        for (qsizetype at = 0; at < models.size(); ++at)
+            keys.emplace_back(models[at].id.toStdU32String(), at);
+        std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<DiscoveredModel> sorted;
+        sorted.reserve(models.size());
+        for (const auto &key : keys)
+            sorted.append(std::move(models[key.second]));
+        return sorted;
+    }
     return models;
 }
 
