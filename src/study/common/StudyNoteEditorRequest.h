@@ -14,10 +14,11 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace study {
 

@@ -5,13 +5,9 @@
 #include "DocumentPane.h"
 #include "StudyBar.h"
 #include "StudyContextHeader.h"
-#include "StudyRecords.h"
+#include "StudySession.h"
 #include "StudySurfaceHost.h"
 #include "StudyViewerTexts.h"
-#include "core/DetachedTasks.h"
-#include "learning/AnchoredBookmarkStore.h"
-#include "learning/ComponentDownloadStore.h"
-#include "learning/LearningPositionStore.h"
 #include "study/pdf/DocumentStudyLoader.h"
 #include "study/pdf/views/DocumentStudyViewer.h"
 #include "ui/VarnelTheme.h"
@@ -19,7 +15,6 @@
 #include "ui/views/SchemeBackground.h"
 #include "ui/views/SymbolButton.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -30,25 +25,8 @@ namespace study {
 
 struct LernitComponentViewer::Private
 {
-    explicit Private(StudyEnvironment environment) : env(environment), records(environment) { }
-
-    StudyEnvironment env;
-    StudyRecords records;
+    StudySession *session = nullptr;
     AskAIHost *askAI = nullptr;
-
-    catalogue::LernitComponent component;
-    std::optional<ComponentStudyContext> context;
-    std::optional<learning::LearningAnchor> initialAnchor;
-    catalogue::LernitComponent current;
-    std::optional<QUrl> currentLocalURL;
-    bool didPrepare = false;
-    QString searchTerm;
-    bool showsSearchField = false;
-    DocumentStudyLoader *documentLoader = nullptr;
-    AIStudyContext *aiStudy = nullptr;
-    std::optional<qint64> navigationPage;
-    quint64 navigationToken = 0;
-
     bool shownOnce = false;
 
     ui::SymbolButton *doneButton = nullptr;
@@ -65,36 +43,27 @@ struct LernitComponentViewer::Private
 LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent component, std::optional<QUrl> localURL,
     std::optional<ComponentStudyContext> context, std::optional<learning::LearningAnchor> initialAnchor,
     StudyEnvironment environment, AskAIPanelFactory askAIPanelFactory, QWidget *parent)
-    : QWidget(parent), d(std::make_unique<Private>(environment))
+    : QWidget(parent), d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("component-viewer"));
-    d->component = component;
-    d->current = component;
-    d->currentLocalURL = std::move(localURL);
-    d->context = std::move(context);
-    d->initialAnchor = std::move(initialAnchor);
-    d->documentLoader = new DocumentStudyLoader(d->env.downloads.documentFetch(), this);
-    d->aiStudy = new AIStudyContext(d->context.value_or(ComponentStudyContext {}), component, this);
-    d->askAI = new AskAIHost(this, std::move(askAIPanelFactory), d->aiStudy, &d->env.learning, d->context.has_value());
+    d->session = new StudySession(
+        std::move(component), std::move(localURL), std::move(context), std::move(initialAnchor), environment, this);
+    d->askAI = new AskAIHost(
+        this, std::move(askAIPanelFactory), d->session->aiStudy(), &environment.learning, d->session->hasContext());
     connect(d->askAI, &AskAIHost::showsAIChanged, this, &LernitComponentViewer::refreshControls);
     connect(d->askAI, &AskAIHost::sheetHeightChanged, this, &LernitComponentViewer::stateChanged);
     buildLayout();
 
-    connect(d->documentLoader, &DocumentStudyLoader::stateChanged, this, &LernitComponentViewer::documentStateChanged);
-    connect(d->documentLoader, &DocumentStudyLoader::contentFingerprintChanged, this, [this] {
-        const DocumentStudyLoader::State &state = d->documentLoader->state();
-        if (state.phase == DocumentStudyLoader::Phase::Ready && state.document)
-            d->aiStudy->setDocument(state.document, d->documentLoader->contentFingerprint());
+    connect(d->session, &StudySession::changed, this, &LernitComponentViewer::refreshControls);
+    connect(d->session, &StudySession::componentSwitched, this, &LernitComponentViewer::componentSwitched);
+    connect(d->session, &StudySession::documentStateChanged, this, [this] {
+        showDocumentState();
+        refreshControls();
     });
-    connect(&d->env.positions, &learning::LearningPositionStore::positionsChanged, this,
-        &LernitComponentViewer::refreshControls);
-    connect(&d->env.bookmarks, &learning::AnchoredBookmarkStore::bookmarksChanged, this,
-        &LernitComponentViewer::refreshControls);
-    connect(
-        d->aiStudy, &AIStudyContext::navigationRequestChanged, this, &LernitComponentViewer::followNavigationRequest);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            flushPositions();
+    connect(d->session, &StudySession::searchTermChanged, this, &LernitComponentViewer::applySearchTerm);
+    connect(d->session, &StudySession::navigationRequested, this, [this] {
+        applyNavigation();
+        Q_EMIT stateChanged();
     });
     showSurface();
     refreshControls();
@@ -104,7 +73,7 @@ LernitComponentViewer::~LernitComponentViewer()
 {
     d->surfaceHost->closeSurface();
     // Closing the viewer writes what the throttle still holds.
-    d->records.flush();
+    d->session->flushPositions();
 }
 
 void LernitComponentViewer::buildLayout()
@@ -147,10 +116,7 @@ void LernitComponentViewer::buildLayout()
     d->searchButton = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("magnifyingglass"),
         texts::searchThisDocument(), ui::NamedColor::VAccentText, toolbar);
     d->searchButton->setObjectName(QStringLiteral("component-search-button"));
-    connect(d->searchButton, &QAbstractButton::clicked, this, [this] {
-        d->showsSearchField = !d->showsSearchField;
-        refreshControls();
-    });
+    connect(d->searchButton, &QAbstractButton::clicked, d->session, &StudySession::toggleSearchField);
     bar->addWidget(d->searchButton);
     root->addWidget(toolbar);
 
@@ -176,10 +142,7 @@ void LernitComponentViewer::buildLayout()
     connect(d->studyBar, &StudyBar::previousClicked, this, [this] { stepTo(previousComponent()); });
     connect(d->studyBar, &StudyBar::nextClicked, this, [this] { stepTo(nextComponent()); });
     connect(d->studyBar, &StudyBar::completionClicked, this, &LernitComponentViewer::setCompleted);
-    connect(d->studyBar, &StudyBar::searchTermEdited, this, [this](const QString &term) {
-        d->searchTerm = term;
-        applySearchTerm();
-    });
+    connect(d->studyBar, &StudyBar::searchTermEdited, d->session, &StudySession::setSearchTerm);
     connect(d->studyBar, &StudyBar::searchSubmitted, this, [this] {
         if (d->pageView)
             d->pageView->showNextMatch();
@@ -193,79 +156,70 @@ void LernitComponentViewer::setInitialAISheetHeight(AskAISheetHeight sheetHeight
 }
 const catalogue::LernitComponent &LernitComponentViewer::component() const
 {
-    return d->component;
+    return d->session->component();
 }
 const std::optional<ComponentStudyContext> &LernitComponentViewer::context() const
 {
-    return d->context;
+    return d->session->context();
 }
 const catalogue::LernitComponent &LernitComponentViewer::current() const
 {
-    return d->current;
+    return d->session->current();
 }
 const std::optional<QUrl> &LernitComponentViewer::currentLocalURL() const
 {
-    return d->currentLocalURL;
+    return d->session->currentLocalURL();
 }
 const std::optional<learning::LearningAnchor> &LernitComponentViewer::initialAnchor() const
 {
-    return d->initialAnchor;
+    return d->session->initialAnchor();
+}
+StudySession *LernitComponentViewer::session() const
+{
+    return d->session;
 }
 AIStudyContext *LernitComponentViewer::aiStudy() const
 {
-    return d->aiStudy;
+    return d->session->aiStudy();
 }
 
 DocumentStudyLoader *LernitComponentViewer::documentLoader() const
 {
-    return d->documentLoader;
+    return d->session->documentLoader();
 }
 
 std::optional<learning::ComponentLearningPosition> LernitComponentViewer::savedPosition() const
 {
-    return d->records.savedPosition(d->context, d->current);
+    return d->session->savedPosition();
 }
 
 std::optional<qsizetype> LernitComponentViewer::currentIndex() const
 {
-    if (!d->context)
-        return std::nullopt;
-    const QList<catalogue::LernitComponent> &list = d->context->orderedComponents;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].id == d->current.id)
-            return i;
-    }
-    return std::nullopt;
+    return d->session->currentIndex();
 }
 
 std::optional<catalogue::LernitComponent> LernitComponentViewer::previousComponent() const
 {
-    const std::optional<qsizetype> index = currentIndex();
-    if (!index || *index == 0)
-        return std::nullopt;
-    return d->context->orderedComponents.at(*index - 1);
+    return d->session->previousComponent();
 }
 
 std::optional<catalogue::LernitComponent> LernitComponentViewer::nextComponent() const
 {
-    const std::optional<qsizetype> index = currentIndex();
-    if (!index || *index + 1 >= d->context->orderedComponents.size())
-        return std::nullopt;
-    return d->context->orderedComponents.at(*index + 1);
+    return d->session->nextComponent();
 }
 
 learning::LearningAnchor LernitComponentViewer::currentAnchor() const
 {
-    return d->records.currentAnchor(d->context, d->current);
+    return d->session->currentAnchor();
 }
 
 bool LernitComponentViewer::isBookmarkSet() const
 {
-    return d->records.isBookmarkSet(d->context, d->current);
+    return d->session->isBookmarkSet();
 }
 bool LernitComponentViewer::isCompletionShown() const
 {
-    return d->records.isCompletionShown(d->context, d->current);
+    return d->session->isCompletionShown();
 }
 bool LernitComponentViewer::showsAI() const
 {
@@ -289,11 +243,11 @@ void LernitComponentViewer::setAISheetHeight(AskAISheetHeight sheetHeight)
 
 std::optional<qint64> LernitComponentViewer::navigationPage() const
 {
-    return d->navigationPage;
+    return d->session->navigationPage();
 }
 quint64 LernitComponentViewer::navigationToken() const
 {
-    return d->navigationToken;
+    return d->session->navigationToken();
 }
 int LernitComponentViewer::viewerWidth() const
 {
@@ -301,23 +255,21 @@ int LernitComponentViewer::viewerWidth() const
 }
 const QString &LernitComponentViewer::searchTerm() const
 {
-    return d->searchTerm;
+    return d->session->searchTerm();
 }
 bool LernitComponentViewer::showsSearchField() const
 {
-    return d->showsSearchField;
+    return d->session->showsSearchField();
 }
 
 void LernitComponentViewer::toggleBookmark()
 {
-    d->records.toggleBookmark(d->context, d->current);
-    refreshControls();
+    d->session->toggleBookmark();
 }
 
 void LernitComponentViewer::setCompleted(bool shownCompletion)
 {
-    d->records.setCompleted(d->context, d->current, shownCompletion);
-    refreshControls();
+    d->session->setCompleted(shownCompletion);
 }
 
 void LernitComponentViewer::stepTo(std::optional<catalogue::LernitComponent> target)
@@ -327,36 +279,24 @@ void LernitComponentViewer::stepTo(std::optional<catalogue::LernitComponent> tar
 
 void LernitComponentViewer::switchComponent(std::optional<catalogue::LernitComponent> target)
 {
-    if (!target || !d->context)
-        return;
-    flushPositions();
-    resetDocument();
-    d->searchTerm.clear();
-    d->showsSearchField = false;
-    d->initialAnchor.reset();
-    d->didPrepare = false;
-    d->currentLocalURL.reset();
-    if (const std::optional<learning::DownloadedComponentRecord> record
-        = d->env.downloads.record(d->context->lernitID, target->id))
-        d->currentLocalURL = d->env.downloads.localURL(*record);
-    d->current = *target;
-    d->aiStudy->setComponent(*target);
-    d->navigationPage.reset();
+    d->session->switchComponent(std::move(target));
+}
+
+void LernitComponentViewer::componentSwitched()
+{
     d->studyBar->setSearchTerm({});
     showSurface();
     refreshControls();
-    startPreparation();
 }
 
 void LernitComponentViewer::flushPositions()
 {
-    d->records.flush();
+    d->session->flushPositions();
 }
 
 void LernitComponentViewer::retryDocument()
 {
-    resetDocument();
-    startPreparation();
+    d->session->retryDocument();
 }
 
 void LernitComponentViewer::done()
@@ -369,69 +309,24 @@ void LernitComponentViewer::done()
 void LernitComponentViewer::recordVideoPosition(
     const catalogue::LernitComponent &component, double seconds, std::optional<double> duration, bool paused)
 {
-    d->records.recordVideoPosition(d->context, component, seconds, duration,
-        paused ? StudyRecords::Report::Pause : StudyRecords::Report::Progress);
+    d->session->recordVideoPosition(component, seconds, duration, paused);
 }
 
 void LernitComponentViewer::pageChanged(qint64 page, qint64 pageCount)
 {
-    d->aiStudy->setCurrentPage(page);
-    d->aiStudy->setPageCount(pageCount);
-    d->records.recordDocumentPage(d->context, d->current, page, pageCount);
+    d->session->recordPage(page, pageCount);
 }
 
 void LernitComponentViewer::selectionChanged(const std::optional<QString> &text, std::optional<qint64> page)
 {
-    if (text && page)
-        d->aiStudy->setSelection(StudySelection {*text, *page});
-    else
-        d->aiStudy->setSelection(std::nullopt);
-}
-
-void LernitComponentViewer::followNavigationRequest()
-{
-    const std::optional<StudyNavigationRequest> request = d->aiStudy->navigationRequest();
-    if (!request || request->place != StudyNavigationRequest::Place::Page || request->componentID != d->current.id)
-        return;
-    d->navigationPage = request->page;
-    ++d->navigationToken;
-    d->aiStudy->setNavigationRequest(std::nullopt);
-    applyNavigation();
-    Q_EMIT stateChanged();
+    d->session->setSelection(text, page);
 }
 
 void LernitComponentViewer::showSurface()
 {
-    if (d->surfaceHost->showComponent(d->current, d->currentLocalURL, videoStartAt())
+    if (d->surfaceHost->showComponent(current(), currentLocalURL(), d->session->videoStartAt())
         == StudySurfaceChoice::Kind::Document)
         showDocumentState();
-}
-
-std::optional<double> LernitComponentViewer::videoStartAt() const
-{
-    if (d->initialAnchor && d->initialAnchor->kind() == learning::LearningAnchor::Kind::VideoTimestamp
-        && d->initialAnchor->componentID() == d->current.id)
-        return d->initialAnchor->seconds();
-    if (const std::optional<learning::ComponentLearningPosition> saved = savedPosition())
-        return saved->videoResumeSeconds;
-    return std::nullopt;
-}
-
-void LernitComponentViewer::resetDocument()
-{
-    // The loader tells its return to Idle, which takes the document from the study context.
-    d->documentLoader->reset();
-}
-
-void LernitComponentViewer::documentStateChanged()
-{
-    const DocumentStudyLoader::State &state = d->documentLoader->state();
-    if (state.phase == DocumentStudyLoader::Phase::Ready && state.document)
-        d->aiStudy->setDocument(state.document, d->documentLoader->contentFingerprint());
-    else
-        d->aiStudy->setDocument(nullptr, std::nullopt);
-    showDocumentState();
-    refreshControls();
 }
 
 void LernitComponentViewer::showDocumentState()
@@ -439,7 +334,7 @@ void LernitComponentViewer::showDocumentState()
     DocumentPane *pane = d->surfaceHost->documentPane();
     if (!pane)
         return;
-    const DocumentStudyLoader::State &state = d->documentLoader->state();
+    const DocumentStudyLoader::State &state = documentLoader()->state();
     switch (state.phase) {
     case DocumentStudyLoader::Phase::Idle:
     case DocumentStudyLoader::Phase::Loading:
@@ -456,7 +351,7 @@ void LernitComponentViewer::showDocumentState()
         d->pageView->setObjectName(QStringLiteral("component-pdf-viewer"));
         connect(d->pageView, &DocumentStudyViewer::pageChanged, this, [this](int page, int pageCount) {
             // A page of a document that is no longer the loaded one belongs to nobody.
-            if (d->pageView->document() == d->documentLoader->state().document)
+            if (d->pageView->document() == documentLoader()->state().document)
                 pageChanged(page, pageCount);
         });
         connect(d->pageView, &DocumentStudyViewer::selectionChanged, this, [this](const QString &text, int page) {
@@ -467,21 +362,11 @@ void LernitComponentViewer::showDocumentState()
         });
         pane->installEventFilter(this);
     }
-    d->pageView->setSearchTerm(d->searchTerm);
+    d->pageView->setSearchTerm(searchTerm());
     d->pageView->setPageControlsOffset(0);
     updateThumbnails();
-    d->pageView->setDocument(state.document, documentStartPage());
+    d->pageView->setDocument(state.document, d->session->documentStartPage());
     pane->showDocument(d->pageView);
-}
-
-std::optional<int> LernitComponentViewer::documentStartPage() const
-{
-    if (d->initialAnchor && d->initialAnchor->kind() == learning::LearningAnchor::Kind::DocumentPage
-        && d->initialAnchor->componentID() == d->current.id)
-        return int(d->initialAnchor->page());
-    if (const std::optional<learning::ComponentLearningPosition> saved = savedPosition(); saved && saved->documentPage)
-        return int(*saved->documentPage);
-    return std::nullopt;
 }
 
 void LernitComponentViewer::updateThumbnails()
@@ -506,68 +391,50 @@ bool LernitComponentViewer::eventFilter(QObject *watched, QEvent *event)
 void LernitComponentViewer::applySearchTerm()
 {
     if (d->pageView)
-        d->pageView->setSearchTerm(d->searchTerm);
+        d->pageView->setSearchTerm(searchTerm());
     Q_EMIT stateChanged();
 }
 
 void LernitComponentViewer::applyNavigation()
 {
-    if (d->pageView && d->navigationPage)
-        d->pageView->goToPage(int(*d->navigationPage));
-}
-
-void LernitComponentViewer::startPreparation()
-{
-    if (!d->context)
-        return;
-    if (!d->didPrepare || !savedPosition())
-        d->records.recordOpened(*d->context, d->current);
-    d->didPrepare = true;
-    refreshControls();
-    if (!d->current.isPDF())
-        return;
-    loadDocument();
-}
-
-void LernitComponentViewer::loadDocument()
-{
-    const std::optional<QUrl> remote = d->current.downloadURL ? d->current.downloadURL : d->current.streamURL;
-    d->documentLoader->load(d->currentLocalURL, remote);
+    if (d->pageView && navigationPage())
+        d->pageView->goToPage(int(*navigationPage()));
 }
 
 void LernitComponentViewer::refreshControls()
 {
-    const bool hasContext = d->context.has_value();
-    d->titleLabel->setText(d->current.displayTitle());
-    setWindowTitle(d->current.displayTitle());
+    const StudySession &session = *d->session;
+    const bool hasContext = session.hasContext();
+    d->titleLabel->setText(session.current().displayTitle());
+    setWindowTitle(session.current().displayTitle());
 
     d->header->setVisible(hasContext);
     d->studyBar->setVisible(hasContext);
     d->bookmarkButton->setVisible(hasContext);
     d->askAIButton->setVisible(hasContext && d->askAI->isAvailable());
     if (hasContext) {
-        const std::optional<qsizetype> index = currentIndex();
-        const qsizetype count = d->context->orderedComponents.size();
-        d->header->setContent(d->current.symbolName(),
-            texts::headerTitle(d->context->lernitTitle, d->context->courseTitle.value_or(QString())),
+        const ComponentStudyContext &context = *session.context();
+        const std::optional<qsizetype> index = session.currentIndex();
+        const qsizetype count = context.orderedComponents.size();
+        d->header->setContent(session.current().symbolName(),
+            texts::headerTitle(context.lernitTitle, context.courseTitle.value_or(QString())),
             index && count > 1 ? texts::positionOf(*index + 1, count) : QString());
 
-        const bool set = isBookmarkSet();
+        const bool set = session.isBookmarkSet();
         d->bookmarkButton->setSymbol(set ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"));
         d->bookmarkButton->setColor(set ? ui::NamedColor::VAccentText : ui::NamedColor::VInkSecondary);
         d->bookmarkButton->setAccessibleName(set ? texts::removeBookmark() : texts::bookmarkThisPlace());
-        d->bookmarkButton->setAccessibleDescription(currentAnchor().title());
+        d->bookmarkButton->setAccessibleDescription(session.currentAnchor().title());
 
-        d->studyBar->setComplete(isCompletionShown());
-        d->studyBar->setStepsEnabled(previousComponent().has_value(), nextComponent().has_value());
-        d->studyBar->setSearchFieldShown(d->showsSearchField && d->current.isPDF());
-        d->studyBar->setSearchTerm(d->searchTerm);
+        d->studyBar->setComplete(session.isCompletionShown());
+        d->studyBar->setStepsEnabled(session.previousComponent().has_value(), session.nextComponent().has_value());
+        d->studyBar->setSearchFieldShown(session.searchFieldShown());
+        d->studyBar->setSearchTerm(session.searchTerm());
     }
     const bool showsAI = this->showsAI();
     d->askAIButton->setColor(showsAI ? ui::NamedColor::VAccentText : ui::NamedColor::VInkSecondary);
     d->askAIButton->setAccessibleDescription(showsAI ? texts::askAIOpen() : texts::askAIClosed());
-    d->searchButton->setVisible(
-        d->current.isPDF() && d->documentLoader->state().phase == DocumentStudyLoader::Phase::Ready);
+    d->searchButton->setVisible(session.searchButtonShown());
     Q_EMIT stateChanged();
 }
 
@@ -576,7 +443,7 @@ void LernitComponentViewer::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!d->shownOnce) {
         d->shownOnce = true;
-        startPreparation();
+        d->session->prepare();
     }
 }
 

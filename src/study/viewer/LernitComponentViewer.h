@@ -7,14 +7,18 @@
 // writes the opening record, resume positions, completion and bookmarks to the shared stores and
 // keeps the AI study context in step with the component, document, page and selection.
 //
+// The state and its rules live in a StudySession; the viewer draws it and forwards the learner's
+// input and what its surfaces report.
+//
 // Presenters show it as a full-window cover (presentFullWindowCover) and give it the stores of
 // their own environment. Without a context it records nothing and shows no header, bar, bookmark
 // or Ask-AI control.
 //
 // Thread: GUI thread. Ownership: the stores belong to the app and outlive the viewer; the viewer
-// owns its document loader, its AI study context and its surfaces. Signals: dismissRequested when
-// Done is chosen (after the positions were flushed; the viewer then closes itself). Positions are
-// flushed when the window stops being active, when the viewer is hidden, on Done and on a switch.
+// owns its session (with the document loader and the AI study context) and its surfaces.
+// Signals: dismissRequested when Done is chosen (after the positions were flushed; the viewer then
+// closes itself). Positions are flushed when the window stops being active, when the viewer is
+// hidden, on Done and on a switch.
 // Cancellation: a component switch or "Try Again" supersedes the running preparation; what it
 // finishes late changes nothing.
 
@@ -36,6 +40,7 @@ namespace study {
 
 class AIStudyContext;
 class DocumentStudyLoader;
+class StudySession;
 
 class LernitComponentViewer : public QWidget
 {
@@ -55,6 +60,7 @@ public:
     const catalogue::LernitComponent &current() const;
     const std::optional<QUrl> &currentLocalURL() const;
     const std::optional<learning::LearningAnchor> &initialAnchor() const;
+    StudySession *session() const;
     AIStudyContext *aiStudy() const;
     DocumentStudyLoader *documentLoader() const;
 
@@ -108,18 +114,12 @@ protected:
 private:
     void buildLayout();
     void refreshControls();
-    void followNavigationRequest();
+    void componentSwitched();
     void showSurface();
-    std::optional<double> videoStartAt() const;
-    void resetDocument();
-    void documentStateChanged();
     void showDocumentState();
-    std::optional<int> documentStartPage() const;
     void updateThumbnails();
     void applySearchTerm();
     void applyNavigation();
-    void startPreparation();
-    void loadDocument();
 
     struct Private;
     std::unique_ptr<Private> d;
