@@ -15,6 +15,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace test {
 
 class TestNavigator final : public study::StudyNavigator
@@ -79,7 +81,7 @@ public:
     bool accountAvailable = true;
     AccountSheet accountSheet = AccountSheet::Counted;
     study::StudyNoteEditorFactory notes;
-    study::AskAIPanelFactory askAI;
+    std::function<QWidget *(const study::AskAIPanelRequest &request, QWidget *parent)> askAI;
     Viewer viewer = Viewer::Real;
 
     QList<screens::LernitPageRequest> requests;

@@ -2,6 +2,7 @@
 
 #include "AskAIPlacement.h"
 #include "AskAISheet.h"
+#include "StudyNavigator.h"
 #include "ui/views/SchemeBackground.h"
 
 #include <QVBoxLayout>
@@ -9,10 +10,10 @@
 
 namespace study {
 
-AskAIHost::AskAIHost(QWidget *viewer, AskAIPanelFactory factory, AIStudyContext *studyContext,
+AskAIHost::AskAIHost(QWidget *viewer, StudyNavigator &navigator, AIStudyContext *studyContext,
     learning::LearningStore *learningStore, bool available)
-    : QObject(viewer), m_viewer(viewer), m_factory(std::move(factory)), m_studyContext(studyContext),
-      m_learningStore(learningStore), m_available(available && m_factory)
+    : QObject(viewer), m_viewer(viewer), m_navigator(navigator), m_studyContext(studyContext),
+      m_learningStore(learningStore), m_available(available && navigator.canAskAI())
 {
     m_divider = new QWidget(viewer);
     m_divider->setFixedWidth(1);
@@ -61,7 +62,7 @@ void AskAIHost::place()
 
     if (side && !m_sidePanel) {
         AskAIPanelRequest request {m_studyContext, m_learningStore, [] {}, [this] { setShowsAI(false); }};
-        m_sidePanel = m_factory(request, m_sideHost);
+        m_sidePanel = m_navigator.askAIPanel(request, m_sideHost);
         if (m_sidePanel)
             m_sideHost->layout()->addWidget(m_sidePanel);
     }
@@ -75,7 +76,7 @@ void AskAIHost::place()
         m_sheet->setSheetHeight(m_sheetHeight);
         AskAIPanelRequest request {m_studyContext, m_learningStore,
             [this] { setSheetHeight(AskAISheetHeight::Medium); }, [this] { setShowsAI(false); }};
-        m_sheet->setPanel(m_factory(request, m_sheet));
+        m_sheet->setPanel(m_navigator.askAIPanel(request, m_sheet));
         connect(m_sheet, &AskAISheet::dismissed, this, [this] { setShowsAI(false); });
         connect(m_sheet, &AskAISheet::sheetHeightChosen, this, &AskAIHost::setSheetHeight);
     }

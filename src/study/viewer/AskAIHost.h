@@ -5,12 +5,11 @@
 // the panel sits in an AskAISheet over the viewer. Panels are made once per form, on first need.
 //
 // Thread: GUI thread. Ownership: a child of the viewer; the divider, the side host and the sheet
-// are children of the viewer, which puts divider() and sideHost() into its layout. Signals:
-// showsAIChanged after the panel was placed for a new shown state; sheetHeightChanged after the
-// sheet took a new height. Without a panel factory or a study context (`available` false) nothing
-// is ever shown.
+// are children of the viewer, which puts divider() and sideHost() into its layout; the navigator
+// that builds the panels outlives the viewer. Signals: showsAIChanged after the panel was placed
+// for a new shown state; sheetHeightChanged after the sheet took a new height. Without a navigator
+// that can build a panel or without a study context (`available` false) nothing is ever shown.
 
-#include "study/viewer/AskAIPanelFactory.h"
 #include "study/viewer/AskAISheetHeight.h"
 
 #include <QObject>
@@ -18,19 +17,25 @@
 
 class QWidget;
 
+namespace learning {
+class LearningStore;
+}
+
 namespace study {
 
+class AIStudyContext;
 class AskAISheet;
+class StudyNavigator;
 
 class AskAIHost : public QObject
 {
     Q_OBJECT
 
 public:
-    AskAIHost(QWidget *viewer, AskAIPanelFactory factory, AIStudyContext *studyContext,
+    AskAIHost(QWidget *viewer, StudyNavigator &navigator, AIStudyContext *studyContext,
         learning::LearningStore *learningStore, bool available);
 
-    // True when a panel can ever show (a factory and a study context were given).
+    // True when a panel can ever show (the navigator can build one and a study context was given).
     bool isAvailable() const { return m_available; }
     QWidget *divider() const { return m_divider; }
     QWidget *sideHost() const { return m_sideHost; }
@@ -53,7 +58,7 @@ private:
     void place();
 
     QWidget *m_viewer;
-    AskAIPanelFactory m_factory;
+    StudyNavigator &m_navigator;
     AIStudyContext *m_studyContext;
     learning::LearningStore *m_learningStore;
     bool m_available;

@@ -267,8 +267,8 @@ void BookmarkedStudyView::showState()
             context.courseID = d->bookmark.courseID;
             context.orderedComponents = d->siblings;
             context.lernit = lernit();
-            auto *viewer = new LernitComponentViewer(*d->component, d->localURL, context, d->bookmark.anchor, d->env,
-                d->navigator.askAIPanelFactory(), this);
+            auto *viewer = new LernitComponentViewer(
+                *d->component, d->localURL, context, d->bookmark.anchor, d->env, d->navigator, this);
             connect(viewer, &LernitComponentViewer::dismissRequested, this, &BookmarkedStudyView::dismiss);
             if (d->viewer) {
                 d->stack->removeWidget(d->viewer);

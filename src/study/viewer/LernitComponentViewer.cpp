@@ -42,14 +42,13 @@ struct LernitComponentViewer::Private
 
 LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent component, std::optional<QUrl> localURL,
     std::optional<ComponentStudyContext> context, std::optional<learning::LearningAnchor> initialAnchor,
-    StudyEnvironment environment, AskAIPanelFactory askAIPanelFactory, QWidget *parent)
+    StudyEnvironment environment, StudyNavigator &navigator, QWidget *parent)
     : QWidget(parent), d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("component-viewer"));
     d->session = new StudySession(
         std::move(component), std::move(localURL), std::move(context), std::move(initialAnchor), environment, this);
-    d->askAI = new AskAIHost(
-        this, std::move(askAIPanelFactory), d->session->aiStudy(), &environment.learning, d->session->hasContext());
+    d->askAI = new AskAIHost(this, navigator, d->session->aiStudy(), &environment.learning, d->session->hasContext());
     connect(d->askAI, &AskAIHost::showsAIChanged, this, &LernitComponentViewer::refreshControls);
     connect(d->askAI, &AskAIHost::sheetHeightChanged, this, &LernitComponentViewer::stateChanged);
     buildLayout();

@@ -7,18 +7,18 @@
 // writes the opening record, resume positions, completion and bookmarks to the shared stores and
 // keeps the AI study context in step with the component, document, page and selection.
 //
-// The state and its rules live in a StudySession; the viewer draws it and forwards the learner's
-// input and what its surfaces report.
+// The state and its rules live in a StudySession; the viewer draws it, forwards the learner's input
+// and what its surfaces report, and asks its navigator for the Ask-AI panel.
 //
 // Presenters show it as a full-window cover (presentFullWindowCover) and give it the stores of
 // their own environment. Without a context it records nothing and shows no header, bar, bookmark
-// or Ask-AI control.
+// or Ask-AI control; without a navigator that can build the panel it shows no Ask-AI control.
 //
-// Thread: GUI thread. Ownership: the stores belong to the app and outlive the viewer; the viewer
-// owns its session (with the document loader and the AI study context) and its surfaces.
-// Signals: dismissRequested when Done is chosen (after the positions were flushed; the viewer then
-// closes itself). Positions are flushed when the window stops being active, when the viewer is
-// hidden, on Done and on a switch.
+// Thread: GUI thread. Ownership: the stores belong to the app and the navigator to whoever
+// presents the viewer; both outlive it. The viewer owns its session (with the document loader and
+// the AI study context) and its surfaces. Signals: dismissRequested when Done is chosen (after
+// the positions were flushed; the viewer then closes itself). Positions are flushed when the
+// window stops being active, when the viewer is hidden, on Done and on a switch.
 // Cancellation: a component switch or "Try Again" supersedes the running preparation; what it
 // finishes late changes nothing.
 
@@ -27,7 +27,6 @@
 #include "learning/LearningAnchor.h"
 #include "study/common/ComponentStudyContext.h"
 #include "study/common/StudyEnvironment.h"
-#include "study/viewer/AskAIPanelFactory.h"
 #include "study/viewer/AskAISheetHeight.h"
 
 #include <QUrl>
@@ -40,6 +39,7 @@ namespace study {
 
 class AIStudyContext;
 class DocumentStudyLoader;
+class StudyNavigator;
 class StudySession;
 
 class LernitComponentViewer : public QWidget
@@ -49,7 +49,7 @@ class LernitComponentViewer : public QWidget
 public:
     LernitComponentViewer(catalogue::LernitComponent component, std::optional<QUrl> localURL,
         std::optional<ComponentStudyContext> context, std::optional<learning::LearningAnchor> initialAnchor,
-        StudyEnvironment environment, AskAIPanelFactory askAIPanelFactory, QWidget *parent = nullptr);
+        StudyEnvironment environment, StudyNavigator &navigator, QWidget *parent = nullptr);
     ~LernitComponentViewer() override;
 
     // The sheet height the Ask-AI sheet starts at (medium unless set before the sheet first shows).

@@ -10,7 +10,7 @@
 #include "screens/Navigator.h"
 #include "study/common/StudyEnvironment.h"
 #include "study/common/StudyNoteEditorRequest.h"
-#include "study/viewer/AskAIPanelFactory.h"
+#include "study/viewer/AskAIPanelRequest.h"
 #include "study/viewer/ComponentViewerRequest.h"
 
 namespace study {
@@ -29,15 +29,13 @@ public:
 
     // Whether askAIPanel builds a panel; without one, the study viewer shows no Ask-AI control.
     virtual bool canAskAI() const = 0;
+    // A panel for `parent`, which owns it. Null shows none.
     virtual QWidget *askAIPanel(const AskAIPanelRequest &request, QWidget *parent) = 0;
 
     // Builds the study viewer for a component over `stores`; the caller shows it as a full-window
     // cover, deleted when it closes. Null opens nothing. By default the study viewer itself
-    // (LernitComponentViewer) with this navigator's Ask-AI panel.
+    // (LernitComponentViewer), which asks this navigator for its Ask-AI panel.
     virtual QWidget *componentViewer(const ComponentViewerRequest &request, Stores stores);
-
-    // askAIPanel as the factory the study viewer takes: empty when no panel can be built.
-    AskAIPanelFactory askAIPanelFactory();
 
 protected:
     StudyNavigator() = default;

@@ -7,6 +7,7 @@
 #include "study/pdf/views/DocumentStudyViewer.h"
 #include "study/viewer/AIStudyContext.h"
 #include "study/viewer/LernitComponentViewer.h"
+#include "support/TestNavigator.h"
 #include "support/TestPdf.h"
 
 #include <QAbstractButton>
@@ -62,7 +63,7 @@ protected:
         std::optional<LearningAnchor> anchor = {}, std::optional<QUrl> local = {}, QSize size = {1100, 760})
     {
         viewer = std::make_unique<LernitComponentViewer>(
-            deckComponent(), local, context(), anchor, environment(), study::AskAIPanelFactory {});
+            deckComponent(), local, context(), anchor, environment(), navigator);
         viewer->resize(size);
         viewer->show();
         return viewer.get();
@@ -81,6 +82,7 @@ protected:
     QByteArray deck;
     std::atomic<int> deckRequests {0};
     std::atomic<bool> failDeck {false};
+    test::TestNavigator navigator;
     std::unique_ptr<LernitComponentViewer> viewer;
 };
 

@@ -6,6 +6,7 @@
 #include "study/media/VideoStudyPlayer.h"
 #include "study/viewer/LernitComponentViewer.h"
 #include "support/MissingPeer.h"
+#include "support/TestNavigator.h"
 #include "support/TestVideo.h"
 
 #include <QAbstractButton>
@@ -49,7 +50,7 @@ protected:
     void open(std::optional<LearningAnchor> anchor = {})
     {
         viewer = std::make_unique<LernitComponentViewer>(
-            videoComponent(1), video.url(), context(), anchor, environment(), study::AskAIPanelFactory {});
+            videoComponent(1), video.url(), context(), anchor, environment(), navigator);
         viewer->resize(900, 640);
         viewer->show();
     }
@@ -65,6 +66,7 @@ protected:
     }
 
     test::TestVideo video;
+    test::TestNavigator navigator;
     std::unique_ptr<LernitComponentViewer> viewer;
 };
 

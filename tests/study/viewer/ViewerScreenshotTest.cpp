@@ -54,12 +54,14 @@ protected:
 
     void TearDown() override { applyScheme(ui::ColorScheme::Light); }
 
-    static study::AskAIPanelFactory realPanel()
+    // A navigator that builds the AI library's own panel.
+    test::TestNavigator &realPanel()
     {
-        return [](const study::AskAIPanelRequest &request, QWidget *parent) -> QWidget * {
+        panelNavigator.askAI = [](const study::AskAIPanelRequest &request, QWidget *parent) -> QWidget * {
             return new ai::AskAIPanel(
                 request.studyContext, request.learningStore, request.onCitationOpened, request.onClose, parent);
         };
+        return panelNavigator;
     }
 
     catalogue::LernitComponent pdf(const QString &path) const
@@ -99,6 +101,7 @@ protected:
     }
 
     QByteArray deck;
+    test::TestNavigator panelNavigator;
 };
 
 TEST_F(ViewerScreenshotTest, DocumentWithSidePanelAndSheet)

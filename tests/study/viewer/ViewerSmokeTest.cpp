@@ -17,8 +17,9 @@ TEST_F(ViewerSmoke, DoneDismisses)
     catalogue::LernitComponent component;
     component.id = 3;
     component.type = QStringLiteral("pdf");
-    auto *viewer
-        = new study::LernitComponentViewer(component, std::nullopt, std::nullopt, std::nullopt, environment(), {});
+    test::TestNavigator navigator;
+    auto *viewer = new study::LernitComponentViewer(
+        component, std::nullopt, std::nullopt, std::nullopt, environment(), navigator);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->resize(1000, 700);
     viewer->show();

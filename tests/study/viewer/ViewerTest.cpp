@@ -6,6 +6,7 @@
 #include "study/viewer/AskAISheet.h"
 #include "study/viewer/CompletionButton.h"
 #include "study/viewer/LernitComponentViewer.h"
+#include "support/TestNavigator.h"
 #include "ui/views/ClampedText.h"
 
 #include <QAbstractButton>
@@ -51,15 +52,17 @@ struct PanelCalls
 class ViewerTest : public studytest::StudyViewerFixture
 {
 protected:
-    study::AskAIPanelFactory panelFactory()
+    // A navigator whose panels stand in for the AI library's.
+    test::TestNavigator &panelNavigator()
     {
         auto calls = panelCalls;
-        return [calls](const study::AskAIPanelRequest &request, QWidget *parent) -> QWidget * {
+        navigator.askAI = [calls](const study::AskAIPanelRequest &request, QWidget *parent) -> QWidget * {
             calls->requests.append(request);
             auto *panel = new QWidget(parent);
             panel->setObjectName(QStringLiteral("ask-ai-panel"));
             return panel;
         };
+        return navigator;
     }
 
     LernitComponentViewer *open(const catalogue::LernitComponent &component,
@@ -67,7 +70,7 @@ protected:
         std::optional<LearningAnchor> anchor = {})
     {
         viewer = std::make_unique<LernitComponentViewer>(
-            component, std::nullopt, std::move(context), anchor, environment(), panelFactory());
+            component, std::nullopt, std::move(context), anchor, environment(), panelNavigator());
         viewer->resize(size);
         viewer->show();
         settle();
@@ -84,6 +87,7 @@ protected:
     }
 
     std::shared_ptr<PanelCalls> panelCalls = std::make_shared<PanelCalls>();
+    test::TestNavigator navigator;
     std::unique_ptr<LernitComponentViewer> viewer;
 };
 
