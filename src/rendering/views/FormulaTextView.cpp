@@ -36,6 +36,146 @@ QString documentCharacters(const QTextDocument &document)
     return text;
 }
 
+// A stretch of displayed characters in one format, by display offsets.
+struct Span
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QTextCharFormat format;
+};
+
+// The document's stretches; block breaks lie between them.
+QList<Span> documentSpans(const QTextDocument &document)
+{
+    QList<Span> spans;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                spans.append({fragment.position(), fragment.position() + fragment.length(), fragment.charFormat()});
+        }
+    }
+    return spans;
+}
+
+QList<Span> textSpans(const RichText &text)
+{
+    QList<Span> spans;
+    qsizetype at = 0;
+    for (const RichText::Piece &piece : text.pieces()) {
+        spans.append({at, at + piece.text.size(), piece.format});
+        at += piece.text.size();
+    }
+    return spans;
+}
+
+// The first and last offsets of `shown` within [from, to) whose format differs between the new
+// spans and the old ones (an old offset is the new one plus `shift`); line feeds are block breaks,
+// whose format does not matter. None when they all agree.
+std::optional<std::pair<qsizetype, qsizetype>> formatDifferences(const QList<Span> &before, const QList<Span> &after,
+    const QString &shown, qsizetype from, qsizetype to, qsizetype shift)
+{
+    std::optional<std::pair<qsizetype, qsizetype>> found;
+    const auto note = [&](qsizetype start, qsizetype end) {
+        for (qsizetype k = start; k < end; ++k) {
+            if (shown[k] == u'\n')
+                continue;
+            if (!found)
+                found = std::pair {k, k};
+            found->second = k;
+            // Only the first and the last matter; skip to the stretch's last offset.
+            for (qsizetype last = end - 1; last > k; --last) {
+                if (shown[last] != u'\n') {
+                    found->second = last;
+                    break;
+                }
+            }
+            return;
+        }
+    };
+    const auto firstEndingAfter = [](const QList<Span> &spans, qsizetype offset) {
+        return std::upper_bound(
+            spans.cbegin(), spans.cend(), offset, [](qsizetype value, const Span &span) { return value < span.end; });
+    };
+    auto a = firstEndingAfter(before, from + shift);
+    auto b = firstEndingAfter(after, from);
+    qsizetype at = from;
+    while (at < to) {
+        while (a != before.cend() && a->end - shift <= at)
+            ++a;
+        while (b != after.cend() && b->end <= at)
+            ++b;
+        const bool inA = a != before.cend() && a->start - shift <= at;
+        const bool inB = b != after.cend() && b->start <= at;
+        qsizetype next = to;
+        if (a != before.cend())
+            next = std::min(next, inA ? a->end - shift : a->start - shift);
+        if (b != after.cend())
+            next = std::min(next, inB ? b->end : b->start);
+        next = std::max(next, at + 1);
+        if (!(inA && inB && a->format == b->format))
+            note(at, next);
+        at = next;
+    }
+    return found;
+}
+
+// The characters [from, to) of a text with their formats.
+RichText slice(const RichText &text, qsizetype from, qsizetype to)
+{
+    RichText part;
+    qsizetype at = 0;
+    for (const RichText::Piece &piece : text.pieces()) {
+        const qsizetype start = std::max(from, at);
+        const qsizetype end = std::min(to, at + piece.text.size());
+        if (start < end) {
+            if (FormulaObject::isFormula(piece.format) && piece.text == QString(QChar::ObjectReplacementCharacter))
+                part.appendObject(piece.format);
+            else
+                part.append(piece.text.mid(start - at, end - start), piece.format);
+        }
+        at += piece.text.size();
+    }
+    return part;
+}
+
+// Makes the document show `text`, rewriting only the stretch between the longest common start
+// and end (characters and formats alike): a keystroke in a long note then costs the layout of the
+// lines it touched, not of the whole note.
+void rewriteChanged(QTextDocument &document, const RichText &text)
+{
+    const QString before = documentCharacters(document);
+    const QString after = text.plainText();
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    const QList<Span> oldSpans = documentSpans(document);
+    const QList<Span> newSpans = textSpans(text);
+    if (const auto differ = formatDifferences(oldSpans, newSpans, after, 0, prefix, 0))
+        prefix = differ->first;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    const qsizetype shift = before.size() - after.size();
+    if (const auto differ = formatDifferences(oldSpans, newSpans, after, after.size() - suffix, after.size(), shift))
+        suffix = after.size() - differ->second - 1;
+    // Never split a surrogate pair between the kept and the rewritten part.
+    if (prefix > 0 && prefix < after.size() && after[prefix - 1].isHighSurrogate())
+        --prefix;
+    if (suffix > 0 && suffix < after.size() && after[after.size() - suffix].isLowSurrogate())
+        --suffix;
+    if (prefix == before.size() && prefix == after.size())
+        return;
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.setPosition(int(prefix));
+    cursor.setPosition(int(before.size() - suffix), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    slice(text, prefix, after.size() - suffix).writeTo(cursor);
+    cursor.endEditBlock();
+}
+
 } // namespace
 
 FormulaTextView::FormulaTextView(const QString &source, QWidget *parent) : QTextEdit(parent), m_source(source)
@@ -78,10 +218,7 @@ void FormulaTextView::apply(const QString &source, qsizetype caret)
     m_builtFor = ui::VarnelTheme::colorScheme();
     const MathRichText::Rendered rendered
         = MathRichText::attributedText(source, MathRichText::Selection {caret, 0}, style());
-    document()->clear();
-    setInsets(document());
-    QTextCursor cursor(document());
-    rendered.text.writeTo(cursor);
+    rewriteChanged(*document(), rendered.text);
     const qsizetype display = MathRichText::displayOffset(caret, rendered.text.length(), rendered.segments);
     QTextCursor place(document());
     place.setPosition(int(std::clamp<qsizetype>(display, 0, document()->characterCount() - 1)));

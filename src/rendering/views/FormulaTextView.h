@@ -5,8 +5,11 @@
 // the caret, which show as source in the tint colour. The view keeps the note's source text: the
 // rest of the editor only ever sees plain source (source(), sourceChanged).
 //
-// - Typing, deleting and pasting re-render the whole note and write the new source; moving the
-//   caret re-renders only when a formula must turn into source or back into an image.
+// - Typing, deleting and pasting render the note again (formulas drawn before come from the
+//   kept attachments of MathRichText) and write the new source; the document is rewritten only
+//   from the first to the last character that differs, so only the lines touched are laid out
+//   again. Moving the caret re-renders only when a formula must turn into source or back into an
+//   image.
 // - setSource() from outside re-renders and puts the caret at the end; the same text changes
 //   nothing. Pasted rich text or images insert their plain text only.
 // - Undo and redo (the usual keys, or undo()/redo()) step through the source texts, so they work

@@ -199,6 +199,109 @@ TEST_F(FormulaEditor, PasteInsertsPlainTextOnly)
     EXPECT_FALSE(view.canInsertFromMimeData(&image));
 }
 
+// The document as runs of one format each (block breaks as "\n" runs), however its fragments fell.
+QList<QPair<QString, QTextCharFormat>> runsOf(const QTextDocument &document)
+{
+    QList<QPair<QString, QTextCharFormat>> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            runs.append({QStringLiteral("\n"), QTextCharFormat()});
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!runs.isEmpty() && runs.last().second == fragment.charFormat() && runs.last().first != u"\n")
+                runs.last().first += fragment.text();
+            else
+                runs.append({fragment.text(), fragment.charFormat()});
+        }
+    }
+    return runs;
+}
+
+// Each keystroke rewrites only what it changed; whatever was typed, the document must hold exactly
+// what rendering the source afresh, with the caret where it is, gives.
+TEST_F(FormulaEditor, EditsLeaveExactlyWhatAFreshRenderShows)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    FormulaTextView view(QStringLiteral("First $a^2$ line with %1 and $\\frac{1}{2}$ here\n"
+                                        "second $$x_1$$ line $y$ end\nthird %1$z$ last")
+                             .arg(smile));
+    view.resize(500, 300);
+    view.show();
+    // Twice: a caret put into a formula first turns it into source, then lands where it belongs.
+    const auto caretAtSource = [&](qsizetype offset) {
+        for (int i = 0; i < 2; ++i) {
+            const QList<MathRichText::Segment> segments = MathRichText::displayedSegments(*view.document());
+            placeCaret(view, int(MathRichText::displayOffset(offset, view.displayedText().size(), segments)));
+        }
+        ASSERT_EQ(view.caretSourceOffset(), offset);
+    };
+    struct Edit
+    {
+        const char *what;
+        QString after; // the edit starts right after the first occurrence of this source text
+        QStringList keys; // "<" Backspace, ">" Delete, "\n" Return, anything else typed as it is
+    };
+    const QList<Edit> edits = {
+        {"letters in a word", QStringLiteral("First"), {QStringLiteral("l"), QStringLiteral("y")}},
+        {"a dollar that pairs the formulas anew", QStringLiteral("with"), {QStringLiteral(" "), QStringLiteral("$")}},
+        {"the dollar taken back", QStringLiteral("with $"), {QStringLiteral("<"), QStringLiteral("<")}},
+        {"a line split and joined again", QStringLiteral("second"),
+            {QStringLiteral("\n"), QStringLiteral("n"), QStringLiteral("<"), QStringLiteral("<")}},
+        {"a line split after a formula", QStringLiteral("line $y$"), {QStringLiteral("\n")}},
+        {"into a formula's source", QStringLiteral("$x_1"), {QStringLiteral("+"), QStringLiteral("1")}},
+        {"a closing dollar deleted", QStringLiteral("$y"), {QStringLiteral(">")}},
+        {"beside a character of two code units", QStringLiteral("third ") + smile, {QStringLiteral("\U0001F601")}},
+        {"a character of two code units deleted", QStringLiteral("third ") + smile, {QStringLiteral("<")}},
+        {"text after the last formula", QStringLiteral("last"),
+            {QStringLiteral(" "), QStringLiteral("$"), QStringLiteral("q"), QStringLiteral("$"), QStringLiteral(" ")}},
+    };
+    const auto expectFreshRender = [&] {
+        const MathRichText::Style style {view.font(), ui::VarnelTheme::color(ui::NamedColor::VInk),
+            ui::VarnelTheme::color(ui::NamedColor::VAccentText), view.devicePixelRatioF()};
+        QTextDocument fresh;
+        QTextCursor cursor(&fresh);
+        MathRichText::attributedText(view.source(), MathRichText::Selection {view.caretSourceOffset(), 0}, style)
+            .text.writeTo(cursor);
+        EXPECT_EQ(view.displayedText(), fresh.toRawText().replace(QChar::ParagraphSeparator, u'\n'));
+        const auto shown = runsOf(*view.document());
+        const auto expected = runsOf(fresh);
+        EXPECT_EQ(shown.size(), expected.size());
+        for (qsizetype i = 0; i < std::min(shown.size(), expected.size()); ++i) {
+            EXPECT_EQ(shown[i].first, expected[i].first) << i;
+            EXPECT_TRUE(shown[i].second == expected[i].second) << i << ": " << shown[i].first.toStdString();
+        }
+        EXPECT_EQ(MathRichText::sourceText(*view.document()), view.source());
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const qsizetype found = view.source().indexOf(edit.after);
+        ASSERT_GE(found, 0);
+        caretAtSource(found + edit.after.size());
+        for (const QString &key : edit.keys) {
+            if (key == u"<")
+                QTest::keyClick(&view, Qt::Key_Backspace);
+            else if (key == u">")
+                QTest::keyClick(&view, Qt::Key_Delete);
+            else if (key == u"\n")
+                QTest::keyClick(&view, Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::Click, &view, Qt::Key_unknown, key, Qt::NoModifier);
+        }
+        expectFreshRender();
+    }
+    {
+        // The same characters in other colours: every format must change, none may be kept.
+        SCOPED_TRACE("the other colour scheme");
+        applyScheme(ui::ColorScheme::Dark);
+        QApplication::processEvents(); // the palette change reaches the view as a posted event
+        expectFreshRender();
+    }
+    EXPECT_EQ(view.source(),
+        QStringLiteral("Firstly $a^2$ line with %1 and $\\frac{1}{2}$ here\nsecond $$x_1+1$$ line $y\n end\n"
+                       "third \U0001F601$z$ last $q$ ")
+            .arg(smile));
+}
+
 // Characters QTextDocument or toPlainText would rewrite come back exactly, also after typing.
 TEST_F(FormulaEditor, BadInputRoundTripsExactly)
 {
