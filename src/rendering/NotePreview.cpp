@@ -3,9 +3,58 @@
 #include "rendering/FormulaImage.h"
 #include "rendering/FormulaObject.h"
 #include "rendering/MathRichText.h"
+#include "rendering/MathTypesetter.h"
 #include "rendering/NoteFormulaScan.h"
 
+#include <QCache>
+
 namespace rendering::MathTypesetter {
+
+namespace {
+
+// A formula as drawn for the preview, and the pixels its drawing took from the note's budget.
+struct KeptFormula
+{
+    std::optional<FormulaImage> image;
+    qreal pixels = 0;
+};
+
+// The preview is drawn again after every pause in typing, yet only the formulas typed since
+// changed: drawings are kept by everything that shapes them, least recently used dropped first.
+QCache<QString, KeptFormula> &keptFormulas()
+{
+    static QCache<QString, KeptFormula> cache(MathRichText::kCacheKilobytes);
+    return cache;
+}
+
+std::optional<FormulaImage> drawKept(const QString &latex, const QFont &font, const QColor &label, qreal pixelRatio,
+    const std::shared_ptr<qreal> &budget)
+{
+    const QString key = font.key() + QChar(0x1F) + QString::number(label.rgba64(), 16) + QChar(0x1F)
+        + QString::number(pixelRatio) + QChar(0x1F) + latex;
+    const qreal before = *budget;
+    // Below this the budget cannot have cut any image of the drawing short (no one image is larger
+    // than kMaxImagePixels), so a drawing kept from below it is exactly what drawing afresh gives.
+    constexpr qreal kUncut = kMaxFormulaPixels - kMaxImagePixels;
+    if (const KeptFormula *kept = keptFormulas().object(key); kept && before + kept->pixels <= kUncut) {
+        *budget += kept->pixels;
+        return kept->image;
+    }
+    std::optional<FormulaImage> image
+        = FormulaImage::draw(latex, font, label, MathStyle::Inline, pixelRatio, budget, MathRichText::kMaxNotePixels);
+    if (*budget <= kUncut) {
+        const qsizetype kilobytes = std::max<qsizetype>(1, (image ? image->image.sizeInBytes() : 0) / 1024);
+        keptFormulas().insert(key, new KeptFormula {image, *budget - before}, kilobytes);
+    }
+    return image;
+}
+
+} // namespace
+
+void clearPreviewCache()
+{
+    keptFormulas().clear();
+}
 
 RichText attributedText(const QString &note, const QFont &font, const QColor &label, qreal pixelRatio)
 {
@@ -27,8 +76,8 @@ RichText attributedText(const QString &note, const QFont &font, const QColor &la
         const QFont &formulaFont = formula.display ? displayFont : font;
         std::optional<FormulaImage> image;
         if (++drawn <= MathRichText::kMaxNoteFormulas) {
-            image = FormulaImage::draw(note.mid(formula.contentStart, formula.contentEnd - formula.contentStart),
-                formulaFont, label, MathStyle::Inline, pixelRatio, budget, MathRichText::kMaxNotePixels);
+            image = drawKept(note.mid(formula.contentStart, formula.contentEnd - formula.contentStart), formulaFont,
+                label, pixelRatio, budget);
         }
         const QString whole = note.mid(formula.start, formula.length());
         if (!image)

@@ -7,6 +7,8 @@
 #include "notes/views/NoteTextPane.h"
 #include "notes/views/NoteWorkspace.h"
 #include "notes/views/SplitHandle.h"
+#include "rendering/NotePreview.h"
+#include "rendering/views/AttributedTextView.h"
 #include "rendering/views/FormulaTextView.h"
 #include "ui/DynamicTypeSize.h"
 #include "ui/views/ShareSheet.h"
@@ -91,6 +93,47 @@ TEST_F(EditorTest, LowHeightsDropTheHeaderBarAndThenThePickerAndFormulaSection)
     editor->resize(600, 52 + 260);
     QApplication::processEvents();
     EXPECT_EQ(editor->workspace()->geometry().left(), 12);
+}
+
+// The preview waits for a pause in typing, then shows the note as it stands after the last
+// keystroke, exactly as rendering it afresh (no kept drawing) does; a pause that leaves no formula
+// takes the preview away.
+TEST_F(EditorTest, ThePreviewCatchesUpWithTheLastKeystrokeExactly)
+{
+    open(QStringLiteral("Start $a^2$ and $\\frac{1}{2}$ end"));
+    auto *pane = m_editor->findChild<NoteTextPane *>();
+    auto *view = child<rendering::FormulaTextView>(QStringLiteral("study-note-text"));
+    auto *preview = m_editor->findChild<rendering::AttributedTextView *>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(pane->previewSource(), pane->text());
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral(" then $b"));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClicks(view, QStringLiteral("c_1^{2}$ and $\\sqrt{x}$ done"));
+    const QString typed = QStringLiteral("Start $a^2$ and $\\frac{1}{2}$ end then $c_1^{2}$ and $\\sqrt{x}$ done");
+    EXPECT_EQ(pane->text(), typed);
+    EXPECT_EQ(pane->previewSource(), QStringLiteral("Start $a^2$ and $\\frac{1}{2}$ end"))
+        << "no preview while the keys come without a pause";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->previewSource() == typed; }, 10000));
+
+    rendering::MathTypesetter::clearPreviewCache();
+    const QFont body = ui::VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Default);
+    const rendering::RichText fresh = rendering::MathTypesetter::attributedText(
+        typed, body, ui::VarnelTheme::color(ui::NamedColor::VInk), pane->devicePixelRatioF());
+    const QList<rendering::RichText::Piece> &shown = preview->richText().pieces();
+    ASSERT_EQ(shown.size(), fresh.pieces().size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].text, fresh.pieces()[i].text) << i;
+        EXPECT_TRUE(shown[i].format == fresh.pieces()[i].format) << i << " (formula images compare pixel by pixel)";
+    }
+    EXPECT_TRUE(child(QStringLiteral("study-note-formula-preview"))->isVisible());
+
+    view->selectAll();
+    QTest::keyClicks(view, QStringLiteral("no maths"));
+    EXPECT_TRUE(child(QStringLiteral("study-note-formula-preview"))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->previewSource() == QStringLiteral("no maths"); }, 10000));
+    EXPECT_FALSE(child(QStringLiteral("study-note-formula-preview"))->isVisible());
+    EXPECT_TRUE(child(QStringLiteral("study-note-formula-hint"))->isVisible());
 }
 
 TEST_F(EditorTest, FormulaToolsPreviewAndHint)

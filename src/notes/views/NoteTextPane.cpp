@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace notes {
@@ -42,8 +43,15 @@ void recolor(QLabel *made)
 } // namespace
 
 NoteTextPane::NoteTextPane(const QString &text, const QString &lernitTitle, QWidget *parent)
-    : QWidget(parent), m_editor(new rendering::FormulaTextView(text, this)), m_menu(new QMenu(this))
+    : QWidget(parent), m_editor(new rendering::FormulaTextView(text, this)), m_menu(new QMenu(this)),
+      m_previewPause(new QTimer(this))
 {
+    // Typesetting and laying out a long note for the preview takes far longer than a keystroke
+    // may; while the learner types, the preview catches up once they pause.
+    m_previewPause->setSingleShot(true);
+    m_previewPause->setInterval(kPreviewPauseMs);
+    connect(m_previewPause, &QTimer::timeout, this, &NoteTextPane::updatePreview);
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -118,7 +126,7 @@ NoteTextPane::NoteTextPane(const QString &text, const QString &lernitTitle, QWid
 
     connect(m_editor, &rendering::FormulaTextView::sourceChanged, this, [this](const QString &source) {
         m_placeholder->setVisible(source.isEmpty());
-        updatePreview();
+        schedulePreview();
         Q_EMIT textChanged(source);
     });
     m_placeholder->setVisible(text.isEmpty());
@@ -183,9 +191,17 @@ void NoteTextPane::updateSection()
     updatePreview();
 }
 
+void NoteTextPane::schedulePreview()
+{
+    // Restarted by every keystroke; the update reads the text when it runs, so the last one counts.
+    m_previewPause->start();
+}
+
 void NoteTextPane::updatePreview()
 {
+    m_previewPause->stop();
     const QString source = m_editor->source();
+    m_previewSource = source;
     const bool formula = rendering::MathTypesetter::containsFormula(source);
     m_preview->setVisible(!m_compactHeight && formula);
     m_hint->setVisible(!m_compactHeight && !formula);

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace rendering {
 class AttributedTextView;
@@ -45,6 +46,10 @@ public:
     // Inserts a snippet at the caret ("|" marks where the caret goes).
     void insertSnippet(const QString &snippet);
     rendering::FormulaTextView *textView() const { return m_editor; }
+    // The note as the preview shows it. While the learner types the preview waits for a pause
+    // (kPreviewPauseMs), then shows the text as it stands.
+    QString previewSource() const { return m_previewSource; }
+    static constexpr int kPreviewPauseMs = 200;
     QMenu *formulaMenu() const { return m_menu; }
 
 Q_SIGNALS:
@@ -56,6 +61,7 @@ protected:
 private:
     void updateSection();
     void updatePreview();
+    void schedulePreview();
 
     rendering::FormulaTextView *m_editor;
     QLabel *m_heading;
@@ -67,6 +73,8 @@ private:
     rendering::AttributedTextView *m_previewText;
     QLabel *m_hint;
     QWidget *m_section;
+    QTimer *m_previewPause;
+    QString m_previewSource;
     bool m_showsFormulaTools = false;
     bool m_compactHeight = false;
     bool m_veryCompactHeight = false;
