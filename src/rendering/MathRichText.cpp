@@ -68,6 +68,7 @@ struct DrawnAttachment
     qreal descent = 0;
     qreal pixels = 0;
     bool shownAsSource = false; // past a cap of its own
+    QTextCharFormat format; // the object format, made once: a keystroke re-renders every formula
 };
 
 // Every keystroke renders the whole note again, yet only the formula being typed changes: drawn
@@ -80,14 +81,28 @@ QCache<QString, DrawnAttachment> &drawnAttachments()
 
 QString attachmentKey(const QString &latex, const QString &wholeSource, const Style &style)
 {
-    return style.font.key() + QChar(0x1F) + QString::number(style.label.rgba64(), 16) + QChar(0x1F)
-        + QString::number(style.pixelRatio) + QChar(0x1F) + latex + QChar(0x1F) + wholeSource;
+    // A note's formulas share one style; its part of the key is made once, not per formula.
+    struct StylePart
+    {
+        QFont font;
+        QColor label;
+        qreal pixelRatio = 0;
+        QString key;
+    };
+    static StylePart last;
+    if (last.key.isEmpty() || last.font != style.font || last.label != style.label
+        || last.pixelRatio != style.pixelRatio) {
+        last = {style.font, style.label, style.pixelRatio,
+            style.font.key() + QChar(0x1F) + QString::number(style.label.rgba64(), 16) + QChar(0x1F)
+                + QString::number(style.pixelRatio) + QChar(0x1F)};
+    }
+    return last.key + latex + QChar(0x1F) + wholeSource;
 }
 
-RichText attachmentText(const DrawnAttachment &drawn, const QFont &font, const QString &wholeSource)
+RichText attachmentText(const QTextCharFormat &format)
 {
     RichText attachment;
-    attachment.appendObject(FormulaObject::format(drawn.image, drawn.size, drawn.descent, font, wholeSource));
+    attachment.appendObject(format);
     return attachment;
 }
 
@@ -111,14 +126,14 @@ std::optional<RichText> formulaAttachment(
             *budget += kept->pixels;
         if (kept->shownAsSource)
             return std::nullopt;
-        return attachmentText(*kept, style.font, wholeSource);
+        return attachmentText(kept->format);
     }
     const std::optional<FormulaImage> typeset = FormulaImage::draw(
         latex, style.font, style.label, MathTypesetter::MathStyle::Inline, style.pixelRatio, budget, kMaxNotePixels);
     if (!typeset) {
         // Within the budget the formula failed a cap of its own, and will again.
         if (budget && *budget <= MathTypesetter::kMaxFormulaPixels) {
-            drawnAttachments().insert(key, new DrawnAttachment {QImage(), QSizeF(), 0, *budget - before, true}, 1);
+            drawnAttachments().insert(key, new DrawnAttachment {QImage(), QSizeF(), 0, *budget - before, true, {}}, 1);
         }
         return std::nullopt;
     }
@@ -135,12 +150,13 @@ std::optional<RichText> formulaAttachment(
         QPainter painter(&image);
         painter.drawImage(QRectF(QPointF(2, 0), typeset->size), typeset->image);
     }
-    DrawnAttachment drawn {image, size, metrics.descent(), budget ? *budget - before : 0};
+    DrawnAttachment drawn {image, size, metrics.descent(), budget ? *budget - before : 0, false,
+        FormulaObject::format(image, size, metrics.descent(), style.font, wholeSource)};
     if (budget && *budget <= MathTypesetter::kMaxFormulaPixels) {
         const qsizetype kilobytes = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
         drawnAttachments().insert(key, new DrawnAttachment(drawn), kilobytes);
     }
-    return attachmentText(drawn, style.font, wholeSource);
+    return attachmentText(drawn.format);
 }
 
 Rendered attributedText(const QString &source, std::optional<Selection> selection, const Style &style)

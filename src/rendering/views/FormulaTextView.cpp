@@ -191,6 +191,7 @@ FormulaTextView::FormulaTextView(const QString &source, QWidget *parent) : QText
     document()->setDocumentMargin(0);
     FormulaObject::install(document());
     setInsets(document());
+    connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_edits; });
     connect(this, &QTextEdit::textChanged, this, &FormulaTextView::documentChanged);
     connect(this, &QTextEdit::cursorPositionChanged, this, &FormulaTextView::caretMoved);
     connect(this, &QTextEdit::selectionChanged, this, &FormulaTextView::caretMoved);
@@ -225,6 +226,7 @@ void FormulaTextView::apply(const QString &source, qsizetype caret)
     setTextCursor(place);
     // Characters typed next to a formula must never take over its object or its source.
     setCurrentCharFormat(typingFormat());
+    m_rendered = {m_edits, textCursor().anchor(), textCursor().position()};
     m_applying = false;
 }
 
@@ -258,6 +260,12 @@ void FormulaTextView::documentChanged()
 void FormulaTextView::caretMoved()
 {
     if (m_applying)
+        return;
+    // An edit moves the caret too: documentChanged() renders the edited note with the caret where
+    // it ended (before this or after it, in the order Qt signals), so rendering here as well would
+    // only double a keystroke's cost.
+    const QTextCursor now = textCursor();
+    if (m_edits != m_rendered.edits || (now.anchor() == m_rendered.anchor && now.position() == m_rendered.position))
         return;
     const QString source = MathRichText::sourceText(*document());
     const qsizetype caret = caretSourceOffset();

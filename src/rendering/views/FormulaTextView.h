@@ -90,6 +90,15 @@ private:
     QList<State> m_undo;
     QList<State> m_redo;
     ui::ColorScheme m_builtFor = ui::ColorScheme::Light;
+    // Changes of the document's contents so far, and when it last showed a render of the source
+    // with the caret it then had.
+    qint64 m_edits = 0;
+    struct
+    {
+        qint64 edits = -1;
+        int anchor = -1;
+        int position = -1;
+    } m_rendered;
 };
 
 } // namespace rendering
