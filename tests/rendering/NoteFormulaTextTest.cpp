@@ -2,6 +2,7 @@
 // the exact source round trip through a QTextDocument, and the preview.
 
 #include "AnswerTextSupport.h"
+#include "core/Graphemes.h"
 #include "rendering/FormulaImage.h"
 #include "rendering/FormulaObject.h"
 #include "rendering/MathRichText.h"
@@ -13,6 +14,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace answertest;
 using namespace rendering;
@@ -61,6 +64,69 @@ INSTANTIATE_TEST_SUITE_P(Rule, ScanCases,
         ScanCase {"$a$$b$", {"a", "b"}}, ScanCase {"$$a$b$$", {"$a$b"}}, ScanCase {"$$$$", {"$"}},
         ScanCase {"$$x$", {"x"}}, ScanCase {"costs $5 and $10", {"5 and "}}, ScanCase {"\\$x$", {"x"}},
         ScanCase {"$\u0301x$ y$", {" y"}}));
+
+// The scanning rule spelled out over every user-perceived character of the text, as a reference.
+QList<MathTypesetter::NoteFormula> scanByCharacters(const QString &text)
+{
+    const core::GraphemeWalker walker(text);
+    const auto isDollar = [&](qsizetype i) { return i < walker.count() && walker.at(i) == u"$"; };
+    QList<MathTypesetter::NoteFormula> found;
+    qsizetype i = 0;
+    while (i < walker.count()) {
+        if (!isDollar(i)) {
+            ++i;
+            continue;
+        }
+        const int length = isDollar(i + 1) ? 2 : 1;
+        qsizetype close = -1;
+        for (qsizetype j = i + length; j < walker.count() && close < 0; ++j) {
+            if (isDollar(j) && (length == 1 || isDollar(j + 1)))
+                close = j;
+        }
+        if (close < 0) {
+            ++i;
+            continue;
+        }
+        found.append({walker.offset(i), walker.offset(close + length), walker.offset(i + length), walker.offset(close),
+            length == 2});
+        i = close + length;
+    }
+    return found;
+}
+
+// Dollars next to marks that join them to a neighbour (combining, spacing and prepended marks,
+// joiners), pairs of code units and broken ones, line breaks: the scan finds what the rule spelled
+// out character by character finds.
+TEST(NoteFormulaText, TheScanAgreesWithTheRuleOverCharacters)
+{
+    const QStringList pieces = {QStringLiteral("$"), QStringLiteral("$"), QStringLiteral("$$"), QStringLiteral("a"),
+        QStringLiteral("\u0301"), QStringLiteral("\u0903"), QStringLiteral("\u0600"), QStringLiteral("\u200D"),
+        QStringLiteral("\U0001F600"), QStringLiteral("\U0001F1EB"), QStringLiteral("\r\n"), QStringLiteral(" "),
+        QString(QChar(0xD800)), QString(QChar(0xDC00)), QStringLiteral("x^2"), QStringLiteral("\\"),
+        QStringLiteral("\n"), QStringLiteral("b")};
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        const int count = int(random() % 24);
+        for (int i = 0; i < count; ++i)
+            text += pieces[qsizetype(random() % pieces.size())];
+        const QList<MathTypesetter::NoteFormula> expected = scanByCharacters(text);
+        const QList<MathTypesetter::NoteFormula> found = MathTypesetter::scanNoteFormulas(text);
+        QString codes;
+        for (const QChar c : text)
+            codes += QString::number(c.unicode(), 16) + u' ';
+        SCOPED_TRACE(codes.toStdString());
+        ASSERT_EQ(found.size(), expected.size());
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].start, expected[i].start) << round;
+            EXPECT_EQ(found[i].end, expected[i].end) << round;
+            EXPECT_EQ(found[i].contentStart, expected[i].contentStart) << round;
+            EXPECT_EQ(found[i].contentEnd, expected[i].contentEnd) << round;
+            EXPECT_EQ(found[i].display, expected[i].display) << round;
+        }
+        EXPECT_EQ(MathTypesetter::containsFormula(text), !expected.isEmpty()) << round;
+    }
+}
 
 TEST(NoteFormulaText, ClosingDelimiter)
 {
