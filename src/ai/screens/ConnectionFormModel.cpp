@@ -67,9 +67,9 @@ std::optional<ConnectionFormModel::ProviderLink> providerLink(const std::optiona
 
 bool sameRoute(const AIConnection &a, const AIConnection &b)
 {
-    return a.baseURL == b.baseURL && a.endpointKind == b.endpointKind
-        && a.allowsInsecureLocalHTTP == b.allowsInsecureLocalHTTP && a.wireProtocol == b.wireProtocol
-        && a.defaultModel == b.defaultModel && a.authStyle == b.authStyle && a.azure == b.azure;
+    return a.baseURL == b.baseURL && a.allowsInsecureLocalHTTP == b.allowsInsecureLocalHTTP
+        && a.wireProtocol == b.wireProtocol && a.defaultModel == b.defaultModel && a.authStyle == b.authStyle
+        && a.azure == b.azure;
 }
 
 } // namespace
@@ -438,6 +438,13 @@ void ConnectionFormModel::appear()
     if (m_closed)
         return;
     m_baseURLText = m_draft.baseURL.toString();
+    // QUrl lower-cases a host, which would hide a preset's "WORKSPACE-ID" from the placeholder
+    // guard: a draft still at its preset's address shows the preset's own text.
+    if (const auto found = preset()) {
+        const QString derived = found->baseURL(m_draft.wireProtocol, m_draft.regionID, m_draft.workspaceID);
+        if (!derived.isEmpty() && QUrl(derived, QUrl::StrictMode) == m_draft.baseURL)
+            m_baseURLText = derived;
+    }
     m_temperatureEnabled = m_draft.parameters.temperature.has_value();
     Q_EMIT changed();
 }
