@@ -93,6 +93,40 @@ AIConnectionStore &ConnectionFormModel::store() const
     return m_services.connections();
 }
 
+// Operations built from other operations (save validates, a protocol change derives the URL)
+// still give the view one changed() to redraw on.
+ConnectionFormModel::ChangeBatch::ChangeBatch(ConnectionFormModel &model) : m_model(model)
+{
+    if (m_model.m_batchDepth++ == 0)
+        m_before = m_model.state();
+}
+
+ConnectionFormModel::ChangeBatch::~ChangeBatch()
+{
+    if (--m_model.m_batchDepth > 0 || !m_model.m_changePending)
+        return;
+    m_model.m_changePending = false;
+    // A step may undo another (validation clears the error that the next step sets again).
+    if (!m_before || *m_before != m_model.state())
+        Q_EMIT m_model.changed();
+}
+
+ConnectionFormModel::State ConnectionFormModel::state() const
+{
+    return {m_draft, m_baseURLText, m_baseEdited, m_keyText, m_revealKey, m_headerValues, m_newHeaderName, m_testing,
+        m_refreshing, m_testResult, m_message, m_validationError, m_showsAdvanced, m_temperatureEnabled,
+        m_confirmDelete, m_alertText, m_closed};
+}
+
+void ConnectionFormModel::notifyChanged()
+{
+    if (m_batchDepth > 0) {
+        m_changePending = true;
+        return;
+    }
+    Q_EMIT changed();
+}
+
 // ---- Derived values ----
 
 std::optional<AIProviderPreset> ConnectionFormModel::preset() const
@@ -430,7 +464,7 @@ void ConnectionFormModel::editDraft(const std::function<void(AIConnection &)> &c
     const AIConnection before = m_draft;
     change(m_draft);
     if (m_draft != before)
-        Q_EMIT changed();
+        notifyChanged();
 }
 
 void ConnectionFormModel::appear()
@@ -446,7 +480,7 @@ void ConnectionFormModel::appear()
             m_baseURLText = derived;
     }
     m_temperatureEnabled = m_draft.parameters.temperature.has_value();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::setName(const QString &name)
@@ -456,29 +490,32 @@ void ConnectionFormModel::setName(const QString &name)
 
 void ConnectionFormModel::setWireProtocol(AIWireProtocol protocol)
 {
+    const ChangeBatch batch(*this);
     if (m_closed || m_draft.wireProtocol == protocol)
         return;
     m_draft.wireProtocol = protocol;
     applyPresetBaseURL();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::setRegionID(const QString &regionID)
 {
+    const ChangeBatch batch(*this);
     if (m_closed || m_draft.regionID == regionID)
         return;
     m_draft.regionID = regionID;
     applyPresetBaseURL();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::setWorkspaceText(const QString &text)
 {
+    const ChangeBatch batch(*this);
     if (m_closed || m_draft.workspaceID == text)
         return;
     m_draft.workspaceID = text;
     applyPresetBaseURL();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::setBaseURLTextTyped(const QString &text)
@@ -487,7 +524,7 @@ void ConnectionFormModel::setBaseURLTextTyped(const QString &text)
         return;
     m_baseURLText = text;
     m_baseEdited = true;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::setBaseURLTextDerived(const QString &text)
@@ -514,7 +551,7 @@ void ConnectionFormModel::applyPresetBaseURL()
     const bool differs = derived != m_baseURLText || m_baseEdited;
     setBaseURLTextDerived(derived);
     if (differs)
-        Q_EMIT changed();
+        notifyChanged();
 }
 
 bool ConnectionFormModel::validate()
@@ -531,7 +568,7 @@ bool ConnectionFormModel::validate()
         const QString error = refusal.value_or(validated.error().message());
         if (m_validationError != error) {
             m_validationError = error;
-            Q_EMIT changed();
+            notifyChanged();
         }
         return false;
     }
@@ -549,7 +586,7 @@ bool ConnectionFormModel::validate()
     m_validationError.reset();
     if (m_draft != draftBefore || m_baseURLText != textBefore || m_baseEdited != editedBefore
         || m_message != messageBefore || m_validationError != errorBefore)
-        Q_EMIT changed();
+        notifyChanged();
     return true;
 }
 
@@ -563,7 +600,7 @@ void ConnectionFormModel::setKeyText(const QString &text)
     if (m_closed || m_keyText == text)
         return;
     m_keyText = text;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::pasteKey(const std::optional<QString> &clipboardText)
@@ -578,7 +615,7 @@ void ConnectionFormModel::setRevealKey(bool reveal)
     if (m_closed || m_revealKey == reveal)
         return;
     m_revealKey = reveal;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::setDefaultModel(const QString &model)
@@ -601,7 +638,7 @@ void ConnectionFormModel::setShowsAdvanced(bool shows)
     if (m_closed || m_showsAdvanced == shows)
         return;
     m_showsAdvanced = shows;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::ensureAzureSettings()
@@ -652,7 +689,7 @@ void ConnectionFormModel::setTemperatureEnabled(bool enabled)
         m_draft.parameters.temperature = m_draft.parameters.temperature.value_or(defaultTemperature);
     else
         m_draft.parameters.temperature.reset();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::setTemperature(double temperature)
@@ -773,7 +810,7 @@ void ConnectionFormModel::setNewHeaderName(const QString &name)
     if (m_closed || m_newHeaderName == name)
         return;
     m_newHeaderName = name;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::addExtraHeader()
@@ -785,7 +822,7 @@ void ConnectionFormModel::addExtraHeader()
         return;
     m_draft.extraHeaderNames.append(name);
     m_newHeaderName.clear();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::removeExtraHeader(const QString &name)
@@ -795,7 +832,7 @@ void ConnectionFormModel::removeExtraHeader(const QString &name)
     m_draft.extraHeaderNames.removeAll(name);
     // The empty value is how the store learns that the header's stored value must go.
     m_headerValues.insert(name, QString());
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::setHeaderValue(const QString &name, const QString &value)
@@ -803,7 +840,7 @@ void ConnectionFormModel::setHeaderValue(const QString &name, const QString &val
     if (m_closed || (m_headerValues.contains(name) && m_headerValues.value(name) == value))
         return;
     m_headerValues.insert(name, value);
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 std::optional<QString> ConnectionFormModel::secretRefusal() const
@@ -824,15 +861,16 @@ ConnectionFormModel::RequestTarget ConnectionFormModel::requestTarget() const
 
 void ConnectionFormModel::refreshModels()
 {
+    const ChangeBatch batch(*this);
     if (m_closed || m_refreshing || !validate())
         return;
     if (const auto refusal = secretRefusal()) {
         m_validationError = refusal;
-        Q_EMIT changed();
+        notifyChanged();
         return;
     }
     m_refreshing = true;
-    Q_EMIT changed();
+    notifyChanged();
     const QString key = m_keyText.trimmed();
     core::startDetached(refreshTask(QPointer(this), m_services.client(), m_draft, m_accountKey,
         key.isEmpty() ? std::nullopt : std::optional(key), requestTarget()));
@@ -861,7 +899,7 @@ void ConnectionFormModel::finishRefresh(
                                      : formText("%1 models found.").arg(models.size());
         applyModels(target, models);
     }
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::applyModels(const RequestTarget &target, const QList<DiscoveredModel> &models)
@@ -876,15 +914,16 @@ void ConnectionFormModel::applyModels(const RequestTarget &target, const QList<D
 
 void ConnectionFormModel::runTest(TestMethod method)
 {
+    const ChangeBatch batch(*this);
     if (m_closed || m_testing || !validate())
         return;
     if (const auto refusal = secretRefusal()) {
         m_validationError = refusal;
-        Q_EMIT changed();
+        notifyChanged();
         return;
     }
     m_testing = true;
-    Q_EMIT changed();
+    notifyChanged();
     const QString key = m_keyText.trimmed();
     core::startDetached(testTask(QPointer(this), QPointer(&m_services), m_services.client(), m_draft, m_accountKey,
         method, key.isEmpty() ? std::nullopt : std::optional(key), requestTarget()));
@@ -911,13 +950,14 @@ QCoro::Task<> ConnectionFormModel::testTask(QPointer<ConnectionFormModel> form, 
 
 void ConnectionFormModel::finishTest(const RequestTarget &target, const AIClient::TestOutcome &outcome)
 {
+    const ChangeBatch batch(*this);
     if (m_closed)
         return;
     m_testing = false;
     m_testResult = outcome.result;
     if (outcome.models && !outcome.models->isEmpty() && requestTarget() == target)
         m_draft.discoveredModels = *outcome.models;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::close()
@@ -926,6 +966,8 @@ void ConnectionFormModel::close()
         return;
     m_closed = true;
     m_confirmDelete = false;
+    // The view redraws the closed state before it is told to go away.
+    m_changePending = false;
     Q_EMIT changed();
     Q_EMIT finished();
 }
@@ -937,18 +979,19 @@ void ConnectionFormModel::cancel()
 
 bool ConnectionFormModel::save()
 {
+    const ChangeBatch batch(*this);
     if (m_closed || !validate())
         return false;
     if (const auto refusal = secretRefusal()) {
         m_validationError = refusal;
-        Q_EMIT changed();
+        notifyChanged();
         return false;
     }
     if (m_draft.azure && m_draft.presetID == azurePresetID && m_draft.defaultModel.isEmpty())
         m_draft.defaultModel = m_draft.azure->deployment;
     if (m_draft.defaultModel.trimmed().isEmpty()) {
         m_validationError = formText("Enter a model ID, or refresh the list and choose one.");
-        Q_EMIT changed();
+        notifyChanged();
         return false;
     }
     if (const QString name = m_draft.name.trimmed(); !name.isEmpty()) {
@@ -961,7 +1004,7 @@ bool ConnectionFormModel::save()
     const std::optional<QString> key = m_keyText.isEmpty() ? std::nullopt : std::optional(m_keyText.trimmed());
     if (auto saved = store().save(m_draft, key, m_headerValues); !saved) {
         m_validationError = saved.error().message();
-        Q_EMIT changed();
+        notifyChanged();
         return false;
     }
     if (m_testResult)
@@ -972,7 +1015,8 @@ bool ConnectionFormModel::save()
 
 void ConnectionFormModel::makeDefault()
 {
-    if (m_closed)
+    // A connection that is not in the store cannot be its default.
+    if (m_closed || m_isNew)
         return;
     const std::optional<QUuid> previous = store().defaultConnectionID();
     store().setDefaultConnectionID(m_draft.id);
@@ -981,7 +1025,7 @@ void ConnectionFormModel::makeDefault()
         store().setDefaultConnectionID(previous);
         m_alertText = written.error().message();
     }
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::requestDelete()
@@ -989,7 +1033,7 @@ void ConnectionFormModel::requestDelete()
     if (m_closed || m_confirmDelete)
         return;
     m_confirmDelete = true;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::cancelDelete()
@@ -997,17 +1041,18 @@ void ConnectionFormModel::cancelDelete()
     if (m_closed || !m_confirmDelete)
         return;
     m_confirmDelete = false;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 void ConnectionFormModel::deleteConnection()
 {
+    const ChangeBatch batch(*this);
     if (m_closed)
         return;
     m_confirmDelete = false;
     if (auto removed = store().remove(m_draft.id); !removed) {
         m_alertText = removed.error().message();
-        Q_EMIT changed();
+        notifyChanged();
         return;
     }
     close();
@@ -1018,7 +1063,7 @@ void ConnectionFormModel::dismissAlert()
     if (!m_alertText)
         return;
     m_alertText.reset();
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 } // namespace ai::screens

@@ -41,6 +41,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace ai {
 class AIServices;
@@ -268,6 +269,23 @@ private:
         AIAuthStyle authStyle = AIAuthStyle::bearer;
         bool operator==(const RequestTarget &) const = default;
     };
+    using State = std::tuple<AIConnection, QString, bool, QString, bool, QMap<QString, QString>, QString, bool, bool,
+        std::optional<AIConnectionTestResult>, std::optional<QString>, std::optional<QString>, bool, bool, bool,
+        std::optional<QString>, bool>;
+    State state() const;
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(ConnectionFormModel &model);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch &) = delete;
+        ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+    private:
+        ConnectionFormModel &m_model;
+        std::optional<State> m_before;
+    };
+    void notifyChanged();
     RequestTarget requestTarget() const;
     AIConnectionStore &store() const;
     void setBaseURLTextDerived(const QString &text);
@@ -305,6 +323,8 @@ private:
     bool m_confirmDelete = false;
     std::optional<QString> m_alertText;
     bool m_closed = false;
+    int m_batchDepth = 0;
+    bool m_changePending = false;
 };
 
 } // namespace ai::screens

@@ -566,3 +566,44 @@ TEST_F(ConnectionFormModelTest, ASwitchOfAccountClosesTheForm)
     EXPECT_FALSE(model->save());
     EXPECT_TRUE(store().connections().isEmpty());
 }
+
+TEST_F(ConnectionFormModelTest, EachOperationGivesTheViewOneChange)
+{
+    auto model = openNew(draftFor(QStringLiteral("azure")));
+    QSignalSpy changes(model.get(), &ConnectionFormModel::changed);
+    struct Case
+    {
+        const char *operation;
+        std::function<void()> run;
+        int expected;
+    };
+    const Case cases[] = {
+        {"protocol (derives the URL)", [&] { model->setWireProtocol(ai::AIWireProtocol::openAIResponses); }, 1},
+        {"workspace (derives the URL)", [&] { model->setWorkspaceText(QStringLiteral("contoso")); }, 1},
+        {"the same workspace again", [&] { model->setWorkspaceText(QStringLiteral("contoso")); }, 0},
+        {"refused save", [&] { model->save(); }, 1},
+        {"the same refused save again", [&] { model->save(); }, 0},
+        {"typing the model", [&] { model->setDefaultModel(QStringLiteral("gpt-x")); }, 1},
+    };
+    for (const Case &c : cases) {
+        changes.clear();
+        c.run();
+        EXPECT_EQ(changes.count(), c.expected) << c.operation;
+    }
+    QSignalSpy finished(model.get(), &ConnectionFormModel::finished);
+    changes.clear();
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(ConnectionFormModelTest, MakeDefaultIsNotOfferedForANewConnection)
+{
+    AIConnection saved = draftFor(QStringLiteral("openai"));
+    saved.defaultModel = QStringLiteral("gpt-x");
+    ASSERT_TRUE(store().save(saved, std::nullopt, {}).ok());
+    auto model = openNew(draftFor(QStringLiteral("anthropic")));
+    EXPECT_FALSE(model->showsManageSection());
+    model->makeDefault();
+    EXPECT_EQ(store().defaultConnectionID(), saved.id);
+}

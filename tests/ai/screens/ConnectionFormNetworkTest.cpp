@@ -240,6 +240,38 @@ TEST_F(ConnectionFormNetworkTest, ARefreshRunsOnceAtATimeAndItsModelsApplyOnlyWh
     }
 }
 
+TEST_F(ConnectionFormNetworkTest, AHugeListWithRepeatsGivesOneChoicePerModel)
+{
+    std::string body = R"({"data":[)";
+    for (int i = 0; i < 30000; ++i)
+        body += (i ? "," : "") + std::string(R"({"id":"model-)") + std::to_string(i % 10000) + R"("})";
+    body += "]}";
+    openAI.answer(json(server, 200, body));
+    auto model = openNew(serverDraft());
+    model->setKeyText(typedSecret);
+    refreshAndWait(*model);
+    ASSERT_TRUE(model->showsModelPicker()) << model->message().value_or(QString()).toStdString();
+    const auto choices = model->modelChoices();
+    EXPECT_EQ(choices.size(), 10001); // the typed "gpt-test" first
+    EXPECT_EQ(choices.first().value, QStringLiteral("gpt-test"));
+}
+
+TEST_F(ConnectionFormNetworkTest, AStalledRefreshBlocksNothingElse)
+{
+    openAI.answer(server.stalled());
+    auto model = openNew(serverDraft());
+    model->setKeyText(typedSecret);
+    model->refreshModels();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsInFlight() == 1; }, 60'000));
+    EXPECT_TRUE(model->refreshing());
+    model->setName(QStringLiteral("Saved while refreshing"));
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(store().connection(model->draft().id)->name, QStringLiteral("Saved while refreshing"));
+    server.stop();
+    ASSERT_TRUE(test::waitForDetachedWork(60'000));
+    EXPECT_TRUE(store().connection(model->draft().id)->discoveredModels.isEmpty());
+}
+
 TEST_F(ConnectionFormNetworkTest, ALateRefreshTouchesNeitherAClosedNorADestroyedForm)
 {
     openAI.answer(server.held("late", json(server, 200, openAIModels)));
