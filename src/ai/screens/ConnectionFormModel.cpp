@@ -6,6 +6,10 @@
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/EndpointPolicy.h"
 
+#include <QPointer>
+
+#include <utility>
+
 namespace ai::screens {
 
 using namespace formsupport;
@@ -39,12 +43,17 @@ ConnectionFormModel::ChangeBatch::ChangeBatch(ConnectionFormModel &model) : m_mo
 
 ConnectionFormModel::ChangeBatch::~ChangeBatch()
 {
-    if (--m_model.m_batchDepth > 0 || !m_model.m_changePending)
+    if (--m_model.m_batchDepth > 0)
         return;
-    m_model.m_changePending = false;
+    const bool finish = std::exchange(m_model.m_finishPending, false);
     // A step may undo another (validation clears the error that the next step sets again).
-    if (!m_before || *m_before != m_model.state())
+    const bool differs = std::exchange(m_model.m_changePending, false) && (!m_before || *m_before != m_model.state());
+    // A slot may delete the model: nothing of it is touched after a signal unless it still lives.
+    const QPointer<ConnectionFormModel> alive(&m_model);
+    if (differs)
         Q_EMIT m_model.changed();
+    if (finish && alive)
+        Q_EMIT alive->finished();
 }
 
 ConnectionFormModel::State ConnectionFormModel::state() const
@@ -283,12 +292,12 @@ void ConnectionFormModel::close()
 {
     if (m_closed)
         return;
+    // The view redraws the closed state before it is told to go away, once the operation is done.
+    const ChangeBatch batch(*this);
     m_closed = true;
     m_confirmDelete = false;
-    // The view redraws the closed state before it is told to go away.
-    m_changePending = false;
-    Q_EMIT changed();
-    Q_EMIT finished();
+    m_changePending = true;
+    m_finishPending = true;
 }
 
 void ConnectionFormModel::cancel()

@@ -325,6 +325,7 @@ private:
     bool m_closed = false;
     int m_batchDepth = 0;
     bool m_changePending = false;
+    bool m_finishPending = false;
 };
 
 } // namespace ai::screens

@@ -3,6 +3,7 @@
 #include "support/SmallFileSystem.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QSignalSpy>
 
 using ai::AIConnection;
@@ -606,4 +607,36 @@ TEST_F(ConnectionFormModelTest, MakeDefaultIsNotOfferedForANewConnection)
     EXPECT_FALSE(model->showsManageSection());
     model->makeDefault();
     EXPECT_EQ(store().defaultConnectionID(), saved.id);
+}
+
+TEST_F(ConnectionFormModelTest, AHolderMayDeleteTheModelWhenItFinishes)
+{
+    AIConnection saved = draftFor(QStringLiteral("openai"));
+    saved.defaultModel = QStringLiteral("gpt-x");
+    struct Case
+    {
+        const char *operation;
+        std::function<void(ConnectionFormModel &)> run;
+    };
+    const Case cases[] = {
+        {"save", [](ConnectionFormModel &m) { EXPECT_TRUE(m.save()); }},
+        {"cancel", [](ConnectionFormModel &m) { m.cancel(); }},
+        {"delete", [](ConnectionFormModel &m) { m.deleteConnection(); }},
+        {"switch of account", [this](ConnectionFormModel &) { services->setAccount(QStringLiteral("x")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.operation);
+        services->setAccount(std::nullopt);
+        ASSERT_TRUE(store().save(saved, std::nullopt, {}).ok());
+        auto *model = new ConnectionFormModel(
+            *services, *store().connection(saved.id), ConnectionFormModel::Presentation::SavedConnection);
+        model->appear();
+        QPointer<ConnectionFormModel> watch(model);
+        int changesBeforeFinish = 0;
+        QObject::connect(model, &ConnectionFormModel::changed, [&] { ++changesBeforeFinish; });
+        QObject::connect(model, &ConnectionFormModel::finished, [model] { delete model; });
+        c.run(*model);
+        EXPECT_TRUE(watch.isNull());
+        EXPECT_EQ(changesBeforeFinish, 1);
+    }
 }
