@@ -14,11 +14,12 @@
 // the test used unchanged with the stored key. Typed keys and header values are never logged and
 // only reach the store through save().
 //
-// Thread: GUI thread. Ownership: the services are borrowed and must outlive the model, or the
-// model must be destroyed first; the model may be destroyed while a refresh or test runs.
-// Signals: changed() after every change of state (once per operation); finished() when the form
-// should close (Cancel, a successful save, a delete whose file was written, a switch of
-// account); after finished() the model is closed and ignores further operations.
+// Thread: GUI thread. Ownership: the services are borrowed and must outlive the model and every
+// refresh or test it started; the model itself may be destroyed while one runs.
+// Signals: changed() once per operation that changed the state; finished() when the form should
+// close (Cancel, a successful save, a delete whose file was written, a switch of account), as the
+// operation's last act after its changed(), so a slot may delete the model. After finished() the
+// model is closed and ignores further operations.
 // Cancels: nothing cancels a refresh or test; one that ends after the model closed, was
 // destroyed or the account changed touches neither the model nor another account's store.
 
