@@ -640,3 +640,65 @@ TEST_F(ConnectionFormModelTest, AHolderMayDeleteTheModelWhenItFinishes)
         EXPECT_EQ(changesBeforeFinish, 1);
     }
 }
+
+namespace {
+
+// A provider with three regions, one of them needing a workspace, and a key link that is not https.
+ai::AIProviderCatalogue regionalCatalogue()
+{
+    ai::AIProviderCatalogue catalogue = ai::AIProviderCatalogue::loadBundled();
+    ai::AIProviderPreset preset;
+    preset.id = QStringLiteral("regional");
+    preset.displayName = QStringLiteral("Regional AI");
+    preset.tier = QStringLiteral("preset");
+    preset.protocols = {ai::AIWireProtocol::openAIChat};
+    preset.regions = {
+        {QStringLiteral("eu"), QStringLiteral("Europe"), QStringLiteral("https://eu.example.com/v1"), {}, {}},
+        {QStringLiteral("us"), QStringLiteral("United States"), QStringLiteral("https://us.example.com/v1"), {}, {}},
+        {QStringLiteral("ws"), QStringLiteral("Own workspace"), QStringLiteral("https://{workspace}.example.com/v1"),
+            true, {}},
+    };
+    preset.links.keys = QStringLiteral("http://keys.example.com/new");
+    preset.links.billing = QStringLiteral("https://billing.example.com/usage");
+    preset.notes = QStringLiteral("<b>Notes</b> as plain text");
+    catalogue.presets.append(preset);
+    return catalogue;
+}
+
+class RegionalFormTest : public formtest::FormFixture
+{
+protected:
+    RegionalFormTest() : FormFixture(nullptr, regionalCatalogue()) { }
+};
+
+} // namespace
+
+TEST_F(RegionalFormTest, APresetWithRegionsDerivesTheURLAgainEvenAfterTyping)
+{
+    AIConnection draft = draftFor(QStringLiteral("regional"));
+    draft.regionID.reset();
+    auto model = openNew(draft);
+    ASSERT_TRUE(model->showsRegionPicker());
+    EXPECT_EQ(model->regionChoices().size(), 3);
+    EXPECT_EQ(model->selectedRegionID(), QStringLiteral("eu"));
+    EXPECT_FALSE(model->showsWorkspaceField());
+    EXPECT_FALSE(model->showsProtocolPicker());
+    EXPECT_EQ(model->sectionNotes(), QStringLiteral("<b>Notes</b> as plain text"));
+
+    model->setBaseURLTextTyped(QStringLiteral("https://proxy.example.org/v1"));
+    model->setRegionID(QStringLiteral("us"));
+    EXPECT_EQ(model->baseURLText(), QStringLiteral("https://us.example.com/v1"));
+    EXPECT_FALSE(model->baseEdited());
+    model->setRegionID(QStringLiteral("ws"));
+    EXPECT_TRUE(model->showsWorkspaceField());
+    EXPECT_EQ(model->baseURLText(), QStringLiteral("https://WORKSPACE-ID.example.com/v1"));
+    model->setBaseURLTextTyped(QStringLiteral("https://typed.example.org/v1"));
+    model->setWorkspaceText(QStringLiteral("team"));
+    EXPECT_EQ(model->baseURLText(), QStringLiteral("https://team.example.com/v1"));
+
+    // Only an https link with a host is offered.
+    EXPECT_FALSE(model->keysLink().has_value());
+    ASSERT_TRUE(model->billingLink().has_value());
+    EXPECT_EQ(model->billingLink()->title, QStringLiteral("Billing at billing.example.com"));
+    EXPECT_EQ(model->billingLink()->url, QUrl(QStringLiteral("https://billing.example.com/usage")));
+}

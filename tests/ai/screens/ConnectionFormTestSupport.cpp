@@ -9,12 +9,12 @@
 
 namespace formtest {
 
-FormFixture::FormFixture(std::unique_ptr<ai::AICredentialVault> vault)
+FormFixture::FormFixture(std::unique_ptr<ai::AICredentialVault> vault, std::optional<ai::AIProviderCatalogue> catalogue)
 {
     transport.httpClient().addTrustedAuthorities(server.authorities());
     ai::AIServices::Parts parts;
     parts.vault = vault ? std::move(vault) : std::make_unique<ai::InMemoryAICredentialVault>();
-    parts.catalogue = ai::AIProviderCatalogue::loadBundled();
+    parts.catalogue = catalogue.value_or(ai::AIProviderCatalogue::loadBundled());
     parts.transport = &transport;
     parts.supportRoot = folder.filePath(QStringLiteral("support"));
     parts.cachesRoot = folder.filePath(QStringLiteral("caches"));

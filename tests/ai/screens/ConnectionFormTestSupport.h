@@ -22,8 +22,9 @@ using ai::screens::ConnectionFormModel;
 class FormFixture : public ::testing::Test
 {
 protected:
-    // `vault`: none for a vault in memory.
-    explicit FormFixture(std::unique_ptr<ai::AICredentialVault> vault = nullptr);
+    // `vault`: none for a vault in memory; `catalogue`: none for the bundled presets.
+    explicit FormFixture(std::unique_ptr<ai::AICredentialVault> vault = nullptr,
+        std::optional<ai::AIProviderCatalogue> catalogue = std::nullopt);
     ~FormFixture() override;
 
     ai::AIConnectionStore &store() const { return services->connections(); }
