@@ -104,6 +104,12 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"checkmark.circle", "check-circle"},
     {"chevron.down", "chevron-down"},
     {"chevron.up", "chevron-up"},
+    // The AI connection form.
+    {"doc.on.clipboard", "clipboard"},
+    {"eye", "eye"},
+    {"eye.slash", "eye-slash"},
+    {"minus.circle", "dash-circle"},
+    {"xmark.octagon.fill", "x-octagon-fill"},
 };
 
 const QHash<QString, QString> &table()
