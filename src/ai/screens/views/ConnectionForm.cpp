@@ -1,0 +1,213 @@
+#include "ConnectionForm.h"
+
+#include "ConnectionFormAdvanced.h"
+#include "ConnectionFormIdentity.h"
+#include "ConnectionFormKey.h"
+#include "ConnectionFormModels.h"
+#include "ConnectionFormParts.h"
+#include "ConnectionFormTestSection.h"
+#include "ai/screens/ConnectionFormModel.h"
+#include "ui/VarnelTheme.h"
+#include "ui/views/AlertDialog.h"
+#include "ui/views/BrowsingWidgets.h"
+#include "ui/views/ClampedText.h"
+#include "ui/views/DestructiveTextButton.h"
+#include "ui/views/PushButton.h"
+#include "ui/views/RoundedSurface.h"
+#include "ui/views/ScreenScrollArea.h"
+#include "ui/views/SymbolButton.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace ai::screens {
+
+using namespace form_parts;
+
+namespace {
+
+// A bar button: the text alone in the headline font, never a dialog's default, so Return in a
+// field of the sheet reaches no button but the focused one.
+ui::PushButton *barButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new ui::PushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setFont(headline());
+    button->setMinimumHeight(36);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+ConnectionForm::ConnectionForm(ai::AIServices &services, ai::AIConnection draft, Draft kind, QWidget *parent)
+    : QWidget(parent), m_model(new ConnectionFormModel(services, std::move(draft),
+                           kind == Draft::New ? ConnectionFormModel::Presentation::NewConnection
+                                              : ConnectionFormModel::Presentation::SavedConnection,
+                           this))
+{
+    setObjectName(QStringLiteral("ai-connection-form"));
+
+    auto *scroll = new ui::ScreenScrollArea(680);
+    scroll->setObjectName(QStringLiteral("ai-connection-form-scroll"));
+    scroll->setMargins(16, 16, 24);
+    QVBoxLayout *column = scroll->column();
+    column->setSpacing(20);
+    QWidget *body = scroll->columnWidget();
+    m_identity = new ConnectionFormIdentity(*m_model, body);
+    m_key = new ConnectionFormKey(*m_model, body);
+    m_models = new ConnectionFormModels(*m_model, body);
+    m_advanced = new ConnectionFormAdvanced(*m_model, body);
+    m_test = new ConnectionFormTestSection(*m_model, body);
+    m_manage = makeManageSection(body);
+    for (QWidget *section :
+        {static_cast<QWidget *>(m_identity), static_cast<QWidget *>(m_key), static_cast<QWidget *>(m_models),
+            static_cast<QWidget *>(m_advanced), static_cast<QWidget *>(m_test), m_manage})
+        column->addWidget(section);
+    column->addStretch(1);
+
+    auto *canvas = new ui::RoundedSurface(ui::NamedColor::VCanvas, 0, this);
+    auto *layout = new QVBoxLayout(canvas);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeBar());
+    ui::addDivider(layout, canvas);
+    layout->addWidget(scroll, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(canvas);
+
+    connect(m_model, &ConnectionFormModel::changed, this, &ConnectionForm::refresh);
+    connect(m_model, &ConnectionFormModel::finished, this, &ConnectionForm::finished);
+    // The form is made for one presentation and shown once: its appear action runs here, so a
+    // window shown again later (restored, or another page of the sheet) never rewrites typed text.
+    m_model->appear();
+    refresh();
+}
+
+ConnectionForm::~ConnectionForm() = default;
+
+const ai::AIConnection &ConnectionForm::draft() const
+{
+    return m_model->draft();
+}
+
+bool ConnectionForm::isNew() const
+{
+    return m_model->isNew();
+}
+
+QString ConnectionForm::title() const
+{
+    return m_model->navigationTitle();
+}
+
+void ConnectionForm::showBackButton()
+{
+    m_back->show();
+}
+
+QWidget *ConnectionForm::makeBar()
+{
+    auto *bar = new ui::RoundedSurface(ui::NamedColor::VSurface, 0);
+    bar->setObjectName(QStringLiteral("ai-connection-bar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(4);
+
+    m_back = new ui::SymbolButton(ui::SymbolButton::Content::SymbolAndText, QStringLiteral("chevron.left"), tr("Back"),
+        ui::NamedColor::VAccentText, bar);
+    m_back->setObjectName(QStringLiteral("ai-connection-back"));
+    m_back->hide();
+    connect(m_back, &QAbstractButton::clicked, this, &ConnectionForm::backRequested);
+    row->addWidget(m_back);
+
+    auto *cancel = barButton(tr("Cancel"), QStringLiteral("ai-connection-cancel"), bar);
+    connect(cancel, &QAbstractButton::clicked, m_model, &ConnectionFormModel::cancel);
+    row->addWidget(cancel);
+
+    m_title = ui::makeText({}, headline(), ui::NamedColor::VInk, 1, bar);
+    m_title->setObjectName(QStringLiteral("ai-connection-title"));
+    m_title->setRole(ui::ClampedText::Role::Heading);
+    m_title->setAlignment(Qt::AlignHCenter);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
+
+    auto *save = barButton(tr("&Save"), QStringLiteral("ai-connection-save"), bar);
+    connect(save, &QAbstractButton::clicked, m_model, [this] { m_model->save(); });
+    row->addWidget(save);
+    return bar;
+}
+
+QWidget *ConnectionForm::makeManageSection(QWidget *parent)
+{
+    Section section = makeSection({}, {}, parent);
+    section.widget->setObjectName(QStringLiteral("ai-connection-manage"));
+    auto *makeDefault = new ui::PushButton(tr("Make &default"), section.widget);
+    makeDefault->setObjectName(QStringLiteral("ai-connection-make-default"));
+    makeDefault->setAutoDefault(false);
+    connect(makeDefault, &QAbstractButton::clicked, m_model, &ConnectionFormModel::makeDefault);
+    section.content->addWidget(makeDefault, 0, Qt::AlignLeft);
+    auto *remove = new ui::DestructiveTextButton(tr("Delete connection"), section.widget);
+    remove->setObjectName(QStringLiteral("ai-connection-delete"));
+    remove->setAutoDefault(false);
+    connect(remove, &QAbstractButton::clicked, m_model, &ConnectionFormModel::requestDelete);
+    section.content->addWidget(remove);
+    return section.widget;
+}
+
+void ConnectionForm::showDialogs()
+{
+    if (m_model->confirmDelete() && !m_confirmation) {
+        m_confirmation = ui::AlertDialog::confirmation(this, QStringLiteral("ai-connection-delete-confirmation"),
+            tr("Delete this connection?"), {}, tr("Delete connection and key"));
+        connect(m_confirmation, &ui::AlertDialog::confirmed, m_model, &ConnectionFormModel::deleteConnection);
+        connect(m_confirmation, &ui::AlertDialog::dismissed, m_model, &ConnectionFormModel::cancelDelete);
+        m_confirmation->open();
+    }
+    if (m_model->alertText() && !m_alert) {
+        m_alert = ui::AlertDialog::alert(this, QStringLiteral("ai-connection-alert"), *m_model->alertText(), {});
+        connect(m_alert, &ui::AlertDialog::dismissed, m_model, &ConnectionFormModel::dismissAlert);
+        m_alert->open();
+    }
+}
+
+void ConnectionForm::refresh()
+{
+    const QString title = m_model->navigationTitle();
+    if (m_title->text() != title)
+        m_title->setText(title);
+    if (title != m_shownTitle) {
+        m_shownTitle = title;
+        Q_EMIT titleChanged(title);
+    }
+    m_identity->refresh();
+    m_key->refresh();
+    m_models->refresh();
+    m_advanced->refresh();
+    m_test->refresh();
+    setVisibleIfDifferent(m_manage, m_model->showsManageSection());
+    showDialogs();
+}
+
+void ConnectionForm::keyPressEvent(QKeyEvent *event)
+{
+    // A text field leaves Return to its parents; stopping it here keeps the sheet's dialog from
+    // clicking a button the learner did not choose.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    // Escape is Cancel from anywhere in the form, before a dialog around it could close itself.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        m_model->cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace ai::screens
