@@ -112,11 +112,18 @@ ConnectionFormAdvanced::ConnectionFormAdvanced(ConnectionFormModel &model, QWidg
     auto *groupLayout = new QVBoxLayout(m_group);
     groupLayout->setContentsMargins(0, 4, 0, 0);
     groupLayout->setSpacing(12);
-    m_rows = new QFormLayout;
-    m_rows->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    m_rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_rows->setVerticalSpacing(10);
-    groupLayout->addLayout(m_rows);
+    // Wrapped notes stand between blocks of rows, not in them: a form layout gives a spanning row
+    // the height of a narrower text than it draws.
+    const auto addRows = [&] {
+        auto *rows = new QFormLayout;
+        rows->setRowWrapPolicy(QFormLayout::WrapLongRows);
+        rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        rows->setVerticalSpacing(10);
+        groupLayout->addLayout(rows);
+        m_forms.append(rows);
+        m_rows = rows;
+    };
+    addRows();
     section.content->addWidget(m_group);
     m_group->hide();
 
@@ -152,7 +159,8 @@ ConnectionFormAdvanced::ConnectionFormAdvanced(ConnectionFormModel &model, QWidg
         [this](int tenths) { m_model.setTemperature(double(tenths) / temperatureSteps); });
     m_temperatureNote = note(tr("Many current models reject temperature; leave it off unless you need it."), caption(),
         ui::NamedColor::VInkSecondary, m_group);
-    m_rows->addRow(m_temperatureNote);
+    groupLayout->addWidget(m_temperatureNote);
+    addRows();
 
     m_effort = picker(QStringLiteral("ai-connection-reasoning-effort"), m_group);
     m_rows->addRow(tr("Reasoning effort"), m_effort);
@@ -206,7 +214,8 @@ ConnectionFormAdvanced::ConnectionFormAdvanced(ConnectionFormModel &model, QWidg
     m_storeNote = note(tr("Off by default. Even with storage off, providers may keep requests for a period for abuse "
                           "monitoring; see the provider’s data policy."),
         caption(), ui::NamedColor::VInkSecondary, m_group);
-    m_rows->addRow(m_storeNote);
+    groupLayout->addWidget(m_storeNote);
+    addRows();
     m_stateless
         = toggle(tr("This endpoint does not keep responses"), QStringLiteral("ai-connection-stateless"), m_group);
     m_rows->addRow(m_stateless);
@@ -247,6 +256,17 @@ QWidget *ConnectionFormAdvanced::makeHeaders(QWidget *parent)
     return block;
 }
 
+void ConnectionFormAdvanced::setRowShown(QWidget *field, bool shown)
+{
+    for (QFormLayout *rows : std::as_const(m_forms)) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        rows->getWidgetPosition(field, &row, &role);
+        if (row >= 0 && rows->isRowVisible(row) != shown)
+            rows->setRowVisible(row, shown);
+    }
+}
+
 void ConnectionFormAdvanced::refresh()
 {
     const bool open = m_model.showsAdvanced();
@@ -261,14 +281,14 @@ void ConnectionFormAdvanced::refresh()
 void ConnectionFormAdvanced::refreshParameters()
 {
     const ai::AIConnection &draft = m_model.draft();
-    m_rows->setRowVisible(m_azureV1, m_model.showsAzureGroup());
-    m_rows->setRowVisible(m_azureDeployment, m_model.showsAzureGroup());
-    m_rows->setRowVisible(m_azureVersion, m_model.showsAzureAPIVersion());
+    setRowShown(m_azureV1, m_model.showsAzureGroup());
+    setRowShown(m_azureDeployment, m_model.showsAzureGroup());
+    setRowShown(m_azureVersion, m_model.showsAzureAPIVersion());
     setCheckedQuietly(m_azureV1, m_model.azureUseV1Path());
     setTextIfDifferent(m_azureDeployment, m_model.azureDeployment());
     setTextIfDifferent(m_azureVersion, m_model.azureAPIVersion());
 
-    if (auto *label = qobject_cast<QLabel *>(m_rows->labelForField(m_maxTokens)))
+    if (auto *label = qobject_cast<QLabel *>(m_forms.first()->labelForField(m_maxTokens)))
         label->setText(m_model.maxOutputTokensLabel());
     if (m_maxTokens->value() != draft.parameters.maxOutputTokens) {
         const QSignalBlocker quiet(m_maxTokens);
@@ -276,8 +296,8 @@ void ConnectionFormAdvanced::refreshParameters()
     }
     const bool temperature = m_model.temperatureEnabled();
     setCheckedQuietly(m_temperatureOn, temperature);
-    m_rows->setRowVisible(m_temperature, temperature);
-    m_rows->setRowVisible(m_temperatureNote, temperature);
+    setRowShown(m_temperature, temperature);
+    setVisibleIfDifferent(m_temperatureNote, temperature);
     const int tenths = int(std::lround(m_model.temperatureValue() * temperatureSteps));
     if (m_temperature->value() != tenths) {
         const QSignalBlocker quiet(m_temperature);
@@ -296,20 +316,20 @@ void ConnectionFormAdvanced::refreshSwitches()
     const bool chat = m_model.showsChatDialectControls();
     for (QWidget *control : {static_cast<QWidget *>(m_maxTokensField), static_cast<QWidget *>(m_usageInStream),
              static_cast<QWidget *>(m_jsonMode), static_cast<QWidget *>(m_echoReasoning)})
-        m_rows->setRowVisible(control, chat);
+        setRowShown(control, chat);
     setChoices(m_maxTokensField, outputFieldChoices(), draft.dialect.maxTokensField);
     setCheckedQuietly(m_usageInStream, draft.dialect.includeUsageOption);
     setChoices(m_jsonMode, jsonModeChoices(), int(draft.dialect.responseFormat));
     setCheckedQuietly(m_echoReasoning, draft.dialect.echoReasoningContent);
 
-    m_rows->setRowVisible(m_anthropicVersion, m_model.showsAnthropicVersion());
+    setRowShown(m_anthropicVersion, m_model.showsAnthropicVersion());
     setTextIfDifferent(m_anthropicVersion, draft.anthropicVersion.value_or(QString()));
-    m_rows->setRowVisible(m_geminiAPI, m_model.showsGeminiAPIPicker());
+    setRowShown(m_geminiAPI, m_model.showsGeminiAPIPicker());
     setChoices(m_geminiAPI, geminiChoices(), draft.dialect.geminiAPI);
-    m_rows->setRowVisible(m_storeResponses, m_model.showsStorageSwitch());
-    m_rows->setRowVisible(m_storeNote, m_model.showsStorageSwitch());
+    setRowShown(m_storeResponses, m_model.showsStorageSwitch());
+    setVisibleIfDifferent(m_storeNote, m_model.showsStorageSwitch());
     setCheckedQuietly(m_storeResponses, draft.parameters.storeResponses);
-    m_rows->setRowVisible(m_stateless, m_model.showsStatelessSwitch());
+    setRowShown(m_stateless, m_model.showsStatelessSwitch());
     setCheckedQuietly(m_stateless, draft.endpointIsStateless);
 }
 

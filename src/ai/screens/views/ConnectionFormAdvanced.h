@@ -37,11 +37,13 @@ private:
     void refreshParameters();
     void refreshSwitches();
     void refreshHeaders();
+    void setRowShown(QWidget *field, bool shown);
 
     ConnectionFormModel &m_model;
     QToolButton *m_toggle;
     QWidget *m_group;
-    QFormLayout *m_rows;
+    QList<QFormLayout *> m_forms;
+    QFormLayout *m_rows = nullptr; // the block being filled while building
 
     QCheckBox *m_azureV1;
     QLineEdit *m_azureDeployment;

@@ -22,7 +22,8 @@ namespace {
 
 ui::SymbolButton *keyButton(const QString &symbol, const QString &name, QWidget *parent)
 {
-    auto *button = new ui::SymbolButton(symbol, 18, ui::NamedColor::VAccentText, QSize(36, 36), parent);
+    // As tall as the key field beside it, so the row's label lines up with both.
+    auto *button = new ui::SymbolButton(symbol, 16, ui::NamedColor::VAccentText, QSize(28, 28), parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     return button;

@@ -59,8 +59,10 @@ ConnectionFormModels::ConnectionFormModels(ConnectionFormModel &model, QWidget *
 
     m_tasks = new QWidget(card);
     m_tasks->setObjectName(QStringLiteral("ai-connection-task-models"));
-    auto *tasks = new QFormLayout(m_tasks);
-    tasks->setContentsMargins(0, 0, 0, 0);
+    auto *tasksColumn = new QVBoxLayout(m_tasks);
+    tasksColumn->setContentsMargins(0, 0, 0, 0);
+    auto *tasks = new QFormLayout;
+    tasksColumn->addLayout(tasks);
     tasks->setRowWrapPolicy(QFormLayout::WrapLongRows);
     tasks->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_everyday = plainField(QStringLiteral("ai-connection-everyday-model"), m_tasks);
@@ -69,8 +71,9 @@ ConnectionFormModels::ConnectionFormModels(ConnectionFormModel &model, QWidget *
     m_complex = plainField(QStringLiteral("ai-connection-complex-model"), m_tasks);
     tasks->addRow(tr("&Complex tasks"), m_complex);
     connect(m_complex, &QLineEdit::textEdited, &m_model, &ConnectionFormModel::setComplexModel);
-    tasks->addRow(note(tr("The app never switches to the complex model on its own; it usually costs more."), caption(),
-        ui::NamedColor::VInkSecondary, m_tasks));
+    // Beside the rows, not in them: a form layout cuts a wrapped text of a spanning row short.
+    tasksColumn->addWidget(note(tr("The app never switches to the complex model on its own; it usually costs more."),
+        caption(), ui::NamedColor::VInkSecondary, m_tasks));
     m_tasks->hide();
     m_section.content->addWidget(m_tasks);
     connect(m_tasksToggle, &QToolButton::toggled, this, [this](bool open) {
