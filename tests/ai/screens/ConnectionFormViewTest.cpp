@@ -70,6 +70,22 @@ TEST_F(ConnectionFormFixture, ANewConnectionFromAPresetIsSavedWithItsKeyInTheKey
     EXPECT_FALSE(json.contains("0123456789"));
 }
 
+// Back shows only when the form was pushed above the preset picker, and drops the draft.
+TEST_F(ConnectionFormFixture, BackShowsOnlyWhenAskedAndAsksToDropTheDraft)
+{
+    ConnectionForm form(*services, draftFrom(QStringLiteral("openai")), ConnectionForm::Draft::New);
+    QSignalSpy back(&form, &ConnectionForm::backRequested);
+    QSignalSpy finished(&form, &ConnectionForm::finished);
+    form.show();
+    EXPECT_FALSE(shown(form, "ai-connection-back"));
+    form.showBackButton();
+    ASSERT_TRUE(shown(form, "ai-connection-back"));
+    click(form, "ai-connection-back");
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(store().connections().isEmpty());
+}
+
 TEST_F(ConnectionFormFixture, EditsThenCancelOrEscapeLeaveTheSavedConnectionAsItWas)
 {
     const ai::AIConnection before = savedConnection();
