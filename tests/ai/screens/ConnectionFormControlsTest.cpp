@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -306,4 +307,32 @@ TEST_F(ConnectionFormFixture, InsideADialogReturnNeverSavesFromAFieldAndEscapeCa
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(rejected.count(), 0) << "the form's Cancel, not the dialog's own Escape";
     EXPECT_EQ(store().connection(connection.id)->name, QStringLiteral("Course helper"));
+}
+
+// Every mnemonic of the form leads to one control: two of the same letter would make Alt and the
+// letter cycle between them instead of acting.
+TEST_F(ConnectionFormFixture, MnemonicsAreUniqueAcrossTheOpenForm)
+{
+    const ai::AIConnection connection = savedConnection();
+    ConnectionForm form(*services, connection, ConnectionForm::Draft::Saved);
+    form.show();
+    click(form, "ai-connection-advanced-toggle");
+    click(form, "ai-connection-task-models-toggle");
+    QMap<QChar, QStringList> owners;
+    const auto note = [&](const QString &text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at >= 0 && at + 1 < text.size() && text[at + 1] != QLatin1Char('&'))
+            owners[text[at + 1].toLower()].append(text);
+    };
+    for (auto *button : form.findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(&form))
+            note(button->text());
+    }
+    for (auto *label : form.findChildren<QLabel *>()) {
+        if (label->isVisibleTo(&form) && label->buddy())
+            note(label->text());
+    }
+    EXPECT_GE(owners.size(), 10);
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.value().join(QStringLiteral(", ")).toStdString();
 }

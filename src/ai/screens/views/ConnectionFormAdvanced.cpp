@@ -101,11 +101,11 @@ ConnectionFormAdvanced::ConnectionFormAdvanced(ConnectionFormModel &model, QWidg
     m_toggle->setText(tr("Ad&vanced"));
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toggle->setArrowType(Qt::RightArrow);
-    m_toggle->setCheckable(true);
     m_toggle->setAutoRaise(true);
     m_toggle->setFont(headline());
     section.rows->addRow(m_toggle);
-    connect(m_toggle, &QToolButton::toggled, &m_model, &ConnectionFormModel::setShowsAdvanced);
+    // A disclosure, not a toggle: it never stays drawn pressed.
+    connect(m_toggle, &QToolButton::clicked, this, [this] { m_model.setShowsAdvanced(!m_model.showsAdvanced()); });
 
     m_group = new QWidget(card);
     m_group->setObjectName(QStringLiteral("ai-connection-advanced"));
@@ -146,7 +146,7 @@ ConnectionFormAdvanced::ConnectionFormAdvanced(ConnectionFormModel &model, QWidg
     m_rows->addRow(QStringLiteral("-"), m_maxTokens);
     connect(m_maxTokens, &QSpinBox::valueChanged, &m_model, &ConnectionFormModel::setMaxOutputTokens);
 
-    m_temperatureOn = toggle(tr("Set &temperature"), QStringLiteral("ai-connection-temperature-switch"), m_group);
+    m_temperatureOn = toggle(tr("Set temperature"), QStringLiteral("ai-connection-temperature-switch"), m_group);
     m_rows->addRow(m_temperatureOn);
     connect(m_temperatureOn, &QCheckBox::toggled, &m_model, &ConnectionFormModel::setTemperatureEnabled);
     m_temperature = new QSlider(Qt::Horizontal, m_group);
@@ -270,7 +270,6 @@ void ConnectionFormAdvanced::setRowShown(QWidget *field, bool shown)
 void ConnectionFormAdvanced::refresh()
 {
     const bool open = m_model.showsAdvanced();
-    setCheckedQuietly(m_toggle, open);
     m_toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     setVisibleIfDifferent(m_group, open);
     refreshParameters();

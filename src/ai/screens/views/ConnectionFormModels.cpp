@@ -50,10 +50,9 @@ ConnectionFormModels::ConnectionFormModels(ConnectionFormModel &model, QWidget *
 
     m_tasksToggle = new ui::ToolButton(card);
     m_tasksToggle->setObjectName(QStringLiteral("ai-connection-task-models-toggle"));
-    m_tasksToggle->setText(tr("Models for &tasks (optional)"));
+    m_tasksToggle->setText(tr("Models f&or tasks (optional)"));
     m_tasksToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_tasksToggle->setArrowType(Qt::RightArrow);
-    m_tasksToggle->setCheckable(true);
     m_tasksToggle->setAutoRaise(true);
     m_section.content->addWidget(m_tasksToggle, 0, Qt::AlignLeft);
 
@@ -76,7 +75,9 @@ ConnectionFormModels::ConnectionFormModels(ConnectionFormModel &model, QWidget *
         caption(), ui::NamedColor::VInkSecondary, m_tasks));
     m_tasks->hide();
     m_section.content->addWidget(m_tasks);
-    connect(m_tasksToggle, &QToolButton::toggled, this, [this](bool open) {
+    // A disclosure, not a toggle: it never stays drawn pressed.
+    connect(m_tasksToggle, &QToolButton::clicked, this, [this] {
+        const bool open = m_tasks->isHidden();
         m_tasksToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         m_tasks->setVisible(open);
     });
@@ -98,10 +99,8 @@ void ConnectionFormModels::refresh()
         m_modelLabel->setText(label);
     setVisibleIfDifferent(m_notListed, m_model.showsTypedModelNote());
 
-    // The title is the model's; the mnemonic is the keyboard's, kept only while the title has one.
-    QString refreshTitle = m_model.refreshButtonTitle();
-    if (m_model.canRefresh() && refreshTitle.startsWith(QLatin1Char('R')))
-        refreshTitle.prepend(QLatin1Char('&'));
+    // The model's title, with the keyboard's mnemonic while the button can be pressed.
+    const QString refreshTitle = m_model.canRefresh() ? tr("Re&fresh model list") : m_model.refreshButtonTitle();
     if (m_refresh->text() != refreshTitle)
         m_refresh->setText(refreshTitle);
     m_refresh->setEnabled(m_model.canRefresh());

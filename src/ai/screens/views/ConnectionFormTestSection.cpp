@@ -61,9 +61,8 @@ ConnectionFormTestSection::ConnectionFormTestSection(ConnectionFormModel &model,
 
 void ConnectionFormTestSection::refresh()
 {
-    QString title = m_model.testButtonTitle();
-    if (m_model.canTest() && title.startsWith(QLatin1Char('T')))
-        title.prepend(QLatin1Char('&'));
+    // The model's title, with the keyboard's mnemonic while the button can be pressed.
+    const QString title = m_model.canTest() ? tr("&Test connection") : m_model.testButtonTitle();
     if (m_test->text() != title)
         m_test->setText(title);
     m_test->setEnabled(m_model.canTest());
