@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -235,7 +236,7 @@ TEST_F(ConnectionFormFixture, MakeDefaultKeepsTheFormOpen)
     form.show();
     click(form, "ai-connection-make-default");
     EXPECT_EQ(store().defaultConnectionID(), connection.id);
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(finishedCount(finished), 0);
 }
 
 // A delete whose file cannot be written: the store's sentence in an alert, the form open, the
@@ -254,12 +255,14 @@ TEST_F(ConnectionFormFixture, AnUnwrittenDeleteShowsTheStoresSentence)
     auto *confirmation = form.findChild<ui::AlertDialog *>(QStringLiteral("ai-connection-delete-confirmation"));
     ASSERT_NE(confirmation, nullptr);
     confirmation->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntilSettled(
+        [&] { return form.findChild<ui::AlertDialog *>(QStringLiteral("ai-connection-alert")) != nullptr; }));
     disk.release();
     auto *alert = form.findChild<ui::AlertDialog *>(QStringLiteral("ai-connection-alert"));
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->title().startsWith(QStringLiteral("The AI connections could not be saved (")))
         << alert->title().toStdString();
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(finishedCount(finished), 0);
     QFile file(store().filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(connection.id.toString(QUuid::WithoutBraces).toUpper().toUtf8()))
@@ -292,7 +295,7 @@ TEST_F(ConnectionFormFixture, InsideADialogReturnNeverSavesFromAFieldAndEscapeCa
     type(*form, "ai-connection-name", QStringLiteral("Renamed"));
     QTest::keyClick(find<QLineEdit>(*form, "ai-connection-name"), Qt::Key_Return);
     settle();
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(finishedCount(finished), 0);
     EXPECT_EQ(otherClicks.count(), 0);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(store().connection(connection.id)->name, QStringLiteral("Course helper"));
@@ -304,7 +307,7 @@ TEST_F(ConnectionFormFixture, InsideADialogReturnNeverSavesFromAFieldAndEscapeCa
     EXPECT_EQ(otherClicks.count(), 0);
 
     QTest::keyClick(find<QLineEdit>(*form, "ai-connection-name"), Qt::Key_Escape);
-    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(finishedCount(finished), 1);
     EXPECT_EQ(rejected.count(), 0) << "the form's Cancel, not the dialog's own Escape";
     EXPECT_EQ(store().connection(connection.id)->name, QStringLiteral("Course helper"));
 }
@@ -335,4 +338,30 @@ TEST_F(ConnectionFormFixture, MnemonicsAreUniqueAcrossTheOpenForm)
     EXPECT_GE(owners.size(), 10);
     for (auto it = owners.cbegin(); it != owners.cend(); ++it)
         EXPECT_EQ(it.value().size(), 1) << it.value().join(QStringLiteral(", ")).toStdString();
+}
+
+// Whoever shows the form may delete it as soon as it finishes, from inside the click or the
+// dialog answer that finished it; nothing of the form is touched afterwards (the sanitizer run
+// reports any use after that).
+TEST_F(ConnectionFormFixture, TheFormMayBeDeletedWhenItFinishes)
+{
+    const ai::AIConnection connection = savedConnection();
+    for (const char *way : {"ai-connection-cancel", "ai-connection-save", "delete"}) {
+        SCOPED_TRACE(way);
+        QPointer<ConnectionForm> form
+            = new ConnectionForm(*services, *store().connection(connection.id), ConnectionForm::Draft::Saved);
+        QObject::connect(form, &ConnectionForm::finished, form, [&form] { delete form.data(); });
+        form->show();
+        if (QByteArray(way) != "delete") {
+            click(*form, way);
+        } else {
+            click(*form, "ai-connection-delete");
+            auto *confirmation
+                = form->findChild<ui::AlertDialog *>(QStringLiteral("ai-connection-delete-confirmation"));
+            ASSERT_NE(confirmation, nullptr);
+            confirmation->confirmButton()->click();
+        }
+        ASSERT_TRUE(test::waitUntilSettled([&] { return form.isNull(); }));
+    }
+    EXPECT_FALSE(store().connection(connection.id).has_value());
 }

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -138,6 +139,14 @@ inline void click(QWidget &form, const char *name)
     auto *button = find<QAbstractButton>(form, name);
     ASSERT_TRUE(button->isEnabled()) << name;
     button->click();
+}
+
+// How often the form has finished: finished() reaches its holder from the event loop, so the loop
+// runs until nothing is left to arrive.
+inline int finishedCount(const QSignalSpy &spy)
+{
+    EXPECT_TRUE(test::waitUntilSettled());
+    return int(spy.count());
 }
 
 inline void settle()

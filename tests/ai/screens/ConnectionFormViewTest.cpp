@@ -55,7 +55,7 @@ TEST_F(ConnectionFormFixture, ANewConnectionFromAPresetIsSavedWithItsKeyInTheKey
     EXPECT_EQ(find<QLineEdit>(form, "ai-connection-key")->text(), testKey);
     EXPECT_EQ(form.title(), QStringLiteral("New connection")) << "a new connection keeps its title";
     click(form, "ai-connection-save");
-    ASSERT_EQ(finished.count(), 1) << shownText(form, "ai-connection-validation-error").toStdString();
+    ASSERT_EQ(finishedCount(finished), 1) << shownText(form, "ai-connection-validation-error").toStdString();
 
     ASSERT_EQ(store().connections().size(), 1);
     const ai::AIConnection saved = store().connections().first();
@@ -82,7 +82,7 @@ TEST_F(ConnectionFormFixture, BackShowsOnlyWhenAskedAndAsksToDropTheDraft)
     ASSERT_TRUE(shown(form, "ai-connection-back"));
     click(form, "ai-connection-back");
     EXPECT_EQ(back.count(), 1);
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(finishedCount(finished), 0);
     EXPECT_TRUE(store().connections().isEmpty());
 }
 
@@ -110,12 +110,12 @@ TEST_F(ConnectionFormFixture, EditsThenCancelOrEscapeLeaveTheSavedConnectionAsIt
         // Return in a field saves nothing.
         QTest::keyClick(find<QLineEdit>(form, "ai-connection-model"), Qt::Key_Return);
         settle();
-        EXPECT_EQ(finished.count(), 0);
+        EXPECT_EQ(finishedCount(finished), 0);
         if (escape)
             QTest::keyClick(find<QLineEdit>(form, "ai-connection-model"), Qt::Key_Escape);
         else
             click(form, "ai-connection-cancel");
-        EXPECT_EQ(finished.count(), 1) << (escape ? "Escape" : "Cancel");
+        EXPECT_EQ(finishedCount(finished), 1) << (escape ? "Escape" : "Cancel");
         EXPECT_EQ(*store().connection(before.id), before);
         EXPECT_EQ(storedKey(before.id), testKey);
     }
@@ -219,7 +219,7 @@ TEST_F(ConnectionFormFixture, DeleteAsksFirstAndOnlyTheConfirmationDeletesTheCon
             [&] { return !form.findChild<ui::AlertDialog *>(QStringLiteral("ai-connection-delete-confirmation")); }));
         EXPECT_EQ(store().connection(connection.id).has_value(), !confirm);
         EXPECT_EQ(storedKey(connection.id).has_value(), !confirm);
-        EXPECT_EQ(finished.count(), confirm ? 1 : 0);
+        EXPECT_EQ(finishedCount(finished), confirm ? 1 : 0);
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(ConnectionFormFixture, ARefusedBaseURLShowsThePolicySentenceAndSavesNothi
     type(form, "ai-connection-base-url", QStringLiteral("http://api.example.org/v1"));
     type(form, "ai-connection-model", QStringLiteral("gpt-a"));
     click(form, "ai-connection-save");
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(finishedCount(finished), 0);
     EXPECT_TRUE(store().connections().isEmpty());
     const QString error = shownText(form, "ai-connection-validation-error");
     EXPECT_FALSE(error.isEmpty());
@@ -256,7 +256,7 @@ TEST_F(ConnectionFormFixture, ASaveOnAFullDiskShowsTheStoresSentenceAndKeepsTheF
     disk.fill();
     click(form, "ai-connection-save");
     disk.release();
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(finishedCount(finished), 0);
     const QString shown = shownText(form, "ai-connection-validation-error");
     EXPECT_TRUE(shown.startsWith(QStringLiteral("The AI connections could not be saved ("))) << shown.toStdString();
     EXPECT_EQ(store().connection(before.id)->name, QStringLiteral("Course helper"));

@@ -19,7 +19,6 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
-#include <QPointer>
 
 namespace ai::screens {
 
@@ -82,7 +81,9 @@ ConnectionForm::ConnectionForm(ai::AIServices &services, ai::AIConnection draft,
     outer->addWidget(canvas);
 
     connect(m_model, &ConnectionFormModel::changed, this, &ConnectionForm::refresh);
-    connect(m_model, &ConnectionFormModel::finished, this, &ConnectionForm::finished);
+    // Queued: the holder may delete the form (and its model) on finished(), which the model
+    // sends from inside its own operations.
+    connect(m_model, &ConnectionFormModel::finished, this, &ConnectionForm::finished, Qt::QueuedConnection);
     // The form is made for one presentation and shown once: its appear action runs here, so a
     // window shown again later (restored, or another page of the sheet) never rewrites typed text.
     m_model->appear();
@@ -161,17 +162,29 @@ QWidget *ConnectionForm::makeManageSection(QWidget *parent)
 
 void ConnectionForm::showDialogs()
 {
-    if (m_model->confirmDelete() && !m_confirmation) {
-        m_confirmation = ui::AlertDialog::confirmation(this, QStringLiteral("ai-connection-delete-confirmation"),
+    // One dialog per request of the model: a dialog already answered (its answer queued) is not
+    // asked again while the model has yet to hear it.
+    if (!m_model->confirmDelete())
+        m_confirming = false;
+    if (!m_model->alertText())
+        m_alerting = false;
+    if (m_model->confirmDelete() && !m_confirming) {
+        m_confirming = true;
+        auto *confirmation = ui::AlertDialog::confirmation(this, QStringLiteral("ai-connection-delete-confirmation"),
             tr("Delete this connection?"), {}, tr("Delete connection and key"));
-        connect(m_confirmation, &ui::AlertDialog::confirmed, m_model, &ConnectionFormModel::deleteConnection);
-        connect(m_confirmation, &ui::AlertDialog::dismissed, m_model, &ConnectionFormModel::cancelDelete);
-        m_confirmation->open();
+        // Queued: a delete finishes the form, and whoever shows it may then delete it, with this
+        // dialog (its child) still inside its own done().
+        connect(confirmation, &ui::AlertDialog::confirmed, m_model, &ConnectionFormModel::deleteConnection,
+            Qt::QueuedConnection);
+        connect(confirmation, &ui::AlertDialog::dismissed, m_model, &ConnectionFormModel::cancelDelete,
+            Qt::QueuedConnection);
+        confirmation->open();
     }
-    if (m_model->alertText() && !m_alert) {
-        m_alert = ui::AlertDialog::alert(this, QStringLiteral("ai-connection-alert"), *m_model->alertText(), {});
-        connect(m_alert, &ui::AlertDialog::dismissed, m_model, &ConnectionFormModel::dismissAlert);
-        m_alert->open();
+    if (m_model->alertText() && !m_alerting) {
+        m_alerting = true;
+        auto *alert = ui::AlertDialog::alert(this, QStringLiteral("ai-connection-alert"), *m_model->alertText(), {});
+        connect(alert, &ui::AlertDialog::dismissed, m_model, &ConnectionFormModel::dismissAlert, Qt::QueuedConnection);
+        alert->open();
     }
 }
 

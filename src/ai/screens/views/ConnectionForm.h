@@ -12,16 +12,15 @@
 //
 // Thread: GUI thread. Ownership: the page owns its model; the services must outlive the page.
 // Signals: finished once the form is done (Cancel, a successful save, a confirmed delete), which
-// closes the whole sheet; titleChanged while the title follows the name; backRequested for Back.
+// closes the whole sheet; it comes from the event loop, so the holder may delete the form in it; titleChanged while the
+// title follows the name; backRequested for Back.
 
 #include "ai/foundation/AIConnection.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace ui {
-class AlertDialog;
 class ClampedText;
 class SymbolButton;
 } // namespace ui
@@ -81,8 +80,8 @@ private:
     ConnectionFormAdvanced *m_advanced = nullptr;
     ConnectionFormTestSection *m_test = nullptr;
     QWidget *m_manage = nullptr;
-    QPointer<ui::AlertDialog> m_confirmation;
-    QPointer<ui::AlertDialog> m_alert;
+    bool m_confirming = false;
+    bool m_alerting = false;
 };
 
 } // namespace ai::screens
