@@ -263,3 +263,41 @@ TEST_F(ConnectionFormFixture, ASaveOnAFullDiskShowsTheStoresSentenceAndKeepsTheF
     EXPECT_EQ(find<QLineEdit>(form, "ai-connection-name")->text(), QStringLiteral("Renamed on a full disk"));
     EXPECT_EQ(storedKey(before.id), testKey);
 }
+
+// Input the model refuses, entered through the screen: its sentence under the base URL, nothing
+// stored, the form open with what was typed.
+TEST_F(ConnectionFormFixture, RefusedInputShowsItsSentenceAndStoresNothing)
+{
+    struct Case
+    {
+        const char *label;
+        QString baseURL;
+        QString pastedKey;
+        QString model;
+        QString sentence;
+    };
+    const QString server = this->server.url(QStringLiteral("/v1")).toString();
+    const QList<Case> cases {
+        {"placeholder", QStringLiteral("https://RESOURCE.openai.azure.com/openai/v1"), testKey, QStringLiteral("gpt-a"),
+            QStringLiteral("Replace the placeholder in the base URL with your own resource or workspace name.")},
+        {"no model", server, testKey, QString(),
+            QStringLiteral("Enter a model ID, or refresh the list and choose one.")},
+        {"key of two lines", server, QStringLiteral("sk-first-line\nsecond-line"), QStringLiteral("gpt-a"),
+            QStringLiteral("The API key must be one line of text without control characters.")},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.label);
+        ConnectionForm form(*services, draftFrom(QStringLiteral("openai")), ConnectionForm::Draft::New);
+        QSignalSpy finished(&form, &ConnectionForm::finished);
+        form.show();
+        type(form, "ai-connection-base-url", item.baseURL);
+        type(form, "ai-connection-model", item.model);
+        QApplication::clipboard()->setText(item.pastedKey);
+        click(form, "ai-connection-paste-key");
+        click(form, "ai-connection-save");
+        EXPECT_EQ(shownText(form, "ai-connection-validation-error"), item.sentence);
+        EXPECT_EQ(finishedCount(finished), 0);
+        EXPECT_TRUE(store().connections().isEmpty());
+        EXPECT_EQ(find<QLineEdit>(form, "ai-connection-model")->text(), item.model);
+    }
+}

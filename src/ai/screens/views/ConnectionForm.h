@@ -15,6 +15,7 @@
 // closes the whole sheet; it comes from the event loop, so the holder may delete the form in it; titleChanged while the
 // title follows the name; backRequested for Back.
 
+#include "ai/client/AIServices.h"
 #include "ai/foundation/AIConnection.h"
 
 #include <QString>
@@ -24,10 +25,6 @@ namespace ui {
 class ClampedText;
 class SymbolButton;
 } // namespace ui
-
-namespace ai {
-class AIServices;
-}
 
 namespace ai::screens {
 
