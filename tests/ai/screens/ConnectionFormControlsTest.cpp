@@ -93,6 +93,15 @@ TEST_F(ConnectionFormFixture, TheProtocolPickerShowsTheSwitchesOfThatProtocol)
         EXPECT_EQ(shown(form, "ai-connection-anthropic-version"), item.anthropic);
         EXPECT_EQ(shown(form, "ai-connection-gemini-api"), item.gemini);
         EXPECT_EQ(shown(form, "ai-connection-store-responses"), item.storage);
+        if (item.storage) {
+            const auto notes = form.findChildren<ui::ClampedText *>();
+            EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](ui::ClampedText *note) {
+                return note->isVisibleTo(&form)
+                    && note->text()
+                    == QStringLiteral("Off by default. Even with storage off, providers may keep requests for a "
+                                      "period for abuse monitoring; see the provider's data policy.");
+            }));
+        }
         EXPECT_TRUE(shown(form, "ai-connection-stateless")) << "a custom endpoint offers it";
     }
     EXPECT_EQ(find<QComboBox>(form, "ai-connection-protocol")->count(), 4);

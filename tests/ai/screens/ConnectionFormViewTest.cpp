@@ -197,6 +197,8 @@ TEST_F(ConnectionFormFixture, RefreshFillsTheModelPickerAndTheEmptyModelField)
     EXPECT_EQ(picker->count(), 4);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("my-model (typed)"));
     EXPECT_TRUE(shown(form, "ai-connection-model-not-listed"));
+    EXPECT_EQ(shownText(form, "ai-connection-model-not-listed"),
+        QStringLiteral("Not in the provider's list \u2014 it will be used as typed."));
     EXPECT_EQ(find<QLineEdit>(form, "ai-connection-model")->cursorPosition(), 8) << "typing keeps the cursor";
 }
 

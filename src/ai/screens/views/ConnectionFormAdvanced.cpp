@@ -212,7 +212,7 @@ ConnectionFormAdvanced::ConnectionFormAdvanced(ConnectionFormModel &model, QWidg
     m_rows->addRow(m_storeResponses);
     connect(m_storeResponses, &QCheckBox::toggled, &m_model, &ConnectionFormModel::setStoreResponses);
     m_storeNote = note(tr("Off by default. Even with storage off, providers may keep requests for a period for abuse "
-                          "monitoring; see the provider’s data policy."),
+                          "monitoring; see the provider's data policy."),
         caption(), ui::NamedColor::VInkSecondary, m_group);
     groupLayout->addWidget(m_storeNote);
     addRows();

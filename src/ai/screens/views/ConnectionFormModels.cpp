@@ -38,7 +38,7 @@ ConnectionFormModels::ConnectionFormModels(ConnectionFormModel &model, QWidget *
     connect(m_modelID, &QLineEdit::textEdited, &m_model, &ConnectionFormModel::setDefaultModel);
 
     m_notListed = note(
-        tr("Not in the provider’s list — it will be used as typed."), caption(), ui::NamedColor::VInkSecondary, card);
+        tr("Not in the provider's list — it will be used as typed."), caption(), ui::NamedColor::VInkSecondary, card);
     m_notListed->setObjectName(QStringLiteral("ai-connection-model-not-listed"));
     m_section.content->addWidget(m_notListed);
 
