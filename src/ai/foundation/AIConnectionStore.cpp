@@ -206,10 +206,12 @@ AIConnectionStore::StoreResult<std::optional<AIConnection>> AIConnectionStore::d
 
 void AIConnectionStore::record(const QUuid &id, const Change &change)
 {
+    // The snapshot first: it shares the list until find() detaches it, so the change below lands
+    // in the store's own copy and publishFrom() sees a difference.
+    const Snapshot before = snapshot();
     AIConnection *c = find(id);
     if (!c)
         return;
-    const Snapshot before = snapshot();
     change(*c);
     c->updatedAt = m_now();
     core::discardResult(persist(), "bookkeeping: a failed write keeps the change in memory");

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ai;
 
 namespace {
@@ -403,4 +405,43 @@ TEST_F(ConnectionStoreTest, SwitchingAccountsLoadsTheOtherFolderAndLiftsTheBlock
     vault.refuseWrites = false;
     ASSERT_TRUE(store->save(newConnection(), std::nullopt, {}).ok());
     EXPECT_TRUE(QFile::exists(QDir(other).filePath(QStringLiteral("connections.json"))));
+}
+
+// Bookkeeping changes (a test result, a consent, an update) are published once each, so the
+// screens that show them redraw, and reach memory and the file.
+TEST_F(ConnectionStoreTest, BookkeepingChangesArePublished)
+{
+    AIConnection connection = newConnection();
+    ASSERT_TRUE(store->save(connection, std::nullopt, {}).ok());
+    QSignalSpy changed(store.get(), &AIConnectionStore::connectionsChanged);
+    AIConnectionTestResult result;
+    result.date = clock;
+    result.outcome = AIConnectionTestResult::Outcome::success;
+    result.method = QStringLiteral("models");
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        std::function<bool(const AIConnection &)> holds;
+    } cases[] = {
+        {"test result",
+            [&] { store->update(connection.id, AIConnectionStore::recordTestResult(result, std::nullopt)); },
+            [&](const AIConnection &c) { return c.lastTest == result; }},
+        {"update", [&] { store->update(connection.id, [](AIConnection &c) { c.name = QStringLiteral("Renamed"); }); },
+            [](const AIConnection &c) { return c.name == QStringLiteral("Renamed"); }},
+        {"consent", [&] { store->recordNoteConsent(connection.id); },
+            [&](const AIConnection &c) { return c.consent != AIConsentRecord(); }},
+    };
+    int expected = 0;
+    for (const auto &c : cases) {
+        c.act();
+        EXPECT_EQ(changed.count(), ++expected) << c.what;
+        EXPECT_TRUE(c.holds(*store->connection(connection.id))) << c.what;
+        AIConnectionStore reread(
+            vault, AIProviderCatalogue::loadBundled(), QStringLiteral("0123456789abcdef"), directory);
+        EXPECT_TRUE(c.holds(*reread.connection(connection.id))) << c.what;
+    }
+    // An unknown id changes and publishes nothing.
+    store->update(QUuid::createUuid(), [](AIConnection &c) { c.name = QStringLiteral("x"); });
+    EXPECT_EQ(changed.count(), expected);
 }
