@@ -110,6 +110,14 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"eye.slash", "eye-slash"},
     {"minus.circle", "dash-circle"},
     {"xmark.octagon.fill", "x-octagon-fill"},
+    // The AI connection screens.
+    {"star.fill", "star-fill"},
+    {"star", "star"},
+    {"plus", "plus-lg"},
+    {"pencil", "pencil"},
+    {"plus.square.on.square", "copy"},
+    {"exclamationmark.triangle", "exclamation-triangle"},
+    {"lock.trianglebadge.exclamationmark", "shield-exclamation"},
 };
 
 const QHash<QString, QString> &table()
