@@ -1,0 +1,46 @@
+#pragma once
+
+// SheetBar: the top bar of a page inside one of the AI sheets: an optional button at the leading
+// end (the cancellation place), the page's title centred in the headline font, and an optional
+// button at the trailing end (the confirmation place), both drawn as accent-coloured text. The
+// title stays centred whatever the two buttons' widths.
+// Thread: GUI thread.
+
+#include "ui/views/RoundedSurface.h"
+
+class QPushButton;
+
+namespace ui {
+class ClampedText;
+}
+
+namespace ai::screens {
+
+class SheetBar : public ui::RoundedSurface
+{
+    Q_OBJECT
+public:
+    SheetBar(const QString &title, const QString &identifierPrefix, QWidget *parent = nullptr);
+
+    QString title() const;
+    void setTitle(const QString &title);
+    // A text button at either end; `text` may carry a mnemonic. Identifier "<prefix>-<name>".
+    QPushButton *addLeading(const QString &text, const QString &name);
+    QPushButton *addTrailing(const QString &text, const QString &name);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QPushButton *makeButton(const QString &text, const QString &name);
+    void balance();
+    void applyTint();
+
+    QString m_prefix;
+    ui::ClampedText *m_title;
+    QWidget *m_leading;
+    QWidget *m_trailing;
+    QList<QPushButton *> m_buttons;
+};
+
+} // namespace ai::screens

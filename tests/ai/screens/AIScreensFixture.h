@@ -1,0 +1,176 @@
+#pragma once
+
+// Shared helpers of the AI sheets' widget tests: the AI services over a temporary folder with a
+// keyring service of each test's own (the session's real Secret Service under
+// tools/with-test-session.sh), a catalogue to pick from, connections and saved conversations
+// written as real files, screenshots in both appearances and the contrast of drawn text.
+
+#include "ai/client/AIConversationIndexEntry.h"
+#include "ai/client/AIConversationStore.h"
+#include "ai/client/AIServices.h"
+#include "ai/foundation/AIConnectionStore.h"
+#include "ai/foundation/AIFileStore.h"
+#include "ai/foundation/KeychainAICredentialVault.h"
+#include "core/Result.h"
+#include "ui/VarnelTheme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace aiscreens {
+
+inline void applyScheme(ui::ColorScheme scheme)
+{
+    ui::VarnelTheme::setColorScheme(scheme);
+    QApplication::setPalette(ui::VarnelTheme::palette(scheme));
+    QApplication::processEvents();
+}
+
+inline QString schemeName(ui::ColorScheme scheme)
+{
+    return scheme == ui::ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+inline QString screenshotFolder()
+{
+    const QString folder
+        = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
+        + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+inline QImage saveScreenshot(QWidget *widget, const QString &name, ui::ColorScheme scheme)
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    const QString path = screenshotFolder() + u'/' + name + u'-' + schemeName(scheme) + QStringLiteral(".png");
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return image;
+}
+
+inline double luminance(const QColor &color)
+{
+    const auto channel
+        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+inline double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast of any pixel of `image` against `background`: the text as drawn.
+inline double drawnContrast(const QImage &image, const QColor &background)
+{
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, contrastRatio(image.pixelColor(x, y), background));
+    }
+    return best;
+}
+
+// One preset of the bundled catalogue under another id, name and tier.
+inline ai::AIProviderPreset presetLike(
+    const QString &bundledID, const QString &id, const QString &name, const QString &tier)
+{
+    ai::AIProviderPreset preset = *ai::AIProviderCatalogue::loadBundled().preset(bundledID);
+    preset.id = id;
+    preset.displayName = name;
+    preset.tier = tier;
+    return preset;
+}
+
+class AIServicesFixture
+{
+public:
+    explicit AIServicesFixture(
+        std::optional<ai::AIProviderCatalogue> catalogue = std::nullopt, const QString &root = QString())
+    {
+        // A keyring service of its own, so nothing of one test reaches another.
+        m_service = QStringLiteral("example.varnel.test.") + QUuid::createUuid().toString(QUuid::Id128)
+            + QStringLiteral(".ai");
+        auto vault = std::make_unique<ai::KeychainAICredentialVault>(m_service);
+        m_vault = vault.get();
+        ai::AIServices::Parts parts;
+        parts.vault = std::move(vault);
+        parts.catalogue = catalogue ? *catalogue : ai::AIProviderCatalogue::loadBundled();
+        const QString base = root.isEmpty() ? m_folder.path() : root;
+        parts.supportRoot = base + QStringLiteral("/support");
+        parts.cachesRoot = base + QStringLiteral("/caches");
+        services = std::make_unique<ai::AIServices>(std::move(parts));
+    }
+    ~AIServicesFixture() { core::discardResult(m_vault->removeAll(std::nullopt), "a test may have stored nothing"); }
+
+    ai::AIConnectionStore &store() const { return services->connections(); }
+    ai::KeychainAICredentialVault &vault() const { return *m_vault; }
+
+    // A saved connection of the bundled OpenAI preset with a name and an optional key.
+    ai::AIConnection save(const QString &name, const std::optional<QString> &key = std::nullopt)
+    {
+        ai::AIConnection connection
+            = store().makeConnection(*services->catalogue().preset(QStringLiteral("openai")), std::nullopt);
+        connection.name = name;
+        const auto saved = store().save(connection, key, {});
+        EXPECT_TRUE(saved.ok()) << (saved.ok() ? std::string() : saved.error().message().toStdString());
+        return *store().connection(connection.id);
+    }
+
+    // Writes saved conversations (newest first) as real files and has the store read them.
+    void writeConversations(const QList<ai::AIConversationIndexEntry> &entries)
+    {
+        const QString folder = services->currentAccountDirectory() + QStringLiteral("/conversations");
+        QJsonArray index;
+        for (const ai::AIConversationIndexEntry &entry : entries) {
+            index.append(entry.toJson());
+            QJsonObject conversation {{QStringLiteral("schemaVersion"), 1},
+                {QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces).toUpper()},
+                {QStringLiteral("title"), entry.title}, {QStringLiteral("createdAt"), 1.0},
+                {QStringLiteral("updatedAt"), double(entry.updatedAt.toSecsSinceEpoch())},
+                {QStringLiteral("scope"), entry.scope.toJson()}};
+            ASSERT_TRUE(ai::AIFileStore::writeFile(
+                folder + u'/' + entry.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"),
+                conversation)
+                            .ok());
+        }
+        ASSERT_TRUE(ai::AIFileStore::writeFile(folder + QStringLiteral("/index.json"),
+            QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("entries"), index}})
+                        .ok());
+        services->conversations().setDirectory(services->currentAccountDirectory());
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<ai::AIServices> services;
+
+private:
+    QString m_service;
+    ai::KeychainAICredentialVault *m_vault = nullptr;
+};
+
+template <class T> T *child(QObject *parent, const QString &name)
+{
+    return parent->findChild<T *>(name);
+}
+
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace aiscreens
