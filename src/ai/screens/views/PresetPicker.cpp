@@ -48,6 +48,7 @@ PresetPicker::PresetPicker(const AIProviderCatalogue &catalogue, const AIConnect
     layout->addWidget(bar);
 
     auto *scroll = new ui::ScreenScrollArea(640, this);
+    m_scroll = scroll;
     scroll->setMargins(16, 20, 20);
     // Tab goes from the bar straight to the rows; the wheel and the keys of a row still scroll.
     scroll->setFocusPolicy(Qt::NoFocus);
@@ -104,8 +105,10 @@ bool PresetPicker::eventFilter(QObject *watched, QEvent *event)
         const qsizetype at = m_rows.indexOf(static_cast<QWidget *>(watched));
         if (at >= 0 && (key == Qt::Key_Down || key == Qt::Key_Up)) {
             const qsizetype next = key == Qt::Key_Down ? at + 1 : at - 1;
-            if (next >= 0 && next < m_rows.size())
+            if (next >= 0 && next < m_rows.size()) {
                 m_rows[next]->setFocus(Qt::TabFocusReason);
+                m_scroll->ensureWidgetVisible(m_rows[next]);
+            }
             return true;
         }
     }

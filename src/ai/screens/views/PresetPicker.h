@@ -20,6 +20,8 @@
 
 #include <array>
 
+class QScrollArea;
+
 namespace ai {
 class AIConnectionStore;
 }
@@ -55,6 +57,7 @@ private:
     QWidget *makeRow(const AIProviderPreset &preset, const AIConnection &draft, QWidget *parent);
 
     QList<QWidget *> m_rows;
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace ai::screens
