@@ -5,6 +5,7 @@
 
 #include "account/AuthenticationStore.h"
 #include "ai/client/AIServices.h"
+#include "ai/foundation/AIConnectionStore.h"
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
 #include "app/shell/AccountDestinations.h"
@@ -37,6 +38,7 @@
 #include "ui/views/NavigationStack.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -576,12 +578,17 @@ TEST_F(ShellTest, ALinkNothingCanOpenIsToldToTheLearner)
 }
 
 // The account sheet of the app removes the AI data through the shared AI services and opens the
-// storage screen; the screen it cannot open yet shows its "not available" page.
+// storage and AI connections screens.
 TEST_F(ShellTest, TheAccountSheetsDestinationsComeFromTheApp)
 {
     const auto stores = makeStores();
     const screens::AccountViewDestinations destinations = accountViewDestinations(*stores);
-    EXPECT_FALSE(destinations.aiConnections);
+    ASSERT_TRUE(destinations.aiConnections);
+    {
+        std::unique_ptr<QWidget> connections(destinations.aiConnections());
+        ASSERT_TRUE(connections);
+        EXPECT_EQ(connections->objectName(), QStringLiteral("ai-connections-view"));
+    }
     ASSERT_TRUE(destinations.storageAndPrivacy);
     {
         std::unique_ptr<QWidget> storage(destinations.storageAndPrivacy());
@@ -592,6 +599,67 @@ TEST_F(ShellTest, TheAccountSheetsDestinationsComeFromTheApp)
     stores->aiServices().setAccount(std::nullopt);
     const core::Result<void, QString> removed = destinations.removeAIData();
     EXPECT_TRUE(removed.ok()) << removed.error().toStdString();
+}
+
+// "AI Connections" on the real account sheet pushes the connections list over the app's AI
+// services; "Add connection" opens the editor sheet window-modal over the account sheet, and its
+// "Cancel" closes that sheet alone.
+TEST_F(ShellTest, TheAccountSheetOpensTheAIConnectionsAndTheirEditor)
+{
+    storeSetting(RootView::hasSeenWelcomeKey, true);
+    const auto stores = makeStores();
+    stores->aiServices().setRoots(
+        folder.filePath(QStringLiteral("ai-support")), folder.filePath(QStringLiteral("ai-caches")));
+    ai::AIConnection saved = stores->aiServices().connections().makeConnection(
+        *stores->aiServices().catalogue().preset(QStringLiteral("openai")), std::nullopt);
+    saved.name = QStringLiteral("Shell connection");
+    ASSERT_TRUE(stores->aiServices().connections().save(saved, std::nullopt, {}).ok());
+    RootView root(*stores);
+    root.resize(1100, 760);
+    root.show();
+    settle();
+    click(root, RootView::Section::Courses);
+    auto *accountButton = root.findChild<QAbstractButton *>(QStringLiteral("varnel-account-button"));
+    ASSERT_NE(accountButton, nullptr);
+    accountButton->click();
+    settle();
+    QPointer<QDialog> sheet = root.findChild<QDialog *>(QStringLiteral("account-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    auto *account = sheet->findChild<screens::AccountView *>();
+    ASSERT_NE(account, nullptr);
+    auto *link = sheet->findChild<QAbstractButton *>(QStringLiteral("account-ai-connections-link"));
+    ASSERT_NE(link, nullptr);
+    link->click();
+    settle();
+    QWidget *top = account->navigationStack()->top();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->objectName(), QStringLiteral("ai-connections-view"));
+    EXPECT_EQ(sheet->findChild<QWidget *>(QStringLiteral("account-destination-unavailable")), nullptr);
+    auto *list = top->findChild<QAbstractItemView *>(QStringLiteral("ai-connections-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("Shell connection"));
+
+    top->findChild<QAbstractButton *>(QStringLiteral("ai-connections-add"))->click();
+    settle();
+    QPointer<QDialog> editor = top->findChild<QDialog *>(QStringLiteral("ai-connection-editor"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(editor->parentWidget()->window(), sheet.data());
+    EXPECT_NE(editor->findChild<QWidget *>(QStringLiteral("ai-preset-openai")), nullptr);
+    editor->findChild<QAbstractButton *>(QStringLiteral("ai-preset-picker-cancel"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(account->navigationStack()->top(), top);
+
+    // Back returns to the account sheet.
+    top->findChild<QAbstractButton *>(QStringLiteral("ai-connections-back-button"))->click();
+    settle();
+    EXPECT_EQ(account->navigationStack()->depth(), 1);
+    sheet->close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stores->authentication().phase() != account::AuthenticationStore::Phase::restoring; }, 10000));
 }
 
 // About sits in the File menu (Help keeps its three links) and opens the About page as a sheet

@@ -3,6 +3,7 @@
 #include "account/AuthenticationStore.h"
 #include "ai/client/AIServices.h"
 #include "ai/foundation/AIFileStore.h"
+#include "ai/screens/views/AIConnectionsView.h"
 #include "app/AppStores.h"
 #include "catalogue/CatalogStore.h"
 #include "learner/AppInformation.h"
@@ -40,6 +41,9 @@ screens::AccountViewDestinations accountViewDestinations(AppStores &stores)
     screens::AccountViewDestinations destinations;
     ai::AIServices *services = &stores.aiServices();
     destinations.removeAIData = [services] { return services->removeCurrentAccountAIData(); };
+    destinations.aiConnections = [services]() -> QWidget * {
+        return new ai::screens::AIConnectionsView(*services, ai::screens::AIConnectionsView::Bar::Page);
+    };
     AppStores *bundle = &stores;
     destinations.storageAndPrivacy = [bundle]() -> QWidget * {
         learner::StorageAndPrivacyView::Settings settings;
