@@ -124,7 +124,6 @@ AIConnectionsView::AIConnectionsView(AIServices &services, Bar bar, QWidget *par
     AIConnectionStore &store = m_services.connections();
     connect(&store, &AIConnectionStore::persistenceErrorChanged, this, &AIConnectionsView::showStoreState);
     connect(&store, &AIConnectionStore::vaultNoticeChanged, this, &AIConnectionsView::showStoreState);
-    connect(&store, &AIConnectionStore::connectionsChanged, this, &AIConnectionsView::showStoreState);
     connect(m_model, &QAbstractItemModel::modelReset, this, &AIConnectionsView::showStoreState);
     showStoreState();
 }
@@ -279,7 +278,12 @@ void AIConnectionsView::showStoreState()
     m_memoryReason = showLabel(m_memorySection, m_memoryReason, m_services.vault().memoryReason(),
         QStringLiteral("lock.trianglebadge.exclamationmark"), footnote);
     // The list is as tall as its rows until the screen runs out of room; then it scrolls.
+    // Only a change in the number of rows moves the sections below: a changed row alone leaves the
+    // screen's layout as it is, so its redraw is the list's repaint.
     const int rows = m_model->rowCount();
+    if (rows == m_laidOutRows)
+        return;
+    m_laidOutRows = rows;
     const int rowHeight = rows ? m_list->sizeHintForRow(0) : 0;
     m_list->setVisible(rows > 0);
     m_list->setMaximumHeight(rows * rowHeight + 2 * m_list->frameWidth());

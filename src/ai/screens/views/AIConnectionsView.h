@@ -98,6 +98,7 @@ private:
     QWidget *m_errorSection;
     ui::ClampedText *m_error;
     QString m_errorText;
+    int m_laidOutRows = -1;
     QPointer<AIConnectionEditor> m_editor;
     QPointer<QWidget> m_confirmation;
 };
