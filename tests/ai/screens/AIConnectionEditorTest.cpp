@@ -288,6 +288,20 @@ TEST(AIConnectionEditor, ScreenshotsOfThePickerAndTheMissingConnection)
         editor->reject();
         EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
     }
+    fixture.save(QStringLiteral("Listed connection"));
+    QPointer<AIConnectionEditor> list
+        = AIConnectionEditor::present(*fixture.services, AIConnectionEditorTarget::list(), window.get());
+    list->resize(620, 520);
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        saveScreenshot(list, QStringLiteral("ai-connection-editor-list"), scheme);
+        EXPECT_GE(
+            drawnContrast(child<QWidget>(list, QStringLiteral("ai-connection-editor-list-done"))->grab().toImage(),
+                ui::VarnelTheme::color(ui::NamedColor::VSurface, scheme)),
+            4.5);
+    }
+    applyScheme(ui::ColorScheme::Light);
+    list->reject();
     QPointer<AIConnectionEditor> missing = AIConnectionEditor::present(
         *fixture.services, AIConnectionEditorTarget::edit(QUuid::createUuid()), window.get());
     for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {

@@ -317,6 +317,13 @@ TEST(AIConnectionsView, WritesThatFailShowTheStoresSentence)
     EXPECT_EQ(error->color(), ui::NamedColor::VWarningText);
     EXPECT_TRUE(child<QWidget>(view, QStringLiteral("ai-connections-error-section"))->isVisible());
     EXPECT_EQ(view->editor(), nullptr) << "the copy that was not saved is not opened";
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        saveScreenshot(view, QStringLiteral("ai-connections-write-failed"), scheme);
+        EXPECT_GE(drawnContrast(error->grab().toImage(), ui::VarnelTheme::color(ui::NamedColor::VCanvas, scheme)), 4.5)
+            << int(scheme);
+    }
+    applyScheme(ui::ColorScheme::Light);
     EXPECT_EQ(fixture.store().connections().size(), 2);
 
     // A delete confirmed in the house confirmation that cannot be written.

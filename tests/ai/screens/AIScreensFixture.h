@@ -123,8 +123,10 @@ public:
     // A saved connection of the bundled OpenAI preset with a name and an optional key.
     ai::AIConnection save(const QString &name, const std::optional<QString> &key = std::nullopt)
     {
-        ai::AIConnection connection
-            = store().makeConnection(*services->catalogue().preset(QStringLiteral("openai")), std::nullopt);
+        // The bundled preset: a test's own catalogue need not hold it.
+        const auto preset = ai::AIProviderCatalogue::loadBundled().preset(QStringLiteral("openai"));
+        EXPECT_TRUE(preset.has_value());
+        ai::AIConnection connection = store().makeConnection(*preset, std::nullopt);
         connection.name = name;
         const auto saved = store().save(connection, key, {});
         EXPECT_TRUE(saved.ok()) << (saved.ok() ? std::string() : saved.error().message().toStdString());
