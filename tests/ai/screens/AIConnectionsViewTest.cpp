@@ -158,6 +158,13 @@ TEST(AIConnectionsView, RowsFollowTheStoreAndMarkTheDefault)
     }
     EXPECT_TRUE(view.errorText().isEmpty());
 
+    // The current row follows its connection through a change of the store.
+    view.list()->setCurrentIndex(view.list()->model()->index(1, 0));
+    const ai::AIConnection third = fixture.save(QStringLiteral("A third"));
+    ASSERT_EQ(view.list()->model()->rowCount(), 3);
+    EXPECT_EQ(view.list()->currentIndex().data(ConnectionListModel::ConnectionIDRole).toUuid(), second.id);
+    ASSERT_TRUE(fixture.store().remove(third.id).ok());
+
     // A new test result and a rename show at once.
     fixture.store().update(first.id, [](ai::AIConnection &connection) {
         connection.name = QStringLiteral("Renamed");

@@ -125,6 +125,15 @@ AIConnectionsView::AIConnectionsView(AIServices &services, Bar bar, QWidget *par
     connect(&store, &AIConnectionStore::persistenceErrorChanged, this, &AIConnectionsView::showStoreState);
     connect(&store, &AIConnectionStore::vaultNoticeChanged, this, &AIConnectionsView::showStoreState);
     connect(m_model, &QAbstractItemModel::modelReset, this, &AIConnectionsView::showStoreState);
+    // Rows are keyed by id: the row the learner is on stays current across a change of the store.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_currentBeforeReset = currentID(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_currentBeforeReset) {
+            if (const int row = m_model->rowOf(*m_currentBeforeReset); row >= 0)
+                m_list->setCurrentIndex(m_model->index(row, 0));
+        }
+        m_currentBeforeReset.reset();
+    });
     showStoreState();
 }
 

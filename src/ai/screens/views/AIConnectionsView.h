@@ -99,6 +99,7 @@ private:
     ui::ClampedText *m_error;
     QString m_errorText;
     int m_laidOutRows = -1;
+    std::optional<QUuid> m_currentBeforeReset;
     QPointer<AIConnectionEditor> m_editor;
     QPointer<QWidget> m_confirmation;
 };
