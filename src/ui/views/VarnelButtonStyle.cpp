@@ -74,7 +74,9 @@ void VarnelButtonStyle::drawControl(
     const bool pressed = option->state & State_Sunken;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setOpacity(opacity(m_kind, pressed));
+    // A disabled button (a test that runs, say) stays in place but reads as unavailable.
+    const bool enabled = option->state & State_Enabled;
+    painter->setOpacity(opacity(m_kind, pressed) * (enabled ? 1.0 : 0.45));
 
     const QRectF box = QRectF(option->rect);
     painter->fillPath(RoundedSurface::outline(box, kRadius), VarnelTheme::color(backgroundColor(m_kind, pressed)));
@@ -101,9 +103,12 @@ void VarnelButtonStyle::drawControl(
     else if (!symbol.isEmpty())
         icon = symbolImage(symbol, iconSize, ink, painter->device()->devicePixelRatioF());
     const QSizeF iconLogical = icon.isNull() ? QSizeF() : QSizeF(icon.size()) / icon.devicePixelRatio();
-    const QString text = metrics.elidedText(
-        button->text, Qt::ElideRight, box.width() - 24 - (icon.isNull() ? 0 : iconLogical.width() + kIconSpacing));
-    const qreal textWidth = metrics.horizontalAdvance(text);
+    // Labels may carry a mnemonic ("Test &connection"): underline it as the style says, never draw the "&".
+    const int mnemonic = proxy()->styleHint(SH_UnderlineShortcut, option, widget) ? Qt::TextShowMnemonic
+                                                                                   : Qt::TextHideMnemonic;
+    const QString text = metrics.elidedText(button->text, Qt::ElideRight,
+        box.width() - 24 - (icon.isNull() ? 0 : iconLogical.width() + kIconSpacing), mnemonic);
+    const qreal textWidth = metrics.size(mnemonic, text).width();
     const qreal total = textWidth + (icon.isNull() ? 0 : iconLogical.width() + (text.isEmpty() ? 0 : kIconSpacing));
     qreal x = box.center().x() - total / 2;
     if (!icon.isNull()) {
@@ -112,7 +117,7 @@ void VarnelButtonStyle::drawControl(
     }
     painter->setFont(font);
     painter->setPen(ink);
-    painter->drawText(QRectF(x, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter->drawText(QRectF(x, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft | mnemonic, text);
     painter->restore();
 }
 
@@ -124,7 +129,7 @@ QSize VarnelButtonStyle::sizeFromContents(
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     const QFontMetrics metrics(widget ? widget->font() : labelFont(m_kind));
     const bool hasIcon = !button->icon.isNull() || (widget && !widget->property(symbolProperty).toString().isEmpty());
-    const int width = metrics.horizontalAdvance(button->text) + (hasIcon ? metrics.height() + kIconSpacing : 0) + 24;
+    const int width = metrics.size(Qt::TextShowMnemonic, button->text).width() + (hasIcon ? metrics.height() + kIconSpacing : 0) + 24;
     return {width, metrics.height() + 2 * verticalPadding(m_kind)};
 }
 
