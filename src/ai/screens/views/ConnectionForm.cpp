@@ -13,6 +13,7 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/DestructiveTextButton.h"
 #include "ui/views/PushButton.h"
+#include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SymbolButton.h"
@@ -150,6 +151,7 @@ QWidget *ConnectionForm::makeManageSection(QWidget *parent)
     auto *makeDefault = new ui::PushButton(tr("Make &default"), section.widget);
     makeDefault->setObjectName(QStringLiteral("ai-connection-make-default"));
     makeDefault->setAutoDefault(false);
+    makeDefault->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     connect(makeDefault, &QAbstractButton::clicked, m_model, &ConnectionFormModel::makeDefault);
     section.content->addWidget(makeDefault, 0, Qt::AlignLeft);
     auto *remove = new ui::DestructiveTextButton(tr("Delete connection"), section.widget);

@@ -6,6 +6,7 @@
 #include "ui/views/PushButton.h"
 #include "ui/views/SymbolButton.h"
 #include "ui/views/ToolButton.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -248,6 +249,8 @@ QWidget *ConnectionFormAdvanced::makeHeaders(QWidget *parent)
     auto *add = new ui::PushButton(tr("Add"), block);
     add->setObjectName(QStringLiteral("ai-connection-add-header"));
     add->setAutoDefault(false);
+    add->setStyle(ui::VarnelSecondaryButtonStyle::shared());
+    add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     addRow->addWidget(add, 0, Qt::AlignVCenter);
     connect(add, &QAbstractButton::clicked, &m_model, &ConnectionFormModel::addExtraHeader);
     column->addLayout(addRow);

@@ -4,6 +4,7 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/PushButton.h"
 #include "ui/views/ToolButton.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -45,6 +46,7 @@ ConnectionFormModels::ConnectionFormModels(ConnectionFormModel &model, QWidget *
     m_refresh = new ui::PushButton(card);
     m_refresh->setObjectName(QStringLiteral("ai-connection-refresh-models"));
     m_refresh->setAutoDefault(false);
+    m_refresh->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     m_section.content->addWidget(m_refresh, 0, Qt::AlignLeft);
     connect(m_refresh, &QAbstractButton::clicked, &m_model, &ConnectionFormModel::refreshModels);
 

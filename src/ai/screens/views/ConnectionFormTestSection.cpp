@@ -4,6 +4,7 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/PushButton.h"
 #include "ui/views/SymbolView.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -27,16 +28,17 @@ ConnectionFormTestSection::ConnectionFormTestSection(ConnectionFormModel &model,
     m_test = new ui::PushButton(card);
     m_test->setObjectName(QStringLiteral("ai-connection-test"));
     m_test->setAutoDefault(false);
+    m_test->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     connect(
         m_test, &QAbstractButton::clicked, this, [this] { m_model.runTest(ConnectionFormModel::TestMethod::models); });
     buttons->addWidget(m_test);
     m_message = new ui::PushButton(tr("Send a test &message"), card);
     m_message->setObjectName(QStringLiteral("ai-connection-send-test-message"));
     m_message->setAutoDefault(false);
+    m_message->setStyle(ui::VarnelSecondaryButtonStyle::shared());
     connect(m_message, &QAbstractButton::clicked, this,
         [this] { m_model.runTest(ConnectionFormModel::TestMethod::message); });
     buttons->addWidget(m_message);
-    buttons->addStretch(1);
     m_section.content->addLayout(buttons);
 
     m_result = new QWidget(card);
