@@ -86,6 +86,8 @@ QString ConversationHistoryView::caption(qint64 messageCount, const QDateTime &u
     timeFormat.remove(seconds);
     const QString date = ConnectionRowText::abbreviatedDate(local.date()) + QStringLiteral(", ")
         + QLocale().toString(local.time(), timeFormat);
+    if (messageCount == 1)
+        return tr("1 message \u00B7 %1").arg(date);
     return tr("%1 messages \u00B7 %2").arg(messageCount).arg(date);
 }
 
