@@ -1,3 +1,4 @@
+#include "support/Contrast.h"
 #include "ui/NamedColor.h"
 #include "ui/RenderedAssetImage.h"
 #include "ui/SymbolTable.h"
@@ -13,18 +14,6 @@ using namespace ui;
 
 namespace {
 
-double luminance(const QColor &color)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 } // namespace
 
@@ -65,23 +54,23 @@ TEST(VarnelTheme, TextStaysReadableOnItsBackgroundsInBothSchemes)
     for (const ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
         const auto c = [scheme](NamedColor name) { return VarnelTheme::color(name, scheme); };
         for (const NamedColor background : {NamedColor::VCanvas, NamedColor::VSurface}) {
-            EXPECT_GE(contrast(c(NamedColor::VInk), c(background)), 7.0) << int(scheme);
-            EXPECT_GE(contrast(c(NamedColor::VInkSecondary), c(background)), 4.5) << int(scheme);
-            EXPECT_GE(contrast(c(NamedColor::VAccentText), c(background)), 4.5) << int(scheme);
+            EXPECT_GE(test::contrastRatio(c(NamedColor::VInk), c(background)), 7.0) << int(scheme);
+            EXPECT_GE(test::contrastRatio(c(NamedColor::VInkSecondary), c(background)), 4.5) << int(scheme);
+            EXPECT_GE(test::contrastRatio(c(NamedColor::VAccentText), c(background)), 4.5) << int(scheme);
             // Error text such as the account sheet's "Sign Out".
-            EXPECT_GE(contrast(c(NamedColor::VCoral), c(background)), 4.5) << int(scheme);
+            EXPECT_GE(test::contrastRatio(c(NamedColor::VCoral), c(background)), 4.5) << int(scheme);
             // Success marks in text: "Completed", "Enrolled", a passed certificate's title.
-            EXPECT_GE(contrast(c(NamedColor::VSuccess), c(background)), 4.5) << int(scheme);
+            EXPECT_GE(test::contrastRatio(c(NamedColor::VSuccess), c(background)), 4.5) << int(scheme);
         }
-        EXPECT_GE(contrast(c(NamedColor::VInkTertiary), c(NamedColor::VCanvas)), 3.0) << int(scheme);
-        EXPECT_GE(contrast(c(NamedColor::VOnBrand), c(NamedColor::VNavy)), 4.5) << int(scheme);
-        EXPECT_GE(contrast(c(NamedColor::VOnBrand), c(NamedColor::VDeepNavy)), 4.5) << int(scheme);
-        EXPECT_GE(contrast(c(NamedColor::VOnBrandMuted), c(NamedColor::VNavy)), 4.5) << int(scheme);
-        EXPECT_GE(contrast(c(NamedColor::VOnBrandMuted), c(NamedColor::VDeepNavy)), 4.5) << int(scheme);
-        EXPECT_GE(contrast(c(NamedColor::VAccentText), c(NamedColor::VAccentSoft)), 4.5) << int(scheme);
-        EXPECT_GE(contrast(c(NamedColor::VWarningText), c(NamedColor::VWarningSoft)), 4.5) << int(scheme);
-        EXPECT_GE(contrast(c(NamedColor::VSuccess), c(NamedColor::VSuccessSoft)), 4.5) << int(scheme);
-        EXPECT_GE(contrast(c(NamedColor::VInk), c(NamedColor::VSurfaceMuted)), 7.0) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VInkTertiary), c(NamedColor::VCanvas)), 3.0) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VOnBrand), c(NamedColor::VNavy)), 4.5) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VOnBrand), c(NamedColor::VDeepNavy)), 4.5) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VOnBrandMuted), c(NamedColor::VNavy)), 4.5) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VOnBrandMuted), c(NamedColor::VDeepNavy)), 4.5) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VAccentText), c(NamedColor::VAccentSoft)), 4.5) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VWarningText), c(NamedColor::VWarningSoft)), 4.5) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VSuccess), c(NamedColor::VSuccessSoft)), 4.5) << int(scheme);
+        EXPECT_GE(test::contrastRatio(c(NamedColor::VInk), c(NamedColor::VSurfaceMuted)), 7.0) << int(scheme);
     }
     // The two schemes really differ where it matters.
     EXPECT_NE(VarnelTheme::color(NamedColor::VCanvas, ColorScheme::Light),

@@ -11,6 +11,7 @@
 #include "notes/views/NoteTextPane.h"
 #include "rendering/views/FormulaTextView.h"
 #include "support/Await.h"
+#include "support/Contrast.h"
 #include "support/ResultAssert.h"
 #include "ui/views/ShareSheet.h"
 
@@ -425,18 +426,6 @@ TEST_F(EditorTest, ThePaperIsSquaredEveryTwentyFourPointsInBothSchemes)
 
 namespace {
 
-double luminance(const QColor &color)
-{
-    const auto channel
-        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double x = luminance(a), y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
 
 } // namespace
 
@@ -448,10 +437,10 @@ TEST_F(EditorTest, EveryInkStaysReadableOnThePaperOfBothSchemes)
         const QColor paper = InkCanvas::paperColor(scheme);
         for (QRgb ink : inks) {
             SCOPED_TRACE(QColor::fromRgba(ink).name().toStdString());
-            EXPECT_GE(contrast(InkCanvas::displayColor(ink, scheme), paper), 4.5);
+            EXPECT_GE(test::contrastRatio(InkCanvas::displayColor(ink, scheme), paper), 4.5);
         }
         // The squares stay quiet: the grid sits close to the paper.
-        EXPECT_LT(contrast(InkCanvas::gridColor(scheme), paper), 1.6);
+        EXPECT_LT(test::contrastRatio(InkCanvas::gridColor(scheme), paper), 1.6);
 
         // On screen: a black zig-zag shows in a readable colour and is saved black, whatever the scheme.
         applyScheme(scheme);
@@ -468,7 +457,7 @@ TEST_F(EditorTest, EveryInkStaysReadableOnThePaperOfBothSchemes)
         const QImage image = canvas->grab().toImage();
         double best = 1;
         for (int y = 36; y <= 84; ++y)
-            best = std::max(best, contrast(image.pixelColor(30, y), paper));
+            best = std::max(best, test::contrastRatio(image.pixelColor(30, y), paper));
         EXPECT_GE(best, 4.5) << "the stroke at x = 30";
         EXPECT_EQ(canvas->drawing().strokes().front().color, QRgb(0xff000000));
     }

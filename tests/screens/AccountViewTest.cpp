@@ -12,6 +12,7 @@
 #include "core/TransportErrorText.h"
 #include "screens/WelcomeView.h"
 #include "support/Await.h"
+#include "support/Contrast.h"
 #include "ui/AppSettings.h"
 #include "ui/AppearanceSetting.h"
 #include "ui/VarnelTheme.h"
@@ -326,18 +327,7 @@ TEST(AccountView, AboutOpensTheWelcomeAgainAndItsDoneReturns)
 
 namespace {
 
-double relativeLuminance(const QColor &color)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using test::contrastRatio;
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 #include "core/Result.h"
+#include "support/Contrast.h"
 #include "ui/VarnelTheme.h"
 
 #include <QApplication>
@@ -60,30 +61,8 @@ inline QImage saveScreenshot(QWidget *widget, const QString &name, ui::ColorSche
     return image;
 }
 
-inline double luminance(const QColor &color)
-{
-    const auto channel
-        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-inline double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The strongest contrast of any pixel of `image` against `background`: the text as drawn.
-inline double drawnContrast(const QImage &image, const QColor &background)
-{
-    double best = 1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            best = std::max(best, contrastRatio(image.pixelColor(x, y), background));
-    }
-    return best;
-}
+using test::contrastRatio;
+using test::drawnContrast;
 
 // One preset of the bundled catalogue under another id, name and tier.
 inline ai::AIProviderPreset presetLike(

@@ -4,6 +4,7 @@
 
 #include "ConnectionFormFixture.h"
 #include "ai/screens/ConnectionFormModel.h"
+#include "support/Contrast.h"
 #include "ui/views/AlertDialog.h"
 #include "ui/views/ClampedText.h"
 
@@ -21,30 +22,11 @@ using namespace formtest;
 
 namespace {
 
-double luminance(const QColor &color)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The strongest contrast of any drawn pixel of the text against its background colour: the
 // glyphs' cores, which is what the eye reads.
 double drawnContrast(ui::ClampedText *text, const QColor &background)
 {
-    const QImage image = text->grab().toImage();
-    double best = 1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            best = std::max(best, contrast(image.pixelColor(x, y), background));
-    }
-    return best;
+    return test::drawnContrast(text->grab().toImage(), background);
 }
 
 class ConnectionFormScreens : public ConnectionFormFixture
@@ -64,12 +46,13 @@ protected:
                     if (!text->isVisibleTo(&form) || text->text().isEmpty())
                         continue;
                     const QColor ink = ui::VarnelTheme::color(text->color(), scheme);
-                    EXPECT_GE(contrast(ink, background), 4.5)
+                    EXPECT_GE(test::contrastRatio(ink, background), 4.5)
                         << text->text().toStdString() << " in scheme " << int(scheme);
                     EXPECT_GE(drawnContrast(text, background), 4.5)
                         << text->text().toStdString() << " as drawn in scheme " << int(scheme);
                 }
-                EXPECT_GE(contrast(ui::VarnelTheme::color(ui::NamedColor::VAccentText, scheme), background), 4.5);
+                EXPECT_GE(
+                    test::contrastRatio(ui::VarnelTheme::color(ui::NamedColor::VAccentText, scheme), background), 4.5);
             }
         }
         applyScheme(ui::ColorScheme::Light);
