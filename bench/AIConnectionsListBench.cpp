@@ -5,6 +5,7 @@
 // is the system keyring (held in memory when the session has none), counted at its interface.
 // Runs offscreen. Usage: ai_connections_list_bench
 
+#include "BenchFigures.h"
 #include "ai/client/AIServices.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIConnectionsManifest.h"
@@ -26,6 +27,10 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
+using bench::percentile99;
+using bench::threadCpuMilliseconds;
 
 constexpr int connectionCount = 500;
 constexpr int changes = 200;
@@ -78,26 +83,6 @@ private:
     ai::KeychainAICredentialVault m_vault;
 };
 
-// CPU time of the calling (GUI) thread: the work itself, without the waits of a busy machine.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double percentile99(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,7 +128,7 @@ int main(int argc, char **argv)
         &store, &ai::AIConnectionStore::connectionsChanged, &app,
         [&] {
             heard = change.isValid() ? change.nsecsElapsed() : 0;
-            heardCpu = threadCpuMs();
+            heardCpu = threadCpuMilliseconds();
         },
         Qt::DirectConnection);
 
@@ -201,7 +186,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         view.repaint();
         redraws.push_back(double(change.nsecsElapsed() - heard) / 1e6);
-        redrawCpu.push_back(threadCpuMs() - heardCpu);
+        redrawCpu.push_back(threadCpuMilliseconds() - heardCpu);
         keyringCalls += counted->calls;
         // The whole screen again, every row in view and every section, for comparison.
         view.update();

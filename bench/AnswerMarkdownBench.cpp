@@ -5,6 +5,7 @@
 //
 //   answer_markdown_bench [min-seconds]
 
+#include "BenchFigures.h"
 #include "citations/ReadableCitations.h"
 #include "rendering/AIMarkdown.h"
 #include "rendering/AIMath.h"
@@ -27,6 +28,8 @@
 using namespace rendering;
 
 namespace {
+
+using bench::median;
 
 // An answer written like model output: headings, paragraphs with inline formulas and citations,
 // bullets, fenced code, display formulas and environments, tables and quotes.
@@ -103,12 +106,6 @@ int countFormulas(const QString &text)
                 count += s.kind != AIMath::Segment::Kind::Text ? 1 : 0;
     }
     return count;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double percentile(std::vector<double> values, double p)

@@ -6,6 +6,7 @@
 //
 // Usage: catalogue_refresh_bench [runs]   (build in Release for figures that mean something)
 
+#include "BenchFigures.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/LernitAPIClient.h"
 #include "core/HttpClient.h"
@@ -28,15 +29,11 @@ using namespace catalogue;
 
 namespace {
 
+using bench::median;
+
 constexpr int pageCount = 250;
 constexpr int perPage = 20;
 constexpr int requestedPages = 200;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 template <class T> QCoro::Task<> store(QCoro::Task<T> task, std::optional<T> &out)
 {

@@ -4,6 +4,7 @@
 // causes, how many widgets repainted and how many blocks were rebuilt, beside one full repaint of
 // the same page. Goal: under one frame (16.7 ms). Runs offscreen. Usage: home_redraw_bench
 
+#include "BenchFigures.h"
 #include "QuietBrowsingNavigator.h"
 #include "account/AccountEnrolments.h"
 #include "account/AuthenticationStore.h"
@@ -42,6 +43,8 @@
 using namespace catalogue;
 
 namespace {
+
+using bench::median;
 
 constexpr int catalogueSize = 2000;
 constexpr int enrolledCount = 500;
@@ -97,12 +100,6 @@ void settle()
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double percentile99(std::vector<double> values)

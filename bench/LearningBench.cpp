@@ -4,6 +4,7 @@
 //
 // Run: build/bench/learning_bench
 
+#include "BenchFigures.h"
 #include "core/AtomicFile.h"
 #include "core/JsonWrite.h"
 #include "learning/LearningPositionStore.h"
@@ -27,6 +28,8 @@
 using namespace learning;
 
 namespace {
+
+using bench::threadCpuMilliseconds;
 
 QDateTime start()
 {
@@ -57,13 +60,6 @@ void writeLearningFile(const QString &base, int count)
         "a failed write shows as \"the prepared file did not load\"");
 }
 
-double threadMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // GUI-thread time per counted change, side by side: "sync_gui_ms" is the work the store did on
 // the GUI thread before its writer existed (copy the list, encode it, write the file atomically);
 // "gui_ms" is what a change costs the GUI thread now (CPU time of this thread from the call until
@@ -87,7 +83,7 @@ void guiThreadTimePerChange(benchmark::State &state)
         LearningManifestFile(store.rootDirectory(), QStringLiteral("learning.json"), QStringLiteral("records")),
         LearningDrawingFiles(store.drawingsDirectory()), {1, 2}, 2);
     constexpr int syncRounds = 5;
-    const double syncStart = threadMs();
+    const double syncStart = threadCpuMilliseconds();
     for (int i = 0; i < syncRounds; ++i) {
         QList<LernitLearningRecord> changed = store.records();
         changed[0].isBookmarked = !changed[0].isBookmarked;
@@ -96,17 +92,17 @@ void guiThreadTimePerChange(benchmark::State &state)
             return;
         }
     }
-    const double syncMs = (threadMs() - syncStart) / syncRounds;
+    const double syncMs = (threadCpuMilliseconds() - syncStart) / syncRounds;
 
     bool bookmarked = true;
     double guiMs = 0;
     for (auto _ : state) {
         *now = now->addSecs(1);
         bookmarked = !bookmarked;
-        const double before = threadMs();
+        const double before = threadCpuMilliseconds();
         std::optional<LearningStore::MutationResult> result;
         QCoro::waitFor([&]() -> QCoro::Task<> { result = co_await store.setBookmarked(1000, bookmarked); }());
-        guiMs += threadMs() - before;
+        guiMs += threadCpuMilliseconds() - before;
         if (!result || !*result) {
             state.SkipWithError("save failed");
             return;

@@ -10,6 +10,7 @@
 // many Continue cards exist as widgets.
 // Usage: learning_dashboard_bench
 
+#include "BenchFigures.h"
 #include "QuietNavigator.h"
 #include "account/AuthenticatedAPIClient.h"
 #include "account/AuthenticationStore.h"
@@ -48,6 +49,9 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
+using bench::threadCpuMilliseconds;
 
 constexpr int recordCount = 10000;
 constexpr int changes = 15;
@@ -91,20 +95,6 @@ void settle()
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-}
-
-// CPU time of the calling thread, in milliseconds.
-double threadCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double worst(const std::vector<double> &values)

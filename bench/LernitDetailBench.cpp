@@ -9,6 +9,7 @@
 //    one frame (16.7 ms), nothing made or destroyed.
 // Runs offscreen. Usage: lernit_detail_bench
 
+#include "BenchFigures.h"
 #include "ProcessMemory.h"
 #include "QuietNavigator.h"
 #include "account/AuthenticationStore.h"
@@ -52,6 +53,9 @@
 #include <thread>
 
 namespace {
+
+using bench::median;
+using bench::percentile99;
 
 constexpr int componentCount = 200;
 constexpr int brevixCount = 50;
@@ -188,18 +192,6 @@ void settle()
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double percentile99(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
 }
 
 double ms(qint64 ns)

@@ -6,6 +6,7 @@
 //
 // Usage: math_typesetter_bench [min-seconds]   (build in Release for figures that mean something)
 
+#include "BenchFigures.h"
 #include "rendering/AIMathRenderer.h"
 #include "rendering/FormulaImage.h"
 #include "rendering/MathTypesetter.h"
@@ -27,6 +28,8 @@ using namespace rendering;
 using namespace rendering::MathTypesetter;
 
 namespace {
+
+using bench::median;
 
 QStringList loadCorpus()
 {
@@ -89,12 +92,6 @@ std::pair<double, int> katexMicrosPerFormula(MathStyle style, double minSeconds)
     const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput().trimmed()).object();
     return {
         result.value(QStringLiteral("microsPerFormula")).toDouble(-1), result.value(QStringLiteral("errors")).toInt()};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // One keystroke: the note's formulas typeset afresh, measured and painted line by line.

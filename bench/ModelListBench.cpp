@@ -9,6 +9,7 @@
 //
 // Usage: model_list_bench [runs]   (build in Release for figures that mean something)
 
+#include "BenchFigures.h"
 #include "ai/client/AIClient.h"
 #include "ai/client/AITransport.h"
 #include "ai/client/LargeModelList.h"
@@ -29,13 +30,9 @@
 
 namespace {
 
-constexpr double frameMilliseconds = 16.0;
+using bench::median;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+constexpr double frameMilliseconds = 16.0;
 
 double largest(const std::vector<double> &values)
 {

@@ -5,6 +5,7 @@
 //
 // Usage: note_export_bench [rounds]   (build in Release for figures that mean something)
 
+#include "BenchFigures.h"
 #include "core/Graphemes.h"
 #include "notes/NoteDrawing.h"
 #include "notes/StudyNotePDF.h"
@@ -24,6 +25,8 @@
 using namespace notes;
 
 namespace {
+
+using bench::median;
 
 long peakKilobytes()
 {
@@ -60,12 +63,6 @@ NoteDrawing fullPage(int rows, int pointsPerRow)
         drawing.addStroke(stroke);
     }
     return drawing;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

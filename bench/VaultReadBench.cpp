@@ -7,6 +7,7 @@
 // secret-tool's figure includes starting the process, which ours has no counterpart of; its
 // comparison is left out, with the reason, when secret-tool is not installed.
 
+#include "BenchFigures.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 
 #include <QCoreApplication>
@@ -21,11 +22,7 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 
