@@ -67,6 +67,11 @@ protected:
                 form.show();
                 ASSERT_TRUE(test::waitUntilSettled());
                 settle();
+                // Every row fits the narrowest sheet: nothing is cut at the right edge or scrolls sideways.
+                auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("ai-connection-form-scroll"));
+                ASSERT_NE(scroll, nullptr);
+                EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << name.toStdString() << " at " << width;
+                EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << name.toStdString() << " at " << width;
                 const QString path = outputFolder() + QStringLiteral("/ai-connection-form-") + name + QLatin1Char('-')
                     + QString::number(width)
                     + (scheme == ui::ColorScheme::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));

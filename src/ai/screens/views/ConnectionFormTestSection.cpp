@@ -23,7 +23,7 @@ ConnectionFormTestSection::ConnectionFormTestSection(ConnectionFormModel &model,
     m_section.footer->setObjectName(QStringLiteral("ai-connection-test-footer"));
     QWidget *card = m_section.widget;
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     m_test = new ui::PushButton(card);
     m_test->setObjectName(QStringLiteral("ai-connection-test"));
