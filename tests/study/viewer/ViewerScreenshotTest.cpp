@@ -8,6 +8,7 @@
 #include "study/pdf/DocumentStudyLoader.h"
 #include "study/pdf/views/DocumentStudyViewer.h"
 #include "study/pdf/views/FittingPDFView.h"
+#include "study/pdf/views/PdfThumbnailStrip.h"
 #include "study/viewer/BookmarkedStudyView.h"
 #include "study/viewer/LernitComponentViewer.h"
 #include "support/Settle.h"
@@ -22,6 +23,8 @@
 #include <functional>
 
 namespace {
+
+constexpr int kDeckPages = 12;
 
 QString screenshotFolder()
 {
@@ -45,7 +48,7 @@ class ViewerScreenshotTest : public studytest::StudyViewerFixture
 protected:
     ViewerScreenshotTest()
     {
-        deck = test::TestPdf::bytes(12);
+        deck = test::TestPdf::bytes(kDeckPages);
         server.get("/files/deck.pdf", [this](const httplib::Request &, httplib::Response &response) {
             response.set_content(std::string(deck.constData(), size_t(deck.size())), "application/pdf");
         });
@@ -221,8 +224,12 @@ TEST_F(ViewerScreenshotTest, ALiveSchemeSwitchRepaintsLikeAFreshWindow)
                     component, std::nullopt, context(component), std::nullopt, environment(), realPanel());
             },
             [](QWidget *widget) {
+                // The thumbnails render on the pool after the page: a picture taken before the last of
+                // them lands differs from a later one by a blank thumbnail.
                 const auto *page = widget->findChild<study::FittingPDFView *>();
-                return page && page->renderedPageIndex() == 0;
+                const auto *strip = widget->findChild<study::PdfThumbnailStrip *>();
+                return page && page->renderedPageIndex() == 0 && !page->isRendering() && strip
+                    && strip->renderedCount() == kDeckPages && !strip->isRendering();
             }},
         {"bookmark",
             [&] {
