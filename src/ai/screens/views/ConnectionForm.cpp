@@ -6,6 +6,7 @@
 #include "ConnectionFormModels.h"
 #include "ConnectionFormParts.h"
 #include "ConnectionFormTestSection.h"
+#include "SheetBar.h"
 #include "ai/screens/ConnectionFormModel.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/AlertDialog.h"
@@ -26,21 +27,6 @@ namespace ai::screens {
 using namespace form_parts;
 
 namespace {
-
-// A bar button: the text alone in the headline font, never a dialog's default, so Return in a
-// field of the sheet reaches no button but the focused one.
-ui::PushButton *barButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new ui::PushButton(text, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setFont(headline());
-    button->setMinimumHeight(36);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 } // namespace
 
@@ -115,33 +101,18 @@ void ConnectionForm::showBackButton()
 
 QWidget *ConnectionForm::makeBar()
 {
-    auto *bar = new ui::RoundedSurface(ui::NamedColor::VSurface, 0);
-    bar->setObjectName(QStringLiteral("ai-connection-bar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(4);
-
+    m_bar = new SheetBar(m_model->navigationTitle(), QStringLiteral("ai-connection"));
     m_back = new ui::SymbolButton(ui::SymbolButton::Content::SymbolAndText, QStringLiteral("chevron.left"), tr("Back"),
-        ui::NamedColor::VAccentText, bar);
+        ui::NamedColor::VAccentText);
     m_back->setObjectName(QStringLiteral("ai-connection-back"));
     m_back->hide();
     connect(m_back, &QAbstractButton::clicked, this, &ConnectionForm::backRequested);
-    row->addWidget(m_back);
-
-    auto *cancel = barButton(tr("Cancel"), QStringLiteral("ai-connection-cancel"), bar);
+    m_bar->addLeadingWidget(m_back);
+    QPushButton *cancel = m_bar->addLeading(tr("Cancel"), QStringLiteral("cancel"));
     connect(cancel, &QAbstractButton::clicked, m_model, &ConnectionFormModel::cancel);
-    row->addWidget(cancel);
-
-    m_title = ui::makeText({}, headline(), ui::NamedColor::VInk, 1, bar);
-    m_title->setObjectName(QStringLiteral("ai-connection-title"));
-    m_title->setRole(ui::ClampedText::Role::Heading);
-    m_title->setAlignment(Qt::AlignHCenter);
-    row->addWidget(m_title, 1, Qt::AlignVCenter);
-
-    auto *save = barButton(tr("&Save"), QStringLiteral("ai-connection-save"), bar);
+    QPushButton *save = m_bar->addTrailing(tr("&Save"), QStringLiteral("save"));
     connect(save, &QAbstractButton::clicked, m_model, [this] { m_model->save(); });
-    row->addWidget(save);
-    return bar;
+    return m_bar;
 }
 
 QWidget *ConnectionForm::makeManageSection(QWidget *parent)
@@ -193,8 +164,8 @@ void ConnectionForm::showDialogs()
 void ConnectionForm::refresh()
 {
     const QString title = m_model->navigationTitle();
-    if (m_title->text() != title)
-        m_title->setText(title);
+    if (m_bar->title() != title)
+        m_bar->setTitle(title);
     if (title != m_shownTitle) {
         m_shownTitle = title;
         Q_EMIT titleChanged(title);

@@ -22,7 +22,6 @@
 #include <QWidget>
 
 namespace ui {
-class ClampedText;
 class SymbolButton;
 } // namespace ui
 
@@ -34,6 +33,7 @@ class ConnectionFormKey;
 class ConnectionFormModels;
 class ConnectionFormAdvanced;
 class ConnectionFormTestSection;
+class SheetBar;
 
 class ConnectionForm : public QWidget
 {
@@ -69,7 +69,7 @@ private:
 
     ConnectionFormModel *m_model;
     ui::SymbolButton *m_back = nullptr;
-    ui::ClampedText *m_title = nullptr;
+    SheetBar *m_bar = nullptr;
     QString m_shownTitle;
     ConnectionFormIdentity *m_identity = nullptr;
     ConnectionFormKey *m_key = nullptr;

@@ -27,7 +27,7 @@ SheetBar::SheetBar(const QString &title, const QString &identifierPrefix, QWidge
     trailing->setContentsMargins(0, 0, 0, 0);
     m_title = new ui::ClampedText(title, this);
     m_title->setObjectName(identifierPrefix + QStringLiteral("-title"));
-    m_title->setFont(VarnelTheme::font(ui::TextStyle::Headline));
+    m_title->setFont(VarnelTheme::font(ui::TextStyle::Headline, ui::FontDesign::Rounded));
     m_title->setMaximumLines(1);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setRole(ui::ClampedText::Role::Heading);
@@ -45,6 +45,7 @@ QString SheetBar::title() const
 void SheetBar::setTitle(const QString &title)
 {
     m_title->setText(title);
+    balance();
 }
 
 QPushButton *SheetBar::addLeading(const QString &text, const QString &name)
@@ -63,15 +64,24 @@ QPushButton *SheetBar::addTrailing(const QString &text, const QString &name)
     return button;
 }
 
+void SheetBar::addLeadingWidget(QWidget *widget)
+{
+    widget->setParent(m_leading);
+    m_leading->layout()->addWidget(widget);
+    widget->installEventFilter(this);
+    balance();
+}
+
 QPushButton *SheetBar::makeButton(const QString &text, const QString &name)
 {
     auto *button = new ui::PushButton(text, this);
     button->setObjectName(m_prefix + u'-' + name);
+    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
     button->setFlat(true);
     // In a dialog a push button would otherwise become the default one, and Return typed into a
     // field of the page would press it.
     button->setAutoDefault(false);
-    button->setFont(VarnelTheme::font(ui::TextStyle::Headline));
+    button->setFont(VarnelTheme::font(ui::TextStyle::Headline, ui::FontDesign::Rounded));
     button->setCursor(Qt::PointingHandCursor);
     m_buttons.append(button);
     applyTint();
@@ -80,12 +90,33 @@ QPushButton *SheetBar::makeButton(const QString &text, const QString &name)
 
 void SheetBar::balance()
 {
-    // Both ends as wide as the wider one keeps the title over the middle of the sheet.
-    m_leading->setMinimumWidth(0);
-    m_trailing->setMinimumWidth(0);
-    const int width = std::max(m_leading->sizeHint().width(), m_trailing->sizeHint().width());
-    m_leading->setMinimumWidth(width);
-    m_trailing->setMinimumWidth(width);
+    // Both ends as wide as the wider one keep the title over the middle of the sheet, while the
+    // title still fits between them; on a narrow sheet the title takes what the ends leave.
+    const int leading = m_leading->layout()->sizeHint().width();
+    const int trailing = m_trailing->layout()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - 2 * layout()->spacing();
+    const int wider = std::max(leading, trailing);
+    const bool centred = room - 2 * wider >= m_title->sizeHint().width();
+    const int leadingWidth = centred ? wider : leading;
+    const int trailingWidth = centred ? wider : trailing;
+    if (m_leading->minimumWidth() != leadingWidth)
+        m_leading->setMinimumWidth(leadingWidth);
+    if (m_trailing->minimumWidth() != trailingWidth)
+        m_trailing->setMinimumWidth(trailingWidth);
+}
+
+void SheetBar::resizeEvent(QResizeEvent *event)
+{
+    ui::RoundedSurface::resizeEvent(event);
+    balance();
+}
+
+bool SheetBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        balance();
+    return ui::RoundedSurface::eventFilter(watched, event);
 }
 
 void SheetBar::changeEvent(QEvent *event)

@@ -27,9 +27,14 @@ public:
     // A text button at either end; `text` may carry a mnemonic. Identifier "<prefix>-<name>".
     QPushButton *addLeading(const QString &text, const QString &name);
     QPushButton *addTrailing(const QString &text, const QString &name);
+    // Any other control at the leading end (a Back button with its chevron); it may be shown or
+    // hidden later and the title stays centred.
+    void addLeadingWidget(QWidget *widget);
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QPushButton *makeButton(const QString &text, const QString &name);
