@@ -81,22 +81,7 @@ QCache<QString, DrawnAttachment> &drawnAttachments()
 
 QString attachmentKey(const QString &latex, const QString &wholeSource, const Style &style)
 {
-    // A note's formulas share one style; its part of the key is made once, not per formula.
-    struct StylePart
-    {
-        QFont font;
-        QColor label;
-        qreal pixelRatio = 0;
-        QString key;
-    };
-    static StylePart last;
-    if (last.key.isEmpty() || last.font != style.font || last.label != style.label
-        || last.pixelRatio != style.pixelRatio) {
-        last = {style.font, style.label, style.pixelRatio,
-            style.font.key() + QChar(0x1F) + QString::number(style.label.rgba64(), 16) + QChar(0x1F)
-                + QString::number(style.pixelRatio) + QChar(0x1F)};
-    }
-    return last.key + latex + QChar(0x1F) + wholeSource;
+    return drawingStyleKey(style.font, style.label, style.pixelRatio) + latex + QChar(0x1F) + wholeSource;
 }
 
 RichText attachmentText(const QTextCharFormat &format)
@@ -107,6 +92,24 @@ RichText attachmentText(const QTextCharFormat &format)
 }
 
 } // namespace richDetail
+
+QString drawingStyleKey(const QFont &font, const QColor &label, qreal pixelRatio)
+{
+    struct StylePart
+    {
+        QFont font;
+        QColor label;
+        qreal pixelRatio = 0;
+        QString key;
+    };
+    static StylePart last;
+    if (last.key.isEmpty() || last.font != font || last.label != label || last.pixelRatio != pixelRatio) {
+        last = {font, label, pixelRatio,
+            font.key() + QChar(0x1F) + QString::number(label.rgba64(), 16) + QChar(0x1F)
+                + QString::number(pixelRatio) + QChar(0x1F)};
+    }
+    return last.key;
+}
 
 void clearAttachmentCache()
 {
@@ -121,7 +124,7 @@ std::optional<RichText> formulaAttachment(
     // A kept drawing is only reused where the note's budget leaves it exactly as it was drawn:
     // near the caps the typesetter shows parts as source, so those are drawn afresh.
     if (const DrawnAttachment *kept = drawnAttachments().object(key);
-        kept && before + kept->pixels <= MathTypesetter::kMaxFormulaPixels) {
+        kept && before + kept->pixels <= kExactDrawingBudget) {
         if (budget)
             *budget += kept->pixels;
         if (kept->shownAsSource)
@@ -132,7 +135,7 @@ std::optional<RichText> formulaAttachment(
         latex, style.font, style.label, MathTypesetter::MathStyle::Inline, style.pixelRatio, budget, kMaxNotePixels);
     if (!typeset) {
         // Within the budget the formula failed a cap of its own, and will again.
-        if (budget && *budget <= MathTypesetter::kMaxFormulaPixels) {
+        if (budget && *budget <= kExactDrawingBudget) {
             drawnAttachments().insert(key, new DrawnAttachment {QImage(), QSizeF(), 0, *budget - before, true, {}}, 1);
         }
         return std::nullopt;
@@ -152,7 +155,7 @@ std::optional<RichText> formulaAttachment(
     }
     DrawnAttachment drawn {image, size, metrics.descent(), budget ? *budget - before : 0, false,
         FormulaObject::format(image, size, metrics.descent(), style.font, wholeSource)};
-    if (budget && *budget <= MathTypesetter::kMaxFormulaPixels) {
+    if (budget && *budget <= kExactDrawingBudget) {
         const qsizetype kilobytes = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
         drawnAttachments().insert(key, new DrawnAttachment(drawn), kilobytes);
     }

@@ -19,6 +19,7 @@
 //
 // Thread: GUI thread only (the kept attachments are not shared between threads).
 
+#include "rendering/MathTypesetter.h"
 #include "rendering/RichText.h"
 
 #include <QColor>
@@ -34,6 +35,14 @@ namespace rendering::MathRichText {
 inline constexpr qsizetype kMaxNoteFormulas = 2000;
 inline constexpr qreal kMaxNotePixels = 48.0 * 1024 * 1024;
 inline constexpr qsizetype kCacheKilobytes = 64 * 1024;
+// A kept formula drawing is reused, and a new one kept, only while the note's budget stays at or
+// below this: there no image of the drawing can have been cut short by the budget (none is larger
+// than kMaxImagePixels), so a kept drawing is exactly what drawing afresh gives.
+inline constexpr qreal kExactDrawingBudget = MathTypesetter::kMaxFormulaPixels - MathTypesetter::kMaxImagePixels;
+
+// The part of a kept drawing's key that its style makes. A note's formulas share one style, so it
+// is made once for a run of formulas, not once per formula.
+QString drawingStyleKey(const QFont &font, const QColor &label, qreal pixelRatio);
 
 struct Segment
 {

@@ -30,12 +30,9 @@ QCache<QString, KeptFormula> &keptFormulas()
 std::optional<FormulaImage> drawKept(const QString &latex, const QFont &font, const QColor &label, qreal pixelRatio,
     const std::shared_ptr<qreal> &budget)
 {
-    const QString key = font.key() + QChar(0x1F) + QString::number(label.rgba64(), 16) + QChar(0x1F)
-        + QString::number(pixelRatio) + QChar(0x1F) + latex;
+    const QString key = MathRichText::drawingStyleKey(font, label, pixelRatio) + latex;
     const qreal before = *budget;
-    // Below this the budget cannot have cut any image of the drawing short (no one image is larger
-    // than kMaxImagePixels), so a drawing kept from below it is exactly what drawing afresh gives.
-    constexpr qreal kUncut = kMaxFormulaPixels - kMaxImagePixels;
+    constexpr qreal kUncut = MathRichText::kExactDrawingBudget;
     if (const KeptFormula *kept = keptFormulas().object(key); kept && before + kept->pixels <= kUncut) {
         *budget += kept->pixels;
         return kept->image;
