@@ -1,0 +1,17 @@
+#pragma once
+
+// How usable the text of a source is. The names are a file format, compared exactly.
+// Thread: any. Plain value.
+
+#include <QString>
+
+#include <optional>
+
+namespace ai::grounding {
+
+enum class ExtractionQuality { Good, Sparse, Empty };
+
+QString extractionQualityName(ExtractionQuality quality);
+std::optional<ExtractionQuality> extractionQualityFromName(const QString &name);
+
+} // namespace ai::grounding
