@@ -143,7 +143,11 @@ public:
 
     // Model.
     bool showsModelPicker() const;
-    QList<ModelChoice> modelChoices() const; // "<id> (typed)" first when the typed id is not listed
+    QList<ModelChoice> modelChoices() const; // typedModelChoice, then listedModelChoices
+    std::optional<ModelChoice> typedModelChoice() const; // "<id> (typed)" when the typed id is not listed
+    // Each listed id once, in the provider's order. Depends on the draft's discoveredModels only, so
+    // a view may keep it while that list is unchanged.
+    QList<ModelChoice> listedModelChoices() const;
     QString modelFieldLabel() const;
     bool showsTypedModelNote() const;
     QString refreshButtonTitle() const; // "Refresh model list" / "Refreshing…"

@@ -160,11 +160,25 @@ bool ConnectionFormModel::showsModelPicker() const
 QList<ConnectionFormModel::ModelChoice> ConnectionFormModel::modelChoices() const
 {
     QList<ModelChoice> choices;
-    if (!showsModelPicker())
-        return choices;
-    if (showsTypedModelNote())
-        choices.append({formText("%1 (typed)").arg(literalText(m_draft.defaultModel)), m_draft.defaultModel});
+    if (const auto typed = typedModelChoice())
+        choices.append(*typed);
+    choices.append(listedModelChoices());
+    return choices;
+}
+
+std::optional<ConnectionFormModel::ModelChoice> ConnectionFormModel::typedModelChoice() const
+{
+    if (!showsTypedModelNote())
+        return std::nullopt;
+    return ModelChoice {formText("%1 (typed)").arg(literalText(m_draft.defaultModel)), m_draft.defaultModel};
+}
+
+QList<ConnectionFormModel::ModelChoice> ConnectionFormModel::listedModelChoices() const
+{
+    QList<ModelChoice> choices;
+    choices.reserve(m_draft.discoveredModels.size());
     QSet<QString> listed;
+    listed.reserve(m_draft.discoveredModels.size());
     for (const DiscoveredModel &model : m_draft.discoveredModels) {
         // One row per id: two rows standing for the same value cannot both be the selection.
         if (listed.contains(model.id))

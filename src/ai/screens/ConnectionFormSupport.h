@@ -36,13 +36,20 @@ inline bool isInvisibleCharacter(char32_t c)
 
 inline QString literalText(const QString &text)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
+    // Every character shown as its code point lies in the Basic Multilingual Plane, so UTF-16 units
+    // can be tested one by one; most texts hold none and come back shared, not copied.
+    qsizetype first = 0;
+    while (first < text.size() && !isInvisibleCharacter(text[first].unicode()))
+        ++first;
+    if (first == text.size())
+        return text;
+    QString shown = text.left(first);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
         if (isInvisibleCharacter(c))
             shown += QStringLiteral("<U+%1>").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
         else
-            shown += QString::fromUcs4(&c, 1);
+            shown += QChar(c);
     }
     return shown;
 }
