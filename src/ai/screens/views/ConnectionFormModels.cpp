@@ -1,5 +1,6 @@
 #include "ConnectionFormModels.h"
 
+#include "ModelChoiceList.h"
 #include "ai/screens/ConnectionFormModel.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/PushButton.h"
@@ -11,6 +12,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 
 namespace ai::screens {
 
@@ -28,6 +30,13 @@ ConnectionFormModels::ConnectionFormModels(ConnectionFormModel &model, QWidget *
 
     m_picker = new QComboBox(card);
     m_picker->setObjectName(QStringLiteral("ai-connection-model-picker"));
+    m_choices = new ModelChoiceList(m_picker);
+    m_picker->setModel(m_choices);
+    // Sized by the form, not by measuring every listed id; the popup lays out one row height.
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_picker->setMinimumContentsLength(12);
+    if (auto *popup = qobject_cast<QListView *>(m_picker->view()))
+        popup->setUniformItemSizes(true);
     m_section.rows->addRow(tr("Model"), m_picker);
     connect(m_picker, &QComboBox::activated, this,
         [this](int index) { m_model.setDefaultModel(m_picker->itemData(index).toString()); });
@@ -89,10 +98,19 @@ void ConnectionFormModels::refresh()
 {
     const ai::AIConnection &draft = m_model.draft();
     m_section.rows->setRowVisible(m_picker, m_model.showsModelPicker());
-    QList<Choice> choices;
-    for (const auto &model : m_model.modelChoices())
-        choices.append({model.label, model.value});
-    setChoices(m_picker, choices, draft.defaultModel);
+    {
+        const QSignalBlocker quiet(m_picker);
+        if (!m_shownOnce || !draft.discoveredModels.isSharedWith(m_shownModels)) {
+            m_choices->setListed(m_model.listedModelChoices());
+            m_shownModels = draft.discoveredModels;
+            m_shownOnce = true;
+        }
+        m_choices->setTyped(m_model.typedModelChoice());
+        const int row = m_choices->rowOf(draft.defaultModel);
+        const int wanted = row >= 0 ? row : (m_choices->rowCount() > 0 ? 0 : -1);
+        if (m_picker->currentIndex() != wanted)
+            m_picker->setCurrentIndex(wanted);
+    }
 
     setTextIfDifferent(m_modelID, draft.defaultModel);
     // The label comes from the presets file: an ampersand there is text, not a mnemonic.

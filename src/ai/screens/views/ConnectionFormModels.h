@@ -7,6 +7,7 @@
 // Thread: GUI thread.
 
 #include "ConnectionFormParts.h"
+#include "ai/foundation/DiscoveredModel.h"
 
 #include <QWidget>
 
@@ -19,6 +20,7 @@ class QToolButton;
 namespace ai::screens {
 
 class ConnectionFormModel;
+class ModelChoiceList;
 
 class ConnectionFormModels : public QWidget
 {
@@ -31,6 +33,11 @@ private:
     ConnectionFormModel &m_model;
     form_parts::Section m_section;
     QComboBox *m_picker;
+    ModelChoiceList *m_choices;
+    // The list the picker's listed rows were made from: while the draft holds the same list, a
+    // keystroke elsewhere in the form leaves tens of thousands of rows alone.
+    QList<ai::DiscoveredModel> m_shownModels;
+    bool m_shownOnce = false;
     QLabel *m_modelLabel;
     QLineEdit *m_modelID;
     ui::ClampedText *m_notListed;
