@@ -17,7 +17,7 @@ if [ "$mode" = demo ]; then
 fi
 if [ "$mode" = test ]; then
     packages="$packages libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev mold ccache xvfb xauth
-ffmpeg poppler-utils qpdf dbus-x11 curl libicu-dev libglib2.0-dev gstreamer1.0-tools python3"
+ffmpeg poppler-utils qpdf dbus-x11 curl libicu-dev libglib2.0-dev gstreamer1.0-tools python3 libsecret-tools"
     command -v node >/dev/null 2>&1 || packages="$packages nodejs npm"
 fi
 
