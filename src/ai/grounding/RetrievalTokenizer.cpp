@@ -2,12 +2,13 @@
 
 #include "ai/grounding/TokenEstimate.h"
 
-#include <QSet>
-
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <string_view>
 
 namespace ai::grounding {
 
@@ -40,6 +41,21 @@ int retrievalBreakClass(char32_t c)
     return u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
 }
 
+// A word of up to four ASCII characters packed into one number, so that the stop-word test is a
+// handful of integer comparisons; 0 for any other word.
+quint64 retrievalShortWordKey(QStringView word)
+{
+    if (word.isEmpty() || word.size() > 4)
+        return 0;
+    quint64 key = 0;
+    for (QChar c : word) {
+        if (c.unicode() >= 0x80)
+            return 0;
+        key = (key << 8) | (c.unicode() + 1u);
+    }
+    return key;
+}
+
 } // namespace
 
 RetrievalTokenizer::RetrievalTokenizer(QStringView text)
@@ -55,16 +71,18 @@ RetrievalTokenizer::~RetrievalTokenizer()
 
 bool RetrievalTokenizer::isStopWord(QStringView lowered)
 {
-    static const QSet<QStringView> words = [] {
-        static constexpr std::array<const char16_t *, 31> list {u"the", u"a", u"an", u"and", u"or", u"of", u"to",
-            u"in", u"on", u"for", u"is", u"are", u"was", u"be", u"this", u"that", u"with", u"as", u"by", u"it", u"at",
-            u"from", u"what", u"why", u"how", u"does", u"do", u"can", u"i", u"we", u"you"};
-        QSet<QStringView> set;
-        for (const char16_t *word : list)
-            set.insert(QStringView(word));
-        return set;
+    static const std::array<quint64, 31> keys = [] {
+        static constexpr std::array<std::u16string_view, 31> words {u"the", u"a", u"an", u"and", u"or", u"of",
+            u"to", u"in", u"on", u"for", u"is", u"are", u"was", u"be", u"this", u"that", u"with", u"as", u"by", u"it",
+            u"at", u"from", u"what", u"why", u"how", u"does", u"do", u"can", u"i", u"we", u"you"};
+        std::array<quint64, 31> packed {};
+        for (size_t i = 0; i < words.size(); ++i)
+            packed[i] = retrievalShortWordKey(QStringView(words[i].data(), qsizetype(words[i].size())));
+        std::sort(packed.begin(), packed.end());
+        return packed;
     }();
-    return lowered.size() <= 4 && words.contains(lowered);
+    const quint64 key = retrievalShortWordKey(lowered);
+    return key != 0 && std::binary_search(keys.begin(), keys.end(), key);
 }
 
 QStringView RetrievalTokenizer::stem(QStringView word) noexcept
@@ -74,9 +92,11 @@ QStringView RetrievalTokenizer::stem(QStringView word) noexcept
     for (QChar c : word)
         if (c.unicode() >= 0x80)
             return word;
-    for (QStringView suffix : {u"ing", u"ed", u"es", u"s"})
-        if (word.endsWith(suffix) && word.size() - suffix.size() > 2)
-            return word.first(word.size() - suffix.size());
+    static constexpr std::array<std::u16string_view, 4> suffixes {u"ing", u"ed", u"es", u"s"};
+    for (const std::u16string_view suffix : suffixes)
+        if (word.size() - qsizetype(suffix.size()) > 2
+            && word.endsWith(QStringView(suffix.data(), qsizetype(suffix.size()))))
+            return word.first(word.size() - qsizetype(suffix.size()));
     return word;
 }
 
