@@ -57,8 +57,8 @@ private:
 
 QStringList vocabulary(Random &random)
 {
-    static const char *const onsets[] = {"b", "c", "d", "f", "g", "h", "k", "l", "m", "n", "p", "r", "s", "t", "v",
-        "w", "z", "br", "cl", "gr", "pr", "st", "tr", "th", "ch", "sh"};
+    static const char *const onsets[] = {"b", "c", "d", "f", "g", "h", "k", "l", "m", "n", "p", "r", "s", "t", "v", "w",
+        "z", "br", "cl", "gr", "pr", "st", "tr", "th", "ch", "sh"};
     static const char *const vowels[] = {"a", "e", "i", "o", "u", "io", "ea", "ou"};
     static const char *const codas[] = {"", "", "n", "r", "s", "t", "l", "x", "nd", "rm"};
     QSet<QString> seen;
@@ -184,11 +184,13 @@ QByteArray peerInput(const QList<PageExtract> &pages, const QStringList &asked)
     QJsonArray questionArray;
     for (const QString &question : asked)
         questionArray.append(QJsonArray::fromStringList(distinct(LocalRetriever::tokenize(question))));
-    return QJsonDocument(QJsonObject {{QStringLiteral("pages"), pageArray}, {QStringLiteral("questions"), questionArray}})
+    return QJsonDocument(
+        QJsonObject {{QStringLiteral("pages"), pageArray}, {QStringLiteral("questions"), questionArray}})
         .toJson(QJsonDocument::Compact);
 }
 
-struct PeerRun {
+struct PeerRun
+{
     QString missing;
     std::vector<double> millis;
     std::vector<QList<int>> top;
@@ -323,8 +325,8 @@ int main(int argc, char **argv)
         if (wanted == topCount)
             fewest = std::min(fewest, shared);
         if (each)
-            std::printf("  question %3d: ours %.2f ms, peer %.2f ms, top %d agree (ours %lld, peer %lld pages)\n", q + 1,
-                ours[size_t(q)], peer.millis[size_t(q)], shared, static_cast<long long>(mine.size()),
+            std::printf("  question %3d: ours %.2f ms, peer %.2f ms, top %d agree (ours %lld, peer %lld pages)\n",
+                q + 1, ours[size_t(q)], peer.millis[size_t(q)], shared, static_cast<long long>(mine.size()),
                 static_cast<long long>(theirs.size()));
     }
     std::printf("top %d agreement: %.2f pages on average, all agree for %d of %d questions, lowest %d of %d\n",

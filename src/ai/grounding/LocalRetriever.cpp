@@ -145,8 +145,8 @@ QList<LocalRetriever::Scored> LocalRetriever::rank(QStringView query, std::optio
         for (const Posting &posting : postings) {
             const double tf = double(posting.count);
             const double length = double(m_lengths[size_t(posting.document)]);
-            scores[size_t(posting.document)] +=
-                idf * (tf * (m_k1 + 1.0)) / (tf + m_k1 * (1.0 - m_b + m_b * length / m_averageLength));
+            scores[size_t(posting.document)]
+                += idf * (tf * (m_k1 + 1.0)) / (tf + m_k1 * (1.0 - m_b + m_b * length / m_averageLength));
         }
     }
 
@@ -164,9 +164,8 @@ QList<LocalRetriever::Scored> LocalRetriever::rank(QStringView query, std::optio
         }
         ranked.append({page, score});
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Scored &a, const Scored &b) {
-        return a.score != b.score ? a.score > b.score : a.page < b.page;
-    });
+    std::stable_sort(ranked.begin(), ranked.end(),
+        [](const Scored &a, const Scored &b) { return a.score != b.score ? a.score > b.score : a.page < b.page; });
     return ranked;
 }
 

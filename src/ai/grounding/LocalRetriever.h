@@ -21,7 +21,8 @@ namespace ai::grounding {
 class LocalRetriever
 {
 public:
-    struct Scored {
+    struct Scored
+    {
         int page = 0;
         double score = 0.0;
 
@@ -50,7 +51,8 @@ public:
     [[nodiscard]] double b() const { return m_b; }
 
 private:
-    struct Posting {
+    struct Posting
+    {
         int document;
         int count;
     };

@@ -2,19 +2,19 @@
 
 #include "ai/grounding/TokenEstimate.h"
 
-#include <unicode/ubrk.h>
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <string_view>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 
 namespace ai::grounding {
 
 namespace {
 
-struct RetrievalScalar {
+struct RetrievalScalar
+{
     char32_t value;
     qsizetype end;
 };
@@ -58,10 +58,7 @@ quint64 retrievalShortWordKey(QStringView word)
 
 } // namespace
 
-RetrievalTokenizer::RetrievalTokenizer(QStringView text)
-    : m_text(text)
-{
-}
+RetrievalTokenizer::RetrievalTokenizer(QStringView text) : m_text(text) { }
 
 RetrievalTokenizer::~RetrievalTokenizer()
 {
@@ -72,9 +69,9 @@ RetrievalTokenizer::~RetrievalTokenizer()
 bool RetrievalTokenizer::isStopWord(QStringView lowered)
 {
     static const std::array<quint64, 31> keys = [] {
-        static constexpr std::array<std::u16string_view, 31> words {u"the", u"a", u"an", u"and", u"or", u"of",
-            u"to", u"in", u"on", u"for", u"is", u"are", u"was", u"be", u"this", u"that", u"with", u"as", u"by", u"it",
-            u"at", u"from", u"what", u"why", u"how", u"does", u"do", u"can", u"i", u"we", u"you"};
+        static constexpr std::array<std::u16string_view, 31> words {u"the", u"a", u"an", u"and", u"or", u"of", u"to",
+            u"in", u"on", u"for", u"is", u"are", u"was", u"be", u"this", u"that", u"with", u"as", u"by", u"it", u"at",
+            u"from", u"what", u"why", u"how", u"does", u"do", u"can", u"i", u"we", u"you"};
         std::array<quint64, 31> packed {};
         for (size_t i = 0; i < words.size(); ++i)
             packed[i] = retrievalShortWordKey(QStringView(words[i].data(), qsizetype(words[i].size())));

@@ -47,8 +47,8 @@ QString formatTokenEstimate(qint64 tokens)
     // nearest tenth, an exact half to even) and never reads the process locale, which Qt sets
     // from the environment.
     std::array<char, 64> digits {};
-    const auto [end, error] =
-        std::to_chars(digits.data(), digits.data() + digits.size(), double(tokens) / 1000.0, std::chars_format::fixed, 1);
+    const auto [end, error] = std::to_chars(
+        digits.data(), digits.data() + digits.size(), double(tokens) / 1000.0, std::chars_format::fixed, 1);
     if (error != std::errc())
         return QStringLiteral("\u2248 ") + QString::number(tokens);
     return QStringLiteral("\u2248 ") + QString::fromLatin1(digits.data(), end - digits.data()) + u'k';

@@ -69,7 +69,8 @@ TEST(LocalRetrieverTest, RanksWithScoresWorkedOutByHand)
     const double sortingListBinary1 = 1.1823695104798895;
     const double tolerance = 1e-12;
 
-    const struct {
+    const struct
+    {
         const char *name;
         QString query;
         std::optional<int> current;
@@ -78,8 +79,8 @@ TEST(LocalRetrieverTest, RanksWithScoresWorkedOutByHand)
     } cases[] = {
         {"three terms on one page", QStringLiteral("binary search steps"), std::nullopt, {1, 2, 3},
             {binarySearchSteps, 0, 0}},
-        {"repeats in the question count once", QStringLiteral("Binary? binary search, SEARCH steps step"),
-            std::nullopt, {1, 2, 3}, {binarySearchSteps, 0, 0}},
+        {"repeats in the question count once", QStringLiteral("Binary? binary search, SEARCH steps step"), std::nullopt,
+            {1, 2, 3}, {binarySearchSteps, 0, 0}},
         {"neighbour bonus", QStringLiteral("binary search steps"), 2, {1, 2, 3}, {binarySearchSteps * 1.1, 0, 0}},
         {"current page bonus", QStringLiteral("binary search steps"), 1, {1, 2, 3}, {binarySearchSteps * 1.3, 0, 0}},
         {"far page has none", QStringLiteral("binary search steps"), 3, {1, 2, 3}, {binarySearchSteps, 0, 0}},
@@ -103,7 +104,8 @@ TEST(LocalRetrieverTest, RanksWithScoresWorkedOutByHand)
 
 TEST(LocalRetrieverTest, TitleLineCountsAgainInTermsButNotInLength)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString text;
         int search;

@@ -22,7 +22,8 @@ QString repeated(char32_t scalar, int times)
 
 TEST(TokenEstimateTest, WeighsCjkScalarsAgainstAllOthers)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString text;
         int tokens;
@@ -76,7 +77,8 @@ TEST(TokenEstimateTest, LargeCountsStayExactUnderTheSum)
 
 TEST(TokenEstimateTest, FormatsThousandsWithOneDecimalRoundedAsTheCLibraryDoes)
 {
-    const struct {
+    const struct
+    {
         qint64 tokens;
         const char16_t *text;
     } cases[] = {
