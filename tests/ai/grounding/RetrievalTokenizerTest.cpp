@@ -119,14 +119,22 @@ TEST(RetrievalTokenizerTest, StemsLongAsciiWordsByTheFirstSuffixThatLeavesThree)
             << QString::fromUtf16(c.word).toStdString();
 }
 
-TEST(RetrievalTokenizerTest, AMegabyteOfMixedTextTokenizesToTheEnd)
+TEST(RetrievalTokenizerTest, AMegabyteOfMixedTextIndexesToTheEnd)
 {
-    QString text;
+    // Mixed scripts, decomposed accents and joined emoji take the grapheme paths of every kind.
     const QString piece = tokenizerText(U"Recursion e\u0301te\u0301 \u5B66\u4E60 \U0001F469\u200D\U0001F4BB x_1, ");
-    while (text.size() < 1'000'000)
+    QString text = QStringLiteral("Title\n");
+    qsizetype pieces = 0;
+    for (; text.size() < 1'000'000; ++pieces)
         text += piece;
-    const QStringList tokens = LocalRetriever::tokenize(text);
-    const qsizetype pieces = (text.size() + piece.size() - 1) / piece.size();
-    ASSERT_EQ(tokens.size(), pieces * 5);
-    EXPECT_EQ(tokens.constLast(), QStringLiteral("x_1"));
+    PageExtract extract;
+    extract.pageIndex = 1;
+    extract.text = text;
+    LocalRetriever retriever;
+    retriever.init({extract});
+    EXPECT_EQ(retriever.length(0), 1 + pieces * 5);
+    EXPECT_EQ(retriever.termCount(0, u"x_1"), pieces);
+    EXPECT_EQ(retriever.termCount(0, tokenizerText(U"e\u0301te\u0301")), pieces);
+    EXPECT_EQ(retriever.termCount(0, u"title"), 2);
+    EXPECT_EQ(retriever.rank(QStringLiteral("recursion")).constFirst().page, 1);
 }
