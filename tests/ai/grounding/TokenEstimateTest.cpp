@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace ai::grounding;
 
@@ -97,4 +100,28 @@ TEST(TokenEstimateTest, FormatsThousandsWithOneDecimalRoundedAsTheCLibraryDoes)
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatTokenEstimate(c.tokens), QString::fromUtf16(c.text)) << c.tokens;
+}
+
+TEST(TokenEstimateTest, ThousandsAgreeWithTheCLibraryEverywhere)
+{
+    // Every count up to 100,000 and a spread of larger ones against glibc's "%.1f" (the halves
+    // such as 1250, 1350 or 2250 are where a decimal rounding would differ).
+    std::vector<qint64> counts;
+    for (qint64 n = 1000; n <= 100000; ++n)
+        counts.push_back(n);
+    for (qint64 n = 100001; n < 4'000'000'000; n = n * 3 / 2 + 7)
+        counts.push_back(n);
+    // The reference runs in the C locale; ours must not depend on the locale at all.
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    int differing = 0;
+    for (const qint64 n : counts) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.1fk", double(n) / 1000.0);
+        const QString wanted = QStringLiteral("\u2248 ") + QString::fromLatin1(expected);
+        if (formatTokenEstimate(n) != wanted && ++differing < 5)
+            ADD_FAILURE() << n << ": " << formatTokenEstimate(n).toStdString() << " instead of " << expected;
+    }
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(differing, 0);
 }
