@@ -32,6 +32,17 @@ QStringView retrievalTitleLine(QStringView text)
     return {};
 }
 
+// FNV-1a over the UTF-16 units: terms are short, and this needs no string made of the token.
+quint32 retrievalTermHash(QStringView term)
+{
+    quint32 hash = 2166136261u;
+    for (const QChar c : term) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 } // namespace
 
 QStringList LocalRetriever::tokenize(QStringView text)
@@ -50,19 +61,50 @@ QString LocalRetriever::stem(const QString &word)
 
 int LocalRetriever::termId(QStringView term) const
 {
-    return m_termIds.value(term, -1);
+    if (m_termSlots.empty())
+        return -1;
+    return m_termSlots[termSlot(term, retrievalTermHash(term))];
+}
+
+// The slot holding the term, or the free slot where it would go; the table is never full.
+size_t LocalRetriever::termSlot(QStringView term, quint32 hash) const
+{
+    const size_t mask = m_termSlots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int id = m_termSlots[slot];
+        if (id < 0 || (m_termHashes[size_t(id)] == hash && QStringView(m_terms[size_t(id)]) == term))
+            return slot;
+    }
 }
 
 int LocalRetriever::addTerm(QStringView term)
 {
-    const auto found = m_termIds.constFind(term);
-    if (found != m_termIds.cend())
-        return *found;
+    if (m_termSlots.empty())
+        m_termSlots.assign(1024, -1);
+    const quint32 hash = retrievalTermHash(term);
+    const size_t slot = termSlot(term, hash);
+    if (m_termSlots[slot] >= 0)
+        return m_termSlots[slot];
     const int id = int(m_terms.size());
-    m_terms.append(term.toString());
-    m_termIds.insert(QStringView(m_terms.constLast()), id);
+    m_terms.push_back(term.toString());
+    m_termHashes.push_back(hash);
+    m_termSlots[slot] = id;
     m_postings.emplace_back();
+    if (m_terms.size() * 2 > m_termSlots.size())
+        growTermSlots();
     return id;
+}
+
+void LocalRetriever::growTermSlots()
+{
+    m_termSlots.assign(m_termSlots.size() * 2, -1);
+    const size_t mask = m_termSlots.size() - 1;
+    for (size_t id = 0; id < m_terms.size(); ++id) {
+        size_t slot = m_termHashes[id] & mask;
+        while (m_termSlots[slot] >= 0)
+            slot = (slot + 1) & mask;
+        m_termSlots[slot] = int(id);
+    }
 }
 
 void LocalRetriever::count(QStringView term, int document)
@@ -76,7 +118,8 @@ void LocalRetriever::count(QStringView term, int document)
 
 void LocalRetriever::init(const QList<PageExtract> &extracts)
 {
-    m_termIds.clear();
+    m_termSlots.clear();
+    m_termHashes.clear();
     m_terms.clear();
     m_postings.clear();
     m_pages.clear();

@@ -7,7 +7,6 @@
 
 #include "ai/grounding/PageExtract.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,15 +57,18 @@ private:
     };
 
     int termId(QStringView term) const;
+    size_t termSlot(QStringView term, quint32 hash) const;
     int addTerm(QStringView term);
+    void growTermSlots();
     void count(QStringView term, int document);
 
     std::vector<int> m_pages;
     std::vector<int> m_lengths;
-    // Terms by id; the hash keys are views of these strings, whose buffers never move or change
-    // (copies of the index share them).
-    QList<QString> m_terms;
-    QHash<QStringView, int> m_termIds;
+    // Terms by id, with their hashes, and an open-addressing table of ids (-1 when free): one
+    // probe per token without making a string of it.
+    std::vector<QString> m_terms;
+    std::vector<quint32> m_termHashes;
+    std::vector<int> m_termSlots;
     // By term id: the documents holding the term, ascending, with its count there. A posting
     // list's size is the term's document frequency.
     std::vector<std::vector<Posting>> m_postings;

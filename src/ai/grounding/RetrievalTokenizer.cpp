@@ -27,11 +27,16 @@ RetrievalScalar retrievalScalarAt(QStringView text, qsizetype i)
     return {unit, i + 1};
 }
 
+bool isRetrievalAsciiWordUnit(char32_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+        || c == u'\\';
+}
+
 bool isRetrievalWordScalar(char32_t c)
 {
     if (c < 0x80)
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
-            || c == u'\\';
+        return isRetrievalAsciiWordUnit(c);
     return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC)
         || u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
@@ -146,10 +151,7 @@ std::optional<QStringView> RetrievalTokenizer::flushWord()
         return std::nullopt;
     const QStringView word = m_text.sliced(m_wordStart, m_wordEnd - m_wordStart);
     m_wordStart = -1;
-    bool ascii = true;
-    for (QChar c : word)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii) {
+    if (m_wordAscii) {
         m_lowered.resize(word.size());
         QChar *out = m_lowered.data();
         for (qsizetype i = 0; i < word.size(); ++i) {
@@ -173,7 +175,27 @@ std::optional<QStringView> RetrievalTokenizer::next()
         m_pending.reset();
         return pending;
     }
-    while (m_position < m_text.size()) {
+    const char16_t *units = m_text.utf16();
+    const qsizetype size = m_text.size();
+    while (m_position < size) {
+        // Most text is ASCII, where a character followed by another is a cluster of its own (CR
+        // before LF aside): those skip the cluster and property look-ups.
+        const char16_t unit = units[m_position];
+        if (unit < 0x80 && unit != u'\r' && (m_position + 1 == size || units[m_position + 1] < 0x80)) {
+            m_previousCjkStart = -1;
+            if (isRetrievalAsciiWordUnit(unit)) {
+                if (m_wordStart < 0) {
+                    m_wordStart = m_position;
+                    m_wordAscii = true;
+                }
+                m_wordEnd = ++m_position;
+                continue;
+            }
+            ++m_position;
+            if (const auto word = flushWord())
+                return word;
+            continue;
+        }
         const qsizetype start = m_position;
         const RetrievalScalar first = retrievalScalarAt(m_text, start);
         const qsizetype end = clusterEnd(start, first.value, first.end);
@@ -190,8 +212,11 @@ std::optional<QStringView> RetrievalTokenizer::next()
         }
         m_previousCjkStart = -1;
         if (isRetrievalWordScalar(first.value)) {
-            if (m_wordStart < 0)
+            if (m_wordStart < 0) {
                 m_wordStart = start;
+                m_wordAscii = true;
+            }
+            m_wordAscii = m_wordAscii && end - start == 1 && first.value < 0x80;
             m_wordEnd = end;
             continue;
         }

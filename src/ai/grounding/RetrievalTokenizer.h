@@ -38,6 +38,7 @@ private:
     qsizetype m_position = 0;
     qsizetype m_wordStart = -1;
     qsizetype m_wordEnd = -1;
+    bool m_wordAscii = true;
     qsizetype m_previousCjkStart = -1;
     std::optional<QStringView> m_pending;
     QString m_lowered;
