@@ -29,8 +29,7 @@ RetrievalScalar retrievalScalarAt(QStringView text, qsizetype i)
 
 bool isRetrievalAsciiWordUnit(char32_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
-        || c == u'\\';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'\\';
 }
 
 bool isRetrievalWordScalar(char32_t c)
