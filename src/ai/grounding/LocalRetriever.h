@@ -3,7 +3,8 @@
 // LocalRetriever: a BM25 index over the page extracts of one deck, built for one question and
 // dropped after it; ranks every page for the question with a bonus for the page the learner is on
 // and its neighbours. Its tokenizer is also the word tokenizer of citation checking.
-// Thread: any (a plain value; const members may be shared between threads). Nothing is stored.
+// Thread: any (a plain value; const members may be shared between threads). Nothing is stored
+// and nothing cancels: a build and a ranking each run to their end in one pass.
 
 #include "ai/grounding/PageExtract.h"
 

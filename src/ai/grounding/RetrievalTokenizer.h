@@ -3,7 +3,8 @@
 // RetrievalTokenizer: the word and CJK tokens of one text for retrieval and citation checking,
 // pulled one at a time so that indexing counts them without building a list.
 // Thread: any; one object per walk. Holds a view of the text: the text must outlive it.
-// A token returned by next() stays valid until the following call.
+// A token returned by next() stays valid until the following call. Nothing to cancel: the
+// caller stops pulling.
 
 #include <QString>
 #include <QStringView>

@@ -2,7 +2,7 @@
 
 // The one rough token count behind every budget and every token figure a provider does not
 // report, and the short form in which such a count is shown to the learner.
-// Thread: any. Pure functions, no state, no allocation while counting.
+// Thread: any. Pure functions, no state, no allocation while counting; nothing to cancel.
 
 #include <QString>
 #include <QStringView>
