@@ -2,6 +2,7 @@
 
 #include "ai/grounding/RetrievalTokenizer.h"
 
+#include <QHashFunctions>
 #include <QSet>
 
 #include <algorithm>
@@ -32,15 +33,11 @@ QStringView retrievalTitleLine(QStringView text)
     return {};
 }
 
-// FNV-1a over the UTF-16 units: terms are short, and this needs no string made of the token.
-quint32 retrievalTermHash(QStringView term)
+// Qt's string hash with the process's random seed: page texts come from outside, and a fixed
+// hash would let a crafted deck pile all its words into one probe chain.
+size_t retrievalTermHash(QStringView term)
 {
-    quint32 hash = 2166136261u;
-    for (const QChar c : term) {
-        hash ^= c.unicode();
-        hash *= 16777619u;
-    }
-    return hash;
+    return qHash(term, QHashSeed::globalSeed());
 }
 
 } // namespace
@@ -67,7 +64,7 @@ int LocalRetriever::termId(QStringView term) const
 }
 
 // The slot holding the term, or the free slot where it would go; the table is never full.
-size_t LocalRetriever::termSlot(QStringView term, quint32 hash) const
+size_t LocalRetriever::termSlot(QStringView term, size_t hash) const
 {
     const size_t mask = m_termSlots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -81,7 +78,7 @@ int LocalRetriever::addTerm(QStringView term)
 {
     if (m_termSlots.empty())
         m_termSlots.assign(1024, -1);
-    const quint32 hash = retrievalTermHash(term);
+    const size_t hash = retrievalTermHash(term);
     const size_t slot = termSlot(term, hash);
     if (m_termSlots[slot] >= 0)
         return m_termSlots[slot];

@@ -58,7 +58,7 @@ private:
     };
 
     int termId(QStringView term) const;
-    size_t termSlot(QStringView term, quint32 hash) const;
+    size_t termSlot(QStringView term, size_t hash) const;
     int addTerm(QStringView term);
     void growTermSlots();
     void count(QStringView term, int document);
@@ -68,7 +68,7 @@ private:
     // Terms by id, with their hashes, and an open-addressing table of ids (-1 when free): one
     // probe per token without making a string of it.
     std::vector<QString> m_terms;
-    std::vector<quint32> m_termHashes;
+    std::vector<size_t> m_termHashes;
     std::vector<int> m_termSlots;
     // By term id: the documents holding the term, ascending, with its count there. A posting
     // list's size is the term's document frequency.
