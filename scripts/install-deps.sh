@@ -6,7 +6,7 @@ set -eu
 mode=${1:-test}
 
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev
-qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libtesseract-dev tesseract-ocr-eng libcpp-httplib-dev libssl-dev
+qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libtesseract-dev tesseract-ocr-eng libcpp-httplib-dev libssl-dev libqpdf-dev
 qt6-qpa-plugins qt6-image-formats-plugins qt6-wayland fonts-dejavu-core fonts-dejavu-extra fonts-stix gstreamer1.0-plugins-base
 gstreamer1.0-plugins-good gstreamer1.0-libav glib-networking dbus gnome-keyring xdg-utils openssl zlib1g-dev libmd4c-dev libmd4c-html0
 libicu-dev"
