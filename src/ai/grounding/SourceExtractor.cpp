@@ -1,0 +1,227 @@
+#include "SourceExtractor.h"
+
+#include "ai/grounding/PageExtractJson.h"
+#include "ai/grounding/PdfStructure.h"
+
+#include "ai/foundation/AIFileStore.h"
+#include "core/AtomicFile.h"
+#include "core/JsonRead.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPdfDocument>
+#include <QPdfSelection>
+
+#include <coroutine>
+
+namespace ai::grounding {
+
+namespace {
+
+constexpr char kUnfingerprintedPrefix[] = "unfingerprinted-";
+
+// Resumes the coroutine from the event loop, after the work already queued there.
+struct ExtractorYield
+{
+    bool await_ready() const noexcept { return QCoreApplication::instance() == nullptr; }
+    void await_suspend(std::coroutine_handle<> waiter) const
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
+
+// The whole cache map from the file's "pages" object. A key that is not a decimal integer fails
+// the file; an entry filed under another page than its own is dropped, so a page is never given
+// the text of another.
+core::Result<std::map<int, PageExtract>, core::DecodeError> extractorReadPages(const QJsonObject &file)
+{
+    const QJsonObject pages = CORE_TRY_VALUE(core::json::requiredObject(file, u"pages"));
+    std::map<int, PageExtract> cache;
+    for (auto it = pages.constBegin(); it != pages.constEnd(); ++it) {
+        const std::optional<qint64> key = core::json::parseDecimalInteger(it.key());
+        if (!key)
+            return core::fail(core::DecodeError::dataCorrupted(it.key(), QStringLiteral("not a page number")));
+        auto entry = core::json::asObject(it.value());
+        if (!entry)
+            return core::fail(entry.error().within(it.key()));
+        auto extract = pageExtractFromJson(*entry);
+        if (!extract)
+            return core::fail(extract.error().within(it.key()));
+        if (extract->pageIndex != *key || *key < 1)
+            continue;
+        cache.insert_or_assign(int(*key), std::move(extract).value());
+    }
+    return cache;
+}
+
+} // namespace
+
+std::shared_ptr<SourceExtractor> SourceExtractor::create(std::shared_ptr<QPdfDocument> document,
+    QString fingerprint, std::shared_ptr<PdfStructure> structure, QString cachesRoot)
+{
+    return std::shared_ptr<SourceExtractor>(
+        new SourceExtractor(std::move(document), std::move(fingerprint), std::move(structure), cachesRoot));
+}
+
+std::shared_ptr<SourceExtractor> SourceExtractor::create(
+    std::shared_ptr<QPdfDocument> document, QString fingerprint, std::shared_ptr<PdfStructure> structure)
+{
+    return create(std::move(document), std::move(fingerprint), std::move(structure), AIFileStore::cachesRoot());
+}
+
+SourceExtractor::SourceExtractor(std::shared_ptr<QPdfDocument> document, QString fingerprint,
+    std::shared_ptr<PdfStructure> structure, const QString &cachesRoot)
+    : m_document(std::move(document)),
+      m_fingerprint(std::move(fingerprint)),
+      m_structure(std::move(structure)),
+      m_cachesRoot(cachesRoot)
+{
+    if (fingerprintHasCacheFile(m_fingerprint)) {
+        m_cachePath = QDir(m_cachesRoot).filePath(QStringLiteral("extracts/") + m_fingerprint + QStringLiteral(".json"));
+        loadCache();
+    }
+}
+
+bool SourceExtractor::fingerprintHasCacheFile(const QString &fingerprint)
+{
+    // A provisional key names no content: the next version of the component would find this
+    // one's text. Anything but a plain name could also point the file outside its folder.
+    if (fingerprint.isEmpty() || fingerprint.size() > 128 || fingerprint.startsWith(QLatin1String(kUnfingerprintedPrefix)))
+        return false;
+    return std::all_of(fingerprint.cbegin(), fingerprint.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('-') || c == QLatin1Char('_');
+    });
+}
+
+int SourceExtractor::pageCount() const
+{
+    return m_document ? std::max(0, m_document->pageCount()) : 0;
+}
+
+void SourceExtractor::loadCache()
+{
+    AIFileLoadResult<std::map<int, PageExtract>> loaded = AIFileStore::load<std::map<int, PageExtract>>(
+        m_cachePath, cacheSchemaVersion, &extractorReadPages);
+    if (loaded.outcome == AIFileLoadResult<std::map<int, PageExtract>>::Case::loaded && loaded.content)
+        m_cache = std::move(*loaded.content);
+}
+
+QString SourceExtractor::rawPageText(int pageNumber)
+{
+    if (auto sampled = m_sampledTexts.find(pageNumber); sampled != m_sampledTexts.end()) {
+        QString text = std::move(sampled->second);
+        m_sampledTexts.erase(sampled);
+        return text;
+    }
+    return m_document->getAllText(pageNumber - 1).text();
+}
+
+std::optional<QString> SourceExtractor::printedLabel(int pageNumber) const
+{
+    const QString label = m_document->pageLabel(pageNumber - 1);
+    if (label.isEmpty() || label == QString::number(pageNumber))
+        return std::nullopt;
+    return label;
+}
+
+std::optional<PageExtract> SourceExtractor::extract(int pageNumber)
+{
+    if (pageNumber < 1 || pageNumber > pageCount())
+        return std::nullopt;
+    if (auto cached = m_cache.find(pageNumber); cached != m_cache.end())
+        return cached->second;
+
+    PageExtract extract;
+    extract.pageIndex = pageNumber;
+    extract.hasImages = m_structure && m_structure->pageHasImages(pageNumber);
+    extract.text = normalize(rawPageText(pageNumber));
+    if (m_repeatedLines && !m_repeatedLines->isEmpty()) {
+        // Normalised lines are trimmed of blanks already.
+        QStringList kept = extract.text.split(QLatin1Char('\n'));
+        kept.removeIf([this](const QString &line) { return m_repeatedLines->contains(line); });
+        extract.text = trimmedText(kept.join(QLatin1Char('\n')));
+    }
+    extract.printedLabel = printedLabel(pageNumber);
+    extract.quality = quality(extract.text, extract.hasImages);
+    extract.method = ExtractionMethod::TextLayer;
+    m_cache.insert_or_assign(pageNumber, extract);
+    return extract;
+}
+
+void SourceExtractor::computeRepeatedLines()
+{
+    const int sampled = std::min(pageCount(), repeatedLineSamplePages);
+    QStringList texts;
+    m_sampledTexts.clear();
+    for (int page = 1; page <= sampled; ++page) {
+        QString text = m_document->getAllText(page - 1).text();
+        texts << text;
+        m_sampledTexts.emplace(page, std::move(text));
+    }
+    m_repeatedLines = repeatedLinesIn(texts);
+    // Recognised text came from the page's picture and holds no text-layer lines to remove; it
+    // stays, or the learner's recognition would be lost.
+    std::erase_if(m_cache, [](const auto &entry) { return entry.second.method != ExtractionMethod::Ocr; });
+}
+
+QCoro::Task<QList<PageExtract>> SourceExtractor::extractPages(int first, int last, core::CancelToken cancel)
+{
+    // The study context may drop this extractor (and its document) while the run waits at a yield.
+    const std::shared_ptr<SourceExtractor> self = shared_from_this();
+    QList<PageExtract> extracts;
+    const int to = std::min(std::max(last, 1), pageCount());
+    const int from = std::max(first, 1);
+    if (from > to)
+        co_return extracts;
+    if (!m_repeatedLines && pageCount() >= 5)
+        computeRepeatedLines();
+    for (int page = from; page <= to; ++page) {
+        if (std::optional<PageExtract> extract = self->extract(page))
+            extracts << std::move(*extract);
+        if (page % pagesPerYield == 0) {
+            co_await ExtractorYield {};
+            if (cancel.isCancelled())
+                break;
+        }
+    }
+    m_sampledTexts.clear();
+    self->saveCache();
+    co_return extracts;
+}
+
+void SourceExtractor::storeRecognizedText(const QString &text, int pageNumber)
+{
+    const std::optional<PageExtract> current = extract(pageNumber);
+    if (!current)
+        return;
+    PageExtract recognised = *current;
+    recognised.text = normalize(text);
+    recognised.method = ExtractionMethod::Ocr;
+    recognised.quality = quality(recognised.text, recognised.hasImages) == ExtractionQuality::Empty
+        ? ExtractionQuality::Empty
+        : ExtractionQuality::Good;
+    m_cache.insert_or_assign(pageNumber, recognised);
+    saveCache();
+}
+
+void SourceExtractor::saveCache() const
+{
+    if (m_cachePath.isEmpty())
+        return;
+    AIFileStore::ensureDirectory(m_cachesRoot);
+    if (!core::ensurePrivateDirectory(QFileInfo(m_cachePath).path()))
+        return;
+    QJsonObject pages;
+    for (const auto &[page, extract] : m_cache)
+        pages.insert(QString::number(page), pageExtractToJson(extract));
+    QJsonObject file;
+    file.insert(QStringLiteral("pages"), pages);
+    file.insert(QStringLiteral("schemaVersion"), cacheSchemaVersion);
+    core::discardResult(AIFileStore::writeFile(m_cachePath, file), "the cache is rebuilt from the deck when missing");
+}
+
+} // namespace ai::grounding

@@ -1,0 +1,108 @@
+#pragma once
+
+// SourceExtractor: the pages of one open PDF deck as plain text for the AI assistant. Each page's
+// text layer is read once, tidied (hyphens joined across line ends, composed characters, blanks
+// collapsed), stripped of the header and footer lines that repeat on most pages, labelled with the
+// page's own printed label and graded; the extracts are kept in memory and in one cache file per
+// document ("extracts/<fingerprint>.json" under the AI caches root), so a reopened deck and text
+// recognised on the device come back without reading the PDF again.
+//
+// A fingerprint that is provisional ("unfingerprinted-…") or that could not name a file of its own
+// keeps the extracts in memory only: no cache file is read or written under it.
+//
+// Thread: GUI thread only. Ownership: always held by a shared pointer (create()); the study
+// context owns it, and a range extraction keeps its own reference (with the document) across its
+// yields. Cancelling the token given to extractPages stops the run at its next yield; the pages
+// read so far are returned and written to the cache file.
+
+#include "ai/grounding/PageExtract.h"
+
+#include "core/CancelToken.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class QPdfDocument;
+
+namespace ai::grounding {
+
+class PdfStructure;
+
+class SourceExtractor : public std::enable_shared_from_this<SourceExtractor>
+{
+public:
+    // Pages are sampled for repeated lines from the start of the deck, never more than this.
+    static constexpr int repeatedLineSamplePages = 60;
+    // A range extraction yields after every page whose number is a multiple of this.
+    static constexpr int pagesPerYield = 20;
+    static constexpr qint64 cacheSchemaVersion = 1;
+
+    // `structure` reads the page dictionaries (the image test); without one no page has images.
+    // `cachesRoot` is the AI caches root (AIFileStore::cachesRoot() unless a test gives its own).
+    // Loads the cache file when the fingerprint has one.
+    static std::shared_ptr<SourceExtractor> create(std::shared_ptr<QPdfDocument> document, QString fingerprint,
+        std::shared_ptr<PdfStructure> structure, QString cachesRoot);
+    static std::shared_ptr<SourceExtractor> create(
+        std::shared_ptr<QPdfDocument> document, QString fingerprint, std::shared_ptr<PdfStructure> structure);
+
+    SourceExtractor(const SourceExtractor &) = delete;
+    SourceExtractor &operator=(const SourceExtractor &) = delete;
+
+    const std::shared_ptr<QPdfDocument> &document() const { return m_document; }
+    const QString &fingerprint() const { return m_fingerprint; }
+    const std::optional<QSet<QString>> &repeatedLines() const { return m_repeatedLines; }
+    // The cache file's path; empty when the extracts stay in memory only.
+    const QString &cacheURL() const { return m_cachePath; }
+    int pageCount() const;
+
+    // One page (1-based); none for a page outside the deck. Kept in memory, not written.
+    std::optional<PageExtract> extract(int pageNumber);
+    // Pages first..last (clamped to the deck) in order; computes the repeated lines first for a deck
+    // of 5 or more pages, writes the cache file at the end. An empty clamped range gives no pages
+    // and writes nothing.
+    QCoro::Task<QList<PageExtract>> extractPages(int first, int last, core::CancelToken cancel = {});
+    // Replaces a page's extract with text recognised on the device and writes the cache file.
+    void storeRecognizedText(const QString &text, int pageNumber);
+    // Fills the repeated lines from the first pages and forgets the text-layer extracts read so far,
+    // so they are read again without those lines; recognised text stays.
+    void computeRepeatedLines();
+    // Writes the cache file; failures leave the previous file and are not reported.
+    void saveCache() const;
+
+    // The text rules, free of any extractor.
+    static QString normalize(const QString &text);
+    static ExtractionQuality quality(const QString &text, bool hasImages);
+    // The lines that occur on more than max(⌊0.6 N⌋, 2) of the N raw page texts.
+    static QSet<QString> repeatedLinesIn(const QStringList &rawPageTexts);
+    // Whether a fingerprint may name a cache file ("unfingerprinted-…" and unsafe names may not).
+    static bool fingerprintHasCacheFile(const QString &fingerprint);
+
+private:
+    SourceExtractor(std::shared_ptr<QPdfDocument> document, QString fingerprint,
+        std::shared_ptr<PdfStructure> structure, const QString &cachesRoot);
+
+    // The text without blanks and line breaks at either end.
+    static QString trimmedText(QStringView text);
+    QString rawPageText(int pageNumber);
+    std::optional<QString> printedLabel(int pageNumber) const;
+    void loadCache();
+
+    std::shared_ptr<QPdfDocument> m_document;
+    QString m_fingerprint;
+    std::shared_ptr<PdfStructure> m_structure;
+    QString m_cachesRoot;
+    QString m_cachePath;
+    std::map<int, PageExtract> m_cache;
+    std::optional<QSet<QString>> m_repeatedLines;
+    // Raw texts read for the repeated lines, taken by the first extraction of each page.
+    std::map<int, QString> m_sampledTexts;
+};
+
+} // namespace ai::grounding
