@@ -10,6 +10,8 @@
 // VARNEL_MISSING_PEER. Thread: any; one call at a time per path.
 
 #include <QByteArray>
+#include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,27 @@ public:
     static bool write(const QString &path, int pageCount, const PageText &text = {});
     // The same document as bytes.
     static QByteArray bytes(int pageCount, const PageText &text = {});
+
+    // A deck page by page: each page with its own lines (Latin-1; a line may end in "-" for a word
+    // broken across lines), its media box, and optionally a small picture (an image XObject in
+    // the page's own /Resources, drawn under the text).
+    struct DeckPage
+    {
+        QStringList lines;
+        QSizeF mediaBox {595, 842};
+        bool image = false;
+    };
+    struct Deck
+    {
+        QList<DeckPage> pages; // at least one is written
+        // An image XObject in the page tree's /Resources that every page inherits (pages then have
+        // no /Resources of their own, fonts included; a page's own `image` is then left out).
+        bool imageInPageTree = false;
+        // The body of the /PageLabels number tree's /Nums array, e.g. "0 << /S /r >> 4 << /S /D /St 5 >>".
+        QByteArray pageLabels;
+    };
+    static QByteArray deckBytes(const Deck &deck);
+    static bool writeDeck(const QString &path, const Deck &deck);
 
     // A well-formed PDF whose page tree is empty (QPdfWriter cannot write one).
     static QByteArray zeroPageBytes();
