@@ -19,6 +19,7 @@
 
 #include "core/CancelToken.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QSet>
@@ -81,6 +82,23 @@ public:
     static ExtractionQuality quality(const QString &text, bool hasImages);
     // The lines that occur on more than max(⌊0.6 N⌋, 2) of the N raw page texts.
     static QSet<QString> repeatedLinesIn(const QStringList &rawPageTexts);
+    // A page (1-based) as a JPEG whose longer side is `longSide` pixels, the size taken from the
+    // page's media box (small pages are enlarged): quality 0.8, then 0.65, 0.5 and 0.35, the first
+    // within `maxBytes`. None for a page outside the deck, an empty box, a side over
+    // `maximumImageSide` or no encoding that fits. Renders on the thread pool; the shared pointers
+    // keep the document and structure alive until it is done.
+    struct PageImage
+    {
+        QByteArray jpeg;
+        int width = 0;
+        int height = 0;
+
+        friend bool operator==(const PageImage &, const PageImage &) = default;
+    };
+    static constexpr int maximumImageSide = 10000;
+    static QCoro::Task<std::optional<PageImage>> pageJPEG(std::shared_ptr<QPdfDocument> document,
+        std::shared_ptr<PdfStructure> structure, int pageNumber, qint64 maxBytes, double longSide);
+
     // Whether a fingerprint may name a cache file ("unfingerprinted-…" and unsafe names may not).
     static bool fingerprintHasCacheFile(const QString &fingerprint);
 
