@@ -138,13 +138,7 @@ std::optional<PageExtract> SourceExtractor::extract(int pageNumber)
     PageExtract extract;
     extract.pageIndex = pageNumber;
     extract.hasImages = m_structure && m_structure->pageHasImages(pageNumber);
-    extract.text = normalize(rawPageText(pageNumber));
-    if (m_repeatedLines && !m_repeatedLines->isEmpty()) {
-        // Normalised lines are trimmed of blanks already.
-        QStringList kept = extract.text.split(QLatin1Char('\n'));
-        kept.removeIf([this](const QString &line) { return m_repeatedLines->contains(line); });
-        extract.text = trimmedText(kept.join(QLatin1Char('\n')));
-    }
+    extract.text = withoutRepeatedLines(normalize(rawPageText(pageNumber)));
     extract.printedLabel = printedLabel(pageNumber);
     extract.quality = quality(extract.text, extract.hasImages);
     extract.method = ExtractionMethod::TextLayer;
@@ -164,8 +158,31 @@ void SourceExtractor::computeRepeatedLines()
     }
     m_repeatedLines = repeatedLinesIn(texts);
     // Recognised text came from the page's picture and holds no text-layer lines to remove; it
-    // stays, or the learner's recognition would be lost.
-    std::erase_if(m_cache, [](const auto &entry) { return entry.second.method != ExtractionMethod::Ocr; });
+    // stays, or the learner's recognition would be lost. A kept text-layer extract is the page's
+    // normalised text, with or without these very lines (the fingerprint names the content), so
+    // filtering it gives what reading the page again would, without reading a reopened deck twice.
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        PageExtract &kept = it->second;
+        if (kept.method == ExtractionMethod::Ocr) {
+            ++it;
+        } else if (kept.method == ExtractionMethod::TextLayer) {
+            kept.text = withoutRepeatedLines(kept.text);
+            kept.quality = quality(kept.text, kept.hasImages);
+            ++it;
+        } else {
+            it = m_cache.erase(it);
+        }
+    }
+}
+
+QString SourceExtractor::withoutRepeatedLines(const QString &normalized) const
+{
+    if (!m_repeatedLines || m_repeatedLines->isEmpty())
+        return normalized;
+    // Normalised lines are trimmed of blanks already.
+    QStringList kept = normalized.split(QLatin1Char('\n'));
+    kept.removeIf([this](const QString &line) { return m_repeatedLines->contains(line); });
+    return trimmedText(kept.join(QLatin1Char('\n')));
 }
 
 QCoro::Task<QList<PageExtract>> SourceExtractor::extractPages(int first, int last, core::CancelToken cancel)

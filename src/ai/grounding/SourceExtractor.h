@@ -71,8 +71,8 @@ public:
     QCoro::Task<QList<PageExtract>> extractPages(int first, int last, core::CancelToken cancel = {});
     // Replaces a page's extract with text recognised on the device and writes the cache file.
     void storeRecognizedText(const QString &text, int pageNumber);
-    // Fills the repeated lines from the first pages and forgets the text-layer extracts read so far,
-    // so they are read again without those lines; recognised text stays.
+    // Fills the repeated lines from the first pages and takes them out of the text-layer extracts
+    // kept so far (as reading those pages again would); recognised text stays as it is.
     void computeRepeatedLines();
     // Writes the cache file; failures leave the previous file and are not reported.
     void saveCache() const;
@@ -108,6 +108,7 @@ private:
 
     // The text without blanks and line breaks at either end.
     static QString trimmedText(QStringView text);
+    QString withoutRepeatedLines(const QString &normalized) const;
     QString rawPageText(int pageNumber);
     std::optional<QString> printedLabel(int pageNumber) const;
     void loadCache();

@@ -176,6 +176,25 @@ TEST_F(SourceExtractorTest, FirstRangeRereadsSinglePagesButKeepsRecognisedText)
     EXPECT_EQ(pages[1].method, ExtractionMethod::Ocr);
 }
 
+TEST_F(SourceExtractorTest, AReopenedDeckStartsFromItsCacheFileAndGivesTheSamePages)
+{
+    const OpenDeck deck = longDeck();
+    auto first = extractorFor(deck, u"reopened"_qs, m_caches);
+    ASSERT_TRUE(first->extract(30)); // before any range: with its header lines
+    first->saveCache();
+
+    // Under the same fingerprint a deck whose page 30 reads differently (with the same header lines)
+    // shows which pages came from the file.
+    const OpenDeck other = extraction_test::writeDeck(m_decks, u"other.pdf"_qs, linesDeck(65, [](int page) {
+        return page == 30 ? QStringList {kDroppedHeader, kKeptHeader, u"not from the file"_qs} : longDeckLines(page);
+    }));
+    auto reopened = extractorFor(other, u"reopened"_qs, m_caches);
+    const QList<PageExtract> fromFile = extractAll(*reopened, 1, 65);
+    auto fresh = extractorFor(deck, u"fresh"_qs, m_caches);
+    EXPECT_EQ(fromFile, extractAll(*fresh, 1, 65));
+    EXPECT_EQ(fromFile[29].text, kKeptHeader + u"\nLecture notes on page 30 about leaves"_qs);
+}
+
 TEST_F(SourceExtractorTest, PrintedLabelsComeFromTheDocumentWhenTheyDifferFromTheNumber)
 {
     test::TestPdf::Deck deck = linesDeck(8, [](int page) { return QStringList {u"Page %1"_qs.arg(page)}; });
