@@ -1,0 +1,131 @@
+// Whole-deck page extraction on a 500-page deck written at run time, beside `pdftotext` reading the
+// same file, from one run: cold (every page read from QtPdf, the repeated lines computed, the cache
+// file written) and reopened (a new extractor under the same fingerprint, starting from the cache
+// file). Each row prints the wall time, the GUI thread's CPU time and its longest block between two
+// turns of the event loop (the extraction yields every 20 pages; goal: under one 16 ms frame).
+//
+// Run: QT_QPA_PLATFORM=offscreen build-bench/bench/extraction_bench [pages]
+
+#include "BenchFigures.h"
+#include "ai/grounding/PdfStructure.h"
+#include "ai/grounding/SourceExtractor.h"
+#include "support/TestPdf.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using ai::grounding::SourceExtractor;
+
+QStringList benchPageLines(int page, int pageCount)
+{
+    QStringList lines {QStringLiteral("Plant Biology 101 - Lecture deck")};
+    for (int line = 1; line <= 10; ++line)
+        lines << QStringLiteral("Point %1 of slide %2: water moves from root to leaf by transpi-").arg(line).arg(page)
+              << QStringLiteral("ration and cohesion.");
+    lines = lines.mid(0, 11);
+    lines << QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
+    return lines;
+}
+
+struct Figures
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+    double longestBlockMs = 0;
+    qsizetype pages = 0;
+};
+
+QCoro::Task<> runWholeDeck(std::shared_ptr<SourceExtractor> extractor, int last, qsizetype *pages, bool *done)
+{
+    const QList<ai::grounding::PageExtract> extracts = co_await extractor->extractPages(1, last);
+    *pages = extracts.size();
+    *done = true;
+}
+
+// One extraction of the whole deck with a fresh extractor (its cache file, when there is one, is
+// read in the first block).
+Figures measure(const QString &path, const QString &cachesRoot, int pageCount)
+{
+    Figures figures;
+    auto document = std::make_shared<QPdfDocument>();
+    document->load(path);
+    QElapsedTimer wall;
+    QElapsedTimer block;
+    const double cpuStart = bench::threadCpuMilliseconds();
+    wall.start();
+    block.start();
+    auto extractor = SourceExtractor::create(
+        document, QStringLiteral("0123456789abcdef0123456789abcdef"), ai::grounding::PdfStructure::fromFile(path), cachesRoot);
+    bool done = false;
+    QCoro::Task<> run = runWholeDeck(extractor, pageCount, &figures.pages, &done);
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        figures.longestBlockMs = std::max(figures.longestBlockMs, double(block.nsecsElapsed()) / 1e6);
+        block.restart();
+    });
+    ticker.start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    figures.longestBlockMs = std::max(figures.longestBlockMs, double(block.nsecsElapsed()) / 1e6);
+    figures.wallMs = double(wall.nsecsElapsed()) / 1e6;
+    figures.cpuMs = bench::threadCpuMilliseconds() - cpuStart;
+    return figures;
+}
+
+double pdftotextMilliseconds(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(tool, {path, QStringLiteral("-")});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return -1;
+    process.readAllStandardOutput();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void row(const char *what, const Figures &ours, double peer)
+{
+    std::printf("%-32s %5lld pages %9.1f ms wall %9.1f ms GUI CPU %7.1f ms longest block   pdftotext ", what,
+        static_cast<long long>(ours.pages), ours.wallMs, ours.cpuMs, ours.longestBlockMs);
+    if (peer < 0)
+        std::printf("missing\n");
+    else
+        std::printf("%9.1f ms\n", peer);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    const int pageCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("deck.pdf"));
+    test::TestPdf::Deck deck;
+    for (int page = 1; page <= pageCount; ++page)
+        deck.pages << test::TestPdf::DeckPage {benchPageLines(page, pageCount)};
+    if (!test::TestPdf::writeDeck(path, deck)) {
+        std::fprintf(stderr, "could not write the deck\n");
+        return 1;
+    }
+    const QString caches = folder.filePath(QStringLiteral("caches"));
+    const double peer = pdftotextMilliseconds(path);
+    row("whole deck, cold", measure(path, caches, pageCount), peer);
+    row("whole deck, from the cache file", measure(path, caches, pageCount), peer);
+    return 0;
+}
