@@ -69,18 +69,45 @@ Figures measure(const QString &path, const QString &cachesRoot, int pageCount)
     bool done = false;
     QCoro::Task<> run = runWholeDeck(extractor, pageCount, &figures.pages, &done);
     QTimer ticker;
-    ticker.setInterval(0);
+    ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         figures.longestBlockMs = std::max(figures.longestBlockMs, double(block.nsecsElapsed()) / 1e6);
         block.restart();
     });
     ticker.start();
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     figures.longestBlockMs = std::max(figures.longestBlockMs, double(block.nsecsElapsed()) / 1e6);
     figures.wallMs = double(wall.nsecsElapsed()) / 1e6;
     figures.cpuMs = bench::threadCpuMilliseconds() - cpuStart;
     return figures;
+}
+
+// The parts of a run that a 20-page block does not have: the first two run on the pool, the write
+// at the end on the GUI thread.
+void firstBlockParts(const QString &path)
+{
+    auto document = std::make_shared<QPdfDocument>();
+    document->load(path);
+    auto structure = ai::grounding::PdfStructure::fromFile(path);
+    QElapsedTimer timer;
+    timer.start();
+    structure->pageHasImages(1);
+    const double parse = double(timer.nsecsElapsed()) / 1e6;
+    auto extractor = SourceExtractor::create(document, QStringLiteral("unfingerprinted-1"), structure, QString());
+    timer.restart();
+    extractor->computeRepeatedLines();
+    const double repeated = double(timer.nsecsElapsed()) / 1e6;
+    QTemporaryDir caches;
+    auto writer = SourceExtractor::create(document, QStringLiteral("0123456789abcdef0123456789abcdef"), structure, caches.path());
+    for (int page = 1; page <= document->pageCount(); ++page)
+        writer->extract(page);
+    timer.restart();
+    writer->saveCache();
+    const double write = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("parts: libqpdf page tree %.1f ms, repeated lines from 60 pages %.1f ms (both on the pool), "
+                "cache file write %.1f ms\n",
+        parse, repeated, write);
 }
 
 double pdftotextMilliseconds(const QString &path)
@@ -127,5 +154,6 @@ int main(int argc, char **argv)
     const double peer = pdftotextMilliseconds(path);
     row("whole deck, cold", measure(path, caches, pageCount), peer);
     row("whole deck, from the cache file", measure(path, caches, pageCount), peer);
+    firstBlockParts(path);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "ai/foundation/AIFileStore.h"
 #include "core/AtomicFile.h"
 #include "core/JsonRead.h"
+#include "core/OffThread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,17 +147,37 @@ std::optional<PageExtract> SourceExtractor::extract(int pageNumber)
     return extract;
 }
 
+QStringList SourceExtractor::readSample(std::shared_ptr<QPdfDocument> document,
+    std::shared_ptr<PdfStructure> structure, int pageCount)
+{
+    // The page tree is parsed here too, so the first image test of the range finds it ready.
+    if (structure)
+        structure->pageCount();
+    QList<int> pages;
+    for (int page = 1; page <= pageCount; ++page)
+        pages << page;
+    return readPageTexts(std::move(document), pages);
+}
+
+QStringList SourceExtractor::readPageTexts(std::shared_ptr<QPdfDocument> document, QList<int> pageNumbers)
+{
+    QStringList texts;
+    for (int page : pageNumbers)
+        texts << document->getAllText(page - 1).text();
+    return texts;
+}
+
 void SourceExtractor::computeRepeatedLines()
 {
-    const int sampled = std::min(pageCount(), repeatedLineSamplePages);
-    QStringList texts;
+    applyRepeatedLines(readSample(m_document, nullptr, std::min(pageCount(), repeatedLineSamplePages)));
+}
+
+void SourceExtractor::applyRepeatedLines(const QStringList &sample)
+{
     m_sampledTexts.clear();
-    for (int page = 1; page <= sampled; ++page) {
-        QString text = m_document->getAllText(page - 1).text();
-        texts << text;
-        m_sampledTexts.emplace(page, std::move(text));
-    }
-    m_repeatedLines = repeatedLinesIn(texts);
+    for (qsizetype i = 0; i < sample.size(); ++i)
+        m_sampledTexts.emplace(int(i) + 1, sample[i]);
+    m_repeatedLines = repeatedLinesIn(sample);
     // Recognised text came from the page's picture and holds no text-layer lines to remove; it
     // stays, or the learner's recognition would be lost. A kept text-layer extract is the page's
     // normalised text, with or without these very lines (the fingerprint names the content), so
@@ -194,19 +215,47 @@ QCoro::Task<QList<PageExtract>> SourceExtractor::extractPages(int first, int las
     const int from = std::max(first, 1);
     if (from > to)
         co_return extracts;
-    if (!m_repeatedLines && pageCount() >= 5)
-        computeRepeatedLines();
+    if (!m_repeatedLines && pageCount() >= 5) {
+        // Reading the sample (and parsing the page tree) is the long part of a range's start; it
+        // runs on the pool, holding its own references to the document and structure.
+        const int sampled = std::min(pageCount(), repeatedLineSamplePages);
+        // The page tree is parsed with it when the range holds a page still to read.
+        bool toRead = false;
+        for (int page = from; page <= to && !toRead; ++page)
+            toRead = !m_cache.contains(page);
+        std::shared_ptr<PdfStructure> structure = toRead ? m_structure : nullptr;
+        const QStringList sample
+            = co_await core::offThread(&SourceExtractor::readSample, m_document, std::move(structure), sampled);
+        // Another range may have computed them meanwhile: they are computed once.
+        if (!m_repeatedLines)
+            applyRepeatedLines(sample);
+    }
     for (int page = from; page <= to; ++page) {
         if (std::optional<PageExtract> extract = self->extract(page))
             extracts << std::move(*extract);
         if (page % pagesPerYield == 0) {
-            co_await ExtractorYield {};
+            // The yield reads the next block's text layers on the pool, so the GUI thread's share
+            // of a page is the tidying alone.
+            QList<int> ahead;
+            for (int next = page + 1; next <= std::min(to, page + pagesPerYield); ++next) {
+                if (!m_cache.contains(next) && !m_sampledTexts.contains(next))
+                    ahead << next;
+            }
+            if (ahead.isEmpty()) {
+                co_await ExtractorYield {};
+            } else {
+                const QStringList texts = co_await core::offThread(&SourceExtractor::readPageTexts, m_document, ahead);
+                for (qsizetype i = 0; i < ahead.size(); ++i)
+                    m_sampledTexts.emplace(ahead[i], texts[i]);
+            }
             if (cancel.isCancelled())
                 break;
         }
     }
     m_sampledTexts.clear();
-    self->saveCache();
+    // The file is flushed to disk on the pool: the fsync alone can take longer than a frame.
+    if (std::optional<CacheWrite> write = encodeCache())
+        co_await core::offThread(&SourceExtractor::writeCache, std::move(*write));
     co_return extracts;
 }
 
@@ -225,20 +274,40 @@ void SourceExtractor::storeRecognizedText(const QString &text, int pageNumber)
     saveCache();
 }
 
-void SourceExtractor::saveCache() const
+std::optional<SourceExtractor::CacheWrite> SourceExtractor::encodeCache() const
 {
     if (m_cachePath.isEmpty())
-        return;
-    AIFileStore::ensureDirectory(m_cachesRoot);
-    if (!core::ensurePrivateDirectory(QFileInfo(m_cachePath).path()))
-        return;
+        return std::nullopt;
     QJsonObject pages;
     for (const auto &[page, extract] : m_cache)
         pages.insert(QString::number(page), pageExtractToJson(extract));
     QJsonObject file;
     file.insert(QStringLiteral("pages"), pages);
     file.insert(QStringLiteral("schemaVersion"), cacheSchemaVersion);
-    core::discardResult(AIFileStore::writeFile(m_cachePath, file), "the cache is rebuilt from the deck when missing");
+    auto bytes = AIFileStore::encode(file);
+    if (!bytes)
+        return std::nullopt;
+    return CacheWrite {m_writes, m_cachesRoot, m_cachePath, std::move(bytes).value(), ++m_writes->made};
+}
+
+void SourceExtractor::writeCache(CacheWrite write)
+{
+    // Writes land one at a time, and one made before the last that landed is left out: a write
+    // finishing late on the pool never puts back an older cache.
+    const std::lock_guard lock(write.writes->mutex);
+    if (write.generation <= write.writes->landed)
+        return;
+    AIFileStore::ensureDirectory(write.cachesRoot);
+    if (!core::ensurePrivateDirectory(QFileInfo(write.path).path()))
+        return;
+    if (core::writeFileAtomically(write.path, write.bytes))
+        write.writes->landed = write.generation;
+}
+
+void SourceExtractor::saveCache() const
+{
+    if (std::optional<CacheWrite> write = encodeCache())
+        writeCache(std::move(*write));
 }
 
 } // namespace ai::grounding

@@ -12,8 +12,9 @@
 //
 // Thread: GUI thread only. Ownership: always held by a shared pointer (create()); the study
 // context owns it, and a range extraction keeps its own reference (with the document) across its
-// yields. Cancelling the token given to extractPages stops the run at its next yield; the pages
-// read so far are returned and written to the cache file.
+// suspensions: a range that must first find the repeated lines reads its sample pages on the
+// thread pool, then yields after every 20th page. Cancelling the token given to extractPages stops
+// the run at its next yield; the pages read so far are returned and written to the cache file.
 
 #include "ai/grounding/PageExtract.h"
 
@@ -28,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QPdfDocument;
@@ -109,6 +111,29 @@ private:
     // The text without blanks and line breaks at either end.
     static QString trimmedText(QStringView text);
     QString withoutRepeatedLines(const QString &normalized) const;
+    // The raw text layers of the first `pageCount` pages. Any thread.
+    static QStringList readSample(
+        std::shared_ptr<QPdfDocument> document, std::shared_ptr<PdfStructure> structure, int pageCount);
+    static QStringList readPageTexts(std::shared_ptr<QPdfDocument> document, QList<int> pageNumbers);
+    void applyRepeatedLines(const QStringList &sample);
+
+    // Cache writes in the order they were made, from the GUI thread or the pool.
+    struct CacheWrites
+    {
+        std::mutex mutex;
+        quint64 landed = 0; // guarded by the mutex
+        quint64 made = 0; // GUI thread
+    };
+    struct CacheWrite
+    {
+        std::shared_ptr<CacheWrites> writes;
+        QString cachesRoot;
+        QString path;
+        QByteArray bytes;
+        quint64 generation = 0;
+    };
+    std::optional<CacheWrite> encodeCache() const;
+    static void writeCache(CacheWrite write);
     QString rawPageText(int pageNumber);
     std::optional<QString> printedLabel(int pageNumber) const;
     void loadCache();
@@ -120,8 +145,10 @@ private:
     QString m_cachePath;
     std::map<int, PageExtract> m_cache;
     std::optional<QSet<QString>> m_repeatedLines;
-    // Raw texts read for the repeated lines, taken by the first extraction of each page.
+    // Raw texts read ahead on the pool (the repeated lines' sample, the next block of a range),
+    // taken by the first extraction of each page.
     std::map<int, QString> m_sampledTexts;
+    std::shared_ptr<CacheWrites> m_writes = std::make_shared<CacheWrites>();
 };
 
 } // namespace ai::grounding
