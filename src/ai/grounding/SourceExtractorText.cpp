@@ -48,10 +48,12 @@ const QRegularExpression &extractorHyphenAtLineEnd()
     return expression;
 }
 
+// Runs of spaces, tabs and no-break spaces; a lone space is left alone, as its replacement would
+// be itself (on a long page most matches would be such spaces).
 const QRegularExpression &extractorBlankRun()
 {
     static const QRegularExpression expression(
-        QStringLiteral("[ \\t\\x{00A0}]+"), QRegularExpression::UseUnicodePropertiesOption);
+        QStringLiteral("[ \\t\\x{00A0}]{2,}|[\\t\\x{00A0}]"), QRegularExpression::UseUnicodePropertiesOption);
     return expression;
 }
 
@@ -69,6 +71,19 @@ const QRegularExpression &extractorLineEndHyphenMark()
     static const QRegularExpression expression(
         QStringLiteral("\\x{FFFE}\\n?"), QRegularExpression::UseUnicodePropertiesOption);
     return expression;
+}
+
+// Whether a line is shorter than 80 user-perceived characters, without laying out all of a long one:
+// 80 whole clusters in a prefix settle it (the prefix's last cluster may be cut, so it is not counted).
+bool extractorShortLine(QStringView piece)
+{
+    constexpr qsizetype limit = 80;
+    if (piece.size() < limit)
+        return true;
+    constexpr qsizetype prefix = 1024;
+    if (piece.size() > prefix && core::graphemeCount(piece.first(prefix)) - 1 >= limit)
+        return false;
+    return core::graphemeCount(piece) < limit;
 }
 
 } // namespace
@@ -137,7 +152,7 @@ QSet<QString> SourceExtractor::repeatedLinesIn(const QStringList &rawPageTexts)
             while (end < view.size() && !extractorIsLineBreak(view[end].unicode()))
                 ++end;
             const QStringView piece = extractorTrimmed(view.mid(start, end - start), false);
-            if (!piece.isEmpty() && core::graphemeCount(piece) < 80)
+            if (!piece.isEmpty() && extractorShortLine(piece))
                 onThisPage.insert(piece.toString());
             // A CR LF pair is one break.
             if (end + 1 < view.size() && view[end] == QLatin1Char('\r') && view[end + 1] == QLatin1Char('\n'))

@@ -21,7 +21,8 @@ protected:
         test::TestPdf::Deck deck;
         deck.pages << test::TestPdf::DeckPage {{u"Landscape slide"_qs}, {960, 540}, true}
                    << test::TestPdf::DeckPage {{u"Small card"_qs}, {200, 100}}
-                   << test::TestPdf::DeckPage {{u"No width"_qs}, {0, 842}};
+                   << test::TestPdf::DeckPage {{u"No width"_qs}, {0, 842}}
+                   << test::TestPdf::DeckPage {{u"The largest page"_qs}, {14400, 14400}};
         m_deck = extraction_test::writeDeck(m_folder, u"pictures.pdf"_qs, deck);
     }
 
@@ -41,7 +42,7 @@ TEST_F(SourceExtractorImageTest, TheLongerSideIsScaledToTheAskedLength)
         int page;
         double longSide;
         QSize size;
-    } cases[] {{1, 1568, {1568, 882}}, {2, 1000, {1000, 500}}, {1, 100.4, {100, 56}}};
+    } cases[] {{1, 1568, {1568, 882}}, {2, 1000, {1000, 500}}, {1, 100.4, {100, 56}}, {4, 1568, {1568, 1568}}};
     for (const auto &c : cases) {
         const std::optional<SourceExtractor::PageImage> image = picture(c.page, 1'500'000, c.longSide);
         ASSERT_TRUE(image) << c.page;
@@ -67,7 +68,7 @@ TEST_F(SourceExtractorImageTest, LowerQualitiesAreTriedBeforeGivingUp)
 TEST_F(SourceExtractorImageTest, PagesWithoutAPictureGiveNone)
 {
     EXPECT_EQ(picture(0, 1'500'000, 1568), std::nullopt);
-    EXPECT_EQ(picture(4, 1'500'000, 1568), std::nullopt);
+    EXPECT_EQ(picture(5, 1'500'000, 1568), std::nullopt);
     EXPECT_EQ(picture(3, 1'500'000, 1568), std::nullopt); // zero-width media box
     EXPECT_EQ(picture(1, 1'500'000, 0), std::nullopt);
     EXPECT_EQ(picture(1, 1'500'000, std::nan("")), std::nullopt);

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,23 @@ TEST_F(SourceExtractorTest, ACancelledRangeEndsAtItsYieldAndStillWritesTheCache)
     auto whole = extractorFor(deck, u"whole"_qs, m_caches);
     EXPECT_EQ(pageNumbersOf(extractAll(*whole, 1, 45)), pageRange(1, 45));
     EXPECT_EQ(cacheFile(*whole).value(u"pages"_qs).toObject().size(), 45);
+}
+
+TEST_F(SourceExtractorTest, TextRecognisedDuringARunIsInTheFileItWrites)
+{
+    const OpenDeck deck = longDeck();
+    auto extractor = extractorFor(deck, u"during"_qs, m_caches);
+    const QString recognised = u"Guard cells swell and the stoma opens wide"_qs;
+    QCoro::Task<QList<PageExtract>> run = extractor->extractPages(1, 65);
+    // Runs at the run's first suspension, before page 50 is reached.
+    QTimer::singleShot(0, [&] { extractor->storeRecognizedText(recognised, 50); });
+    const QList<PageExtract> pages = test::await(std::move(run));
+    ASSERT_EQ(pages.size(), 65);
+    EXPECT_EQ(pages[49].text, recognised);
+    EXPECT_EQ(pages[49].method, ExtractionMethod::Ocr);
+    const QJsonObject written = cacheFile(*extractor).value(u"pages"_qs).toObject();
+    EXPECT_EQ(written.size(), 65);
+    EXPECT_EQ(written.value(u"50"_qs).toObject().value(u"text"_qs), recognised);
 }
 
 TEST_F(SourceExtractorTest, ARangeKeepsItsExtractorAndDocumentAcrossYields)

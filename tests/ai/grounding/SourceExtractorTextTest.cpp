@@ -140,4 +140,19 @@ TEST(SourceExtractorTextTest, RepeatedLinesCountPiecesOncePerPageAndShortOnly)
     EXPECT_EQ(SourceExtractor::repeatedLinesIn(texts), (QSet<QString> {long79, u"trimmed piece"_qs}));
 }
 
+TEST(SourceExtractorTextTest, AMegabyteOfTextIsTidiedAndCounted)
+{
+    // One page of a megabyte: long lines, each broken with a hyphen, a third of them private use.
+    const QString line = repeatedText(u"ab \uE000 "_qs, 1000) + u"exam-"_qs;
+    QStringList lines;
+    while (lines.size() * line.size() < (1 << 20))
+        lines << line;
+    const QString page = lines.join(u"\r\nple "_qs);
+    const QString tidied = SourceExtractor::normalize(page);
+    EXPECT_FALSE(tidied.contains(u'\n'));
+    EXPECT_EQ(tidied.count(u"example"_qs), lines.size() - 1);
+    EXPECT_EQ(SourceExtractor::quality(tidied, false), ExtractionQuality::Sparse);
+    EXPECT_EQ(SourceExtractor::repeatedLinesIn(QStringList(5, page)), QSet<QString>());
+}
+
 } // namespace
