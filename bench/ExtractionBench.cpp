@@ -64,8 +64,8 @@ Figures measure(const QString &path, const QString &cachesRoot, int pageCount)
     const double cpuStart = bench::threadCpuMilliseconds();
     wall.start();
     block.start();
-    auto extractor = SourceExtractor::create(
-        document, QStringLiteral("0123456789abcdef0123456789abcdef"), ai::grounding::PdfStructure::fromFile(path), cachesRoot);
+    auto extractor = SourceExtractor::create(document, QStringLiteral("0123456789abcdef0123456789abcdef"),
+        ai::grounding::PdfStructure::fromFile(path), cachesRoot);
     bool done = false;
     QCoro::Task<> run = runWholeDeck(extractor, pageCount, &figures.pages, &done);
     QTimer ticker;
@@ -99,7 +99,8 @@ void firstBlockParts(const QString &path)
     extractor->computeRepeatedLines();
     const double repeated = double(timer.nsecsElapsed()) / 1e6;
     QTemporaryDir caches;
-    auto writer = SourceExtractor::create(document, QStringLiteral("0123456789abcdef0123456789abcdef"), structure, caches.path());
+    auto writer = SourceExtractor::create(
+        document, QStringLiteral("0123456789abcdef0123456789abcdef"), structure, caches.path());
     for (int page = 1; page <= document->pageCount(); ++page)
         writer->extract(page);
     timer.restart();

@@ -103,8 +103,8 @@ QByteArray writeDeckDocument(const TestPdf::Deck &deck)
             y -= 30;
         }
         content += "ET\n";
-        QByteArray dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(page.mediaBox.width())
-            + " " + height + "]";
+        QByteArray dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 "
+            + QByteArray::number(page.mediaBox.width()) + " " + height + "]";
         if (!deck.imageInPageTree) {
             dictionary += " /Resources << /Font << /F1 3 0 R >>";
             if (page.image)

@@ -6,7 +6,6 @@
 // ignored. Thread: pure functions, any thread.
 
 #include "ai/grounding/PageExtract.h"
-
 #include "core/DecodeError.h"
 #include "core/Result.h"
 

@@ -1,7 +1,6 @@
 #include "PdfStructure.h"
 
 #include <QFile>
-
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -92,8 +91,7 @@ bool PdfStructure::pageHasImages(int pageNumber)
             if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
                 return true;
         }
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     return false;
 }
 

@@ -1,9 +1,8 @@
 #include "SourceExtractor.h"
 
+#include "ai/foundation/AIFileStore.h"
 #include "ai/grounding/PageExtractJson.h"
 #include "ai/grounding/PdfStructure.h"
-
-#include "ai/foundation/AIFileStore.h"
 #include "core/AtomicFile.h"
 #include "core/JsonRead.h"
 #include "core/OffThread.h"
@@ -60,8 +59,8 @@ core::Result<std::map<int, PageExtract>, core::DecodeError> extractorReadPages(c
 
 } // namespace
 
-std::shared_ptr<SourceExtractor> SourceExtractor::create(std::shared_ptr<QPdfDocument> document,
-    QString fingerprint, std::shared_ptr<PdfStructure> structure, QString cachesRoot)
+std::shared_ptr<SourceExtractor> SourceExtractor::create(std::shared_ptr<QPdfDocument> document, QString fingerprint,
+    std::shared_ptr<PdfStructure> structure, QString cachesRoot)
 {
     return std::shared_ptr<SourceExtractor>(
         new SourceExtractor(std::move(document), std::move(fingerprint), std::move(structure), cachesRoot));
@@ -75,13 +74,12 @@ std::shared_ptr<SourceExtractor> SourceExtractor::create(
 
 SourceExtractor::SourceExtractor(std::shared_ptr<QPdfDocument> document, QString fingerprint,
     std::shared_ptr<PdfStructure> structure, const QString &cachesRoot)
-    : m_document(std::move(document)),
-      m_fingerprint(std::move(fingerprint)),
-      m_structure(std::move(structure)),
+    : m_document(std::move(document)), m_fingerprint(std::move(fingerprint)), m_structure(std::move(structure)),
       m_cachesRoot(cachesRoot)
 {
     if (fingerprintHasCacheFile(m_fingerprint)) {
-        m_cachePath = QDir(m_cachesRoot).filePath(QStringLiteral("extracts/") + m_fingerprint + QStringLiteral(".json"));
+        m_cachePath
+            = QDir(m_cachesRoot).filePath(QStringLiteral("extracts/") + m_fingerprint + QStringLiteral(".json"));
         loadCache();
     }
 }
@@ -90,7 +88,8 @@ bool SourceExtractor::fingerprintHasCacheFile(const QString &fingerprint)
 {
     // A provisional key names no content: the next version of the component would find this
     // one's text. Anything but a plain name could also point the file outside its folder.
-    if (fingerprint.isEmpty() || fingerprint.size() > 128 || fingerprint.startsWith(QLatin1String(kUnfingerprintedPrefix)))
+    if (fingerprint.isEmpty() || fingerprint.size() > 128
+        || fingerprint.startsWith(QLatin1String(kUnfingerprintedPrefix)))
         return false;
     return std::all_of(fingerprint.cbegin(), fingerprint.cend(), [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -105,8 +104,8 @@ int SourceExtractor::pageCount() const
 
 void SourceExtractor::loadCache()
 {
-    AIFileLoadResult<std::map<int, PageExtract>> loaded = AIFileStore::load<std::map<int, PageExtract>>(
-        m_cachePath, cacheSchemaVersion, &extractorReadPages);
+    AIFileLoadResult<std::map<int, PageExtract>> loaded
+        = AIFileStore::load<std::map<int, PageExtract>>(m_cachePath, cacheSchemaVersion, &extractorReadPages);
     if (loaded.outcome == AIFileLoadResult<std::map<int, PageExtract>>::Case::loaded && loaded.content)
         m_cache = std::move(*loaded.content);
 }
@@ -147,8 +146,8 @@ std::optional<PageExtract> SourceExtractor::extract(int pageNumber)
     return extract;
 }
 
-QStringList SourceExtractor::readSample(std::shared_ptr<QPdfDocument> document,
-    std::shared_ptr<PdfStructure> structure, int pageCount)
+QStringList SourceExtractor::readSample(
+    std::shared_ptr<QPdfDocument> document, std::shared_ptr<PdfStructure> structure, int pageCount)
 {
     // The page tree is parsed here too, so the first image test of the range finds it ready.
     if (structure)

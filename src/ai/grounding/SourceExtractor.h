@@ -17,7 +17,6 @@
 // the run at its next yield; the pages read so far are returned and written to the cache file.
 
 #include "ai/grounding/PageExtract.h"
-
 #include "core/CancelToken.h"
 
 #include <QByteArray>

@@ -1,9 +1,7 @@
 // Page pictures for models that read images.
 
 #include "SourceExtractor.h"
-
 #include "ai/grounding/PdfStructure.h"
-
 #include "core/OffThread.h"
 #include "study/pdf/PdfPageImage.h"
 
@@ -39,8 +37,7 @@ QImage extractorPagePicture(const ExtractorRenderJob &job)
     QImage canvas(job.canvas, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    painter.drawImage(
-        QPoint((job.canvas.width() - page.width()) / 2, (job.canvas.height() - page.height()) / 2), page);
+    painter.drawImage(QPoint((job.canvas.width() - page.width()) / 2, (job.canvas.height() - page.height()) / 2), page);
     return canvas;
 }
 
@@ -63,12 +60,11 @@ std::optional<QByteArray> extractorRenderJPEG(ExtractorRenderJob job)
 
 } // namespace
 
-QCoro::Task<std::optional<SourceExtractor::PageImage>> SourceExtractor::pageJPEG(
-    std::shared_ptr<QPdfDocument> document, std::shared_ptr<PdfStructure> structure, int pageNumber,
-    qint64 maxBytes, double longSide)
+QCoro::Task<std::optional<SourceExtractor::PageImage>> SourceExtractor::pageJPEG(std::shared_ptr<QPdfDocument> document,
+    std::shared_ptr<PdfStructure> structure, int pageNumber, qint64 maxBytes, double longSide)
 {
-    if (!document || pageNumber < 1 || pageNumber > document->pageCount() || !std::isfinite(longSide)
-        || longSide <= 0 || maxBytes <= 0)
+    if (!document || pageNumber < 1 || pageNumber > document->pageCount() || !std::isfinite(longSide) || longSide <= 0
+        || maxBytes <= 0)
         co_return std::nullopt;
     const QSizeF shown = document->pagePointSize(pageNumber - 1);
     std::optional<QRectF> box = structure ? structure->mediaBox(pageNumber) : std::nullopt;

@@ -1,7 +1,6 @@
 // The text rules of the extractor: normalisation, grading and the repeated header and footer lines.
 
 #include "SourceExtractor.h"
-
 #include "core/Graphemes.h"
 
 #include <QChar>

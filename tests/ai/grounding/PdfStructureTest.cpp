@@ -2,7 +2,6 @@
 // short, for the structure and for the extractor alike.
 
 #include "ExtractionTestSupport.h"
-
 #include "support/Await.h"
 #include "support/MissingPeer.h"
 

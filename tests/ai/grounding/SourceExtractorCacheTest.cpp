@@ -2,7 +2,6 @@
 // provisional file does to an extractor.
 
 #include "ExtractionTestSupport.h"
-
 #include "ai/foundation/AIFileStore.h"
 #include "support/Await.h"
 
@@ -29,9 +28,8 @@ class SourceExtractorCacheTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_deck = extraction_test::writeDeck(m_decks, u"deck.pdf"_qs, linesDeck(3, [](int page) {
-            return QStringList {u"Phloem carries sugar on page %1"_qs.arg(page)};
-        }));
+        m_deck = extraction_test::writeDeck(m_decks, u"deck.pdf"_qs,
+            linesDeck(3, [](int page) { return QStringList {u"Phloem carries sugar on page %1"_qs.arg(page)}; }));
     }
 
     QString cachePath(const QString &fingerprint = QString::fromLatin1(kFingerprint)) const
@@ -87,7 +85,8 @@ TEST_F(SourceExtractorCacheTest, TheDefaultFolderIsTheAICachesRoot)
 {
     auto extractor = SourceExtractor::create(m_deck.document, QString::fromLatin1(kFingerprint), m_deck.structure);
     EXPECT_EQ(extractor->cacheURL(),
-        QDir(ai::AIFileStore::cachesRoot()).filePath(u"extracts/"_qs + QString::fromLatin1(kFingerprint) + u".json"_qs));
+        QDir(ai::AIFileStore::cachesRoot())
+            .filePath(u"extracts/"_qs + QString::fromLatin1(kFingerprint) + u".json"_qs));
 }
 
 struct DamagedCase
@@ -103,10 +102,10 @@ TEST_F(SourceExtractorCacheTest, AFileThatDoesNotDecodeIsMovedAsideAndNotRead)
     const QList<DamagedCase> cases {
         {"broken JSON", R"({"pages":{"1":)", true},
         {"a page key that is no number", R"({"schemaVersion":1,"pages":{"one":)" + page + "}}", true},
-        {"a missing member", R"({"schemaVersion":1,"pages":{"1":{"hasImages":false,"method":"ocr","pageIndex":1,"text":"x"}}})",
-            true},
-        {"a method in another case", QByteArray(R"({"schemaVersion":1,"pages":{"1":)" + page + "}}").replace("\"ocr\"", "\"OCR\""),
-            true},
+        {"a missing member",
+            R"({"schemaVersion":1,"pages":{"1":{"hasImages":false,"method":"ocr","pageIndex":1,"text":"x"}}})", true},
+        {"a method in another case",
+            QByteArray(R"({"schemaVersion":1,"pages":{"1":)" + page + "}}").replace("\"ocr\"", "\"OCR\""), true},
         {"pages not an object", R"({"schemaVersion":1,"pages":[]})", true},
         {"no schema version", R"({"pages":{}})", true},
         {"a newer schema", R"({"schemaVersion":2,"pages":{"1":)" + page + "}}", false},
@@ -126,9 +125,10 @@ TEST_F(SourceExtractorCacheTest, AFileThatDoesNotDecodeIsMovedAsideAndNotRead)
 
 TEST_F(SourceExtractorCacheTest, AnEntryFiledUnderAnotherPageIsDropped)
 {
-    writeCache(R"({"schemaVersion":1,"unknown":true,"pages":{)"
-               R"("2":{"hasImages":false,"method":"ocr","pageIndex":1,"quality":"good","text":"not page two"},)"
-               R"("01":{"hasImages":true,"method":"ocr","pageIndex":1,"quality":"good","text":"page one","extra":0}}})");
+    writeCache(
+        R"({"schemaVersion":1,"unknown":true,"pages":{)"
+        R"("2":{"hasImages":false,"method":"ocr","pageIndex":1,"quality":"good","text":"not page two"},)"
+        R"("01":{"hasImages":true,"method":"ocr","pageIndex":1,"quality":"good","text":"page one","extra":0}}})");
     auto extractor = extractorFor(m_deck, QString::fromLatin1(kFingerprint), m_caches);
     EXPECT_EQ(movedAside(), QStringList());
     const PageExtract one {1, std::nullopt, u"page one"_qs, ExtractionQuality::Good, ExtractionMethod::Ocr, true};

@@ -2,7 +2,6 @@
 // that give none.
 
 #include "ExtractionTestSupport.h"
-
 #include "support/Await.h"
 
 #include <QImage>

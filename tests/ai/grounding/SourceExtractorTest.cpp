@@ -2,7 +2,6 @@
 // labels, pictures, ranges with their yields and cancellation, recognised text.
 
 #include "ExtractionTestSupport.h"
-
 #include "support/Await.h"
 #include "support/MissingPeer.h"
 
@@ -116,7 +115,6 @@ TEST_F(SourceExtractorTest, HyphensAtLineEndsJoinOnlyBetweenLowercaseLetters)
     EXPECT_FALSE(page->text.contains(QChar(0xFFFE)));
     EXPECT_EQ(page->quality, ExtractionQuality::Good);
     EXPECT_EQ(page->method, ExtractionMethod::TextLayer);
-
 }
 
 TEST_F(SourceExtractorTest, PagesReadAsPopplerReadsThem)
@@ -128,7 +126,8 @@ TEST_F(SourceExtractorTest, PagesReadAsPopplerReadsThem)
     auto extractor = extractorFor(deck, u"poppler"_qs, m_caches);
     for (int page : {1, 30, 61}) {
         QProcess process;
-        process.start(pdftotext, {u"-f"_qs, QString::number(page), u"-l"_qs, QString::number(page), deck.path, u"-"_qs});
+        process.start(
+            pdftotext, {u"-f"_qs, QString::number(page), u"-l"_qs, QString::number(page), deck.path, u"-"_qs});
         ASSERT_TRUE(process.waitForFinished(30000));
         const QString poppler = QString::fromUtf8(process.readAllStandardOutput()).remove(QChar(u'\f'));
         EXPECT_EQ(extractor->extract(page)->text, SourceExtractor::normalize(poppler)) << page;
@@ -214,7 +213,8 @@ TEST_F(SourceExtractorTest, PicturesInThePagesOwnResourcesGradeTheText)
     test::TestPdf::Deck deck;
     deck.pages << test::TestPdf::DeckPage {{sentence}} << test::TestPdf::DeckPage {{sentence}, {595, 842}, true}
                << test::TestPdf::DeckPage {{}, {595, 842}, true}
-               << test::TestPdf::DeckPage {{sentence, sentence, sentence, sentence, sentence, sentence}, {595, 842}, true};
+               << test::TestPdf::DeckPage {
+                      {sentence, sentence, sentence, sentence, sentence, sentence}, {595, 842}, true};
     const OpenDeck open = extraction_test::writeDeck(m_decks, u"pictures.pdf"_qs, deck);
     auto extractor = extractorFor(open, u"pictures"_qs, m_caches);
     const QList<std::tuple<int, bool, ExtractionQuality>> expected {{1, false, ExtractionQuality::Good},
@@ -254,10 +254,8 @@ TEST_F(SourceExtractorTest, RecognisedTextIsNeverSparseAndKeepsThePagesFacts)
 
 TEST_F(SourceExtractorTest, RangesAreClampedToTheDeck)
 {
-    const OpenDeck deck
-        = extraction_test::writeDeck(m_decks, u"clamp.pdf"_qs, linesDeck(5, [](int page) {
-              return QStringList {u"Clamp page %1"_qs.arg(page)};
-          }));
+    const OpenDeck deck = extraction_test::writeDeck(
+        m_decks, u"clamp.pdf"_qs, linesDeck(5, [](int page) { return QStringList {u"Clamp page %1"_qs.arg(page)}; }));
     const QList<std::tuple<int, int, QList<int>>> cases {{0, 0, {1}}, {40, 3, {}}, {1, 1000000000, pageRange(1, 5)},
         {-5, 2, {1, 2}}, {3, 3, {3}}, {6, 9, {}}, {5, -7, {}}};
     for (const auto &[first, last, pages] : cases) {

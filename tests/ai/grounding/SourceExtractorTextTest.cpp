@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -77,14 +77,14 @@ TEST(SourceExtractorTextTest, QualityCountsUnicodeScalarsThatAreNotBlank)
         {"16 characters with images are sparse", repeatedText(u"a"_qs, 16), true, ExtractionQuality::Sparse},
         {"119 characters with images are sparse", repeatedText(u"a"_qs, 119), true, ExtractionQuality::Sparse},
         {"120 characters with images are good", repeatedText(u"a"_qs, 120), true, ExtractionQuality::Good},
-        {"30 percent replacement characters is good", repeatedText(u"a"_qs, 14) + repeatedText(u"\uFFFD"_qs, 6),
-            false, ExtractionQuality::Good},
+        {"30 percent replacement characters is good", repeatedText(u"a"_qs, 14) + repeatedText(u"\uFFFD"_qs, 6), false,
+            ExtractionQuality::Good},
         {"more than 30 percent replacement characters is sparse",
             repeatedText(u"a"_qs, 13) + repeatedText(u"\uFFFD"_qs, 7), false, ExtractionQuality::Sparse},
         {"private use counts as bad", repeatedText(u"a"_qs, 10) + repeatedText(u"\uE000\uF8FF"_qs, 3), false,
             ExtractionQuality::Sparse},
-        {"outside the private use block is fine", repeatedText(u"a"_qs, 10) + repeatedText(u"\uF900"_qs, 6),
-            false, ExtractionQuality::Good},
+        {"outside the private use block is fine", repeatedText(u"a"_qs, 10) + repeatedText(u"\uF900"_qs, 6), false,
+            ExtractionQuality::Good},
     };
     for (const QualityCase &c : cases)
         EXPECT_EQ(SourceExtractor::quality(c.text, c.hasImages), c.expected) << c.name;
