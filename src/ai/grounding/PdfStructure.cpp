@@ -8,7 +8,11 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ai::grounding {
 
@@ -21,6 +25,26 @@ QPDFObjectHandle pdfStructurePage(QPDF &pdf, int pageNumber)
     if (pageNumber < 1 || size_t(pageNumber) > pages.size())
         return QPDFObjectHandle::newNull();
     return pages[size_t(pageNumber - 1)];
+}
+
+// A regular file opened for reading, never through a link and never waiting on a FIFO; null for
+// anything else. The FILE owns the descriptor.
+std::FILE *pdfStructureOpenRegular(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 } // namespace
@@ -50,7 +74,10 @@ std::unique_ptr<QPDF> PdfStructure::open() const
         const QByteArray password = m_password.toUtf8();
         const char *passwordText = password.isEmpty() ? nullptr : password.constData();
         if (!m_path.isEmpty()) {
-            pdf->processFile(QFile::encodeName(m_path).constData(), passwordText);
+            std::FILE *file = pdfStructureOpenRegular(m_path);
+            if (!file)
+                return nullptr;
+            pdf->processFile("deck", file, true, passwordText);
         } else {
             // The bytes stay with this object, which outlives every QPDF it opens.
             pdf->processMemoryFile("deck", m_bytes.constData(), size_t(m_bytes.size()), passwordText);

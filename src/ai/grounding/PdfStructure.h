@@ -5,7 +5,8 @@
 // page's media box, and new documents made of some of its pages.
 //
 // The file is parsed lazily, once, on the first question; a file that libqpdf cannot open (damaged
-// beyond repair, locked with another password) answers "no images", no media box and no subset.
+// beyond repair, locked with another password, a link, FIFO or other non-regular file) answers
+// "no images", no media box and no subset.
 // Thread: any; calls are serialised by the object's own lock. Ownership: shared by the extractor
 // and whoever builds page subsets; it keeps the bytes it was given.
 

@@ -166,6 +166,22 @@ QStringList SourceExtractor::readPageTexts(std::shared_ptr<QPdfDocument> documen
     return texts;
 }
 
+QList<int> SourceExtractor::pagesToRead(int first, int last) const
+{
+    QList<int> pages;
+    for (int page = first; page <= last; ++page) {
+        if (!m_cache.contains(page) && !m_sampledTexts.contains(page))
+            pages << page;
+    }
+    return pages;
+}
+
+void SourceExtractor::takeReadTexts(const QList<int> &pages, const QStringList &texts)
+{
+    for (qsizetype i = 0; i < pages.size() && i < texts.size(); ++i)
+        m_sampledTexts.emplace(pages[i], texts[i]);
+}
+
 void SourceExtractor::computeRepeatedLines()
 {
     applyRepeatedLines(readSample(m_document, nullptr, std::min(pageCount(), repeatedLineSamplePages)));
@@ -229,23 +245,24 @@ QCoro::Task<QList<PageExtract>> SourceExtractor::extractPages(int first, int las
         if (!m_repeatedLines)
             applyRepeatedLines(sample);
     }
+    // The first block's text layers are read on the pool as well (the later ones at the yields).
+    const int firstBlockEnd = std::min(to, (from + pagesPerYield - 1) / pagesPerYield * pagesPerYield);
+    if (const QList<int> ahead = pagesToRead(from, firstBlockEnd); !ahead.isEmpty()) {
+        const QStringList texts = co_await core::offThread(&SourceExtractor::readPageTexts, m_document, ahead);
+        takeReadTexts(ahead, texts);
+    }
     for (int page = from; page <= to; ++page) {
         if (std::optional<PageExtract> extract = self->extract(page))
             extracts << std::move(*extract);
         if (page % pagesPerYield == 0) {
             // The yield reads the next block's text layers on the pool, so the GUI thread's share
             // of a page is the tidying alone.
-            QList<int> ahead;
-            for (int next = page + 1; next <= std::min(to, page + pagesPerYield); ++next) {
-                if (!m_cache.contains(next) && !m_sampledTexts.contains(next))
-                    ahead << next;
-            }
+            const QList<int> ahead = pagesToRead(page + 1, std::min(to, page + pagesPerYield));
             if (ahead.isEmpty()) {
                 co_await ExtractorYield {};
             } else {
                 const QStringList texts = co_await core::offThread(&SourceExtractor::readPageTexts, m_document, ahead);
-                for (qsizetype i = 0; i < ahead.size(); ++i)
-                    m_sampledTexts.emplace(ahead[i], texts[i]);
+                takeReadTexts(ahead, texts);
             }
             if (cancel.isCancelled())
                 break;

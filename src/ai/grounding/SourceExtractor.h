@@ -115,6 +115,9 @@ private:
         std::shared_ptr<QPdfDocument> document, std::shared_ptr<PdfStructure> structure, int pageCount);
     static QStringList readPageTexts(std::shared_ptr<QPdfDocument> document, QList<int> pageNumbers);
     void applyRepeatedLines(const QStringList &sample);
+    // The pages of first..last neither kept nor read ahead yet.
+    QList<int> pagesToRead(int first, int last) const;
+    void takeReadTexts(const QList<int> &pages, const QStringList &texts);
 
     // Cache writes in the order they were made, from the GUI thread or the pool.
     struct CacheWrites

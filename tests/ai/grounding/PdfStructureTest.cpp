@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using ai::grounding::PdfStructure;
@@ -141,6 +143,24 @@ TEST_F(PdfStructureTest, ALockedDeckOpensOnlyWithItsPassword)
     QPdfDocument document;
     document.load(&buffer);
     EXPECT_EQ(document.getAllText(0).text(), u"Structure page 2"_qs);
+}
+
+TEST_F(PdfStructureTest, OnlyARegularFileIsOpened)
+{
+    test::TestPdf::Deck deck = linesDeck(2, structurePageLines);
+    deck.pages[0].image = true;
+    const QString path = write(u"real.pdf"_qs, deck);
+    const QString link = m_folder.filePath(u"link.pdf"_qs);
+    ASSERT_TRUE(QFile::link(path, link));
+    const QString fifo = m_folder.filePath(u"fifo.pdf"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(PdfStructure::fromFile(path)->pageHasImages(1));
+    for (const QString &other : {link, fifo, m_folder.path(), m_folder.filePath(u"missing.pdf"_qs)}) {
+        auto structure = PdfStructure::fromFile(other);
+        EXPECT_EQ(structure->pageCount(), 0) << other.toStdString();
+        EXPECT_FALSE(structure->pageHasImages(1));
+        EXPECT_EQ(structure->pagesPDF({1}), std::nullopt);
+    }
 }
 
 TEST_F(PdfStructureTest, EmptyAndTruncatedDecksGiveNothingOrWhatTheyHold)
