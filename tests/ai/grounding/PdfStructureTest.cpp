@@ -55,7 +55,9 @@ TEST_F(PdfStructureTest, OnlyImagesInThePagesOwnResourcesCount)
     test::TestPdf::Deck inherited = linesDeck(2, structurePageLines);
     inherited.imageInPageTree = true;
 
-    auto ownStructure = PdfStructure::fromFile(write(u"own.pdf"_qs, own));
+    const QString ownPath = write(u"own.pdf"_qs, own);
+    const QString inheritedPath = write(u"inherited.pdf"_qs, inherited);
+    auto ownStructure = PdfStructure::fromFile(ownPath);
     auto inheritedStructure = PdfStructure::fromBytes(test::TestPdf::deckBytes(inherited));
     EXPECT_EQ(ownStructure->pageCount(), 3);
     EXPECT_FALSE(ownStructure->pageHasImages(1));
@@ -69,6 +71,25 @@ TEST_F(PdfStructureTest, OnlyImagesInThePagesOwnResourcesCount)
     EXPECT_FALSE(inheritedStructure->pageHasImages(1));
     EXPECT_FALSE(inheritedStructure->pageHasImages(2));
     EXPECT_EQ(inheritedStructure->mediaBox(1), QRectF(0, 0, 595, 842));
+
+    // Poppler sees the same pictures, inherited ones included.
+    const QString pdfimages = QStandardPaths::findExecutable(u"pdfimages"_qs);
+    if (pdfimages.isEmpty())
+        VARNEL_MISSING_PEER("pdfimages is not installed (poppler-utils)");
+    auto pagesWithImages = [&](const QString &path) {
+        QProcess process;
+        process.start(pdfimages, {u"-list"_qs, path});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        QList<int> pages;
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines.mid(2)) {
+            if (!line.trimmed().isEmpty())
+                pages << line.simplified().split(' ').value(0).toInt();
+        }
+        return pages;
+    };
+    EXPECT_EQ(pagesWithImages(ownPath), (QList<int> {2, 3}));
+    EXPECT_EQ(pagesWithImages(inheritedPath), (QList<int> {1, 2}));
 }
 
 TEST_F(PdfStructureTest, ASubsetHoldsTheAskedPagesInOrderWithRepeats)
