@@ -19,7 +19,7 @@ namespace ai::grounding {
 
 namespace {
 
-constexpr char kUnfingerprintedPrefix[] = "unfingerprinted-";
+constexpr char kExtractorUnfingerprintedPrefix[] = "unfingerprinted-";
 
 // Resumes the coroutine from the event loop, after the work already queued there.
 struct ExtractorYield
@@ -89,7 +89,7 @@ bool SourceExtractor::fingerprintHasCacheFile(const QString &fingerprint)
     // A provisional key names no content: the next version of the component would find this
     // one's text. Anything but a plain name could also point the file outside its folder.
     if (fingerprint.isEmpty() || fingerprint.size() > 128
-        || fingerprint.startsWith(QLatin1String(kUnfingerprintedPrefix)))
+        || fingerprint.startsWith(QLatin1String(kExtractorUnfingerprintedPrefix)))
         return false;
     return std::all_of(fingerprint.cbegin(), fingerprint.cend(), [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
