@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,33 @@ TEST_F(SourceExtractorCacheTest, AnEntryFiledUnderAnotherPageIsDropped)
     EXPECT_FALSE(readCache().contains("unknown"));
     EXPECT_FALSE(readCache().contains("extra"));
     EXPECT_TRUE(readCache().contains(R"("1":{"hasImages":true)"));
+}
+
+TEST_F(SourceExtractorCacheTest, ARangesLateWriteNeverPutsBackAnOlderCache)
+{
+    auto extractor = extractorFor(m_deck, QString::fromLatin1(kFingerprint), m_caches);
+    for (int page = 1; page <= 3; ++page)
+        ASSERT_TRUE(extractor->extract(page));
+    // Every pool thread waits, so the range's write (its only work on the pool here: a 3-page deck
+    // has no repeated lines to find and its pages are kept) stays queued behind them.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
+    QCoro::Task<QList<PageExtract>> run = extractor->extractPages(1, 3);
+    // Written at once, after the range made its own (older) snapshot.
+    extractor->storeRecognizedText(u"recognised after the range's snapshot"_qs, 2);
+    release.release(threads);
+    EXPECT_EQ(test::await(std::move(run)).size(), 3);
+    pool->waitForDone();
+    EXPECT_TRUE(readCache().contains("recognised after the range's snapshot")) << readCache().constData();
 }
 
 TEST_F(SourceExtractorCacheTest, ProvisionalAndUnsafeFingerprintsKeepTheirPagesInMemory)
