@@ -22,6 +22,8 @@ AIStudyContext::AIStudyContext(ComponentStudyContext context, catalogue::LernitC
 
 void AIStudyContext::setComponent(const catalogue::LernitComponent &component)
 {
+    if (component.id == m_component.id)
+        return;
     assignContextField(this, m_component, component, &AIStudyContext::componentChanged);
     setDocument(nullptr, std::nullopt);
     setCurrentPage(std::nullopt);
@@ -31,11 +33,21 @@ void AIStudyContext::setComponent(const catalogue::LernitComponent &component)
 
 void AIStudyContext::setDocument(std::shared_ptr<QPdfDocument> document, const std::optional<QString> &fingerprint)
 {
+    if (m_document == document && m_fingerprint == fingerprint)
+        return;
     if (m_document != document) {
         m_document = std::move(document);
         Q_EMIT documentChanged();
     }
     assignContextField(this, m_fingerprint, fingerprint, &AIStudyContext::fingerprintChanged);
+    m_extractor.reset();
+    if (!m_document)
+        return;
+    // Made once both fields are set: the new document never reads the old fingerprint's cache.
+    const QString key = m_fingerprint ? *m_fingerprint : QStringLiteral("unfingerprinted-%1").arg(m_component.id);
+    if (m_extractorFactory)
+        m_extractor = m_extractorFactory(m_document, key);
+    setPageCount(m_document->pageCount());
 }
 
 void AIStudyContext::setCurrentPage(std::optional<qint64> page)

@@ -82,4 +82,47 @@ TEST(AIStudyContext, DocumentAndFingerprintArriveApart)
     EXPECT_EQ(fingerprintSpy.count(), 1);
 }
 
+// The extractor follows the document: made once both fields are set, kept while nothing changes,
+// keyed provisionally until the fingerprint arrives, dropped with the document.
+TEST(AIStudyContext, MakesOneExtractorPerDocumentAndFingerprint)
+{
+    struct Made : study::DocumentExtractor
+    {
+        QString key;
+    };
+    QStringList keys;
+    study::AIStudyContext study({}, makeComponent(42, QStringLiteral("pdf")));
+    study.setExtractorFactory([&keys](std::shared_ptr<QPdfDocument>, QString key) {
+        keys.append(key);
+        auto made = std::make_shared<Made>();
+        made->key = key;
+        return made;
+    });
+    auto document = std::make_shared<QPdfDocument>();
+    study.setCurrentPage(3);
+
+    study.setDocument(document, std::nullopt);
+    study.setDocument(document, std::nullopt);
+    EXPECT_EQ(keys, QStringList {QStringLiteral("unfingerprinted-42")});
+    EXPECT_EQ(study.pageCount(), 0);
+
+    const QString fingerprint = QStringLiteral("00112233445566778899aabbccddeeff");
+    QSignalSpy fingerprintSpy(&study, &study::AIStudyContext::fingerprintChanged);
+    study.setDocument(document, fingerprint);
+    study.setDocument(document, fingerprint);
+    EXPECT_EQ(keys, (QStringList {QStringLiteral("unfingerprinted-42"), fingerprint}));
+    EXPECT_EQ(fingerprintSpy.count(), 1);
+    EXPECT_EQ(static_cast<const Made &>(*study.extractor()).key, fingerprint);
+
+    // The same component again keeps everything; no document drops the extractor only.
+    study.setComponent(makeComponent(42, QStringLiteral("video")));
+    EXPECT_TRUE(study.extractor());
+    EXPECT_EQ(study.document(), document);
+    study.setDocument(nullptr, std::nullopt);
+    EXPECT_FALSE(study.extractor());
+    EXPECT_EQ(study.currentPage(), 3);
+    EXPECT_EQ(study.pageCount(), 0);
+    EXPECT_EQ(keys.size(), 2);
+}
+
 } // namespace
