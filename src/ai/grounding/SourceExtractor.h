@@ -18,6 +18,7 @@
 
 #include "ai/grounding/PageExtract.h"
 #include "core/CancelToken.h"
+#include "study/viewer/DocumentExtractor.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -37,7 +38,7 @@ namespace ai::grounding {
 
 class PdfStructure;
 
-class SourceExtractor : public std::enable_shared_from_this<SourceExtractor>
+class SourceExtractor : public study::DocumentExtractor, public std::enable_shared_from_this<SourceExtractor>
 {
 public:
     // Pages are sampled for repeated lines from the start of the deck, never more than this.
