@@ -1,5 +1,6 @@
 #include "DocumentStudyLoader.h"
 
+#include "DocumentFile.h"
 #include "PdfStudyTexts.h"
 #include "core/DetachedTasks.h"
 #include "core/OffThread.h"
@@ -10,10 +11,7 @@
 #include <QFile>
 #include <QPdfDocument>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace study {
@@ -22,48 +20,23 @@ namespace loader_detail {
 
 constexpr int fingerprintBytes = 16;
 
-void deleteDocument(QPdfDocument *document)
-{
-    if (document->thread() == QThread::currentThread())
-        delete document;
-    else
-        document->deleteLater();
-}
-
-// A regular file opened for reading, never through a link and never waiting on a FIFO; -1 for
-// anything else or for a file above the cap.
-int openRegularFile(const QString &path, qint64 maxBytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 struct OpenedDocument
 {
-    std::shared_ptr<QPdfDocument> document; // set when the file was opened, whatever the parse gave
+    std::shared_ptr<const DocumentFile> file; // set when the file could be opened
+    std::shared_ptr<QPdfDocument> document; // set with the file, whatever the parse gave
     QPdfDocument::Error error = QPdfDocument::Error::FileNotFound;
-    int descriptor = -1; // the caller hands it to the fingerprint, which closes it
 };
 
 OpenedDocument openPdf(const QString &path, qint64 maxBytes)
 {
     OpenedDocument opened;
-    opened.descriptor = openRegularFile(path, maxBytes);
-    if (opened.descriptor < 0)
+    opened.file = DocumentFile::open(path, maxBytes);
+    if (!opened.file)
         return opened;
-    opened.document = std::shared_ptr<QPdfDocument>(new QPdfDocument(nullptr), deleteDocument);
+    opened.document = DocumentFile::makeDocument(opened.file);
     // The document reads the very file checked above (the descriptor's own link), not whatever
     // the path names by now; it keeps its own handle, so the path may go at once.
-    opened.error = opened.document->load(QStringLiteral("/proc/self/fd/%1").arg(opened.descriptor));
+    opened.error = opened.document->load(opened.file->descriptorPath());
     return opened;
 }
 
@@ -78,8 +51,7 @@ QString hexPrefix(const QByteArray &digest)
     return QString::fromLatin1(digest.left(fingerprintBytes).toHex());
 }
 
-// Reads the whole file from its start (pread: the document's own handle keeps its offset) and
-// closes the descriptor.
+// Reads the whole file from its start (pread: the document's own handle keeps its offset).
 std::optional<QString> fingerprintDescriptor(int fd)
 {
     core::Sha256 hash;
@@ -99,11 +71,16 @@ std::optional<QString> fingerprintDescriptor(int fd)
         hash.addData(QByteArrayView(buffer.constData(), qsizetype(got)));
         offset += got;
     }
-    ::close(fd);
     const QByteArray digest = hash.result();
     if (failed || digest.isEmpty())
         return std::nullopt;
     return hexPrefix(digest);
+}
+
+// The file stays open until the hash is done, whatever happens to the document meanwhile.
+std::optional<QString> fingerprintOpenFile(std::shared_ptr<const DocumentFile> file)
+{
+    return fingerprintDescriptor(file->descriptor());
 }
 
 QString fetchFailure(const learning::DocumentFetch::Failure &failure)
@@ -208,10 +185,10 @@ QString DocumentStudyLoader::fingerprintData(QByteArrayView bytes)
 
 std::optional<QString> DocumentStudyLoader::fingerprintFile(const QString &path)
 {
-    const int fd = openRegularFile(path, std::numeric_limits<qint64>::max());
-    if (fd < 0)
+    const std::shared_ptr<const DocumentFile> file = DocumentFile::open(path, std::numeric_limits<qint64>::max());
+    if (!file)
         return std::nullopt;
-    return fingerprintDescriptor(fd);
+    return fingerprintDescriptor(file->descriptor());
 }
 
 QString DocumentStudyLoader::temporaryFolder()
@@ -223,9 +200,9 @@ QString DocumentStudyLoader::temporaryFolder()
     return m_temporary->isValid() ? m_temporary->path() : QString();
 }
 
-void DocumentStudyLoader::startFingerprint(int descriptor, quint64 generation)
+void DocumentStudyLoader::startFingerprint(std::shared_ptr<const DocumentFile> file, quint64 generation)
 {
-    core::startDetached(this, core::offThread(fingerprintDescriptor, descriptor),
+    core::startDetached(this, core::offThread(fingerprintOpenFile, std::move(file)),
         [generation](DocumentStudyLoader *loader, std::optional<QString> fingerprint) {
             // A fingerprint of a load that was reset since belongs to no document shown now.
             if (loader->m_generation != generation || loader->m_fingerprint == fingerprint)
@@ -248,8 +225,6 @@ void DocumentStudyLoader::load(std::optional<QUrl> localFile, std::optional<QUrl
             finishOpened(opened, generation);
             return;
         }
-        if (opened.descriptor >= 0)
-            ::close(opened.descriptor);
     }
     if (!remoteURL || remoteURL->isEmpty()) {
         setState(State::failed(pdf_texts::noURL()));
@@ -290,8 +265,6 @@ void DocumentStudyLoader::openDownloaded(const QString &path, quint64 generation
     OpenedDocument opened = openPdf(path, m_settings.maxDocumentBytes);
     QFile::remove(path);
     if (!opensAsPdf(opened)) {
-        if (opened.descriptor >= 0)
-            ::close(opened.descriptor);
         setState(State::failed(pdf_texts::notAPdf()));
         return;
     }
@@ -301,7 +274,7 @@ void DocumentStudyLoader::openDownloaded(const QString &path, quint64 generation
 void DocumentStudyLoader::finishOpened(OpenedDocument &opened, quint64 generation)
 {
     // Hashing starts before the lock is looked at: a locked deck is fingerprinted too.
-    startFingerprint(opened.descriptor, generation);
+    startFingerprint(opened.file, generation);
     if (opened.error == QPdfDocument::Error::IncorrectPassword)
         setState(State::failed(pdf_texts::passwordProtected()));
     else if (opened.document->pageCount() < 1)

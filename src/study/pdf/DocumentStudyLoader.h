@@ -19,7 +19,8 @@
 // Thread: GUI thread only. Ownership: a QObject; the fetch's session and token source are not
 // owned. Documents are shared with the views that show them (std::shared_ptr; the last owner
 // deletes the document on its thread). A downloaded body lives in a temporary file that is
-// unlinked once opened.
+// unlinked once opened; every document the loader publishes holds its file open
+// (DocumentFile::of), so the deck's bytes can be read again after the path is gone.
 // Signals: stateChanged after every change of state(), contentFingerprintChanged after every
 // change of contentFingerprint(). Destruction cancels the fetch in flight.
 
@@ -38,6 +39,8 @@ class QPdfDocument;
 class QTemporaryDir;
 
 namespace study {
+
+class DocumentFile;
 
 namespace loader_detail {
 struct OpenedDocument;
@@ -99,7 +102,7 @@ Q_SIGNALS:
 
 private:
     void setState(State state);
-    void startFingerprint(int descriptor, quint64 generation);
+    void startFingerprint(std::shared_ptr<const DocumentFile> file, quint64 generation);
     void openDownloaded(const QString &path, quint64 generation);
     void finishOpened(loader_detail::OpenedDocument &opened, quint64 generation);
     QString temporaryFolder();
