@@ -47,7 +47,48 @@ std::FILE *pdfStructureOpenRegular(const QString &path)
     return file;
 }
 
+// A handle of our own (own file offset) to the regular file open at `descriptor`, checked to be
+// that very file; -1 when there is none. The process's link to its own descriptor is the only
+// link followed.
+int pdfStructureReopen(int descriptor)
+{
+    struct stat original
+    {
+    };
+    if (descriptor < 0 || ::fstat(descriptor, &original) != 0 || !S_ISREG(original.st_mode))
+        return -1;
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat reopened
+    {
+    };
+    if (::fstat(fd, &reopened) != 0 || reopened.st_dev != original.st_dev || reopened.st_ino != original.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::FILE *pdfStructureOpenDescriptor(int descriptor)
+{
+    const int fd = pdfStructureReopen(descriptor);
+    if (fd < 0)
+        return nullptr;
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
 } // namespace
+
+std::shared_ptr<PdfStructure> PdfStructure::fromDescriptor(int descriptor, const QString &password)
+{
+    // Without a handle of its own the structure reads nothing, like a file that cannot be opened.
+    return std::shared_ptr<PdfStructure>(new PdfStructure({}, {}, password, pdfStructureReopen(descriptor)));
+}
 
 std::shared_ptr<PdfStructure> PdfStructure::fromFile(const QString &path, const QString &password)
 {
@@ -59,11 +100,16 @@ std::shared_ptr<PdfStructure> PdfStructure::fromBytes(const QByteArray &bytes, c
     return std::shared_ptr<PdfStructure>(new PdfStructure({}, bytes, password));
 }
 
-PdfStructure::PdfStructure(QString path, QByteArray bytes, QString password)
-    : m_path(std::move(path)), m_bytes(std::move(bytes)), m_password(std::move(password))
+PdfStructure::PdfStructure(QString path, QByteArray bytes, QString password, int descriptor)
+    : m_path(std::move(path)), m_bytes(std::move(bytes)), m_password(std::move(password)), m_descriptor(descriptor)
 { }
 
-PdfStructure::~PdfStructure() = default;
+PdfStructure::~PdfStructure()
+{
+    m_pdf.reset();
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
 
 std::unique_ptr<QPDF> PdfStructure::open() const
 {
@@ -73,8 +119,9 @@ std::unique_ptr<QPDF> PdfStructure::open() const
         pdf->setSuppressWarnings(true);
         const QByteArray password = m_password.toUtf8();
         const char *passwordText = password.isEmpty() ? nullptr : password.constData();
-        if (!m_path.isEmpty()) {
-            std::FILE *file = pdfStructureOpenRegular(m_path);
+        if (m_descriptor >= 0 || !m_path.isEmpty()) {
+            std::FILE *file
+                = m_descriptor >= 0 ? pdfStructureOpenDescriptor(m_descriptor) : pdfStructureOpenRegular(m_path);
             if (!file)
                 return nullptr;
             pdf->processFile("deck", file, true, passwordText);

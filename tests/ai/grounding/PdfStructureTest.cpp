@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +184,47 @@ TEST_F(PdfStructureTest, OnlyARegularFileIsOpened)
         EXPECT_FALSE(structure->pageHasImages(1));
         EXPECT_EQ(structure->pagesPDF({1}), std::nullopt);
     }
+}
+
+// An open deck is read through a handle of the structure's own: it outlives the caller's
+// descriptor and the file's name, and never moves the caller's file offset.
+TEST_F(PdfStructureTest, AnOpenFileIsReadAfterItsNameAndDescriptorAreGone)
+{
+    test::TestPdf::Deck deck = linesDeck(3, structurePageLines);
+    deck.pages[1].image = true;
+    const QString path = write(u"open.pdf"_qs, deck);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 7, SEEK_SET), 7);
+    const std::shared_ptr<PdfStructure> structure = PdfStructure::fromDescriptor(fd);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 7);
+    ::close(fd);
+
+    EXPECT_EQ(structure->pageCount(), 3);
+    EXPECT_FALSE(structure->pageHasImages(1));
+    EXPECT_TRUE(structure->pageHasImages(2));
+    // A subset opens the file once more, through the structure's own handle.
+    const std::optional<PdfStructure::PageSubset> subset = structure->pagesPDF({2, 3});
+    ASSERT_TRUE(subset.has_value());
+    EXPECT_EQ(subset->pageNumbers, (QList<int> {2, 3}));
+}
+
+TEST_F(PdfStructureTest, ADescriptorOfAnythingButARegularFileReadsNothing)
+{
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    const int folder = ::open(QFile::encodeName(m_folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int descriptor : {-1, pipeEnds[0], folder, 9999}) {
+        auto structure = PdfStructure::fromDescriptor(descriptor);
+        EXPECT_EQ(structure->pageCount(), 0) << descriptor;
+        EXPECT_FALSE(structure->pageHasImages(1));
+        EXPECT_EQ(structure->pagesPDF({1}), std::nullopt);
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ::close(folder);
 }
 
 TEST_F(PdfStructureTest, EmptyAndTruncatedDecksGiveNothingOrWhatTheyHold)
