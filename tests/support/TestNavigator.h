@@ -67,6 +67,7 @@ public:
     {
         return askAI ? askAI(request, parent) : nullptr;
     }
+    study::DocumentExtractorFactory documentExtractors() override { return extractors; }
 
     QWidget *componentViewer(const study::ComponentViewerRequest &request, study::Stores stores) override
     {
@@ -82,6 +83,8 @@ public:
     AccountSheet accountSheet = AccountSheet::Counted;
     study::StudyNoteEditorFactory notes;
     std::function<QWidget *(const study::AskAIPanelRequest &request, QWidget *parent)> askAI;
+    // Handed to the viewers this navigator builds; none: their study contexts hold no extractor.
+    study::DocumentExtractorFactory extractors;
     Viewer viewer = Viewer::Real;
 
     QList<screens::LernitPageRequest> requests;

@@ -70,6 +70,8 @@ public:
     AIConversationStore &conversations() const { return *m_conversations; }
     SummaryJobRunner &jobs() const { return *m_jobs; }
     const QString &root() const { return m_supportRoot; }
+    // The AI caches root (page extracts and other re-readable copies), shared by every account.
+    const QString &cachesRoot() const { return m_cachesRoot; }
     // The folder of the current account's AI data.
     QString currentAccountDirectory() const;
 

@@ -3,6 +3,7 @@
 #include "AccountDestinations.h"
 #include "ai/panel/AskAIPanel.h"
 #include "app/AppStores.h"
+#include "app/DocumentExtractorFactory.h"
 #include "app/NoteEditorFactory.h"
 #include "screens/AccountView.h"
 #include "study/detail/LernitDetailView.h"
@@ -88,6 +89,11 @@ QWidget *AppNavigator::askAIPanel(const study::AskAIPanelRequest &request, QWidg
 {
     return new ai::AskAIPanel(
         request.studyContext, request.learningStore, request.onCitationOpened, request.onClose, parent);
+}
+
+study::DocumentExtractorFactory AppNavigator::documentExtractors()
+{
+    return makeDocumentExtractorFactory(m_stores.aiServices());
 }
 
 } // namespace app

@@ -2,8 +2,9 @@
 
 // AppNavigator: the app's one Navigator. A Lernit page is the study screens' Lernit page over the
 // app's stores; the account sheet is the account screen in a modal window ("account-sheet"); the
-// note editor is the notes library's and the Ask-AI panel the AI library's; the study viewer is
-// the study screens' own; the sidebar is the one of the window it was made for.
+// note editor is the notes library's and the Ask-AI panel the AI library's, as are the page
+// extractors of the decks the study viewer opens; the study viewer is the study screens' own; the sidebar is the one of
+// the window it was made for.
 //
 // Thread: GUI thread. Ownership: each root view owns one; the stores must outlive it.
 
@@ -31,6 +32,7 @@ public:
     QWidget *noteEditor(study::StudyNoteEditorRequest request, QWidget *parent) override;
     bool canAskAI() const override;
     QWidget *askAIPanel(const study::AskAIPanelRequest &request, QWidget *parent) override;
+    study::DocumentExtractorFactory documentExtractors() override;
 
 private:
     AppStores &m_stores;

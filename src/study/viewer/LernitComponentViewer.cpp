@@ -48,6 +48,8 @@ LernitComponentViewer::LernitComponentViewer(catalogue::LernitComponent componen
     setObjectName(QStringLiteral("component-viewer"));
     d->session = new StudySession(
         std::move(component), std::move(localURL), std::move(context), std::move(initialAnchor), environment, this);
+    // Before the first document arrives (prepare() runs when the viewer first shows).
+    d->session->aiStudy()->setExtractorFactory(navigator.documentExtractors());
     d->askAI = new AskAIHost(this, navigator, d->session->aiStudy(), &environment.learning, d->session->hasContext());
     connect(d->askAI, &AskAIHost::showsAIChanged, this, &LernitComponentViewer::refreshControls);
     connect(d->askAI, &AskAIHost::sheetHeightChanged, this, &LernitComponentViewer::stateChanged);

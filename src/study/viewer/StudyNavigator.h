@@ -12,6 +12,7 @@
 #include "study/common/StudyNoteEditorRequest.h"
 #include "study/viewer/AskAIPanelRequest.h"
 #include "study/viewer/ComponentViewerRequest.h"
+#include "study/viewer/DocumentExtractor.h"
 
 namespace study {
 
@@ -31,6 +32,9 @@ public:
     virtual bool canAskAI() const = 0;
     // A panel for `parent`, which owns it. Null shows none.
     virtual QWidget *askAIPanel(const AskAIPanelRequest &request, QWidget *parent) = 0;
+    // What makes the page extractor of each document the viewer opens (the study context keeps
+    // it); none by default, and then the context holds no extractor.
+    virtual DocumentExtractorFactory documentExtractors() { return {}; }
 
     // Builds the study viewer for a component over `stores`; the caller shows it as a full-window
     // cover, deleted when it closes. Null opens nothing. By default the study viewer itself
