@@ -107,7 +107,7 @@ TEST(AIServices, SwitchesOnlyWhenTheKeyChanges)
 
 TEST_F(AIServicesRootTest, TheSameAccountAgainStopsNothingAndKeepsTheCaches)
 {
-    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extraction")));
+    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extracts")));
     const core::CancelToken stream;
     services->conversations().setStreamTask(stream);
     const core::CancelToken run;
@@ -123,7 +123,7 @@ TEST_F(AIServicesRootTest, TheSameAccountAgainStopsNothingAndKeepsTheCaches)
 
 TEST_F(AIServicesRootTest, ASwitchPausesTheRunningJobInTheOldFolderCancelsTheStreamAndEmptiesTheCaches)
 {
-    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extraction")));
+    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extracts")));
     const core::CancelToken stream;
     services->conversations().setStreamTask(stream);
     const core::CancelToken run;
@@ -192,7 +192,7 @@ TEST_F(AIServicesRootTest, RemovingTheAccountsDataKeepsItsConnectionsAndKeys)
 TEST_F(AIServicesRootTest, RemovingAllAIDataTakesTheConnectionsKeysAndCachesToo)
 {
     const ai::AIConnection connection = saveConnection(QStringLiteral("Mine"), QStringLiteral("sk-gone-0000000"));
-    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extraction")));
+    ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extracts")));
     const auto removed = services->removeCurrentAccountAIData();
     ASSERT_TRUE(removed.ok()) << removed.error().toStdString();
     EXPECT_FALSE(QFileInfo::exists(services->connections().filePath()));
@@ -215,11 +215,11 @@ TEST_F(AIServicesRootTest, RemovalsReportWhatTheyCouldNotDelete)
 {
     test::SmallFileSystem disk;
     VARNEL_REQUIRE_SMALL_FILE_SYSTEM(disk);
-    ASSERT_TRUE(QDir().mkpath(disk.filePath(QStringLiteral("extraction"))));
+    ASSERT_TRUE(QDir().mkpath(disk.filePath(QStringLiteral("extracts"))));
     const core::Result<void, QString> cleared = AIServices::clearAICaches(disk.path());
     ASSERT_FALSE(cleared.ok());
     EXPECT_EQ(cleared.error(), QStringLiteral("The AI source cache could not be removed from this device."));
-    EXPECT_FALSE(QFileInfo::exists(disk.filePath(QStringLiteral("extraction"))));
+    EXPECT_FALSE(QFileInfo::exists(disk.filePath(QStringLiteral("extracts"))));
 
     services->setRoots(folder.filePath(QStringLiteral("support")), disk.path());
     const ai::AIConnection connection = saveConnection(QStringLiteral("Mine"), QStringLiteral("sk-gone-0000000"));
