@@ -39,7 +39,11 @@ void MathTextView::setRichText(const RichText &text, const QFont &font)
     m_document.clear();
     m_document.setDefaultFont(font);
     QTextCursor cursor(&m_document);
+    // One edit: the layout would otherwise follow every piece, which for a long answer costs more
+    // than the text itself.
+    cursor.beginEditBlock();
     text.writeTo(cursor);
+    cursor.endEditBlock();
     m_anchor = m_position = -1;
     m_document.setTextWidth(-1);
     m_naturalSize = QSizeF(std::ceil(m_document.idealWidth()), std::ceil(m_document.size().height()));
