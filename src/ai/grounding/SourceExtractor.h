@@ -60,6 +60,8 @@ public:
 
     const std::shared_ptr<QPdfDocument> &document() const { return m_document; }
     const QString &fingerprint() const { return m_fingerprint; }
+    // The page dictionaries of the document; none when the extractor was made without them.
+    const std::shared_ptr<PdfStructure> &structure() const { return m_structure; }
     const std::optional<QSet<QString>> &repeatedLines() const { return m_repeatedLines; }
     // The cache file's path; empty when the extracts stay in memory only.
     const QString &cacheURL() const { return m_cachePath; }

@@ -1,0 +1,87 @@
+#pragma once
+
+// ContextBuilder: what goes with one question to the model. build() reads the attached pages
+// through the study context's extractor, lets retrieval choose pages where a range or the whole
+// deck does not fit the token budget, adds page images where the model can see them, carries the
+// sources of the previous pack forward, and gives the source pack with the request parts that
+// carry it. The smaller steps are public so that each can be checked on its own.
+//
+// Thread: GUI thread (the study context's). Nothing here fails: missing pieces make a step add
+// nothing. A build holds its own references to the extractor and document it reads while it is
+// suspended (range reading, page rendering); pages read from a document the context no longer
+// shows are left out. Cancelling the token ends a range reading early; the build then completes
+// with the pages read so far.
+
+#include "ai/foundation/AIContentPart.h"
+#include "ai/foundation/AIModelCapabilities.h"
+#include "ai/grounding/PageExtract.h"
+#include "ai/grounding/SourceChunk.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+
+namespace study {
+class AIStudyContext;
+}
+
+namespace ai::grounding {
+
+class SourceExtractor;
+
+namespace ContextBuilder {
+
+// A page's text is charged at its estimate plus this (every page but the current one in selection).
+inline constexpr qint64 pageOverheadTokens = 30;
+inline constexpr qint64 imageTokens = 1000;
+inline constexpr double candidateScoreFloor = 0.2;
+inline constexpr int maximumSelectedPages = 12;
+inline constexpr int imageLongSide = 1568;
+inline constexpr qint64 imageMaxBytes = 1'500'000;
+// The page images of one request when the model does not say how many it takes.
+inline constexpr qint64 defaultImagesPerRequest = 8;
+
+// The running state of one build, updated by each source it adds.
+struct BuildState
+{
+    QList<SourceChunk> chunks;
+    QList<AIContentPart> imageParts;
+    qint64 imagesSent = 0;
+    bool needsImageConsent = false;
+    // Lowered by every source; may fall below zero.
+    qint64 budget = 0;
+    // Pages that go without readable text and without an image, in the order met.
+    QList<int> unreadablePages;
+};
+
+// What a page part reads of the open deck.
+struct Deck
+{
+    QPointer<study::AIStudyContext> context;
+    // Held for the whole page part, so a document switch cannot free it under a render.
+    std::shared_ptr<SourceExtractor> extractor;
+    QString title;
+    std::optional<int> pageCount;
+};
+
+enum class PageImage { WhenUnreadable, Always };
+
+// The pages to send for `query`: the current page (whatever its score and the budget, at its bare
+// estimate), then the candidates scoring above the floor, best first, each at its estimate plus
+// the page overhead while it fits; at most twelve in all, in page order.
+QList<PageExtract> selectPages(
+    QStringView query, const QList<PageExtract> &extracts, std::optional<int> currentPage, qint64 budget);
+
+// Adds page `extract` as chunk "p<N>" (nothing when that marker is already there), with a page
+// image when asked or when its text is poor and the model can take one more. Charges the budget.
+QCoro::Task<> makePagePart(
+    PageExtract extract, PageImage image, Deck deck, AIModelCapabilities capabilities, BuildState &state);
+
+} // namespace ContextBuilder
+
+} // namespace ai::grounding
