@@ -15,11 +15,14 @@
 #include "ai/foundation/AIContentPart.h"
 #include "ai/foundation/AIModelCapabilities.h"
 #include "ai/grounding/PageExtract.h"
+#include "ai/grounding/SelectionMode.h"
 #include "ai/grounding/SourceChunk.h"
+#include "ai/grounding/SourcePack.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -81,6 +84,55 @@ QList<PageExtract> selectPages(
 // image when asked or when its text is poor and the model can take one more. Charges the budget.
 QCoro::Task<> makePagePart(
     PageExtract extract, PageImage image, Deck deck, AIModelCapabilities capabilities, BuildState &state);
+
+// The result of one build: the pack the conversation keeps, the source parts of the user turn
+// (chunk parts, then page images), the two consents the sources need, and the pages that went
+// without readable text or image (in the order met, repeats kept).
+struct Built
+{
+    SourcePack pack;
+    QList<AIContentPart> parts;
+    bool needsImageConsent = false;
+    bool needsNoteConsent = false;
+    QList<int> unreadablePages;
+};
+
+// Everything a build has gathered when its sources are complete.
+struct Gathered
+{
+    BuildState state;
+    // One short text per attachment that yields one, joined into the scope description.
+    QStringList labels;
+    QStringList notices;
+    SelectionMode selection = SelectionMode::explicitPages();
+    bool needsNoteConsent = false;
+    QString deckTitle;
+    std::optional<int> deckPageCount;
+};
+
+enum class SourceParts { TextBlocks, SourceDocuments };
+
+// The page of every page, range (its first page) and selection chunk, in list order, repeats kept.
+QList<int> chunkPages(const QList<SourceChunk> &chunks);
+// The estimate of every extract's text plus the page overhead each; 0 for none.
+qint64 totalTokens(const QList<PageExtract> &extracts);
+// The chunks in the order the model reads them: page-located ones by page, then the rest, each
+// group in the order it was made.
+void sortChunks(QList<SourceChunk> &chunks);
+// "SOURCE [m] — title", the text between "<<<" and ">>>" lines.
+QString sourceBlock(const QString &marker, const QString &title, const QString &text);
+// One PDF of pages sent in place of the text of the chunks named by `markers`.
+struct PagesDocument
+{
+    QByteArray data;
+    QSet<QString> markers;
+};
+
+// The closing steps: sorts the chunks, makes the parts and fills the pack. With `pagesDocument`
+// it goes first (titled with the deck title), the chunks it does not carry follow as their parts
+// and page chunks keep no empty text in their place; without it every chunk goes as its part, an
+// empty text replaced by a note that the page has none. Page images come last.
+Built assemble(Gathered gathered, SourceParts form, const std::optional<PagesDocument> &pagesDocument);
 
 } // namespace ContextBuilder
 

@@ -128,6 +128,25 @@ std::optional<QString> SourceExtractor::printedLabel(int pageNumber) const
     return label;
 }
 
+namespace {
+
+std::optional<PdfStructure::PageSubset> extractorPagesPDF(
+    std::shared_ptr<PdfStructure> structure, QList<int> pageNumbers)
+{
+    return structure->pagesPDF(pageNumbers);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<PdfStructure::PageSubset>> SourceExtractor::pagesPDF(QList<int> pageNumbers) const
+{
+    // The structure is held by the work itself: the extractor may go while the copy is made.
+    std::shared_ptr<PdfStructure> structure = m_structure;
+    if (!structure || pageNumbers.isEmpty())
+        co_return std::nullopt;
+    co_return co_await core::offThread(&extractorPagesPDF, std::move(structure), std::move(pageNumbers));
+}
+
 std::optional<PageExtract> SourceExtractor::extract(int pageNumber)
 {
     if (pageNumber < 1 || pageNumber > pageCount())

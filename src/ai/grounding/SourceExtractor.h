@@ -17,6 +17,7 @@
 // the run at its next yield; the pages read so far are returned and written to the cache file.
 
 #include "ai/grounding/PageExtract.h"
+#include "ai/grounding/PdfStructure.h"
 #include "core/CancelToken.h"
 #include "study/viewer/DocumentExtractor.h"
 
@@ -35,8 +36,6 @@
 class QPdfDocument;
 
 namespace ai::grounding {
-
-class PdfStructure;
 
 class SourceExtractor : public study::DocumentExtractor, public std::enable_shared_from_this<SourceExtractor>
 {
@@ -80,6 +79,10 @@ public:
     void computeRepeatedLines();
     // Writes the cache file; failures leave the previous file and are not reported.
     void saveCache() const;
+    // A new document of copies of the given pages (1-based, in that order, repeats kept; pages the
+    // deck does not have are left out), made on the thread pool from the page dictionaries. None
+    // without page dictionaries, or when no page could be copied.
+    QCoro::Task<std::optional<PdfStructure::PageSubset>> pagesPDF(QList<int> pageNumbers) const;
 
     // The text rules, free of any extractor.
     static QString normalize(const QString &text);
