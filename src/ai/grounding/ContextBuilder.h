@@ -16,8 +16,10 @@
 #include "ai/foundation/AIModelCapabilities.h"
 #include "ai/grounding/PageExtract.h"
 #include "ai/grounding/SelectionMode.h"
+#include "ai/grounding/SourceAttachment.h"
 #include "ai/grounding/SourceChunk.h"
 #include "ai/grounding/SourcePack.h"
+#include "core/CancelToken.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -133,6 +135,40 @@ struct PagesDocument
 // and page chunks keep no empty text in their place; without it every chunk goes as its part, an
 // empty text replaced by a note that the page has none. Page images come last.
 Built assemble(Gathered gathered, SourceParts form, const std::optional<PagesDocument> &pagesDocument);
+
+enum class PageForm { Text, PdfWhereAccepted };
+
+// What one question brings to its build.
+struct Request
+{
+    // Handled strictly in this order.
+    QList<SourceAttachment> attachments;
+    // Only ranks pages.
+    QString question;
+    QPointer<study::AIStudyContext> studyContext;
+    AIModelCapabilities capabilities;
+    qint64 contextWindow = 32000;
+    qint64 maxOutputTokens = 0;
+    qint64 systemTokens = 0;
+    // The question's estimate plus its own reserve.
+    qint64 questionTokens = 0;
+    qint64 historyTokens = 0;
+    // The learner's study note, when it is attached.
+    std::optional<QString> noteText;
+    // The pack of the conversation's latest user message that has one.
+    std::optional<SourcePack> previousPack;
+    SourceParts sourceParts = SourceParts::TextBlocks;
+    PageForm pageForm = PageForm::Text;
+};
+
+// Tokens free for sources: what the window leaves beside the answer (at least 4000 after a 2000
+// reserve) less the system text, question and history, never below 1000.
+qint64 sourceBudget(
+    qint64 contextWindow, qint64 maxOutputTokens, qint64 systemTokens, qint64 questionTokens, qint64 historyTokens);
+
+// Gathers the sources of `request` and assembles them. Never fails; cancelling `cancel` only
+// shortens the reading of a range or the whole deck.
+QCoro::Task<Built> build(Request request, core::CancelToken cancel = {});
 
 } // namespace ContextBuilder
 

@@ -4,6 +4,7 @@
 // real study context whose extractor (with the page dictionaries) keeps its cache in that folder.
 
 #include "ExtractionTestSupport.h"
+#include "ai/grounding/SourceChunk.h"
 #include "ai/grounding/StudyGrounding.h"
 #include "study/viewer/AIStudyContext.h"
 
@@ -73,6 +74,14 @@ inline QStringList goodLines(const QString &word)
 inline QStringList sparseLines()
 {
     return {QStringLiteral("Fig. 2")};
+}
+
+inline QStringList markersOf(const QList<ai::grounding::SourceChunk> &chunks)
+{
+    QStringList markers;
+    for (const ai::grounding::SourceChunk &chunk : chunks)
+        markers << chunk.marker;
+    return markers;
 }
 
 } // namespace context_test

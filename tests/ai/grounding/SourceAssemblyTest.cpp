@@ -20,6 +20,7 @@ using ai::grounding::SourceChunk;
 using ai::grounding::SourceLocator;
 using ai::grounding::SourceRef;
 namespace ContextBuilder = ai::grounding::ContextBuilder;
+using context_test::markersOf;
 
 SourceChunk assemblyChunk(const QString &marker, SourceLocator locator, const QString &text)
 {
@@ -36,14 +37,6 @@ SourceChunk assemblyChunk(const QString &marker, SourceLocator locator, const QS
 QString textOf(int tokens)
 {
     return QString(tokens * 4, QLatin1Char('a'));
-}
-
-QStringList markersOf(const QList<SourceChunk> &chunks)
-{
-    QStringList markers;
-    for (const SourceChunk &chunk : chunks)
-        markers << chunk.marker;
-    return markers;
 }
 
 QString partText(const AIContentPart &part)
