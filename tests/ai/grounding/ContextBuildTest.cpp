@@ -314,6 +314,38 @@ TEST_F(ContextBuild, PdfFormCarriesThePagesAndOnlyWhereTheModelTakesPdf)
     EXPECT_TRUE(std::get<AIContentPart::Text>(text.parts[0].value).text.startsWith(u"SOURCE [p2]"_qs));
 }
 
+TEST_F(ContextBuild, PagesThePdfCannotCarryGoAsText)
+{
+    open(lectureDeck(8));
+    // A carried page of this deck that the document does not have (its pages changed since).
+    SourcePack previous;
+    previous.chunks << SourceChunk::make(u"p40"_qs, ai::grounding::sourceRef(*m_deck->context, SourceLocator::page(40)),
+        u"Sorting, page 40"_qs, u"old page"_qs, ai::grounding::ExtractionMethod::TextLayer,
+        ai::grounding::ExtractionQuality::Good);
+    ContextBuilder::Request r = request({SourceAttachment::currentPage(2)});
+    r.previousPack = previous;
+    r.pageForm = ContextBuilder::PageForm::PdfWhereAccepted;
+    r.capabilities.pdfInput = Tri::yes;
+    const auto built = run(r);
+    EXPECT_EQ(markersOf(built.pack.chunks), QStringList({"p2", "p40"}));
+    ASSERT_EQ(built.parts.size(), 2);
+    EXPECT_TRUE(std::holds_alternative<AIContentPart::Pdf>(built.parts[0].value));
+    EXPECT_TRUE(std::get<AIContentPart::Text>(built.parts[1].value).text.startsWith(u"SOURCE [p40]"_qs));
+
+    // Without page dictionaries there is no PDF at all: every page goes as text.
+    study::AIStudyContext plain(context_test::lernitContext(), context_test::deckComponent(7, u"Sorting"_qs));
+    const QString caches = m_deck->folder.filePath(u"plain"_qs);
+    plain.setExtractorFactory(
+        [caches](std::shared_ptr<QPdfDocument> document, QString key) -> std::shared_ptr<study::DocumentExtractor> {
+            return ai::grounding::SourceExtractor::create(std::move(document), std::move(key), nullptr, caches);
+        });
+    plain.setDocument(m_deck->deck.document, context_test::deckFingerprint);
+    r.studyContext = &plain;
+    const auto text = run(r);
+    ASSERT_EQ(text.parts.size(), 2);
+    EXPECT_TRUE(std::get<AIContentPart::Text>(text.parts[0].value).text.startsWith(u"SOURCE [p2]"_qs));
+}
+
 TEST_F(ContextBuild, CancelledReadingBuildsWithThePagesRead)
 {
     open(lectureDeck(90));
