@@ -20,6 +20,7 @@
 #include "ai/grounding/SourceChunk.h"
 #include "ai/grounding/SourcePack.h"
 #include "core/CancelToken.h"
+#include "study/viewer/AIStudyContext.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -30,10 +31,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace study {
-class AIStudyContext;
-}
 
 namespace ai::grounding {
 
