@@ -21,9 +21,16 @@ const QRegularExpression &markerExpression()
 
 namespace {
 
-QStringView trimSpacesAndP(QStringView piece)
+// Blanks are the space separators and the tab; the marker expression lets any of them stand
+// around a range's dash.
+bool isBlank(QChar c)
 {
-    const auto trimmable = [](QChar c) { return c == u' ' || c == u'p'; };
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimBlanksAndP(QStringView piece)
+{
+    const auto trimmable = [](QChar c) { return isBlank(c) || c == u'p'; };
     while (!piece.isEmpty() && trimmable(piece.front()))
         piece = piece.mid(1);
     while (!piece.isEmpty() && trimmable(piece.back()))
@@ -63,12 +70,12 @@ std::optional<std::pair<qint64, qint64>> parsePageToken(QStringView token)
     }
     if (pieces.isEmpty())
         return std::nullopt;
-    const std::optional<qint64> first = readInteger(trimSpacesAndP(pieces[0]));
+    const std::optional<qint64> first = readInteger(trimBlanksAndP(pieces[0]));
     if (!first)
         return std::nullopt;
     qint64 last = *first;
     if (pieces.size() > 1) {
-        if (const std::optional<qint64> other = readInteger(trimSpacesAndP(pieces[1])))
+        if (const std::optional<qint64> other = readInteger(trimBlanksAndP(pieces[1])))
             last = *other;
     }
     return std::pair {std::min(*first, last), std::max(*first, last)};
@@ -93,11 +100,11 @@ QString label(QStringView piece)
     return piece.toString();
 }
 
-QStringView trimSpacesAndTabs(QStringView piece)
+QStringView trimBlanks(QStringView piece)
 {
-    while (!piece.isEmpty() && (piece.front() == u' ' || piece.front() == u'\t'))
+    while (!piece.isEmpty() && isBlank(piece.front()))
         piece = piece.mid(1);
-    while (!piece.isEmpty() && (piece.back() == u' ' || piece.back() == u'\t'))
+    while (!piece.isEmpty() && isBlank(piece.back()))
         piece.chop(1);
     return piece;
 }
@@ -116,7 +123,7 @@ QString readableCitations(const QString &text)
         result += QStringView(text).mid(copied, match.capturedStart() - copied);
         QStringList labels;
         for (QStringView piece : match.capturedView(1).split(u',', Qt::SkipEmptyParts))
-            labels.append(label(trimSpacesAndTabs(piece)));
+            labels.append(label(trimBlanks(piece)));
         result += u'(' + labels.join(QStringLiteral("; ")) + u')';
         copied = match.capturedEnd();
     }

@@ -25,6 +25,8 @@ INSTANTIATE_TEST_SUITE_P(Markers, ReadableCitationsTable,
         CitationCase {u"[p7-5]", u"(pp. 5\u20137)"}, CitationCase {u"[p5-5]", u"(p. 5)"},
         CitationCase {u"[p5\u2013p9]", u"(pp. 5\u20139)"},
         CitationCase {u"[p5 - p9 ,  note]", u"(pp. 5\u20139; your note)"},
+        // Any blank may stand around the dash and the commas, a no-break or em space too.
+        CitationCase {u"[p5\u00a0-\u2003p9,\u00a0note]", u"(pp. 5\u20139; your note)"},
         CitationCase {u"[code2, c4, t1:05]", u"(code2; c4; t1:05)"},
         CitationCase {u"Two[p1]and[p2]", u"Two(p. 1)and(p. 2)"},
         // Not markers: other words in brackets, upper-case tokens, a time with four hour digits.
