@@ -1,0 +1,17 @@
+#pragma once
+
+// The tokens of one citation marker: its token list (the expression's first capture) split at
+// commas, empty pieces dropped, each trimmed of blanks only (Unicode space separators and the tab),
+// so a token after a line break keeps the break and names no source.
+// Thread: pure functions, any thread. The views point into the given text.
+
+#include <QList>
+#include <QStringView>
+
+namespace ai::grounding {
+
+bool isBlank(QChar c) noexcept;
+QStringView trimBlanks(QStringView text) noexcept;
+QList<QStringView> markerTokens(QStringView tokenList);
+
+} // namespace ai::grounding
