@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <array>
+
 namespace citations {
 
 const QRegularExpression &markerExpression()
@@ -59,22 +61,25 @@ std::optional<std::pair<qint64, qint64>> parsePageToken(QStringView token)
 {
     if (!token.startsWith(u'p'))
         return std::nullopt;
-    QList<QStringView> pieces;
+    // Only the first two non-empty pieces between dashes count; answers are checked token by
+    // token, so nothing here allocates.
+    std::array<QStringView, 2> pieces;
+    qsizetype found = 0;
     qsizetype start = 1;
-    for (qsizetype i = 1; i <= token.size(); ++i) {
+    for (qsizetype i = 1; i <= token.size() && found < 2; ++i) {
         if (i == token.size() || token[i] == u'-' || token[i] == QChar(0x2013)) {
             if (i > start)
-                pieces.append(token.mid(start, i - start));
+                pieces[size_t(found++)] = token.mid(start, i - start);
             start = i + 1;
         }
     }
-    if (pieces.isEmpty())
+    if (found == 0)
         return std::nullopt;
     const std::optional<qint64> first = readInteger(trimBlanksAndP(pieces[0]));
     if (!first)
         return std::nullopt;
     qint64 last = *first;
-    if (pieces.size() > 1) {
+    if (found > 1) {
         if (const std::optional<qint64> other = readInteger(trimBlanksAndP(pieces[1])))
             last = *other;
     }

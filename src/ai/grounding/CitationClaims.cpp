@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ai::grounding {
 
 namespace {
@@ -43,6 +45,8 @@ QStringList textNumbers(QStringView text)
     static const QRegularExpression number(
         QStringLiteral(R"(\d+(?:\.\d+)?)"), QRegularExpression::UseUnicodePropertiesOption);
     QStringList numbers;
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() || c.isSurrogate(); }))
+        return numbers; // most claims hold none: skip the expression's setup
     QRegularExpressionMatchIterator matches = number.globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
@@ -78,11 +82,11 @@ CitationClaims::CitationClaims(QStringView text) : m_text(text)
         if (end > m_pieces[piece].end)
             continue;
         m_pieces[piece].markers.emplace_back(begin, end);
-        for (QStringView token : markerTokens(match.capturedView(1))) {
+        forEachMarkerToken(match.capturedView(1), [this, piece](QStringView token) {
             QList<qsizetype> &claims = m_claims[token];
             if (claims.isEmpty() || claims.back() != qsizetype(piece))
                 claims.append(qsizetype(piece));
-        }
+        });
     }
 }
 
@@ -106,15 +110,18 @@ QString CitationClaims::claimText(qsizetype index) const
     return claim;
 }
 
-const QSet<QString> &CitationClaims::words(qsizetype index)
+const QStringList &CitationClaims::words(qsizetype index)
 {
     Piece &piece = m_pieces[size_t(index)];
     if (!piece.words) {
+        // A claim holds a handful of words: a sorted list is cheaper than a hash set.
         const QString claim = claimText(index);
-        QSet<QString> words;
+        QStringList words;
         RetrievalTokenizer tokens(claim);
         while (const std::optional<QStringView> token = tokens.next())
-            words.insert(token->toString());
+            words.append(token->toString());
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
         piece.words = std::move(words);
     }
     return *piece.words;

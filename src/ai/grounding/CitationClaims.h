@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -28,8 +27,8 @@ public:
     // The pieces that claim `marker`, in text order, each once.
     const QList<qsizetype> &claimsOf(const QString &marker) const;
     QString claimText(qsizetype piece) const;
-    // The retrieval tokenizer's words of the claim, as a set.
-    const QSet<QString> &words(qsizetype piece);
+    // The retrieval tokenizer's words of the claim, each once.
+    const QStringList &words(qsizetype piece);
     const QStringList &numbers(qsizetype piece);
 
 private:
@@ -39,7 +38,7 @@ private:
         qsizetype end = 0;
         // The markers inside the piece, as [start, end) offsets of the text.
         std::vector<std::pair<qsizetype, qsizetype>> markers;
-        std::optional<QSet<QString>> words;
+        std::optional<QStringList> words;
         std::optional<QStringList> numbers;
     };
 

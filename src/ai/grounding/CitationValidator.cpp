@@ -107,12 +107,12 @@ public:
     QStringList check(QStringView tokenList)
     {
         QStringList kept;
-        for (QStringView token : markerTokens(tokenList)) {
+        forEachMarkerToken(tokenList, [this, &kept](QStringView token) {
             if (const auto pages = CitationValidator::parsePageToken(token))
                 keepPages(pages->first, pages->second, kept);
             else
                 keepOther(token, kept);
-        }
+        });
         return kept;
     }
 
@@ -196,7 +196,7 @@ CitationStrength rate(const QString &marker, CitationClaims &claims, CitedSource
     if (pieces.isEmpty())
         return CitationStrength::Unchecked;
     for (qsizetype piece : pieces) {
-        const QSet<QString> &words = claims.words(piece);
+        const QStringList &words = claims.words(piece);
         if (words.isEmpty())
             continue;
         const qsizetype shared = std::count_if(

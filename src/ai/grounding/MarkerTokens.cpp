@@ -21,8 +21,7 @@ QStringView trimBlanks(QStringView text) noexcept
 QList<QStringView> markerTokens(QStringView tokenList)
 {
     QList<QStringView> tokens;
-    for (QStringView piece : tokenList.split(u',', Qt::SkipEmptyParts))
-        tokens.append(trimBlanks(piece));
+    forEachMarkerToken(tokenList, [&tokens](QStringView token) { tokens.append(token); });
     return tokens;
 }
 

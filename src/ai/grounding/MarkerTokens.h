@@ -14,4 +14,17 @@ bool isBlank(QChar c) noexcept;
 QStringView trimBlanks(QStringView text) noexcept;
 QList<QStringView> markerTokens(QStringView tokenList);
 
+// Calls `use` with each token of `tokenList` in order, without building a list.
+template <typename Use> void forEachMarkerToken(QStringView tokenList, Use &&use)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= tokenList.size(); ++i) {
+        if (i == tokenList.size() || tokenList[i] == u',') {
+            if (i > start)
+                use(trimBlanks(tokenList.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
+}
+
 } // namespace ai::grounding

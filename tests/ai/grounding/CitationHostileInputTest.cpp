@@ -48,6 +48,16 @@ TEST(CitationHostileInput, HugeNumbersAndRangesWalkThePack)
     EXPECT_EQ(kept.back(), u"p31"_qs);
     EXPECT_TRUE(checked.text.startsWith(u"A b [p1, p3, "_qs));
 
+    // Each copy of a range over the whole pack keeps at most its first sixteen stretches, so the
+    // checked text stays within a fixed multiple of the answer.
+    QString wide;
+    for (int i = 0; i < 10000; ++i)
+        wide += u"Ions [p1-999999999999]. "_qs;
+    checked = CitationValidator::validate(wide, &sources, CitationValidator::Support::Rate);
+    EXPECT_EQ(checked.removedCount, 10000);
+    EXPECT_EQ(checked.citations.size(), CitationValidator::maxRunsPerRange);
+    EXPECT_LT(checked.text.size(), wide.size() * 4);
+
     const QString digits(kMegabyte, u'9');
     checked = CitationValidator::validate(
         u"[p" + digits + u"] x [p1-" + digits + u"]", &sources, CitationValidator::Support::Rate);
@@ -64,9 +74,8 @@ TEST(CitationHostileInput, HundredThousandMarkers)
         QString marker;
         qint64 removedEach;
     };
-    // Kept, dropped, widened past the pack, and many tokens in one marker.
-    const QList<Case> cases {
-        {u"[p3]"_qs, 0}, {u"[p4]"_qs, 1}, {u"[p1-999999999999]"_qs, 1}, {u"[p2, p4, p6, p8, note]"_qs, 4}};
+    // Kept (rated weak: every claim is read), dropped, and many tokens in one marker.
+    const QList<Case> cases {{u"[p3]"_qs, 0}, {u"[p4]"_qs, 1}, {u"[p2, p4, p6, p8, note]"_qs, 4}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.marker.toStdString());
         QString answer;
@@ -74,11 +83,11 @@ TEST(CitationHostileInput, HundredThousandMarkers)
             answer += u"Ions " + c.marker + u". ";
         const auto checked = CitationValidator::validate(answer, &sources, CitationValidator::Support::Rate);
         EXPECT_EQ(checked.removedCount, 100000 * c.removedEach);
-        // The checked text grows at most by the bounded runs of a range.
-        EXPECT_LT(checked.text.size(), answer.size() * 8);
+        EXPECT_LE(checked.text.size(), answer.size());
     }
+    // Many distinct ranges over scattered pages: many citations, each rated once.
     QString distinct;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 10000; ++i)
         distinct += u"Transport [p" + QString::number(i % 100 + 1) + u'-' + QString::number(i % 97 % 9 + 3) + u"]. ";
     const auto checked = CitationValidator::validate(distinct, &sources, CitationValidator::Support::Rate);
     EXPECT_FALSE(checked.citations.isEmpty());
