@@ -18,11 +18,4 @@ QStringView trimBlanks(QStringView text) noexcept
     return text.mid(begin, end - begin);
 }
 
-QList<QStringView> markerTokens(QStringView tokenList)
-{
-    QList<QStringView> tokens;
-    forEachMarkerToken(tokenList, [&tokens](QStringView token) { tokens.append(token); });
-    return tokens;
-}
-
 } // namespace ai::grounding

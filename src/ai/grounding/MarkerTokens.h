@@ -5,14 +5,12 @@
 // so a token after a line break keeps the break and names no source.
 // Thread: pure functions, any thread. The views point into the given text.
 
-#include <QList>
 #include <QStringView>
 
 namespace ai::grounding {
 
 bool isBlank(QChar c) noexcept;
 QStringView trimBlanks(QStringView text) noexcept;
-QList<QStringView> markerTokens(QStringView tokenList);
 
 // Calls `use` with each token of `tokenList` in order, without building a list.
 template <typename Use> void forEachMarkerToken(QStringView tokenList, Use &&use)

@@ -1,6 +1,7 @@
 #include "ai/grounding/CitationValidator.h"
 
 #include "CitationTestPacks.h"
+#include "ai/grounding/AnswerCode.h"
 
 #include <QStringList>
 
@@ -195,6 +196,28 @@ TEST(CitationValidator, NumbersOfTwoCharactersOrMoreAsWritten)
 {
     EXPECT_EQ(CitationValidator::numbers(u"7 days, 12 percent in 2023, 3.5 or 3.50; v1.2.3 and \u0664\u0662"_qs),
         (QStringList {u"12"_qs, u"2023"_qs, u"3.5"_qs, u"3.50"_qs, u"1.2"_qs, u"\u0664\u0662"_qs}));
+}
+
+} // namespace
+
+namespace {
+
+// Code as the answer renderer shows it: the stretches marked by {{ and }} in each case.
+TEST(AnswerCodeSpans, FindsFencesAndInlineCodeAsTheRendererDoes)
+{
+    const QList<std::pair<QString, QList<TextSpan>>> cases {
+        {u"a `b` c ``d ` e`` f"_qs, {{2, 5}, {8, 17}}},
+        // An inline span may cross a line break but not a blank line; unpaired runs are text.
+        {u"`a\nb` `c\n\nd`"_qs, {{0, 5}}},
+        {u"x\n  ```py\ny [p1]\n```  z\nw"_qs, {{2, 20}}},
+        // A fence left open is text, and inline code is read in it.
+        {u"```\n`a` [p1]"_qs, {{4, 7}}},
+        {u"no code"_qs, {}},
+    };
+    for (const auto &[text, spans] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(codeSpans(text), spans);
+    }
 }
 
 } // namespace
