@@ -8,28 +8,28 @@ namespace ai::grounding {
 
 namespace {
 
-bool isHorizontalBlank(QChar c)
+bool isFenceBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r';
 }
 
-QStringView leftTrimmed(QStringView line)
+QStringView fenceTrimmed(QStringView line)
 {
     qsizetype begin = 0;
-    while (begin < line.size() && isHorizontalBlank(line[begin]))
+    while (begin < line.size() && isFenceBlank(line[begin]))
         ++begin;
     return line.mid(begin);
 }
 
-struct Line
+struct AnswerLine
 {
     qsizetype start;
     qsizetype end; // before the line feed
 };
 
-std::vector<Line> linesOf(QStringView text)
+std::vector<AnswerLine> answerLines(QStringView text)
 {
-    std::vector<Line> lines;
+    std::vector<AnswerLine> lines;
     qsizetype start = 0;
     for (;;) {
         const qsizetype feed = text.indexOf(u'\n', start);
@@ -42,9 +42,9 @@ std::vector<Line> linesOf(QStringView text)
     }
 }
 
-bool opensFence(QStringView text, const Line &line)
+bool opensFence(QStringView text, const AnswerLine &line)
 {
-    return leftTrimmed(text.mid(line.start, line.end - line.start)).startsWith(u"```");
+    return fenceTrimmed(text.mid(line.start, line.end - line.start)).startsWith(u"```");
 }
 
 // The inline code spans of one paragraph, [start, end) of `text`. Backtick runs are paired in
@@ -92,11 +92,11 @@ void inlineSpans(QStringView text, qsizetype start, qsizetype end, QList<TextSpa
 
 // Paragraphs end at blank lines; code spans never cross them.
 void inlineSpansOfStretch(
-    QStringView text, const std::vector<Line> &lines, size_t first, size_t last, QList<TextSpan> &spans)
+    QStringView text, const std::vector<AnswerLine> &lines, size_t first, size_t last, QList<TextSpan> &spans)
 {
     size_t paragraph = first;
     for (size_t l = first; l <= last; ++l) {
-        const bool blank = leftTrimmed(text.mid(lines[l].start, lines[l].end - lines[l].start)).isEmpty();
+        const bool blank = fenceTrimmed(text.mid(lines[l].start, lines[l].end - lines[l].start)).isEmpty();
         if (blank) {
             if (l > paragraph)
                 inlineSpans(text, lines[paragraph].start, lines[l - 1].end, spans);
@@ -114,7 +114,7 @@ QList<TextSpan> codeSpans(QStringView text)
     QList<TextSpan> spans;
     if (!text.contains(u'`'))
         return spans;
-    const std::vector<Line> lines = linesOf(text);
+    const std::vector<AnswerLine> lines = answerLines(text);
     size_t stretch = 0; // first line not yet looked at for inline code
     size_t l = 0;
     while (l < lines.size()) {
@@ -131,7 +131,7 @@ QList<TextSpan> codeSpans(QStringView text)
             inlineSpansOfStretch(text, lines, stretch, l - 1, spans);
         // The fence ends after the closing backticks; words behind them are text again.
         const QStringView closing = text.mid(lines[close].start, lines[close].end - lines[close].start);
-        qsizetype after = lines[close].start + (closing.size() - leftTrimmed(closing).size());
+        qsizetype after = lines[close].start + (closing.size() - fenceTrimmed(closing).size());
         while (after < lines[close].end && text[after] == u'`')
             ++after;
         spans.append({lines[l].start, after});

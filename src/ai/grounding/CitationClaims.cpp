@@ -13,7 +13,7 @@ namespace ai::grounding {
 
 namespace {
 
-bool endsSentence(QChar c)
+bool endsClaimPiece(QChar c)
 {
     switch (c.unicode()) {
     case u'.':
@@ -29,7 +29,7 @@ bool endsSentence(QChar c)
     }
 }
 
-qsizetype scalarCount(QStringView text)
+qsizetype digitScalarCount(QStringView text)
 {
     qsizetype count = 0;
     for (QChar c : text)
@@ -51,7 +51,7 @@ QStringList textNumbers(QStringView text)
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         // Digits never join into one character, so scalars count characters here.
-        if (scalarCount(match.capturedView()) >= 2)
+        if (digitScalarCount(match.capturedView()) >= 2)
             numbers.append(match.captured());
     }
     return numbers;
@@ -61,7 +61,7 @@ CitationClaims::CitationClaims(QStringView text) : m_text(text)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || endsSentence(text[i])) {
+        if (i == text.size() || endsClaimPiece(text[i])) {
             m_pieces.push_back({start, i, {}, {}, {}});
             start = i + 1;
         }

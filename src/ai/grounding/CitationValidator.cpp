@@ -17,7 +17,7 @@ namespace ai::grounding {
 
 namespace {
 
-bool isSpaceOrTab(QChar c)
+bool isTidyBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
@@ -38,10 +38,10 @@ QString tidyAround(const QString &text, const QList<qsizetype> &points)
         if (point < copied)
             continue; // inside the run tidied for the point before
         qsizetype start = point;
-        while (start > copied && isSpaceOrTab(text[start - 1]))
+        while (start > copied && isTidyBlank(text[start - 1]))
             --start;
         qsizetype end = point;
-        while (end < text.size() && isSpaceOrTab(text[end]))
+        while (end < text.size() && isTidyBlank(text[end]))
             ++end;
         tidied += QStringView(text).mid(copied, start - copied);
         QStringView run = QStringView(text).mid(start, end - start);
@@ -57,7 +57,7 @@ QString tidyAround(const QString &text, const QList<qsizetype> &points)
     return tidied;
 }
 
-qint64 sortKey(const QString &marker)
+qint64 citationSortKey(const QString &marker)
 {
     if (const auto pages = CitationValidator::parsePageToken(marker))
         return pages->first;
@@ -68,17 +68,17 @@ void sortCitations(QList<Citation> &citations)
 {
     // Equal keys keep the order in which the answer first cited them.
     std::stable_sort(citations.begin(), citations.end(),
-        [](const Citation &a, const Citation &b) { return sortKey(a.marker) < sortKey(b.marker); });
+        [](const Citation &a, const Citation &b) { return citationSortKey(a.marker) < citationSortKey(b.marker); });
 }
 
 // Markers compare as canonically equivalent text; nearly all are ASCII, which is its own form.
-QString canonicalKey(const QString &marker)
+QString markerKey(const QString &marker)
 {
     const bool ascii = std::all_of(marker.cbegin(), marker.cend(), [](QChar c) { return c.unicode() < 0x80; });
     return ascii ? marker : marker.normalized(QString::NormalizationForm_C);
 }
 
-QString pageToken(qint64 first, qint64 last)
+QString keptPageToken(qint64 first, qint64 last)
 {
     QString token = u'p' + QString::number(first);
     if (last != first)
@@ -93,7 +93,7 @@ public:
     explicit PackCheck(const SourcePack &pack) : m_pack(pack)
     {
         for (qsizetype i = 0; i < pack.chunks.size(); ++i) {
-            const QString key = canonicalKey(pack.chunks[i].marker);
+            const QString key = markerKey(pack.chunks[i].marker);
             if (!m_chunks.contains(key))
                 m_chunks.insert(key, i); // the first chunk under a marker wins
         }
@@ -122,7 +122,7 @@ public:
 private:
     std::optional<qsizetype> chunkIndex(const QString &marker) const
     {
-        const auto found = m_chunks.constFind(canonicalKey(marker));
+        const auto found = m_chunks.constFind(markerKey(marker));
         return found == m_chunks.cend() ? std::nullopt : std::optional<qsizetype>(*found);
     }
 
@@ -142,7 +142,7 @@ private:
             auto runEnd = run + 1;
             while (runEnd != end && *runEnd == *(runEnd - 1) + 1)
                 ++runEnd;
-            const QString token = pageToken(*run, *(runEnd - 1));
+            const QString token = keptPageToken(*run, *(runEnd - 1));
             kept.append(token);
             if (!m_cited.contains(token))
                 cite(token, u'p' + QString::number(*run), *run, *(runEnd - 1));
@@ -187,7 +187,7 @@ private:
     qint64 m_removed = 0;
 };
 
-CitationStrength rate(const QString &marker, CitationClaims &claims, CitedSources &sources)
+CitationStrength rateSupport(const QString &marker, CitationClaims &claims, CitedSources &sources)
 {
     const std::optional<CitedSources::Cited> cited = sources.cited(marker);
     if (!cited)
@@ -252,7 +252,7 @@ CitationValidator::Checked CitationValidator::validate(const QString &answer, co
             CitationClaims claims(checked.text);
             CitedSources sources(*pack);
             for (Citation &citation : checked.citations)
-                citation.strength = rate(citation.marker, claims, sources);
+                citation.strength = rateSupport(citation.marker, claims, sources);
         }
     }
     if (checked.removedCount > 0 && !removals.isEmpty())
@@ -311,7 +311,7 @@ CitationStrength CitationValidator::supportStrength(
 {
     CitationClaims claims(checkedText);
     CitedSources sources(pack);
-    return rate(marker, claims, sources);
+    return rateSupport(marker, claims, sources);
 }
 
 QStringList CitationValidator::claimSentences(const QString &marker, const QString &text)
@@ -335,7 +335,7 @@ QString CitationValidator::tidyText(const QString &text)
     CodeCursor cursor(code);
     QList<qsizetype> points;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isSpaceOrTab(text[i]) && (i == 0 || !isSpaceOrTab(text[i - 1])) && !cursor.inCode(i))
+        if (isTidyBlank(text[i]) && (i == 0 || !isTidyBlank(text[i - 1])) && !cursor.inCode(i))
             points.append(i);
     }
     return tidyAround(text, points);

@@ -10,7 +10,7 @@ namespace ai::grounding {
 
 namespace {
 
-QSet<QString> wordsOf(const QString &text)
+QSet<QString> citedWordsOf(const QString &text)
 {
     QSet<QString> words;
     RetrievalTokenizer tokens(text);
@@ -19,7 +19,7 @@ QSet<QString> wordsOf(const QString &text)
     return words;
 }
 
-QSet<QString> numbersOf(const QString &text)
+QSet<QString> citedNumbersOf(const QString &text)
 {
     const QStringList numbers = textNumbers(text);
     return QSet<QString>(numbers.cbegin(), numbers.cend());
@@ -94,7 +94,7 @@ const CitedSources::Terms &CitedSources::chunkTerms(qsizetype chunk)
     auto found = m_chunkTerms.find(chunk);
     if (found == m_chunkTerms.end()) {
         const QString &text = m_pack.chunks[chunk].text;
-        found = m_chunkTerms.insert(chunk, Terms {wordsOf(text), numbersOf(text)});
+        found = m_chunkTerms.insert(chunk, Terms {citedWordsOf(text), citedNumbersOf(text)});
     }
     return *found;
 }
