@@ -1,6 +1,6 @@
 // Citation checking of one long answer: CitationValidator::validate with the support rating on a
-// 1 MB answer (prose, about 25,000 markers of every kind, some code) against a 40-page pack, as
-// finishing a message does it once per answer.
+// 1 MiB answer (prose, about 12,000 markers of every kind, some code) against a 40-page pack, as
+// finishing a message does it once per answer; then 100,000 ranges over the whole deck.
 //
 //   citation_validation_bench [rounds]
 
@@ -96,5 +96,23 @@ int main(int argc, char **argv)
         qlonglong(checked.citations.size()), qlonglong(checked.removedCount), qlonglong(checked.text.size()));
     std::printf("CitationValidator.validate (support rated), %d rounds: median %.2f ms, p99 %.2f ms, CPU %.2f ms\n",
         rounds, bench::median(wall), bench::percentile99(wall), cpu);
+
+    // The hostile shape: 100,000 ranges over the whole deck, each narrowed to the stretches sent.
+    QString wide;
+    for (int i = 0; i < 100000; ++i)
+        wide += u"Ions move [p1-999999999999]. "_qs;
+    std::vector<double> wideWall;
+    const double wideCpuStart = bench::threadCpuMilliseconds();
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        checked = CitationValidator::validate(wide, &pack, CitationValidator::Support::Rate);
+        wideWall.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const double wideCpu = (bench::threadCpuMilliseconds() - wideCpuStart) / rounds;
+    std::printf(
+        "100,000 whole-deck ranges (%lld units, %lld units checked): median %.2f ms, p99 %.2f ms, CPU %.2f ms\n",
+        qlonglong(wide.size()), qlonglong(checked.text.size()), bench::median(wideWall), bench::percentile99(wideWall),
+        wideCpu);
     return 0;
 }
