@@ -39,8 +39,9 @@ TEST_P(SupportRating, JudgesTheSentencesThatCarryTheMarker)
     EXPECT_EQ(CitationValidator::supportStrength(c.marker, c.answer, sources), c.strength);
     const auto checked = CitationValidator::validate(c.answer, &sources, CitationValidator::Support::Rate);
     for (const Citation &citation : checked.citations) {
-        if (citation.marker == c.marker)
+        if (citation.marker == c.marker) {
             EXPECT_EQ(citation.strength, c.strength);
+        }
     }
 }
 
