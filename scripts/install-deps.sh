@@ -6,7 +6,8 @@ set -eu
 mode=${1:-test}
 
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev
-qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libtesseract-dev tesseract-ocr-eng libcpp-httplib-dev libssl-dev libqpdf-dev
+qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-deu tesseract-ocr-fra
+libcpp-httplib-dev libssl-dev libqpdf-dev
 qt6-qpa-plugins qt6-image-formats-plugins qt6-wayland fonts-dejavu-core fonts-dejavu-extra fonts-stix gstreamer1.0-plugins-base
 gstreamer1.0-plugins-good gstreamer1.0-libav glib-networking dbus gnome-keyring xdg-utils openssl zlib1g-dev libmd4c-dev libmd4c-html0
 libicu-dev"
@@ -18,7 +19,7 @@ if [ "$mode" = demo ]; then
 fi
 if [ "$mode" = test ]; then
     packages="$packages libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev mold ccache xvfb xauth
-ffmpeg poppler-utils qpdf dbus-x11 curl libglib2.0-dev gstreamer1.0-tools python3 libsecret-tools"
+ffmpeg poppler-utils qpdf tesseract-ocr fonts-wqy-microhei dbus-x11 curl libglib2.0-dev gstreamer1.0-tools python3 libsecret-tools"
     command -v node >/dev/null 2>&1 || packages="$packages nodejs npm"
 fi
 
