@@ -1,19 +1,21 @@
 #include "TextRecognizer.h"
 
 #include "core/DetachedTasks.h"
-#include "core/OffThread.h"
 
 #include <QBuffer>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
+#include <coroutine>
 #include <dlfcn.h>
 #include <memory>
 #include <string>
@@ -208,6 +210,50 @@ std::optional<QString> readPage(
     return lines.join(QLatin1Char('\n'));
 }
 
+// The page's text once its worker is done, or nothing once `limit` has passed, whichever comes
+// first; either way the awaiting coroutine resumes from its event loop (the watcher and the timer
+// both report through it). The monitor's deadline is looked at between words only, and a page of
+// speckle can keep the layout analysis busy far longer: the caller is not kept waiting for it, and
+// the worker's late result is dropped.
+class PageOrLimit
+{
+public:
+    PageOrLimit(QFuture<std::optional<QString>> future, std::chrono::milliseconds limit)
+        : m_future(std::move(future)), m_limit(limit)
+    { }
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        auto *watcher = new QFutureWatcher<std::optional<QString>>();
+        auto *timer = new QTimer(watcher);
+        timer->setSingleShot(true);
+        const auto resume = [watcher, timer, waiter] {
+            watcher->disconnect();
+            timer->disconnect();
+            timer->stop();
+            watcher->deleteLater();
+            waiter.resume();
+        };
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, resume);
+        QObject::connect(timer, &QTimer::timeout, watcher, resume);
+        timer->start(m_limit);
+        watcher->setFuture(m_future);
+    }
+
+    std::optional<QString> await_resume()
+    {
+        if (!m_future.isFinished())
+            return std::nullopt;
+        return m_future.result();
+    }
+
+private:
+    QFuture<std::optional<QString>> m_future;
+    std::chrono::milliseconds m_limit;
+};
+
 } // namespace
 
 QStringList TextRecognizer::defaultLanguages()
@@ -224,8 +270,12 @@ QCoro::Task<std::optional<QString>> TextRecognizer::recognizeText(QByteArray ima
 {
     if (imageData.isEmpty())
         co_return std::nullopt;
-    co_return co_await core::awaitFuture(QtConcurrent::run(&recognitionPool(), &TextRecognizer::recognizeNow,
-        std::move(imageData), std::move(settings), core::DetachedTasks::instance().quitToken()));
+    const std::chrono::milliseconds wait
+        = std::max(settings.timeLimit, std::chrono::milliseconds(1)) + TextRecognizer::preparationAllowance;
+    co_return co_await PageOrLimit(
+        QtConcurrent::run(&recognitionPool(), &TextRecognizer::recognizeNow, std::move(imageData), std::move(settings),
+            core::DetachedTasks::instance().quitToken()),
+        wait);
 }
 
 std::optional<QString> TextRecognizer::recognizeNow(QByteArray imageData, Settings settings, core::CancelToken stop)

@@ -37,11 +37,14 @@ public:
         QStringList languages = defaultLanguages();
         // The folder of the ".traineddata" files; empty: Tesseract's own default.
         QString dataPath;
-        // One page's limit; a page still being read then gives nothing.
+        // One page's limit; a page still being read then gives nothing. recognizeText waits at most
+        // this long plus preparationAllowance (decoding, loading the languages on a worker's first
+        // page), since a page of speckle can keep the layout analysis busy past the limit.
         std::chrono::milliseconds timeLimit = defaultTimeLimit;
     };
 
     static constexpr std::chrono::milliseconds defaultTimeLimit {30000};
+    static constexpr std::chrono::milliseconds preparationAllowance {15000};
     // Larger pictures are refused from their header, before any pixel is decoded.
     static constexpr int maximumSide = 10000;
     static constexpr qint64 maximumPixels = 40'000'000;

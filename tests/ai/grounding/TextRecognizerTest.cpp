@@ -205,7 +205,14 @@ TEST(TextRecognizerTest, APageStillBeingReadAtTheTimeLimitGivesNothing)
     }
     TextRecognizer::Settings settings;
     settings.timeLimit = std::chrono::milliseconds(200);
-    EXPECT_EQ(test::await(TextRecognizer::recognizeText(encodedPicture(noise, "png"), settings)), std::nullopt);
+    const QByteArray picture = encodedPicture(noise, "png");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(test::await(TextRecognizer::recognizeText(picture, settings)), std::nullopt);
+    // The caller is let go at the limit (and the time allowed for preparing the page) even while
+    // the engine is still busy with the layout of the speckle.
+    const auto allowed = settings.timeLimit + TextRecognizer::preparationAllowance + std::chrono::seconds(5);
+    EXPECT_LT(timer.elapsed(), allowed.count());
 }
 
 TEST(TextRecognizerTest, UsesTheLanguagesPresentAndGivesNothingWithoutAny)
