@@ -30,7 +30,7 @@ namespace {
 
 // Each engine holds its language models (tens of megabytes) and Tesseract spreads a page over a
 // few OpenMP threads of its own: a couple of pages at a time keep the machine responsive.
-constexpr int recognitionThreadsDivisor = 4;
+constexpr int recognitionThreadsDivisor = 2;
 // A worker keeps its engine this long after its last page, so that the pages of one plan are read
 // without loading the languages again.
 constexpr int idleWorkerMs = 120000;
