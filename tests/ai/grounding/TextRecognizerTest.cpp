@@ -196,7 +196,7 @@ TEST(TextRecognizerTest, APageStillBeingReadAtTheTimeLimitGivesNothing)
     if (!languagesInstalled({QStringLiteral("eng")}))
         VARNEL_MISSING_PEER("Tesseract's English language data (tesseract-ocr-eng)");
     // Noise keeps the engine busy with thousands of blobs that look like letters.
-    QImage noise(pageWidth, 1600, QImage::Format_Grayscale8);
+    QImage noise(1200, 800, QImage::Format_Grayscale8);
     QRandomGenerator random(7);
     for (int y = 0; y < noise.height(); ++y) {
         uchar *row = noise.scanLine(y);
