@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <climits>
 #include <coroutine>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -37,14 +39,25 @@ constexpr int idleWorkerMs = 120000;
 
 QThreadPool &recognitionPool()
 {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / recognitionThreadsDivisor));
-        pool.setExpiryTimeout(idleWorkerMs);
-        return true;
+    // Made once and deleted at exit by releaseEnginesAtExit (never by static destruction).
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / recognitionThreadsDivisor));
+        made->setExpiryTimeout(idleWorkerMs);
+        return made;
     }();
-    Q_UNUSED(configured);
-    return pool;
+    return *pool;
+}
+
+// Tesseract keeps the dictionaries of every engine in a process-wide cache that it creates on the
+// first load and, being a static, destroys at exit; entries still held by an engine then are never
+// freed. The workers' engines live until their threads end, so the pool is joined at exit before
+// that cache goes: an exit handler registered after the first load runs before the cache's
+// destructor, which was registered during that load.
+void releaseEnginesAtExit()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit([] { delete &recognitionPool(); }); });
 }
 
 struct LoadedEngine
@@ -83,6 +96,7 @@ LoadedEngine loadEngine(const TextRecognizer::Settings &settings)
         if (api->Init(dataPath.isEmpty() ? nullptr : dataPath.constData(), joined.constData(), tesseract::OEM_LSTM_ONLY,
                 nullptr, 0, &names, &values, false)
             == 0) {
+            releaseEnginesAtExit();
             std::vector<std::string> loaded;
             api->GetLoadedLanguagesAsVector(&loaded);
             QStringList present;
@@ -290,6 +304,11 @@ std::optional<QString> TextRecognizer::recognizeNow(QByteArray imageData, Settin
         return std::nullopt;
     keepRecognitionOnThisThread();
     return readPage(*api, *page, settings.timeLimit, stop);
+}
+
+bool TextRecognizer::waitForPages(std::chrono::milliseconds timeout)
+{
+    return recognitionPool().waitForDone(int(std::min<qint64>(timeout.count(), INT_MAX)));
 }
 
 QStringList TextRecognizer::languagesPresent(const Settings &settings)

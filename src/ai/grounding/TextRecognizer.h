@@ -58,6 +58,9 @@ public:
     // The same on the calling thread; `stop` ends a page at its next word (it then gives nothing).
     static std::optional<QString> recognizeNow(QByteArray imageData, Settings settings, core::CancelToken stop);
 
+    // Waits until no page is being read (pages the callers no longer wait for included); false when
+    // one still is after `timeout`.
+    static bool waitForPages(std::chrono::milliseconds timeout);
     // The languages of `settings` that load on this machine, in the order given (loads them).
     static QStringList languagesPresent(const Settings &settings);
 };
