@@ -94,6 +94,24 @@ bool languagesInstalled(const QStringList &wanted)
     return true;
 }
 
+// A page the test no longer waits for is read to its end before the process exits, so that
+// its engine is idle when the pool is joined.
+class PagesEndBeforeExit : public ::testing::Environment
+{
+public:
+    void TearDown() override { EXPECT_TRUE(TextRecognizer::waitForPages(std::chrono::seconds(120))); }
+};
+const ::testing::Environment *const pagesEndBeforeExit = ::testing::AddGlobalTestEnvironment(new PagesEndBeforeExit);
+
+// English alone: loading the Chinese model takes seconds under the sanitizers, and only the
+// language test needs it.
+TextRecognizer::Settings english()
+{
+    TextRecognizer::Settings settings;
+    settings.languages = {QStringLiteral("eng")};
+    return settings;
+}
+
 void expectLinesRead(const std::optional<QString> &text, const QStringList &expected, const char *what)
 {
     ASSERT_TRUE(text.has_value()) << what;
@@ -111,7 +129,7 @@ QCoro::Task<std::optional<QString>> recognizedWhile(QByteArray data, int *ticks)
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [ticks] { ++*ticks; });
     ticker.start();
-    co_return co_await TextRecognizer::recognizeText(std::move(data));
+    co_return co_await TextRecognizer::recognizeText(std::move(data), english());
 }
 
 QCoro::Task<QList<std::optional<QString>>> recognizedTogether(QList<QByteArray> pictures, int *ticks)
@@ -184,7 +202,7 @@ TEST(TextRecognizerTest, GivesNothingForDataWithoutReadableText)
     for (const auto &entry : cases) {
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(test::await(TextRecognizer::recognizeText(entry.data)), std::nullopt) << entry.what;
+        EXPECT_EQ(test::await(TextRecognizer::recognizeText(entry.data, english())), std::nullopt) << entry.what;
         // Refused from its header: decoding 900 million pixels would take far longer (and the memory).
         if (entry.data.size() < 1000)
             EXPECT_LT(timer.elapsed(), 20000) << entry.what;
@@ -203,7 +221,7 @@ TEST(TextRecognizerTest, APageStillBeingReadAtTheTimeLimitGivesNothing)
         for (int x = 0; x < noise.width(); ++x)
             row[x] = random.bounded(2) ? 0 : 255;
     }
-    TextRecognizer::Settings settings;
+    TextRecognizer::Settings settings = english();
     settings.timeLimit = std::chrono::milliseconds(200);
     const QByteArray picture = encodedPicture(noise, "png");
     QElapsedTimer timer;
@@ -246,7 +264,7 @@ TEST(TextRecognizerTest, StoppingEndsAStartedPageWithNothing)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         stop.cancel();
     });
-    EXPECT_EQ(TextRecognizer::recognizeNow(picture, TextRecognizer::Settings {}, stop), std::nullopt);
+    EXPECT_EQ(TextRecognizer::recognizeNow(picture, english(), stop), std::nullopt);
     quitting.join();
 }
 
