@@ -2,7 +2,19 @@
 
 #include "core/JsonRead.h"
 
+#include <QStringList>
+
 namespace ai {
+
+QString ConversationScope::displayTitle() const
+{
+    QStringList present;
+    for (const std::optional<QString> *title : {&courseTitle, &lernitTitle, &componentTitle}) {
+        if (*title)
+            present.append(**title);
+    }
+    return present.join(QStringLiteral(" \u00B7 "));
+}
 
 QJsonObject ConversationScope::toJson() const
 {

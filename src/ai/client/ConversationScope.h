@@ -22,6 +22,9 @@ struct ConversationScope
     std::optional<QString> lernitTitle;
     std::optional<QString> componentTitle;
 
+    // The present titles (course, Lernit, component) joined with " · "; an empty title is present.
+    QString displayTitle() const;
+
     QJsonObject toJson() const;
     static core::Result<ConversationScope, core::DecodeError> fromJson(const QJsonObject &object);
     // The required "scope" object of a saved conversation or of its index entry.
