@@ -6,12 +6,12 @@
 // Runs offscreen. Usage: ai_connections_list_bench
 
 #include "BenchFigures.h"
-#include "ai/client/AIServices.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIConnectionsManifest.h"
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 #include "ai/screens/views/AIConnectionsView.h"
+#include "ai/services/AIServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,13 +6,13 @@
 // Usage: connection_form_models_bench [runs]   (build in Release for figures that mean something)
 
 #include "BenchFigures.h"
-#include "ai/client/AIServices.h"
 #include "ai/client/AITransport.h"
 #include "ai/client/LargeModelList.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIProviderCatalogue.h"
 #include "ai/foundation/InMemoryAICredentialVault.h"
 #include "ai/screens/views/ConnectionForm.h"
+#include "ai/services/AIServices.h"
 #include "support/HttpsTestServer.h"
 
 #include <QAbstractButton>

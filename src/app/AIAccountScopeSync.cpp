@@ -1,7 +1,7 @@
 #include "AIAccountScopeSync.h"
 
 #include "account/AuthenticationStore.h"
-#include "ai/client/AIServices.h"
+#include "ai/services/AIServices.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include "account/SignInSettings.h"
 #include "account/VarnelOAuthHTTPClient.h"
 #include "account/VarnelWebAuthenticationSession.h"
-#include "ai/client/AIServices.h"
+#include "ai/services/AIServices.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedCache.h"

@@ -1,7 +1,7 @@
 #include "AppTasks.h"
 
 #include "account/AuthenticationStore.h"
-#include "ai/client/AIServices.h"
+#include "ai/services/AIServices.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedStore.h"

@@ -1,8 +1,8 @@
 #include "DocumentExtractorFactory.h"
 
-#include "ai/client/AIServices.h"
 #include "ai/grounding/PdfStructure.h"
 #include "ai/grounding/SourceExtractor.h"
+#include "ai/services/AIServices.h"
 #include "study/pdf/DocumentFile.h"
 
 #include <QPointer>

@@ -2,10 +2,10 @@
 // fetched over HTTPS or opened from a saved file, read for text and images after its path is
 // gone, with the extracts cached under the AI caches root until the caches are cleared.
 
-#include "ai/client/AIServices.h"
 #include "ai/client/AITransport.h"
 #include "ai/foundation/InMemoryAICredentialVault.h"
 #include "ai/grounding/StudyGrounding.h"
+#include "ai/services/AIServices.h"
 #include "app/DocumentExtractorFactory.h"
 #include "study/pdf/DocumentFile.h"
 #include "study/pdf/DocumentStudyLoader.h"

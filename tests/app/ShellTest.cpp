@@ -4,8 +4,8 @@
 // host of this test points at a closed port on 127.0.0.1, so every catalogue request fails at once.
 
 #include "account/AuthenticationStore.h"
-#include "ai/client/AIServices.h"
 #include "ai/foundation/AIConnectionStore.h"
+#include "ai/services/AIServices.h"
 #include "app/AppStores.h"
 #include "app/AppTasks.h"
 #include "app/shell/AccountDestinations.h"

@@ -6,7 +6,7 @@
 #include "screens/AccountView.h"
 
 #include "account/AccountError.h"
-#include "ai/client/AIServices.h"
+#include "ai/services/AIServices.h"
 #include "app/SessionFixture.h"
 #include "core/HttpClient.h"
 #include "core/TransportErrorText.h"

@@ -1,10 +1,10 @@
 #include "ConnectionFormModel.h"
 
 #include "ConnectionFormSupport.h"
-#include "ai/client/AIServices.h"
 #include "ai/client/ProviderAdapterSupport.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/EndpointPolicy.h"
+#include "ai/services/AIServices.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "ConnectionFormModel.h"
 #include "ConnectionFormSupport.h"
-#include "ai/client/AIServices.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/EndpointPolicy.h"
+#include "ai/services/AIServices.h"
 
 namespace ai::screens {
 

@@ -1,7 +1,7 @@
 #include "ConnectionFormModel.h"
 #include "ConnectionFormSupport.h"
-#include "ai/client/AIServices.h"
 #include "ai/foundation/AIConnectionStore.h"
+#include "ai/services/AIServices.h"
 #include "core/DetachedTasks.h"
 
 namespace ai::screens {

@@ -1,9 +1,9 @@
 #include "AccountDestinations.h"
 
 #include "account/AuthenticationStore.h"
-#include "ai/client/AIServices.h"
 #include "ai/foundation/AIFileStore.h"
 #include "ai/screens/views/AIConnectionsView.h"
+#include "ai/services/AIServices.h"
 #include "app/AppStores.h"
 #include "catalogue/CatalogStore.h"
 #include "learner/AppInformation.h"

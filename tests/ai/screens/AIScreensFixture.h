@@ -5,12 +5,13 @@
 // tools/with-test-session.sh), a catalogue to pick from, connections and saved conversations
 // written as real files, screenshots in both appearances and the contrast of drawn text.
 
-#include "ai/client/AIConversationIndexEntry.h"
-#include "ai/client/AIConversationStore.h"
-#include "ai/client/AIServices.h"
+#include "ai/conversations/AIConversation.h"
+#include "ai/conversations/AIConversationIndexEntry.h"
+#include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
+#include "ai/services/AIServices.h"
 #include "core/Result.h"
 #include "support/Contrast.h"
 #include "ui/VarnelTheme.h"
@@ -21,6 +22,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -113,24 +115,33 @@ public:
     }
 
     // Writes saved conversations (newest first) as real files and has the store read them.
-    void writeConversations(const QList<ai::AIConversationIndexEntry> &entries)
+    void writeConversations(const QList<ai::conversations::AIConversationIndexEntry> &entries)
     {
         const QString folder = services->currentAccountDirectory() + QStringLiteral("/conversations");
         QJsonArray index;
-        for (const ai::AIConversationIndexEntry &entry : entries) {
+        for (const ai::conversations::AIConversationIndexEntry &entry : entries) {
             index.append(entry.toJson());
-            QJsonObject conversation {{QStringLiteral("schemaVersion"), 1},
-                {QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces).toUpper()},
-                {QStringLiteral("title"), entry.title}, {QStringLiteral("createdAt"), 1.0},
-                {QStringLiteral("updatedAt"), double(entry.updatedAt.toSecsSinceEpoch())},
-                {QStringLiteral("scope"), entry.scope.toJson()}};
+            ai::conversations::AIConversation conversation;
+            conversation.id = entry.id;
+            conversation.title = entry.title;
+            conversation.scope = entry.scope;
+            conversation.createdAt = QDateTime::fromSecsSinceEpoch(1, QTimeZone::utc());
+            conversation.updatedAt = entry.updatedAt;
+            for (qint64 i = 0; i < entry.messageCount; ++i) {
+                ai::conversations::AIMessage message;
+                message.id = QUuid::createUuid();
+                message.text = QStringLiteral("Question %1").arg(i + 1);
+                message.createdAt = conversation.createdAt;
+                conversation.messages.append(message);
+            }
+            const auto json = conversation.toJson();
+            ASSERT_TRUE(json.ok());
             ASSERT_TRUE(ai::AIFileStore::writeFile(
-                folder + u'/' + entry.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"),
-                conversation)
+                folder + u'/' + entry.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"), *json)
                             .ok());
         }
         ASSERT_TRUE(ai::AIFileStore::writeFile(folder + QStringLiteral("/index.json"),
-            QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("entries"), index}})
+            QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("conversations"), index}})
                         .ok());
         services->conversations().setDirectory(services->currentAccountDirectory());
     }

@@ -5,12 +5,12 @@
 // temporary folder and a provider on the HTTPS test server. Helpers find the form's widgets by
 // objectName and type into them as a learner would.
 
-#include "ai/client/AIServices.h"
 #include "ai/client/AITransport.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIProviderCatalogue.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 #include "ai/screens/views/ConnectionForm.h"
+#include "ai/services/AIServices.h"
 #include "support/HttpsTestServer.h"
 #include "support/MissingPeer.h"
 #include "support/Settle.h"

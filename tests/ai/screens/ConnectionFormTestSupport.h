@@ -3,10 +3,10 @@
 // The connection form's model over real AI services: the bundled presets, a transport that trusts
 // the HTTPS test server, the account's files in a temporary folder and the vault a test chooses.
 
-#include "ai/client/AIServices.h"
 #include "ai/client/AITransport.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/screens/ConnectionFormModel.h"
+#include "ai/services/AIServices.h"
 #include "support/HttpsTestServer.h"
 
 #include <QTemporaryDir>

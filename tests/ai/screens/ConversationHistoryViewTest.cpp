@@ -4,7 +4,7 @@
 #include "ai/screens/views/ConversationHistoryView.h"
 
 #include "AIScreensFixture.h"
-#include "ai/client/AIConversationStore.h"
+#include "ai/conversations/AIConversationStore.h"
 #include "ui/views/ClampedText.h"
 
 #include <QAbstractButton>
@@ -17,9 +17,10 @@ using ai::screens::ConversationHistoryView;
 
 namespace {
 
-ai::AIConversationIndexEntry entry(const QString &title, std::optional<qint64> lernitID, qint64 messages, int day)
+ai::conversations::AIConversationIndexEntry entry(
+    const QString &title, std::optional<qint64> lernitID, qint64 messages, int day)
 {
-    ai::AIConversationIndexEntry made;
+    ai::conversations::AIConversationIndexEntry made;
     made.id = QUuid::createUuid();
     made.title = title;
     made.updatedAt = QDateTime(QDate(2026, 12, day), QTime(9, 30), Qt::UTC);
@@ -30,7 +31,7 @@ ai::AIConversationIndexEntry entry(const QString &title, std::optional<qint64> l
     return made;
 }
 
-QString rowName(const ai::AIConversationIndexEntry &e)
+QString rowName(const ai::conversations::AIConversationIndexEntry &e)
 {
     return QStringLiteral("ai-history-row-") + e.id.toString(QUuid::WithoutBraces).toUpper();
 }
@@ -63,7 +64,7 @@ protected:
         fixture.writeConversations({newest, other, unscoped, oldest});
         ASSERT_EQ(store().index().size(), 4);
     }
-    ai::AIConversationStore &store() { return fixture.services->conversations(); }
+    ai::conversations::AIConversationStore &store() { return fixture.services->conversations(); }
     ConversationHistoryView *open(std::optional<qint64> lernitID)
     {
         ai::ConversationScope scope;
@@ -79,7 +80,7 @@ protected:
 
     AIServicesFixture fixture;
     QWidget window;
-    ai::AIConversationIndexEntry newest, other, unscoped, oldest;
+    ai::conversations::AIConversationIndexEntry newest, other, unscoped, oldest;
 };
 
 } // namespace

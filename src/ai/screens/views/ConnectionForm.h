@@ -15,8 +15,8 @@
 // closes the whole sheet; it comes from the event loop, so the holder may delete the form in it; titleChanged while the
 // title follows the name; backRequested for Back.
 
-#include "ai/client/AIServices.h"
 #include "ai/foundation/AIConnection.h"
+#include "ai/services/AIServices.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "ConnectionRowText.h"
 #include "SheetBar.h"
-#include "ai/client/AIConversationIndexEntry.h"
-#include "ai/client/AIConversationStore.h"
+#include "ai/conversations/AIConversationIndexEntry.h"
+#include "ai/conversations/AIConversationStore.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/CardButton.h"

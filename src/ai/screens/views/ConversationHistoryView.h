@@ -21,12 +21,15 @@
 
 class QVBoxLayout;
 
-namespace ai {
+namespace ai::conversations {
 class AIConversationStore;
 struct AIConversationIndexEntry;
-} // namespace ai
+} // namespace ai::conversations
 
 namespace ai::screens {
+
+using conversations::AIConversationIndexEntry;
+using conversations::AIConversationStore;
 
 class ConversationHistoryView : public QDialog
 {

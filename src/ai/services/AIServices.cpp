@@ -1,9 +1,9 @@
 #include "AIServices.h"
 
-#include "AIConversationStore.h"
-#include "AIFolderRemoval.h"
-#include "AITransport.h"
-#include "SummaryJobRunner.h"
+#include "ai/client/AIFolderRemoval.h"
+#include "ai/client/AITransport.h"
+#include "ai/client/SummaryJobRunner.h"
+#include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
@@ -27,7 +27,8 @@ AIServices::AIServices(Parts parts, QObject *parent)
     // The store reads the account's connections as it is made.
     m_connections = new AIConnectionStore(
         *m_vault, m_catalogue, m_accountKey, folder, &QDateTime::currentDateTimeUtc, &QUuid::createUuid, this);
-    m_conversations = new AIConversationStore(*m_client, m_connections, folder, &QDateTime::currentDateTimeUtc, this);
+    m_conversations = new conversations::AIConversationStore(
+        *m_client, m_connections, folder, &QDateTime::currentDateTimeUtc, this);
     m_jobs = new SummaryJobRunner(*m_client, m_connections, folder, this);
     AIFileStore::ensureDirectory(m_supportRoot);
 }

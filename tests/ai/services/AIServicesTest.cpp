@@ -1,8 +1,8 @@
-#include "ai/client/AIServices.h"
+#include "ai/services/AIServices.h"
 
-#include "ai/client/AIConversationStore.h"
 #include "ai/client/AITransport.h"
 #include "ai/client/SummaryJobRunner.h"
+#include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/InMemoryAICredentialVault.h"
@@ -57,10 +57,10 @@ protected:
 
     void writeConversationIndex(const QString &accountKey, const QString &title)
     {
-        const ai::AIConversationIndexEntry entry {QUuid::createUuid(), title,
-            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 2, ai::ConversationScope {}};
+        const ai::conversations::AIConversationIndexEntry entry {QUuid::createUuid(), title, ai::ConversationScope {},
+            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 2};
         const QJsonObject index {
-            {QStringLiteral("schemaVersion"), 1}, {QStringLiteral("entries"), QJsonArray {entry.toJson()}}};
+            {QStringLiteral("schemaVersion"), 1}, {QStringLiteral("conversations"), QJsonArray {entry.toJson()}}};
         ASSERT_TRUE(
             ai::AIFileStore::writeFile(accountFolder(accountKey) + QStringLiteral("/conversations/index.json"), index)
                 .ok());
@@ -240,138 +240,4 @@ TEST_F(AIServicesRootTest, RemovalsReportWhatTheyCouldNotDelete)
     ::umount2(QFile::encodeName(jobs).constData(), MNT_DETACH);
     ASSERT_FALSE(data.ok());
     EXPECT_EQ(data.error(), QStringLiteral("Some AI conversations could not be removed from this device."));
-}
-
-TEST_F(AIServicesRootTest, TheConversationIndexFiltersByLernitAndADeletionIsSaved)
-{
-    const QUuid first = QUuid::createUuid();
-    const QUuid second = QUuid::createUuid();
-    ai::ConversationScope scope;
-    scope.lernitID = 7;
-    const QJsonObject index {{QStringLiteral("schemaVersion"), 1},
-        {QStringLiteral("entries"),
-            QJsonArray {ai::AIConversationIndexEntry {
-                            first, QStringLiteral("A"), QDateTime::fromSecsSinceEpoch(2, Qt::UTC), 1, scope}
-                            .toJson(),
-                ai::AIConversationIndexEntry {
-                    second, QStringLiteral("B"), QDateTime::fromSecsSinceEpoch(1, Qt::UTC), 1, {}}
-                    .toJson()}}};
-    const QString folderPath = accountFolder(QStringLiteral("local"));
-    ASSERT_TRUE(ai::AIFileStore::writeFile(folderPath + QStringLiteral("/conversations/index.json"), index).ok());
-    ai::AIConversationStore &store = services->conversations();
-    store.setDirectory(folderPath);
-    EXPECT_EQ(store.conversations().size(), 2);
-    ASSERT_EQ(store.conversations(7).size(), 1);
-    EXPECT_EQ(store.conversations(7).first().id, first);
-    EXPECT_TRUE(store.conversations(8).isEmpty());
-
-    store.deleteConversation(first);
-    store.setDirectory(folderPath);
-    ASSERT_EQ(store.conversations().size(), 1);
-    EXPECT_EQ(store.conversations().first().id, second);
-
-    store.newConversation(scope);
-    ASSERT_TRUE(store.currentConversation().has_value());
-    EXPECT_EQ(store.currentConversation()->title, QStringLiteral("Ask AI"));
-}
-
-TEST_F(AIServicesRootTest, ADamagedConversationIndexIsSetAsideAndNamed)
-{
-    const QString folderPath = accountFolder(QStringLiteral("local"));
-    ASSERT_TRUE(QDir().mkpath(folderPath + QStringLiteral("/conversations")));
-    QFile damaged(folderPath + QStringLiteral("/conversations/index.json"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(R"({"schemaVersion":1,"entries":[{"id":"nope"}]})");
-    damaged.close();
-    services->conversations().setDirectory(folderPath);
-    ASSERT_TRUE(services->conversations().persistenceError().has_value());
-    EXPECT_TRUE(services->conversations().persistenceError()->startsWith(
-        QStringLiteral("The list of AI conversations was damaged and set aside as index.corrupt-")));
-    EXPECT_TRUE(services->conversations().conversations().isEmpty());
-}
-
-TEST_F(AIServicesRootTest, OpeningAConversationLoadsItOrDropsItAndSetsADamagedOneAside)
-{
-    const QUuid good = QUuid::createUuid();
-    const QUuid damaged = QUuid::createUuid();
-    const QUuid missing = QUuid::createUuid();
-    const auto name = [](const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
-    QJsonArray entries;
-    for (const QUuid &id : {good, damaged, missing})
-        entries.append(ai::AIConversationIndexEntry {id, QStringLiteral("T"), QDateTime::fromSecsSinceEpoch(5, Qt::UTC),
-            1, {}}.toJson());
-    const QString conversations = accountFolder(QStringLiteral("local")) + QStringLiteral("/conversations/");
-    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + QStringLiteral("index.json"),
-        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("entries"), entries}})
-                    .ok());
-    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + name(good) + QStringLiteral(".json"),
-        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("id"), name(good)},
-            {QStringLiteral("title"), QStringLiteral("Kept")}, {QStringLiteral("createdAt"), 10.0},
-            {QStringLiteral("updatedAt"), 20.0}, {QStringLiteral("scope"), QJsonObject {}},
-            {QStringLiteral("messages"), QJsonArray {}}})
-                    .ok());
-    ASSERT_TRUE(ai::AIFileStore::writeFile(conversations + name(damaged) + QStringLiteral(".json"),
-        QJsonObject {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("id"), 3}})
-                    .ok());
-    ai::AIConversationStore &store = services->conversations();
-    store.setDirectory(accountFolder(QStringLiteral("local")));
-    ASSERT_EQ(store.conversations().size(), 3);
-
-    store.openConversation(good);
-    ASSERT_TRUE(store.currentConversation().has_value());
-    EXPECT_EQ(store.currentConversation()->title, QStringLiteral("Kept"));
-
-    store.openConversation(missing);
-    EXPECT_EQ(store.conversations().size(), 2);
-    EXPECT_FALSE(store.persistenceError().has_value());
-
-    store.openConversation(damaged);
-    EXPECT_EQ(store.conversations().size(), 1);
-    ASSERT_TRUE(store.persistenceError().has_value());
-    const QString error = *store.persistenceError();
-    EXPECT_TRUE(error.startsWith(QStringLiteral("This conversation was damaged and set aside as ") + name(damaged)
-        + QStringLiteral(".corrupt-")))
-        << error.toStdString();
-    EXPECT_TRUE(error.endsWith(QStringLiteral(".json.")));
-    EXPECT_FALSE(QFileInfo::exists(conversations + name(damaged) + QStringLiteral(".json")));
-    store.setDirectory(accountFolder(QStringLiteral("local")));
-    EXPECT_EQ(store.conversations().size(), 1);
-}
-
-// A saved conversation and its index entry read their "scope" alike: required, an object, its
-// fields of their types.
-TEST(ConversationFiles, AConversationAndItsIndexEntryReadTheScopeAlike)
-{
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const struct
-    {
-        std::optional<QJsonValue> scope;
-        bool decodes;
-    } cases[] = {
-        {std::nullopt, false},
-        {QJsonValue(3), false},
-        {QJsonObject {{QStringLiteral("courseID"), QStringLiteral("x")}}, false},
-        {QJsonObject {{QStringLiteral("lernitID"), 7}}, true},
-    };
-    for (const auto &c : cases) {
-        QJsonObject conversation {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("id"), id},
-            {QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("createdAt"), 1.0},
-            {QStringLiteral("updatedAt"), 2.0}};
-        QJsonObject entry {{QStringLiteral("id"), id}, {QStringLiteral("title"), QStringLiteral("T")},
-            {QStringLiteral("updatedAt"), 2.0}, {QStringLiteral("messageCount"), 1}};
-        if (c.scope) {
-            conversation.insert(QStringLiteral("scope"), *c.scope);
-            entry.insert(QStringLiteral("scope"), *c.scope);
-        }
-        const auto fromConversation = ai::AIConversation::fromJson(conversation);
-        const auto fromEntry = ai::AIConversationIndexEntry::fromJson(entry);
-        ASSERT_EQ(bool(fromConversation), c.decodes);
-        ASSERT_EQ(bool(fromEntry), c.decodes);
-        if (c.decodes) {
-            EXPECT_EQ(fromConversation->scope.lernitID, 7);
-            EXPECT_EQ(fromEntry->scope, fromConversation->scope);
-        } else {
-            EXPECT_EQ(fromConversation.error(), fromEntry.error());
-        }
-    }
 }

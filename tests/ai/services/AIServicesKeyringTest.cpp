@@ -1,6 +1,6 @@
-#include "ai/client/AIServices.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AICredentialVault.h"
+#include "ai/services/AIServices.h"
 
 #include <QTemporaryDir>
 

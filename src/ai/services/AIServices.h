@@ -17,7 +17,7 @@
 // it to whoever needs it; it owns every object above (the stores and the runner are its
 // children). Signals: accountKeyChanged after a switch to another key (never for the same key).
 
-#include "AIClient.h"
+#include "ai/client/AIClient.h"
 #include "ai/foundation/AICredentialVault.h"
 #include "core/Result.h"
 
@@ -28,10 +28,13 @@
 #include <memory>
 #include <optional>
 
+namespace ai::conversations {
+class AIConversationStore;
+}
+
 namespace ai {
 
 class AIConnectionStore;
-class AIConversationStore;
 class AITransport;
 class SummaryJobRunner;
 
@@ -67,7 +70,7 @@ public:
     const AIProviderCatalogue &catalogue() const { return m_catalogue; }
     const AIClient &client() const { return *m_client; }
     AIConnectionStore &connections() const { return *m_connections; }
-    AIConversationStore &conversations() const { return *m_conversations; }
+    conversations::AIConversationStore &conversations() const { return *m_conversations; }
     SummaryJobRunner &jobs() const { return *m_jobs; }
     const QString &root() const { return m_supportRoot; }
     // The AI caches root (page extracts and other re-readable copies), shared by every account.
@@ -110,7 +113,7 @@ private:
     std::unique_ptr<AITransport> m_ownedTransport;
     std::unique_ptr<AIClient> m_client;
     AIConnectionStore *m_connections = nullptr;
-    AIConversationStore *m_conversations = nullptr;
+    conversations::AIConversationStore *m_conversations = nullptr;
     SummaryJobRunner *m_jobs = nullptr;
     QString m_accountKey;
     QString m_supportRoot;

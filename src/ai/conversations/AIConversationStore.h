@@ -1,0 +1,143 @@
+#pragma once
+
+// AIConversationStore: the saved AI conversations of one account and the conversation open in the
+// Ask-AI panel. Files under the account's folder: "conversations/index.json" (the index, newest
+// first), "conversations/<UPPER-UUID>.json" per conversation, and the summary jobs of a
+// conversation in "jobs/<UPPER-UUID>/", deleted with it. Every file goes through the AI encoder and
+// an atomic write; a damaged file is set aside beside itself and named in `persistenceError`.
+//
+// An index file the store could not read (a newer schema, or a read that failed) is never
+// replaced: the store reads it again before each index write and writes only once that read
+// succeeds or the file is gone, keeping the entries it read. Conversation files are still saved,
+// but only files this store read or made are replaced. Entries whose conversation file is newer
+// or unreadable leave the published index but stay listed in the file, so nothing drops out of
+// sight for good. `persistenceError` is only ever set, never cleared.
+//
+// Thread: GUI thread. Ownership: the connection store is borrowed and must outlive the store.
+// Signals: indexChanged, currentConversationChanged, inFlightMessageIDChanged,
+// persistenceErrorChanged, reasoningPreviewChanged, each only on a real change.
+// Cancels: setDirectory, removeAll, deleteConversation of the open conversation and
+// newConversation request cancellation of the running answer stream and do not wait for it.
+
+#include "AIConversation.h"
+#include "AIConversationIndexEntry.h"
+#include "ai/client/AIClient.h"
+#include "ai/client/ConversationScope.h"
+#include "ai/grounding/SourcePack.h"
+#include "core/CancelToken.h"
+#include "core/Result.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace ai {
+class AIConnectionStore;
+}
+
+namespace ai::conversations {
+
+class AIConversationStore : public QObject
+{
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Reads the folder's index at once. Never fails.
+    AIConversationStore(AIClient client, AIConnectionStore *connections, QString directory,
+        Clock now = &QDateTime::currentDateTimeUtc, QObject *parent = nullptr);
+
+    const QList<AIConversationIndexEntry> &index() const { return m_index; }
+    const std::optional<AIConversation> &currentConversation() const { return m_current; }
+    const std::optional<QUuid> &inFlightMessageID() const { return m_inFlightMessageID; }
+    const std::optional<QString> &persistenceError() const { return m_persistenceError; }
+    const QHash<QUuid, QString> &reasoningPreview() const { return m_reasoningPreview; }
+    const QString &directory() const { return m_directory; }
+    const AIClient &client() const { return m_client; }
+    AIConnectionStore *connections() const { return m_connections; }
+    bool isBusy() const { return m_inFlightMessageID.has_value(); }
+
+    // The cancel token of the answer stream that runs now, if one was started.
+    const std::optional<core::CancelToken> &streamTask() const { return m_streamTask; }
+    void setStreamTask(std::optional<core::CancelToken> task) { m_streamTask = std::move(task); }
+    // Requests cancellation of the running answer stream; the task stays recorded.
+    void cancelStreamTask() const;
+
+    // In index order; with a Lernit id only the entries whose scope names that Lernit.
+    QList<AIConversationIndexEntry> conversations(const std::optional<qint64> &lernitID = std::nullopt) const;
+    // Opens a saved conversation, ending answers left in flight (interrupted with text, failed
+    // without) in memory only. A damaged file is set aside, its entry dropped and the index
+    // written; a missing, newer or unreadable one only leaves the published index.
+    void openConversation(const QUuid &id);
+    void deleteConversation(const QUuid &id);
+    // A new, empty, unsaved conversation: titled with the scope's Lernit title (also an empty
+    // one), else "Ask AI".
+    void newConversation(const ConversationScope &scope);
+    // Keeps the open conversation when it has the scope's Lernit and course; else opens the newest
+    // saved one that has them, or a new one.
+    void openMostRecent(const ConversationScope &scope);
+    // Points the store at another account's folder: nothing open, that folder's index read.
+    void setDirectory(const QString &directory);
+    // Closes everything and deletes the folder's "conversations" and "jobs" folders; the error
+    // names those that are still there. No index is written.
+    core::Result<void, QStringList> removeAll();
+
+    // Summary jobs add finished messages: to the open conversation, saved at once.
+    void appendMessage(const AIMessage &message, const std::optional<grounding::SourcePack> &pack = std::nullopt);
+    void ensureConversation(const ConversationScope &scope);
+    // Writes the conversation (not when it has no messages) and moves its entry to the front of
+    // the index. A failed write sets the persistence error and changes nothing else.
+    void saveConversation(const AIConversation &conversation);
+
+    QString conversationsDirectory() const;
+    QString indexPath() const;
+    QString conversationPath(const QUuid &id) const;
+
+Q_SIGNALS:
+    void indexChanged();
+    void currentConversationChanged();
+    void inFlightMessageIDChanged();
+    void persistenceErrorChanged();
+    void reasoningPreviewChanged();
+
+private:
+    enum class IndexRead { Read, Missing, SetAside, NotRead };
+
+    void loadIndex();
+    IndexRead readIndex(QList<AIConversationIndexEntry> &entries);
+    void saveIndex();
+    bool mayReplaceIndex();
+    bool mayReplaceConversationFile(const QUuid &id) const;
+    void setIndex(QList<AIConversationIndexEntry> index);
+    void dropFromIndex(const QUuid &id);
+    void setCurrent(std::optional<AIConversation> conversation);
+    void setPersistenceError(const QString &error);
+    void forgetFiles();
+
+    AIClient m_client;
+    AIConnectionStore *m_connections;
+    QString m_directory;
+    Clock m_now;
+    QList<AIConversationIndexEntry> m_index;
+    std::optional<AIConversation> m_current;
+    std::optional<QUuid> m_inFlightMessageID;
+    std::optional<QString> m_persistenceError;
+    QHash<QUuid, QString> m_reasoningPreview;
+    std::optional<core::CancelToken> m_streamTask;
+    // Whether the index file on disk was left unread (newer or unreadable): then it is not replaced.
+    bool m_indexUnread = false;
+    // Conversation files this store read or wrote in the current folder.
+    QSet<QUuid> m_ownFiles;
+    // Entries whose file is there but newer or unreadable: unpublished, still written to the index.
+    QList<AIConversationIndexEntry> m_unlisted;
+};
+
+} // namespace ai::conversations
