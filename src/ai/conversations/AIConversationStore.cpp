@@ -197,10 +197,12 @@ void AIConversationStore::forgetFiles()
     m_indexUnread = false;
     m_ownFiles.clear();
     m_unlisted.clear();
+    m_dropped.clear();
 }
 
 void AIConversationStore::dropFromIndex(const QUuid &id)
 {
+    m_dropped.insert(id);
     QList<AIConversationIndexEntry> kept = m_index;
     kept.removeIf([&id](const AIConversationIndexEntry &entry) { return entry.id == id; });
     setIndex(std::move(kept));

@@ -138,6 +138,9 @@ private:
     QSet<QUuid> m_ownFiles;
     // Entries whose file is there but newer or unreadable: unpublished, still written to the index.
     QList<AIConversationIndexEntry> m_unlisted;
+    // Conversations taken off the index in this folder: an index file read late does not bring
+    // them back.
+    QSet<QUuid> m_dropped;
 };
 
 } // namespace ai::conversations

@@ -89,7 +89,7 @@ bool AIConversationStore::mayReplaceIndex()
         for (const AIConversationIndexEntry &entry : std::as_const(entries)) {
             const bool known = std::any_of(merged.cbegin(), merged.cend(),
                 [&entry](const AIConversationIndexEntry &own) { return own.id == entry.id; });
-            if (!known)
+            if (!known && !m_dropped.contains(entry.id))
                 merged.append(entry);
         }
         setIndex(std::move(merged));
@@ -148,6 +148,7 @@ void AIConversationStore::saveConversation(const AIConversation &conversation)
         return;
     }
     m_ownFiles.insert(conversation.id);
+    m_dropped.remove(conversation.id);
     m_unlisted.removeIf([&conversation](const AIConversationIndexEntry &entry) { return entry.id == conversation.id; });
     QList<AIConversationIndexEntry> index = m_index;
     index.removeIf([&conversation](const AIConversationIndexEntry &entry) { return entry.id == conversation.id; });

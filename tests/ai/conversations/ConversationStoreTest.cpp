@@ -1,6 +1,6 @@
 // The conversation store as the services build it, over real files in a temporary support root.
 
-#include "../conversations/ConversationTestSupport.h"
+#include "ConversationTestSupport.h"
 #include "ai/client/AITransport.h"
 #include "ai/conversations/AIConversationIndexFile.h"
 #include "ai/conversations/AIConversationStore.h"
@@ -305,7 +305,11 @@ TEST_F(ConversationStoreTest, AnIndexThatWasNotReadIsNotOverwritten)
     store().appendMessage(bareMessage(3));
     EXPECT_EQ(QFileInfo(indexPath()).size(), ai::AIFileStore::maximumFileSize + 1);
 
-    putBytes(indexPath(), encodedIndex({AIConversationIndexEntry::of(saved(5, 500))}));
+    putBytes(indexPath(),
+        encodedIndex({AIConversationIndexEntry::of(saved(5, 500)), AIConversationIndexEntry::of(saved(6, 400))}));
+    // A conversation deleted now stays deleted when the index it is listed in is read.
+    store().deleteConversation(uuid(6));
+    EXPECT_EQ(idsOf(indexOnDisk()), QList<QUuid>({made, uuid(5)}));
     store().appendMessage(bareMessage(4));
     EXPECT_EQ(idsOf(indexOnDisk()), QList<QUuid>({made, uuid(5)}));
     EXPECT_EQ(idsOf(store().index()), QList<QUuid>({made, uuid(5)}));
