@@ -1,73 +1,38 @@
 #include "SourceLabels.h"
 
+#include "ContextTexts.h"
 #include "ai/grounding/SourceAttachment.h"
 #include "ai/grounding/SourceLocator.h"
 #include "learning/PlaybackTime.h"
 
-#include <QCoreApplication>
-
-#include <initializer_list>
-
 namespace ai::grounding {
 
-namespace {
-
-// The dashes and dots below are U+2013 (en dash) and U+00B7 (middle dot); the keys must keep them.
-QString labelText(const char *english)
-{
-    return QCoreApplication::translate("ai::grounding", english);
-}
-
-// Fills "%lld" placeholders in order. The scan moves past each inserted number, so a translation
-// can never make a value be read as a placeholder.
-QString labelWithIntegers(QString format, std::initializer_list<qint64> numbers)
-{
-    static const QString placeholder = QStringLiteral("%lld");
-    qsizetype from = 0;
-    for (const qint64 number : numbers) {
-        const qsizetype at = format.indexOf(placeholder, from);
-        if (at < 0)
-            break;
-        const QString digits = QString::number(number);
-        format.replace(at, placeholder.size(), digits);
-        from = at + digits.size();
-    }
-    return format;
-}
-
-QString labelWithText(QString format, const QString &text)
-{
-    static const QString placeholder = QStringLiteral("%@");
-    const qsizetype at = format.indexOf(placeholder);
-    if (at >= 0)
-        format.replace(at, placeholder.size(), text);
-    return format;
-}
-
-} // namespace
+// The dashes and dots of the label keys below are U+2013 (en dash) and U+00B7 (middle dot); the
+// keys must keep them.
 
 QString attachmentLabel(const SourceAttachment &attachment)
 {
     using Kind = SourceAttachment::Kind;
     switch (attachment.kind()) {
     case Kind::CurrentPage:
-        return labelWithIntegers(labelText("Page %lld"), {attachment.page()});
+        return contextText::withIntegers(contextText::localised("Page %lld"), {attachment.page()});
     case Kind::PageRange:
-        return labelWithIntegers(labelText("Pages %lld\u2013%lld"), {attachment.firstPage(), attachment.lastPage()});
+        return contextText::withIntegers(
+            contextText::localised("Pages %lld\u2013%lld"), {attachment.firstPage(), attachment.lastPage()});
     case Kind::Selection:
-        return labelWithIntegers(labelText("Selection \u00b7 p. %lld"), {attachment.page()});
+        return contextText::withIntegers(contextText::localised("Selection \u00b7 p. %lld"), {attachment.page()});
     case Kind::Code:
-        return labelWithText(labelText("%@ snippet"), attachment.language());
+        return contextText::withText(contextText::localised("%@ snippet"), attachment.language());
     case Kind::PageImage:
-        return labelWithIntegers(labelText("Page %lld \u00b7 image"), {attachment.page()});
+        return contextText::withIntegers(contextText::localised("Page %lld \u00b7 image"), {attachment.page()});
     case Kind::WholeDeck:
-        return labelText("Whole deck");
+        return contextText::localised("Whole deck");
     case Kind::LernitDescription:
-        return labelText("Lernit description");
+        return contextText::localised("Lernit description");
     case Kind::Note:
-        return labelText("Your note");
+        return contextText::localised("Your note");
     case Kind::AutoSelectPages:
-        return labelText("Auto-selected pages");
+        return contextText::localised("Auto-selected pages");
     }
     return {};
 }
@@ -78,18 +43,19 @@ QString citationLocationLabel(const SourceLocator &locator)
     switch (locator.kind()) {
     case Kind::Page:
     case Kind::Selection:
-        return labelWithIntegers(labelText("p. %lld"), {locator.page()});
+        return contextText::withIntegers(contextText::localised("p. %lld"), {locator.page()});
     case Kind::PageRange:
-        return labelWithIntegers(labelText("pp. %lld\u2013%lld"), {locator.firstPage(), locator.lastPage()});
+        return contextText::withIntegers(
+            contextText::localised("pp. %lld\u2013%lld"), {locator.firstPage(), locator.lastPage()});
     case Kind::TimeRange:
         // NaN shows "0:00" and a start beyond a 64-bit count of seconds "--:--": both harmless.
         return learning::formatPlaybackTime(locator.start());
     case Kind::Code:
-        return labelText("Code");
+        return contextText::localised("Code");
     case Kind::Note:
-        return labelText("Note");
+        return contextText::localised("Note");
     case Kind::LernitText:
-        return labelText("Lernit");
+        return contextText::localised("Lernit");
     }
     return {};
 }
@@ -98,11 +64,11 @@ QString groundingBadgeLabel(GroundingBadge badge)
 {
     switch (badge) {
     case GroundingBadge::CourseMaterial:
-        return labelText("From your course material");
+        return contextText::localised("From your course material");
     case GroundingBadge::AttachedNoCitations:
-        return labelText("Course material attached \u00b7 no citations");
+        return contextText::localised("Course material attached \u00b7 no citations");
     case GroundingBadge::GeneralKnowledge:
-        return labelText("General model knowledge");
+        return contextText::localised("General model knowledge");
     }
     return {};
 }
