@@ -8,6 +8,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build-bench/bench/context_build_bench [pages]
 
 #include "BenchFigures.h"
+#include "GuiBlocks.h"
 #include "ai/grounding/ContextBuilder.h"
 #include "ai/grounding/PdfStructure.h"
 #include "ai/grounding/SourceExtractor.h"
@@ -19,7 +20,6 @@
 #include <QGuiApplication>
 #include <QPdfDocument>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,16 +76,7 @@ Figures measure(study::AIStudyContext &context, ContextBuilder::PageForm form)
     wall.start();
     block.start();
     QCoro::Task<> run = runBuild(std::move(request), &built, &done);
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        figures.longestBlockMs = std::max(figures.longestBlockMs, double(block.nsecsElapsed()) / 1e6);
-        block.restart();
-    });
-    ticker.start();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    figures.longestBlockMs = std::max(figures.longestBlockMs, double(block.nsecsElapsed()) / 1e6);
+    figures.longestBlockMs = bench::longestBlockUntil(block, done);
     figures.wallMs = double(wall.nsecsElapsed()) / 1e6;
     figures.cpuMs = bench::threadCpuMilliseconds() - cpuStart;
     figures.pages = built.pack.chunks.size();

@@ -7,6 +7,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build-bench/bench/extraction_bench [pages]
 
 #include "BenchFigures.h"
+#include "GuiBlocks.h"
 #include "ai/grounding/PdfStructure.h"
 #include "ai/grounding/SourceExtractor.h"
 #include "support/TestPdf.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,16 +68,7 @@ Figures measure(const QString &path, const QString &cachesRoot, int pageCount)
         ai::grounding::PdfStructure::fromFile(path), cachesRoot);
     bool done = false;
     QCoro::Task<> run = runWholeDeck(extractor, pageCount, &figures.pages, &done);
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        figures.longestBlockMs = std::max(figures.longestBlockMs, double(block.nsecsElapsed()) / 1e6);
-        block.restart();
-    });
-    ticker.start();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    figures.longestBlockMs = std::max(figures.longestBlockMs, double(block.nsecsElapsed()) / 1e6);
+    figures.longestBlockMs = bench::longestBlockUntil(block, done);
     figures.wallMs = double(wall.nsecsElapsed()) / 1e6;
     figures.cpuMs = bench::threadCpuMilliseconds() - cpuStart;
     return figures;
