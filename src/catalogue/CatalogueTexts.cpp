@@ -1,5 +1,7 @@
 #include "CatalogueTexts.h"
 
+#include "core/FormatPlaceholders.h"
+
 #include <QCoreApplication>
 
 #include <initializer_list>
@@ -13,21 +15,7 @@ QString tr(const char *english, const char *comment = nullptr)
     return QCoreApplication::translate("catalogue", english, comment);
 }
 
-// Fills the "%lld" placeholders of a translated format one after another.
-QString withIntegers(QString format, std::initializer_list<qint64> numbers)
-{
-    static const QString placeholder = QStringLiteral("%lld");
-    qsizetype from = 0;
-    for (const qint64 number : numbers) {
-        const qsizetype at = format.indexOf(placeholder, from);
-        if (at < 0)
-            break;
-        const QString digits = QString::number(number);
-        format.replace(at, placeholder.size(), digits);
-        from = at + digits.size();
-    }
-    return format;
-}
+using core::withIntegers;
 
 } // namespace
 

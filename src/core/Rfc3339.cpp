@@ -6,10 +6,10 @@ namespace core {
 
 namespace {
 
-class Scanner
+class TimestampScanner
 {
 public:
-    explicit Scanner(QStringView text) : m_text(text) {}
+    explicit TimestampScanner(QStringView text) : m_text(text) { }
 
     bool atEnd() const { return m_pos == m_text.size(); }
     char16_t peek() const { return atEnd() ? 0 : m_text[m_pos].unicode(); }
@@ -38,10 +38,7 @@ public:
         return true;
     }
 
-    bool oneOf(char16_t a, char16_t b)
-    {
-        return literal(a) || literal(b);
-    }
+    bool oneOf(char16_t a, char16_t b) { return literal(a) || literal(b); }
 
     // Reads one or more digits; returns the first three as milliseconds.
     bool fraction(int &milliseconds)
@@ -68,7 +65,7 @@ private:
 
 std::optional<QDateTime> parseRfc3339(QStringView text, FractionalSeconds fraction)
 {
-    Scanner s(text);
+    TimestampScanner s(text);
     int year, month, day, hour, minute, second;
     if (!s.digits(4, year) || !s.literal(u'-') || !s.digits(2, month) || !s.literal(u'-') || !s.digits(2, day))
         return std::nullopt;
@@ -109,8 +106,8 @@ std::optional<QDateTime> parseRfc3339(QStringView text, FractionalSeconds fracti
         return std::nullopt;
 
     const bool leapSecond = second == 60;
-    QDateTime result(QDate(date.year(), month, day), QTime(hour, minute, leapSecond ? 59 : second, milliseconds),
-                     QTimeZone::utc());
+    QDateTime result(
+        QDate(date.year(), month, day), QTime(hour, minute, leapSecond ? 59 : second, milliseconds), QTimeZone::utc());
     if (!result.isValid())
         return std::nullopt;
     result = result.addSecs(-offsetSeconds + (leapSecond ? 1 : 0));

@@ -5,18 +5,17 @@
 // in English when there is none. Page titles, markers and SOURCE blocks are never localised.
 // Thread: any thread once the application's translators are installed.
 
+#include "core/FormatPlaceholders.h"
+
 #include <QList>
 #include <QString>
-
-#include <initializer_list>
 
 namespace ai::grounding::contextText {
 
 QString localised(const char *english);
-// Fills the "%lld" placeholders in order; a value is never read as a placeholder itself.
-QString withIntegers(QString format, std::initializer_list<qint64> numbers);
-// Fills the first "%@".
-QString withText(QString format, const QString &text);
+// "%lld" and "%@" are filled as every learner-facing format of the app is.
+using core::withIntegers;
+using core::withText;
 // The numbers in decimal, joined with ", ".
 QString joinedNumbers(const QList<int> &numbers);
 
