@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 
 namespace learner {
 
@@ -17,6 +18,53 @@ namespace {
 bool comesBefore(qint64 updatedAt, qsizetype index, qint64 otherUpdatedAt, qsizetype otherIndex)
 {
     return updatedAt != otherUpdatedAt ? updatedAt > otherUpdatedAt : index < otherIndex;
+}
+
+// Equal values, told from shared data where they share it: the store copies its list to change
+// one record, so the texts and bytes of the records it left alone still share their data with the
+// copies kept here, and comparing thousands of them by content would cost most of a redraw. Where
+// the data is not shared the contents are compared, so the answer is always that of operator==.
+template <typename T> bool same(const T &a, const T &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+// A copied date holds the same bits as its original (its short form, or a pointer to the same
+// shared data); dates in a time zone are costly to compare by value, as each finds its offset.
+bool same(const QDateTime &a, const QDateTime &b)
+{
+    static_assert(sizeof(QDateTime) == sizeof(void *));
+    return std::memcmp(static_cast<const void *>(&a), static_cast<const void *>(&b), sizeof(QDateTime)) == 0 || a == b;
+}
+
+template <typename T> bool same(const std::optional<T> &a, const std::optional<T> &b)
+{
+    return a.has_value() == b.has_value() && (!a || same(*a, *b));
+}
+
+// The bindings name every field: a field added to the snapshot or the record stops this from
+// compiling until it is compared here too.
+bool sameSnapshot(const learning::LernitSnapshot &a, const learning::LernitSnapshot &b)
+{
+    const auto &[id, title, summary, description, image, imageURL, isLernit, instructorName] = a;
+    return id == b.id && isLernit == b.isLernit && same(title, b.title) && same(summary, b.summary)
+        && same(description, b.description) && same(image, b.image) && imageURL == b.imageURL
+        && same(instructorName, b.instructorName);
+}
+
+bool sameRecord(const learning::LernitLearningRecord &a, const learning::LernitLearningRecord &b)
+{
+    const auto &[clientID, lernitID, isBookmarked, status, lastOpenedAt, typedNote, pencilDrawingData, lernitSnapshot,
+        createdAt, updatedAt, revision, bookmarkUpdatedAt, statusUpdatedAt, noteUpdatedAt, drawingUpdatedAt,
+        drawingFile]
+        = a;
+    return lernitID == b.lernitID && revision == b.revision && isBookmarked == b.isBookmarked && status == b.status
+        && clientID == b.clientID && same(updatedAt, b.updatedAt) && same(createdAt, b.createdAt)
+        && same(lastOpenedAt, b.lastOpenedAt) && same(bookmarkUpdatedAt, b.bookmarkUpdatedAt)
+        && same(statusUpdatedAt, b.statusUpdatedAt) && same(noteUpdatedAt, b.noteUpdatedAt)
+        && same(drawingUpdatedAt, b.drawingUpdatedAt) && drawingFile == b.drawingFile && same(typedNote, b.typedNote)
+        && same(pencilDrawingData, b.pencilDrawingData) && lernitSnapshot.has_value() == b.lernitSnapshot.has_value()
+        && (!lernitSnapshot || sameSnapshot(*lernitSnapshot, *b.lernitSnapshot));
 }
 
 } // namespace
@@ -129,7 +177,7 @@ bool ContinueStudyingList::update(const QList<learning::ComponentLearningPositio
             const learning::LernitLearningRecord &before = m_records.at(index);
             if (now.lernitID != before.lernitID)
                 return false;
-            if (now == before)
+            if (sameRecord(now, before))
                 continue;
             changed.append(index);
             if (changed.size() > incrementalLimit)

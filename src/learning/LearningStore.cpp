@@ -177,9 +177,11 @@ LearningStatistics LearningStore::statistics() const
         s.inProgressCount += r.status == LernitLearningStatus::InProgress;
         s.completedCount += r.status == LernitLearningStatus::Completed;
         s.openedCount += r.lastOpenedAt.has_value();
-        s.typedNoteCount += r.hasTypedNote();
-        s.drawingCount += r.hasDrawing();
-        s.noteCount += r.hasTypedNote() || r.hasDrawing();
+        const bool typed = r.hasTypedNote();
+        const bool drawing = r.hasDrawing();
+        s.typedNoteCount += typed;
+        s.drawingCount += drawing;
+        s.noteCount += typed || drawing;
     }
     return s;
 }

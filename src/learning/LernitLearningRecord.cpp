@@ -23,7 +23,7 @@ LernitLearningRecord LernitLearningRecord::make(qint64 lernitID, const QUuid &cl
 
 bool LernitLearningRecord::hasTypedNote() const
 {
-    return !typedNote.trimmed().isEmpty();
+    return !QStringView(typedNote).trimmed().isEmpty();
 }
 
 QJsonObject LernitLearningRecord::toJson() const
