@@ -250,6 +250,8 @@ TEST_F(CoverTest, AGridThatReusesItsCardsShowsEachItemsOwnTitleAndCover)
     grid->resize(area.viewport()->width(), grid->heightForWidth(area.viewport()->width()));
     QApplication::processEvents();
     ASSERT_EQ(grid->columnCount(grid->width()), 2);
+    // The spare cards are built once the grid is shown: scrolling refills, it builds nothing.
+    const qsizetype builtWhenShown = grid->builtCount();
 
     const auto nextOnTab = [](QWidget *widget) {
         do
@@ -326,6 +328,7 @@ TEST_F(CoverTest, AGridThatReusesItsCardsShowsEachItemsOwnTitleAndCover)
     EXPECT_EQ(seen.size(), count);
     // The cards built are about those in view at once, not one per item.
     EXPECT_LE(grid->builtCount(), inViewMost + 2 * grid->columnCount(grid->width()));
+    EXPECT_EQ(grid->builtCount(), builtWhenShown);
     setMotionPreference(Motion::Full);
 }
 

@@ -189,6 +189,61 @@ void VirtualCardGrid::updateVisibleCards()
     }
     if (changed)
         orderFocusChain();
+    queueSpares();
+}
+
+qsizetype VirtualCardGrid::cardsInWidestRange() const
+{
+    if (!m_scrollArea || m_count == 0 || width() <= 0)
+        return 0;
+    // The range spans the viewport and the overscan on both sides, in whole rows, and the row
+    // holding each of its ends is taken in as well.
+    const int columns = columnCount(width());
+    const int pitch = rowHeightFor(columnWidth(width())) + m_spacing;
+    const qsizetype span = m_scrollArea->viewport()->height() + 2 * overscan;
+    const qsizetype rows = span / pitch + 3;
+    return std::min<qsizetype>(rows * columns, m_count);
+}
+
+void VirtualCardGrid::queueSpares()
+{
+    if (!m_refill || m_sparesQueued || m_cards.size() + m_spare.size() >= cardsInWidestRange())
+        return;
+    m_sparesQueued = true;
+    QMetaObject::invokeMethod(this, &VirtualCardGrid::buildSpares, Qt::QueuedConnection);
+}
+
+void VirtualCardGrid::buildSpares()
+{
+    m_sparesQueued = false;
+    if (!m_refill || !m_factory || !isVisible())
+        return;
+    // Each spare is built for an item outside the range (none shows twice, even hidden); a refill
+    // gives it the item it will show.
+    const qsizetype wanted = cardsInWidestRange() - m_cards.size() - m_spare.size();
+    qsizetype below = m_count;
+    qsizetype above = -1;
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        below = std::min(below, it.key());
+        above = std::max(above, it.key());
+    }
+    if (above < 0)
+        below = above = -1;
+    for (qsizetype made = 0; made < wanted; ++made) {
+        qsizetype index = -1;
+        if (above + 1 < m_count)
+            index = ++above;
+        else if (below > 0)
+            index = --below;
+        else
+            return;
+        QWidget *card = m_factory(index, this);
+        if (!card)
+            return;
+        ++m_built;
+        card->hide();
+        m_spare.append(card);
+    }
 }
 
 QWidget *VirtualCardGrid::cardFor(qsizetype index)

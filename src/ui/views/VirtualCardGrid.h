@@ -14,7 +14,9 @@
 // column width (cards are given the whole row height). The refill gives a card made by the
 // factory the item at an index (it returns false for a card it cannot take, which is then dropped);
 // the card keeps every connection made when it was built, so those must not hold its first item.
-// The card holding the focus is kept (not hidden, not refilled) while it is out of range.
+// The card holding the focus is kept (not hidden, not refilled) while it is out of range. With a
+// refill, the spare cards the widest range needs are built, hidden, once the grid has settled in
+// view, so that a scroll step does not build the cards that join the range as it first widens.
 //
 // Thread: GUI thread. Ownership: owns the cards it made. setCards drops every card.
 
@@ -84,6 +86,9 @@ private:
     void drop(QWidget *card);
     QWidget *cardFor(qsizetype index);
     void orderFocusChain();
+    void queueSpares();
+    void buildSpares();
+    qsizetype cardsInWidestRange() const;
     QRect cellRect(qsizetype index, int width) const;
     QRect visiblePart() const;
 
@@ -102,6 +107,7 @@ private:
     QPointer<QWidget> m_viewport;
     bool m_updateQueued = false;
     bool m_updating = false;
+    bool m_sparesQueued = false;
 };
 
 } // namespace ui
