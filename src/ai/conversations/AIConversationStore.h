@@ -19,6 +19,7 @@
 // Cancels: setDirectory, removeAll, deleteConversation of the open conversation and
 // newConversation request cancellation of the running answer stream and do not wait for it.
 
+#include "AIConsentNeed.h"
 #include "AIConversation.h"
 #include "AIConversationIndexEntry.h"
 #include "ai/client/AIClient.h"
@@ -41,7 +42,8 @@
 
 namespace ai {
 class AIConnectionStore;
-}
+struct AIConnection;
+} // namespace ai
 
 namespace ai::conversations {
 
@@ -89,6 +91,17 @@ public:
     // Closes everything and deletes the folder's "conversations" and "jobs" folders; the error
     // names those that are still there. No index is written.
     core::Result<void, QStringList> removeAll();
+
+    // What the learner has to agree to before a question goes to `connection`, from stored facts
+    // alone: consent for its endpoint host first (so a connection whose host changed is always
+    // asked again), then, for an open conversation last answered through another connection and
+    // not moved to this one already, the change of destination. Absent when nothing is missing.
+    // Images and the note are decided later, once it is known whether they go along.
+    std::optional<AIConsentNeed> consentNeed(const AIConnection &connection) const;
+    // The learner agreed to carry the open conversation over to `connection`: records the change
+    // from the next message on, appends a notice that says so and saves. The conversation's
+    // `updatedAt` stays, as nothing was asked. Nothing without an open conversation.
+    void recordDestinationChange(const AIConnection &connection);
 
     // Summary jobs add finished messages: to the open conversation, saved at once.
     void appendMessage(const AIMessage &message, const std::optional<grounding::SourcePack> &pack = std::nullopt);
