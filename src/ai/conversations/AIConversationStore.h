@@ -22,8 +22,13 @@
 #include "AIConsentNeed.h"
 #include "AIConversation.h"
 #include "AIConversationIndexEntry.h"
+#include "AITask.h"
 #include "ai/client/AIClient.h"
 #include "ai/client/ConversationScope.h"
+#include "ai/foundation/AIConnection.h"
+#include "ai/foundation/AIModelCapabilities.h"
+#include "ai/foundation/AIParameters.h"
+#include "ai/foundation/AITurn.h"
 #include "ai/grounding/SourcePack.h"
 #include "core/CancelToken.h"
 #include "core/Result.h"
@@ -109,6 +114,29 @@ public:
     // Writes the conversation (not when it has no messages) and moves its entry to the front of
     // the index. A failed write sets the persistence error and changes nothing else.
     void saveConversation(const AIConversation &conversation);
+
+    // Request assembly: pure steps of turning a question into one provider-neutral request.
+    //
+    // The connection's parameters for one request: tasks that answer with long structured content
+    // get at least 4096 output tokens, every task at most the model's own output limit, and the
+    // complex tier leaves thinking to the provider's default.
+    static AIParameters requestParameters(
+        AIParameters parameters, const AITask &task, const AIModelCapabilities &capabilities, AIModelTier tier);
+    // The model's context window, 32000 when the capabilities do not know it.
+    static qint64 contextWindow(const AIModelCapabilities &capabilities);
+    // A quarter of what the window leaves after the output and 2000 tokens of headroom, the window
+    // taken as at least 4000 so a small model still keeps some history.
+    static qint64 historyBudget(qint64 contextWindow, qint64 outputTokens);
+    // The earlier turns worth sending: answered questions and their answers as text. Provider items
+    // and reasoning of an answer go back only to the connection and model that produced them.
+    static QList<AITurn> historyTurns(
+        const AIConversation &conversation, const AIConnection &connection, const QString &model);
+    // Drops the oldest question-answer pairs until the rest fits the budget; no history when even
+    // the last pair (or a lone turn) does not fit.
+    static QList<AITurn> trimHistory(QList<AITurn> turns, qint64 budget);
+    // The token estimate of each turn's parts as plain text, summed; replay items and reasoning
+    // are not counted.
+    static qint64 historyTokens(const QList<AITurn> &turns);
 
     QString conversationsDirectory() const;
     QString indexPath() const;

@@ -1,0 +1,122 @@
+#include "AIConversationStore.h"
+#include "ai/foundation/AIContentPart.h"
+#include "ai/grounding/TokenEstimate.h"
+
+#include <algorithm>
+
+namespace ai::conversations {
+
+namespace {
+
+// Practice sets, flashcards and summaries are cut off mid-JSON or mid-summary by small limits.
+bool needsLongOutput(AITask::Case task)
+{
+    switch (task) {
+    case AITask::Case::practice:
+    case AITask::Case::flashcards:
+    case AITask::Case::deckReduce:
+    case AITask::Case::summariseSlide:
+    case AITask::Case::summariseRange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr qint64 longOutputFloor = 4096;
+constexpr qint64 unknownContextWindow = 32000;
+constexpr qint64 windowHeadroom = 2000;
+constexpr qint64 smallestWorkingWindow = 4000;
+
+AITurn textTurn(AIRole role, QString text)
+{
+    AITurn turn;
+    turn.role = role;
+    turn.parts = {AIContentPart::text(std::move(text))};
+    return turn;
+}
+
+} // namespace
+
+AIParameters AIConversationStore::requestParameters(
+    AIParameters parameters, const AITask &task, const AIModelCapabilities &capabilities, AIModelTier tier)
+{
+    if (needsLongOutput(task.kind()) && parameters.maxOutputTokens < longOutputFloor + 1)
+        parameters.maxOutputTokens = longOutputFloor;
+    if (capabilities.maxOutputTokens && *capabilities.maxOutputTokens < parameters.maxOutputTokens)
+        parameters.maxOutputTokens = *capabilities.maxOutputTokens;
+    if (tier == AIModelTier::complex)
+        parameters.thinkingEnabled.reset();
+    return parameters;
+}
+
+qint64 AIConversationStore::contextWindow(const AIModelCapabilities &capabilities)
+{
+    return capabilities.contextWindowTokens.value_or(unknownContextWindow);
+}
+
+qint64 AIConversationStore::historyBudget(qint64 contextWindow, qint64 outputTokens)
+{
+    const qint64 left = contextWindow - outputTokens - windowHeadroom;
+    return std::max(left, smallestWorkingWindow) / 4;
+}
+
+QList<AITurn> AIConversationStore::historyTurns(
+    const AIConversation &conversation, const AIConnection &connection, const QString &model)
+{
+    QList<AITurn> turns;
+    const auto dropTrailingQuestion = [&turns] {
+        if (!turns.isEmpty() && turns.last().role == AIRole::user)
+            turns.removeLast();
+    };
+    for (const AIMessage &message : conversation.messages) {
+        switch (message.role) {
+        case AIRole::user:
+            turns.append(textTurn(AIRole::user, message.promptText.value_or(message.text)));
+            break;
+        case AIRole::assistant: {
+            if (message.text.isEmpty() || message.state == AIMessageState::Failed) {
+                // A question whose answer failed is not replayed.
+                dropTrailingQuestion();
+                break;
+            }
+            AITurn turn = textTurn(AIRole::assistant, message.text);
+            const bool sameProducer
+                = message.connectionID == connection.id && message.requestedModel && *message.requestedModel == model;
+            if (sameProducer) {
+                turn.replayItems = message.replayItems.value_or(QList<QByteArray> {});
+                turn.reasoningEcho = message.reasoningEcho;
+            }
+            turns.append(std::move(turn));
+            break;
+        }
+        case AIRole::system:
+        case AIRole::notice:
+            break;
+        }
+    }
+    dropTrailingQuestion();
+    return turns;
+}
+
+QList<AITurn> AIConversationStore::trimHistory(QList<AITurn> turns, qint64 budget)
+{
+    qint64 tokens = historyTokens(turns);
+    while (budget < tokens && turns.size() >= 2) {
+        turns.remove(0, 2);
+        tokens = historyTokens(turns);
+    }
+    if (budget < tokens)
+        return {};
+    return turns;
+}
+
+qint64 AIConversationStore::historyTokens(const QList<AITurn> &turns)
+{
+    qint64 total = 0;
+    for (const AITurn &turn : turns)
+        total += grounding::estimateTokens(plainText(turn.parts));
+    return total;
+}
+
+} // namespace ai::conversations
