@@ -29,6 +29,7 @@
 #include "ai/foundation/AIModelCapabilities.h"
 #include "ai/foundation/AIParameters.h"
 #include "ai/foundation/AITurn.h"
+#include "ai/grounding/SourceAttachment.h"
 #include "ai/grounding/SourcePack.h"
 #include "core/CancelToken.h"
 #include "core/Result.h"
@@ -137,6 +138,13 @@ public:
     // The token estimate of each turn's parts as plain text, summed; replay items and reasoning
     // are not counted.
     static qint64 historyTokens(const QList<AITurn> &turns);
+    // The text of the new user turn: the task's instruction about the pack's scope, the first
+    // selected passage quoted with its page, then the trimmed question. Also kept as the question
+    // message's prompt text.
+    static QString userTurnText(const AITask &task, const grounding::SourcePack &pack,
+        const QList<grounding::SourceAttachment> &attachments, const QString &question);
+    // The new user turn: the context builder's parts in their order, then the text.
+    static AITurn userTurn(QList<AIContentPart> builderParts, QString text);
 
     QString conversationsDirectory() const;
     QString indexPath() const;

@@ -268,4 +268,62 @@ TEST(TrimHistory, DropsOldestPairsThenEverything)
         EXPECT_EQ(AIConversationStore::trimHistory(c.turns, c.budget), c.expected) << c.budget;
 }
 
+using ai::grounding::SourceAttachment;
+using ai::grounding::SourcePack;
+
+SourcePack emptyPack()
+{
+    SourcePack pack = conversationtest::pack(1);
+    pack.chunks.clear();
+    return pack;
+}
+
+TEST(UserTurn, InstructionThenSelectedPassageThenTrimmedQuestion)
+{
+    const SourcePack withChunks = conversationtest::pack(1);
+    const QString passage = QStringLiteral("He said \"stop\".\nThen left.");
+    const QList<SourceAttachment> selections = {SourceAttachment::currentPage(2),
+        SourceAttachment::selection(passage, 12), SourceAttachment::selection(QStringLiteral("second"), 13)};
+    const QString block
+        = QStringLiteral("\n\nSelected text (page 12):\n\"\"\"\n") + passage + QStringLiteral("\n\"\"\"");
+    const AITask explain = AITask::explainSelection();
+    const QString instruction = explain.userPrompt(withChunks.scopeDescription);
+    ASSERT_FALSE(instruction.isEmpty());
+
+    struct Case
+    {
+        AITask task;
+        SourcePack pack;
+        QList<SourceAttachment> attachments;
+        QString question;
+        QString expected;
+    };
+    const Case cases[] = {
+        {AITask::chat(), withChunks, selections, QStringLiteral(" \n Why?\t\n"), block + QStringLiteral("\n\nWhy?")},
+        {AITask::chat(), withChunks, {}, QStringLiteral("  Why?\n"), QStringLiteral("Why?")},
+        {AITask::chat(), withChunks, {}, QStringLiteral(" \n "), QString()},
+        {AITask::chat(), withChunks, selections, QString(), block},
+        {explain, withChunks, selections, QStringLiteral("And here?"),
+            instruction + block + QStringLiteral("\n\nAnd here?")},
+        {explain, withChunks, {}, QString(), instruction},
+        {explain, emptyPack(), {}, QStringLiteral("q"),
+            explain.userPrompt(QStringLiteral("the question")) + QStringLiteral("\n\nq")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AIConversationStore::userTurnText(c.task, c.pack, c.attachments, c.question), c.expected)
+            << c.expected.toStdString();
+}
+
+TEST(UserTurn, BuilderPartsComeBeforeTheText)
+{
+    const QList<AIContentPart> parts = {AIContentPart::sourceDocument(QStringLiteral("p3"), QStringLiteral("Page 3"),
+                                            QStringLiteral("Quicksort picks a pivot.")),
+        AIContentPart::image(QByteArrayLiteral("\xff\xd8"), QStringLiteral("image/jpeg"))};
+    AITurn expected;
+    expected.role = AIRole::user;
+    expected.parts = parts;
+    expected.parts.append(AIContentPart::text(QStringLiteral("Why?")));
+    EXPECT_EQ(AIConversationStore::userTurn(parts, QStringLiteral("Why?")), expected);
+}
+
 } // namespace
