@@ -28,6 +28,8 @@
 #include "ai/foundation/AIConnection.h"
 #include "ai/foundation/AIModelCapabilities.h"
 #include "ai/foundation/AIParameters.h"
+#include "ai/foundation/AIRequest.h"
+#include "ai/foundation/AIResponseFormat.h"
 #include "ai/foundation/AITurn.h"
 #include "ai/grounding/SourceAttachment.h"
 #include "ai/grounding/SourcePack.h"
@@ -145,6 +147,24 @@ public:
         const QList<grounding::SourceAttachment> &attachments, const QString &question);
     // The new user turn: the context builder's parts in their order, then the text.
     static AITurn userTurn(QList<AIContentPart> builderParts, QString text);
+    // The JSON Schemas practice sets and flashcards are asked for with, as sent (one line).
+    static QString practiceSchema();
+    static QString flashcardSchema();
+    // Practice sets and flashcards by schema, or as plain JSON from a Chat Completions endpoint
+    // that declares no structured output of any kind; every other task as text.
+    static AIResponseFormat responseFormat(
+        const AITask &task, const AIConnection &connection, const AIModelCapabilities &capabilities);
+    // Whether sources go as documents the provider cites itself: Anthropic Messages with native
+    // citations, except for the JSON tasks whose citations sit inside their items.
+    static bool wantsNativeCitations(
+        const AITask &task, const AIConnection &connection, const AIModelCapabilities &capabilities);
+    // The request: trimmed history, then the user turn.
+    static AIRequest assembleRequest(const QString &model, const QString &system, QList<AITurn> history,
+        AITurn userTurn, const AIParameters &parameters, const AIResponseFormat &responseFormat,
+        bool wantsNativeCitations);
+    // The markers an answer's provider document indexes map back to: the pack's chunk markers in
+    // chunk order when sources went as documents, else none.
+    static QStringList nativeMarkers(const grounding::SourcePack &pack, bool wantsNativeCitations);
 
     QString conversationsDirectory() const;
     QString indexPath() const;

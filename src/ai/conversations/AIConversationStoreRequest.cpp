@@ -38,4 +38,70 @@ AITurn AIConversationStore::userTurn(QList<AIContentPart> builderParts, QString 
     return turn;
 }
 
+QString AIConversationStore::practiceSchema()
+{
+    return QStringLiteral(
+        R"({"type":"object","properties":{"items":{"type":"array","items":{"type":"object","properties":{)"
+        R"("id":{"type":"string"},"type":{"type":"string","enum":["mcq","short"]},"question":{"type":"string"},)"
+        R"("options":{"type":"array","items":{"type":"string"}},"answerIndex":{"type":"integer"},)"
+        R"("referenceAnswer":{"type":"string"},"hint":{"type":"string"},"explanation":{"type":"string"},)"
+        R"("citations":{"type":"array","items":{"type":"string"}}},)"
+        R"("required":["id","type","question","explanation"]}}},"required":["items"]})");
+}
+
+QString AIConversationStore::flashcardSchema()
+{
+    return QStringLiteral(
+        R"({"type":"object","properties":{"cards":{"type":"array","items":{"type":"object","properties":{)"
+        R"("front":{"type":"string"},"back":{"type":"string"},"citations":{"type":"array","items":{"type":"string"}}},)"
+        R"("required":["front","back"]}}},"required":["cards"]})");
+}
+
+AIResponseFormat AIConversationStore::responseFormat(
+    const AITask &task, const AIConnection &connection, const AIModelCapabilities &capabilities)
+{
+    const bool json = task.kind() == AITask::Case::practice || task.kind() == AITask::Case::flashcards;
+    if (!json)
+        return AIResponseFormat::text();
+    const bool schemaless = connection.wireProtocol == AIWireProtocol::openAIChat
+        && capabilities.structuredOutput == StructuredOutputLevel::none
+        && connection.dialect.responseFormat == StructuredOutputLevel::none;
+    if (schemaless)
+        return AIResponseFormat::jsonObject();
+    if (task.kind() == AITask::Case::practice)
+        return AIResponseFormat::jsonSchema(QStringLiteral("practice_set"), practiceSchema());
+    return AIResponseFormat::jsonSchema(QStringLiteral("flashcards"), flashcardSchema());
+}
+
+bool AIConversationStore::wantsNativeCitations(
+    const AITask &task, const AIConnection &connection, const AIModelCapabilities &capabilities)
+{
+    return connection.wireProtocol == AIWireProtocol::anthropicMessages && capabilities.nativeCitations == Tri::yes
+        && task.kind() != AITask::Case::practice && task.kind() != AITask::Case::flashcards;
+}
+
+AIRequest AIConversationStore::assembleRequest(const QString &model, const QString &system, QList<AITurn> history,
+    AITurn userTurn, const AIParameters &parameters, const AIResponseFormat &responseFormat, bool wantsNativeCitations)
+{
+    AIRequest request;
+    request.model = model;
+    request.system = system;
+    request.turns = std::move(history);
+    request.turns.append(std::move(userTurn));
+    request.parameters = parameters;
+    request.responseFormat = responseFormat;
+    request.wantsNativeCitations = wantsNativeCitations;
+    return request;
+}
+
+QStringList AIConversationStore::nativeMarkers(const grounding::SourcePack &pack, bool wantsNativeCitations)
+{
+    QStringList markers;
+    if (!wantsNativeCitations)
+        return markers;
+    for (const grounding::SourceChunk &chunk : pack.chunks)
+        markers.append(chunk.marker);
+    return markers;
+}
+
 } // namespace ai::conversations

@@ -4,6 +4,10 @@
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIContentPart.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -324,6 +328,151 @@ TEST(UserTurn, BuilderPartsComeBeforeTheText)
     expected.parts = parts;
     expected.parts.append(AIContentPart::text(QStringLiteral("Why?")));
     EXPECT_EQ(AIConversationStore::userTurn(parts, QStringLiteral("Why?")), expected);
+}
+
+QJsonObject typed(const char *type)
+{
+    return {{QStringLiteral("type"), QString::fromLatin1(type)}};
+}
+
+QJsonObject stringArray()
+{
+    return {{QStringLiteral("type"), QStringLiteral("array")}, {QStringLiteral("items"), typed("string")}};
+}
+
+QJsonObject arrayOfObjects(const QString &member, const QJsonObject &properties, const QStringList &required)
+{
+    const QJsonObject item {{QStringLiteral("type"), QStringLiteral("object")},
+        {QStringLiteral("properties"), properties}, {QStringLiteral("required"), QJsonArray::fromStringList(required)}};
+    return {{QStringLiteral("type"), QStringLiteral("object")},
+        {QStringLiteral("properties"),
+            QJsonObject {{member,
+                QJsonObject {{QStringLiteral("type"), QStringLiteral("array")}, {QStringLiteral("items"), item}}}}},
+        {QStringLiteral("required"), QJsonArray {member}}};
+}
+
+TEST(ResponseSchemas, AreCompactAndDescribeTheItems)
+{
+    QJsonObject kind = typed("string");
+    kind.insert(QStringLiteral("enum"), QJsonArray {QStringLiteral("mcq"), QStringLiteral("short")});
+    const QJsonObject practice = arrayOfObjects(QStringLiteral("items"),
+        {{QStringLiteral("id"), typed("string")}, {QStringLiteral("type"), kind},
+            {QStringLiteral("question"), typed("string")}, {QStringLiteral("options"), stringArray()},
+            {QStringLiteral("answerIndex"), typed("integer")}, {QStringLiteral("referenceAnswer"), typed("string")},
+            {QStringLiteral("hint"), typed("string")}, {QStringLiteral("explanation"), typed("string")},
+            {QStringLiteral("citations"), stringArray()}},
+        {QStringLiteral("id"), QStringLiteral("type"), QStringLiteral("question"), QStringLiteral("explanation")});
+    const QJsonObject cards = arrayOfObjects(QStringLiteral("cards"),
+        {{QStringLiteral("front"), typed("string")}, {QStringLiteral("back"), typed("string")},
+            {QStringLiteral("citations"), stringArray()}},
+        {QStringLiteral("front"), QStringLiteral("back")});
+
+    struct Case
+    {
+        QString schema;
+        qsizetype length;
+        QJsonObject meaning;
+    };
+    const Case cases[] = {
+        {AIConversationStore::practiceSchema(), 503, practice},
+        {AIConversationStore::flashcardSchema(), 253, cards},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.schema.size(), c.length);
+        EXPECT_FALSE(c.schema.contains(QLatin1Char(' ')) || c.schema.contains(QLatin1Char('\n')));
+        EXPECT_TRUE(c.schema.startsWith(QStringLiteral("{\"type\":\"object\",\"properties\":{")));
+        EXPECT_EQ(QJsonDocument::fromJson(c.schema.toUtf8()).object(), c.meaning) << c.schema.toStdString();
+    }
+}
+
+TEST(ResponseFormat, SchemaUnlessAChatEndpointDeclaresNoJsonAtAll)
+{
+    using ai::AIResponseFormat;
+    using ai::AIWireProtocol;
+    using ai::StructuredOutputLevel;
+    const AITask practice = AITask::practice(5, QStringLiteral("mcq"));
+    const AITask cards = AITask::flashcards(10);
+    const AIResponseFormat practiceSchema
+        = AIResponseFormat::jsonSchema(QStringLiteral("practice_set"), AIConversationStore::practiceSchema());
+    const AIResponseFormat cardSchema
+        = AIResponseFormat::jsonSchema(QStringLiteral("flashcards"), AIConversationStore::flashcardSchema());
+    const auto none = StructuredOutputLevel::none;
+    const auto object = StructuredOutputLevel::jsonObject;
+
+    struct Case
+    {
+        AITask task;
+        AIWireProtocol protocol;
+        StructuredOutputLevel model;
+        StructuredOutputLevel dialect;
+        AIResponseFormat expected;
+    };
+    const Case cases[] = {
+        {cards, AIWireProtocol::openAIChat, none, none, AIResponseFormat::jsonObject()},
+        {practice, AIWireProtocol::openAIChat, none, none, AIResponseFormat::jsonObject()},
+        {cards, AIWireProtocol::openAIResponses, none, none, cardSchema},
+        {cards, AIWireProtocol::openAIChat, object, none, cardSchema},
+        {practice, AIWireProtocol::openAIChat, none, object, practiceSchema},
+        {practice, AIWireProtocol::anthropicMessages, none, none, practiceSchema},
+        {AITask::chat(), AIWireProtocol::openAIChat, none, none, AIResponseFormat::text()},
+        {AITask::summariseRange(), AIWireProtocol::gemini, StructuredOutputLevel::jsonSchema, object,
+            AIResponseFormat::text()},
+    };
+    for (const Case &c : cases) {
+        AIConnection endpoint;
+        endpoint.wireProtocol = c.protocol;
+        endpoint.dialect.responseFormat = c.dialect;
+        AIModelCapabilities capabilities;
+        capabilities.structuredOutput = c.model;
+        EXPECT_EQ(AIConversationStore::responseFormat(c.task, endpoint, capabilities), c.expected)
+            << c.task.identifier().toStdString() << " " << int(c.protocol) << int(c.model) << int(c.dialect);
+    }
+}
+
+TEST(Request, HistoryThenTheQuestionWithNativeCitationsOnlyWhereSourcesGoAsDocuments)
+{
+    using ai::AIWireProtocol;
+    using ai::Tri;
+    struct Case
+    {
+        AITask task;
+        AIWireProtocol protocol;
+        Tri citations;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {AITask::chat(), AIWireProtocol::anthropicMessages, Tri::yes, true},
+        {AITask::summariseSlide(), AIWireProtocol::anthropicMessages, Tri::yes, true},
+        {AITask::practice(3, QStringLiteral("short")), AIWireProtocol::anthropicMessages, Tri::yes, false},
+        {AITask::flashcards(3), AIWireProtocol::anthropicMessages, Tri::yes, false},
+        {AITask::chat(), AIWireProtocol::anthropicMessages, Tri::unknown, false},
+        {AITask::chat(), AIWireProtocol::openAIResponses, Tri::yes, false},
+    };
+    const SourcePack pack = conversationtest::pack(1);
+    for (const Case &c : cases) {
+        AIConnection endpoint = connection(80);
+        endpoint.wireProtocol = c.protocol;
+        AIModelCapabilities capabilities;
+        capabilities.nativeCitations = c.citations;
+        const bool wanted = AIConversationStore::wantsNativeCitations(c.task, endpoint, capabilities);
+        EXPECT_EQ(wanted, c.wanted) << c.task.identifier().toStdString();
+        EXPECT_EQ(AIConversationStore::nativeMarkers(pack, wanted),
+            wanted ? QStringList {QStringLiteral("p3")} : QStringList {});
+    }
+    EXPECT_TRUE(AIConversationStore::nativeMarkers(emptyPack(), true).isEmpty());
+
+    const QList<AITurn> history
+        = {turn(AIRole::user, QStringLiteral("q1")), turn(AIRole::assistant, QStringLiteral("a1"))};
+    const AITurn question = AIConversationStore::userTurn({}, QStringLiteral("q2"));
+    const AIParameters parameters = withOutput(4096);
+    const ai::AIRequest request = AIConversationStore::assembleRequest(QStringLiteral("m-large"),
+        QStringLiteral("system text"), history, question, parameters, ai::AIResponseFormat::text(), true);
+    EXPECT_EQ(request.model, QStringLiteral("m-large"));
+    EXPECT_EQ(request.system, QStringLiteral("system text"));
+    EXPECT_EQ(request.turns, (QList<AITurn> {history.at(0), history.at(1), question}));
+    EXPECT_EQ(request.parameters, parameters);
+    EXPECT_EQ(request.responseFormat, ai::AIResponseFormat::text());
+    EXPECT_TRUE(request.wantsNativeCitations);
 }
 
 } // namespace
