@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <coroutine>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+#include <thread>
 #include <vector>
 
 namespace ai::grounding {
@@ -49,15 +51,26 @@ QThreadPool &recognitionPool()
     return *pool;
 }
 
+// Worker threads holding an engine; a thread's engine goes when the thread itself ends, which can be
+// after QThread::wait() has returned (thread-local objects are destroyed as the thread exits).
+std::atomic<int> workerEngines {0};
+
 // Tesseract keeps the dictionaries of every engine in a process-wide cache that it creates on the
 // first load and, being a static, destroys at exit; entries still held by an engine then are never
-// freed. The workers' engines live until their threads end, so the pool is joined at exit before
-// that cache goes: an exit handler registered after the first load runs before the cache's
-// destructor, which was registered during that load.
+// freed. So at exit, before that cache goes, the pool is joined and the workers' engines are waited
+// for: an exit handler registered after the first load runs before the cache's destructor, which
+// was registered during that load.
 void releaseEnginesAtExit()
 {
     static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit([] { delete &recognitionPool(); }); });
+    std::call_once(registered, [] {
+        std::atexit([] {
+            delete &recognitionPool();
+            // Bounded: an exiting thread destroys its engine in milliseconds.
+            for (int waited = 0; workerEngines.load() > 0 && waited < 10000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    });
 }
 
 struct LoadedEngine
@@ -115,6 +128,15 @@ tesseract::TessBaseAPI *threadEngine(const TextRecognizer::Settings &settings)
 {
     struct ThreadEngine
     {
+        ThreadEngine() { ++workerEngines; }
+        ~ThreadEngine()
+        {
+            engine = {};
+            --workerEngines;
+        }
+        ThreadEngine(const ThreadEngine &) = delete;
+        ThreadEngine &operator=(const ThreadEngine &) = delete;
+
         QString key;
         bool loaded = false;
         LoadedEngine engine;
