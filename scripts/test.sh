@@ -99,10 +99,14 @@ if [ ! -f "$costs" ]; then
     mkdir -p "$(dirname "$costs")"
     cp tests/ctest-costs.txt "$costs"
 fi
+# Two cases per processor: most cases spend most of their time waiting for a server, a timer, a
+# player or D-Bus, and on two processors this halved the phase (13m44s at one per processor, 7m08s
+# at two) with every case still passing.
+test_jobs=$((jobs * 2))
 if [ -x tools/with-test-session.sh ]; then
-    tools/with-test-session.sh ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
+    tools/with-test-session.sh ctest --test-dir build-test --output-on-failure -j"$test_jobs" --timeout 600
 else
-    ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
+    ctest --test-dir build-test --output-on-failure -j"$test_jobs" --timeout 600
 fi
 
 # The fuzz targets run for a fixed time each, whatever else runs: they start beside the
