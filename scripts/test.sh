@@ -99,10 +99,15 @@ if [ ! -f "$costs" ]; then
     mkdir -p "$(dirname "$costs")"
     cp tests/ctest-costs.txt "$costs"
 fi
-# Two cases per processor: most cases spend most of their time waiting for a server, a timer, a
-# player or D-Bus, and on two processors this halved the phase (13m44s at one per processor, 7m08s
-# at two) with every case still passing.
-test_jobs=$((jobs * 2))
+# Two cases per processor on small machines: most cases spend most of their time waiting for a
+# server, a timer, a player or D-Bus, and on two processors this halved the phase (13m44s at one per
+# processor, 7m08s at two) with every case still passing. On eight processors the doubling cost
+# time instead (6m35s at one per processor, 7m56s at two): the sanitizers' memory traffic wins there.
+if [ "$jobs" -le 4 ]; then
+    test_jobs=$((jobs * 2))
+else
+    test_jobs=$jobs
+fi
 if [ -x tools/with-test-session.sh ]; then
     tools/with-test-session.sh ctest --test-dir build-test --output-on-failure -j"$test_jobs" --timeout 600
 else
