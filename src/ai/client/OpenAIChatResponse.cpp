@@ -116,12 +116,14 @@ core::Result<QList<AIStreamEvent>, AIError> OpenAIChatAdapter::parseChatResponse
     events.append(splitter.split(content));
     events.append(splitter.takePending());
     // A refusal is the answer: shown as its text, finished as a refusal.
+    // Events are made in place: g++ 12 takes a moved event for a read of the alternatives it does
+    // not hold and warns in Release builds.
     if (!refusal.isEmpty())
-        events.append(AIStreamEvent {AIStreamEvent::TextDelta {refusal}});
+        events.emplaceBack().value.emplace<AIStreamEvent::TextDelta>(AIStreamEvent::TextDelta {refusal});
     if (const auto usage = Support::jsonDictionary(object, QStringLiteral("usage")))
         events.append(AIStreamEvent {AIStreamEvent::Usage {parseUsage(*usage)}});
     const AIFinishReason reason = refusal.isEmpty() ? mapFinishReason(finishReason) : AIFinishReason::refusal();
-    events.append(AIStreamEvent {AIStreamEvent::Finished {reason}});
+    events.emplaceBack().value.emplace<AIStreamEvent::Finished>(AIStreamEvent::Finished {reason});
     return events;
 }
 

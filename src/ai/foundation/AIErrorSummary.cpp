@@ -23,10 +23,11 @@ QJsonObject AIErrorSummary::toJson() const
 
 core::Result<AIErrorSummary, core::DecodeError> AIErrorSummary::fromJson(const QJsonObject &o)
 {
-    CORE_TRY_ASSIGN(auto kind, requiredString(o, u"kind"));
-    CORE_TRY_ASSIGN(auto message, requiredString(o, u"message"));
-    CORE_TRY_ASSIGN(auto detail, optionalString(o, u"detail"));
-    return AIErrorSummary {kind, message, detail};
+    AIErrorSummary summary;
+    CORE_TRY_ASSIGN(summary.kind, requiredString(o, u"kind"));
+    CORE_TRY_ASSIGN(summary.message, requiredString(o, u"message"));
+    CORE_TRY_ASSIGN(summary.detail, optionalString(o, u"detail"));
+    return summary;
 }
 
 } // namespace ai

@@ -5,6 +5,7 @@
 #include "DocumentPane.h"
 #include "StudyBar.h"
 #include "StudyContextHeader.h"
+#include "StudyNavigator.h"
 #include "StudySession.h"
 #include "StudySurfaceHost.h"
 #include "StudyViewerTexts.h"
