@@ -1,7 +1,9 @@
 #pragma once
 
-// Flashcards: a generated deck as the note appender reads it: cards in order, each a front, a back
-// and the citation marker tokens it rests on. A value; no JSON decoding here.
+// Flashcards: a generated flashcard deck: cards in the model's order, each a front, a back and the
+// citation marker tokens it rests on. A card is known by its front; it has no other id. The note
+// appender reads it; the AI subsystem that generates decks decodes and encodes it (no JSON here).
+// Thread: any. Plain value with member-wise equality.
 
 #include <QList>
 #include <QString>
@@ -22,6 +24,8 @@ struct Flashcards
         bool operator==(const Card &) const = default;
     };
 
+    qint64 schemaVersion = 1;
+    QString kind = QStringLiteral("flashcards");
     QList<Card> cards;
 
     bool operator==(const Flashcards &) const = default;

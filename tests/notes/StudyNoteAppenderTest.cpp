@@ -73,13 +73,24 @@ TEST(NoteText, AMegabyteLineOfAsterisksConvertsInBoundedTime)
 
 TEST(PracticeText, QuestionsOptionsAndAnswers)
 {
+    const auto item = [](QString question, std::optional<QStringList> options, std::optional<qint64> answerIndex,
+                          std::optional<QString> reference, QString explanation, std::optional<QStringList> citations) {
+        PracticeSet::Item made;
+        made.question = std::move(question);
+        made.options = std::move(options);
+        made.answerIndex = answerIndex;
+        made.referenceAnswer = std::move(reference);
+        made.explanation = std::move(explanation);
+        made.citations = std::move(citations);
+        return made;
+    };
     PracticeSet set;
-    set.items.append({QStringLiteral("Pick"), QStringList {QStringLiteral("x"), QStringLiteral("y")}, 1, std::nullopt,
-        QStringLiteral("Because."), QStringList {QStringLiteral("p3"), QStringLiteral("note")}});
-    set.items.append({QStringLiteral("Out of range"), QStringList {QStringLiteral("x")}, 5, QStringLiteral("ref"),
-        QStringLiteral("E."), std::nullopt});
+    set.items.append(item(QStringLiteral("Pick"), QStringList {QStringLiteral("x"), QStringLiteral("y")}, 1,
+        std::nullopt, QStringLiteral("Because."), QStringList {QStringLiteral("p3"), QStringLiteral("note")}));
+    set.items.append(item(QStringLiteral("Out of range"), QStringList {QStringLiteral("x")}, 5, QStringLiteral("ref"),
+        QStringLiteral("E."), std::nullopt));
     set.items.append(
-        {QStringLiteral("Open"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("E2."), std::nullopt});
+        item(QStringLiteral("Open"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("E2."), std::nullopt));
     EXPECT_EQ(practiceNoteText(set),
         QStringLiteral("1. Pick\n   A. x\n   B. y\n2. Out of range\n   A. x\n3. Open\n\nAnswers\n"
                        "1. B. y — Because. [p3] [note]\n2. ref — E. \n3.  — E2. "));
@@ -196,8 +207,7 @@ TEST_F(Appending, TheLimitCountsCharactersNotCodeUnits)
     const auto tooLong
         = ::test::await(append(QStringLiteral("123456789"), 5, notestest::lernit(5, QStringLiteral("F")), store.get()));
     ASSERT_FALSE(tooLong.ok());
-    EXPECT_EQ(
-        tooLong.error().message(), QStringLiteral("Your note is too long to add more. Copy the answer instead."));
+    EXPECT_EQ(tooLong.error().message(), QStringLiteral("Your note is too long to add more. Copy the answer instead."));
     EXPECT_FALSE(store->record(5)->lernitSnapshot.has_value()) << "nothing is written, not even the snapshot";
     ASSERT_OK(::test::await(append(QStringLiteral("12345678"), 5, std::nullopt, store.get())));
     EXPECT_EQ(core::graphemeCount(store->record(5)->typedNote), 200000);

@@ -1,26 +1,13 @@
 #pragma once
 
-// Flashcards: a generated flashcard deck as the practice parser returns it.
+// Flashcards: the one flashcard-deck type, shared with the note appender below this floor; its
+// JSON form is PracticeJson's.
 // Thread: any. Plain value.
 
-#include <QList>
-#include <QString>
+#include "notes/Flashcards.h"
 
 namespace ai::practice {
 
-struct Flashcards
-{
-    struct Card
-    {
-        QString id;
-        QString front;
-        QString back;
-        bool operator==(const Card &) const = default;
-    };
-
-    QList<Card> cards;
-
-    bool operator==(const Flashcards &) const = default;
-};
+using Flashcards = notes::Flashcards;
 
 } // namespace ai::practice

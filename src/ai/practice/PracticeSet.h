@@ -1,42 +1,13 @@
 #pragma once
 
-// PracticeSet: a generated practice set as the practice parser returns it, with who generated it
-// and the source pack its questions rest on. Only the fields the conversations read so far.
+// PracticeSet: the one practice-set type, shared with the note appender below this floor, which
+// reads the same value; its JSON form is PracticeJson's.
 // Thread: any. Plain value.
 
-#include <QList>
-#include <QString>
-#include <QUuid>
-
-#include <optional>
+#include "notes/PracticeSet.h"
 
 namespace ai::practice {
 
-struct PracticeSet
-{
-    struct GeneratedBy
-    {
-        std::optional<QString> connectionName;
-        std::optional<QString> model;
-        bool operator==(const GeneratedBy &) const = default;
-    };
-
-    struct Item
-    {
-        QString id;
-        QString question;
-        std::optional<QString> referenceAnswer;
-        bool operator==(const Item &) const = default;
-    };
-
-    QList<Item> items;
-    GeneratedBy generatedBy;
-    std::optional<QUuid> sourcePackID;
-
-    // The item with that id; none when no item has it.
-    std::optional<Item> item(const QString &id) const;
-
-    bool operator==(const PracticeSet &) const = default;
-};
+using PracticeSet = notes::PracticeSet;
 
 } // namespace ai::practice
