@@ -23,6 +23,7 @@
 #include "AIConversation.h"
 #include "AIConversationIndexEntry.h"
 #include "AITask.h"
+#include "ShortAnswerMarking.h"
 #include "ai/client/AIClient.h"
 #include "ai/client/ConversationScope.h"
 #include "ai/foundation/AIConnection.h"
@@ -33,6 +34,8 @@
 #include "ai/foundation/AITurn.h"
 #include "ai/grounding/SourceAttachment.h"
 #include "ai/grounding/SourcePack.h"
+#include "ai/practice/PracticeAttempt.h"
+#include "ai/practice/PracticeSet.h"
 #include "core/CancelToken.h"
 #include "core/Result.h"
 
@@ -166,6 +169,27 @@ public:
     // chunk order when sources went as documents, else none.
     static QStringList nativeMarkers(const grounding::SourcePack &pack, bool wantsNativeCitations);
 
+    // Practice attempts and the marking of typed answers.
+    //
+    // Keeps `attempt` under the message's upper-case UUID, "/" and the item id in the conversation
+    // that holds the message: the open one, else the saved one whose file has it (a marking may
+    // end after the learner opened another conversation); nothing when no conversation holds it.
+    // Saves that conversation; its `updatedAt` stays, so its entry moves to the front with its date.
+    void recordPracticeAttempt(const practice::PracticeAttempt &attempt, const QUuid &messageID, const QString &itemID);
+    // The attempt stored in the open conversation; the empty attempt when none is.
+    practice::PracticeAttempt practiceAttempt(const QUuid &messageID, const QString &itemID) const;
+    // Asks the connection and model that wrote the practice message to mark `answer` against the
+    // item's reference answer, and gathers the reply's text. Sends nothing unless the connection's
+    // consent covers its present host. Adds no message, saves nothing and leaves the in-flight
+    // answer and its stream task alone, so it may run while an answer streams; several may run at
+    // once. The task holds no reference to the store once it has started the request.
+    QCoro::Task<ShortAnswerMarking> markShortAnswer(
+        const QUuid &messageID, const practice::PracticeSet::Item &item, const QString &answer);
+    // The marking request: the message's model (else the connection's default), the system text
+    // without sources, the marking instruction as the only turn, at most 512 output tokens, text.
+    static AIRequest markingRequest(const AIMessage &message, const AIConnection &connection,
+        const practice::PracticeSet::Item &item, const QString &answer);
+
     QString conversationsDirectory() const;
     QString indexPath() const;
     QString conversationPath(const QUuid &id) const;
@@ -190,6 +214,9 @@ private:
     void setCurrent(std::optional<AIConversation> conversation);
     void setPersistenceError(const QString &error);
     void forgetFiles();
+    // A saved conversation other than the open one whose file holds the message; read without
+    // setting anything aside.
+    std::optional<AIConversation> savedConversationHolding(const QUuid &messageID);
 
     AIClient m_client;
     AIConnectionStore *m_connections;
