@@ -6,6 +6,9 @@
 
 #include <QUuid>
 
+#include <algorithm>
+#include <vector>
+
 namespace ai::practice {
 
 namespace {
@@ -17,12 +20,31 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-// A whole user-perceived character that is this one ASCII character alone (a quote with a
-// combining mark on it is another character).
-bool isLone(QStringView cluster, char16_t character)
+// Tells whether the ASCII character at a place is a user-perceived character of its own (a quote
+// with a combining mark on it is another character). Only a non-ASCII neighbour can join it (a
+// prepended sign before; an extending or spacing mark or a joiner after), so the boundaries of
+// the whole text are found only once such a neighbour turns up, and never for plain ASCII.
+class LoneCharacters
 {
-    return cluster.size() == 1 && cluster.front() == character;
-}
+public:
+    explicit LoneCharacters(QStringView text) : m_text(text) { }
+
+    bool at(qsizetype i)
+    {
+        const bool asciiBefore = i == 0 || m_text[i - 1].unicode() < 0x80;
+        const bool asciiAfter = i + 1 == m_text.size() || m_text[i + 1].unicode() < 0x80;
+        if (asciiBefore && asciiAfter)
+            return true;
+        if (m_bounds.empty())
+            m_bounds = core::graphemeBoundaries(m_text);
+        return std::binary_search(m_bounds.begin(), m_bounds.end(), i)
+            && std::binary_search(m_bounds.begin(), m_bounds.end(), i + 1);
+    }
+
+private:
+    QStringView m_text;
+    std::vector<qsizetype> m_bounds;
+};
 
 QStringView trimmedMarker(QStringView text)
 {
@@ -81,12 +103,79 @@ std::optional<PracticeParser::Result> flashcardsResult(Flashcards deck, const QS
     return result;
 }
 
+// Walks UTF-16 units: every character that matters is one ASCII unit standing alone, and the
+// character after a lone backslash starts right after it, so this reads whole characters without
+// finding the boundaries of the whole reply unless a marked character sits beside one of them.
+std::optional<QStringView> objectIn(QStringView text)
+{
+    LoneCharacters lone(text);
+    qsizetype first = text.indexOf(u'{');
+    while (first >= 0 && !lone.at(first))
+        first = text.indexOf(u'{', first + 1);
+    if (first < 0)
+        return std::nullopt;
+    qsizetype depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (unit == u'\\' && lone.at(i))
+                escaped = true;
+            else if (unit == u'"' && lone.at(i))
+                inString = false;
+            continue;
+        }
+        if (unit != u'"' && unit != u'{' && unit != u'}')
+            continue;
+        if (!lone.at(i))
+            continue;
+        if (unit == u'"') {
+            inString = true;
+        } else if (unit == u'{') {
+            ++depth;
+        } else if (depth == 1) {
+            return text.mid(first, i + 1 - first);
+        } else {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QStringView> candidateIn(QStringView reply)
+{
+    const qsizetype opening = reply.indexOf(fence);
+    if (opening >= 0) {
+        const qsizetype afterFence = opening + fence.size();
+        const qsizetype lineEnd = reply.indexOf(u'\n', afterFence);
+        // The opening line may carry a language tag: the block starts on the next line.
+        const qsizetype start = lineEnd >= 0 ? lineEnd + 1 : afterFence;
+        const qsizetype closing = reply.indexOf(fence, start);
+        if (closing >= 0) {
+            const QStringView block = reply.mid(start, closing - start);
+            if (block.contains(u'{'))
+                return objectIn(block);
+        }
+    }
+    return objectIn(reply);
+}
+
+std::optional<QString> owned(const std::optional<QStringView> &view)
+{
+    if (!view)
+        return std::nullopt;
+    return view->toString();
+}
+
 } // namespace
 
 std::optional<PracticeParser::Result> PracticeParser::parse(
     const QString &answer, ExpectedPractice expected, const QSet<QString> &allowedMarkers)
 {
-    const std::optional<QString> candidate = extractJSON(answer);
+    const std::optional<QStringView> candidate = candidateIn(answer);
     if (!candidate)
         return std::nullopt;
     const QByteArray bytes = candidate->toUtf8();
@@ -105,58 +194,12 @@ std::optional<PracticeParser::Result> PracticeParser::parse(
 
 std::optional<QString> PracticeParser::extractJSON(const QString &reply)
 {
-    const qsizetype opening = reply.indexOf(fence);
-    if (opening >= 0) {
-        const qsizetype afterFence = opening + fence.size();
-        const qsizetype lineEnd = reply.indexOf(u'\n', afterFence);
-        // The opening line may carry a language tag: the block starts on the next line.
-        const qsizetype start = lineEnd >= 0 ? lineEnd + 1 : afterFence;
-        const qsizetype closing = reply.indexOf(fence, start);
-        if (closing >= 0) {
-            const QStringView block = QStringView(reply).mid(start, closing - start);
-            if (block.contains(u'{'))
-                return outermostObject(block);
-        }
-    }
-    return outermostObject(reply);
+    return owned(candidateIn(reply));
 }
 
 std::optional<QString> PracticeParser::outermostObject(QStringView text)
 {
-    if (!text.contains(u'{'))
-        return std::nullopt;
-    const core::GraphemeWalker walker(text);
-    const qsizetype count = walker.count();
-    qsizetype first = 0;
-    while (first < count && !isLone(walker.at(first), u'{'))
-        ++first;
-    qsizetype depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (qsizetype i = first; i < count; ++i) {
-        const QStringView character = walker.at(i);
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (isLone(character, u'\\'))
-                escaped = true;
-            else if (isLone(character, u'"'))
-                inString = false;
-            continue;
-        }
-        if (isLone(character, u'"')) {
-            inString = true;
-        } else if (isLone(character, u'{')) {
-            ++depth;
-        } else if (isLone(character, u'}')) {
-            if (depth == 1) {
-                const qsizetype from = walker.offset(first);
-                return text.mid(from, walker.offset(i + 1) - from).toString();
-            }
-            --depth;
-        }
-    }
-    return std::nullopt;
+    return owned(objectIn(text));
 }
 
 std::optional<PracticeSet::Item> PracticeParser::validateItem(

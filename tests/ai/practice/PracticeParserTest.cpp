@@ -3,8 +3,10 @@
 
 #include "ai/practice/PracticeParser.h"
 
+#include "core/Graphemes.h"
 #include "notes/StudyNoteAppender.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -97,6 +99,55 @@ TEST(PracticeExtract, FindsTheCandidateObject)
     };
     for (const ExtractCase &test : cases)
         EXPECT_EQ(PracticeParser::extractJSON(test.reply), test.candidate) << test.name;
+}
+
+// The object walk as the rule states it: whole user-perceived characters, one by one.
+std::optional<QString> walkedByCharacters(QStringView text)
+{
+    const core::GraphemeWalker walker(text);
+    const auto is = [&walker](qsizetype i, char16_t c) { return walker.at(i) == QStringView(&c, 1); };
+    qsizetype first = 0;
+    while (first < walker.count() && !is(first, u'{'))
+        ++first;
+    qsizetype depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = first; i < walker.count(); ++i) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (is(i, u'\\'))
+                escaped = true;
+            else if (is(i, u'"'))
+                inString = false;
+        } else if (is(i, u'"')) {
+            inString = true;
+        } else if (is(i, u'{')) {
+            ++depth;
+        } else if (is(i, u'}')) {
+            if (depth == 1)
+                return text.mid(walker.offset(first), walker.offset(i + 1) - walker.offset(first)).toString();
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// Marks that join an ASCII character (combining, spacing, a joiner, a prepended sign, an emoji
+// modifier outside the BMP) around the characters that count, in random texts.
+TEST(PracticeExtract, TheObjectWalkReadsWholeCharacters)
+{
+    const QStringList pieces = {QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("\""), QStringLiteral("\\"),
+        QStringLiteral("a"), q(u"\u0301"), q(u"\u0903"), q(u"\u200D"), q(u"\u0600"), QStringLiteral("\r\n"),
+        q(u"\U0001F3FB"), q(u"\u00E9"), q(u"\uFE0F"), QString(QChar(0xDC00)), q(u"\U000110BD")};
+    QRandomGenerator random(20261218);
+    for (int n = 0; n < 4000; ++n) {
+        QString text;
+        const int length = 1 + int(random.bounded(40));
+        for (int i = 0; i < length; ++i)
+            text += pieces[int(random.bounded(pieces.size()))];
+        ASSERT_EQ(PracticeParser::outermostObject(text), walkedByCharacters(text)) << text.toStdString();
+    }
 }
 
 struct ItemsCase
