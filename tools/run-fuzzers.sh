@@ -18,13 +18,17 @@ seconds=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
 targets="plain_text catalogue_json catalogue_cache learning_files http_date rfc3339 token_reply signin_callback
          math_typesetter ai_files answer_text"
+# Targets over the app's floors exist only in a build that has the app (the test command's does).
+for target in practice_parser; do
+    [ ! -x "$build/fuzz/fuzz_$target" ] || targets="$targets $target"
+done
 
 # Recoverable undefined-behaviour reports count as findings too.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export QT_QPA_PLATFORM=offscreen
 
 # Targets run side by side in as few rounds as the processors allow without one target getting less
-# than two thirds of a processor (11 targets: one round on 8 processors, four rounds of three on 2);
+# than two thirds of a processor (12 targets: one round on 8 processors, six rounds of two on 2);
 # each writes its own log.
 cpus=$(nproc 2>/dev/null || echo 1)
 count=$(echo $targets | wc -w)

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,24 @@ TEST_F(PracticeAttemptsTest, MarkingAddsNothingAndLeavesTheRunningAnswerAlone)
     EXPECT_FALSE(store().inFlightMessageID().has_value());
     ASSERT_TRUE(store().streamTask().has_value());
     EXPECT_FALSE(store().streamTask()->isCancelled());
+}
+
+// Two markings at once, both still unanswered when the second request arrives: each gets its reply.
+TEST_F(PracticeAttemptsTest, MarkingsRunSideBySide)
+{
+    open(practiceConversation(1));
+    provider.script({server.held("both", aitest::eventStream(aitest::chatStream({"Correct."}))),
+        server.held("both", aitest::eventStream(aitest::chatStream({"Not correct."})))});
+    QCoro::Task<Marking> first = store().markShortAnswer(uuid(11), shortItem(), QStringLiteral("one"));
+    QCoro::Task<Marking> second = store().markShortAnswer(uuid(11), shortItem(), QStringLiteral("two"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heldAt("both") == 2; }, 20'000));
+    server.release("both");
+    const Marking one = test::await(std::move(first));
+    const Marking two = test::await(std::move(second));
+    ASSERT_TRUE(one.isReply() && two.isReply());
+    EXPECT_EQ(QSet<QString>({one.replyText(), two.replyText()}),
+        QSet<QString>({QStringLiteral("Correct."), QStringLiteral("Not correct.")}));
+    EXPECT_EQ(provider.count(), 2u);
 }
 
 struct FailureCase
