@@ -28,6 +28,9 @@ enum class NamedColor {
     VWarningText, // warning text and icons
     VOnBrand, // text and icons on brand-coloured backgrounds
     VOnBrandMuted, // secondary text on brand-coloured backgrounds
+    // VInkTertiary lifted for text: small print that must still read at 4.5:1 on the canvas,
+    // surfaces and soft fills (VInkTertiary itself is for symbols, rules and placeholders).
+    VInkTertiaryText,
 };
 
 inline constexpr std::array allNamedColors {
@@ -51,6 +54,7 @@ inline constexpr std::array allNamedColors {
     NamedColor::VWarningText,
     NamedColor::VOnBrand,
     NamedColor::VOnBrandMuted,
+    NamedColor::VInkTertiaryText,
 };
 
 } // namespace ui

@@ -118,6 +118,13 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"plus.square.on.square", "copy"},
     {"exclamationmark.triangle", "exclamation-triangle"},
     {"lock.trianglebadge.exclamationmark", "shield-exclamation"},
+    // The AI message view; the set has no brain, and a light bulb reads as "thinking".
+    {"book.closed.fill", "book-fill"},
+    {"brain", "lightbulb"},
+    {"scissors", "scissors"},
+    {"stop.circle", "stop-circle"},
+    {"arrow.forward", "arrow-right"},
+    {"paperclip", "paperclip"},
 };
 
 const QHash<QString, QString> &table()

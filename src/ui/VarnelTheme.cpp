@@ -37,6 +37,7 @@ constexpr ColorPair kColors[] = {
     {0xFF8F5A00, 0xFFF2C453}, // VWarningText
     {0xFFFFFFFF, 0xFFFFFFFF}, // VOnBrand
     {0xFFD9E4F8, 0xFFD9E4F8}, // VOnBrandMuted
+    {0xFF5F6A7F, 0xFF939EB3}, // VInkTertiaryText (4.5:1 on the canvas, surfaces and soft fills)
 };
 static_assert(std::size(kColors) == allNamedColors.size());
 

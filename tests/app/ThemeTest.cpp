@@ -63,6 +63,11 @@ TEST(VarnelTheme, TextStaysReadableOnItsBackgroundsInBothSchemes)
             EXPECT_GE(test::contrastRatio(c(NamedColor::VSuccess), c(background)), 4.5) << int(scheme);
         }
         EXPECT_GE(test::contrastRatio(c(NamedColor::VInkTertiary), c(NamedColor::VCanvas)), 3.0) << int(scheme);
+        // Small print in text: on every fill it is drawn on.
+        for (const NamedColor background : {NamedColor::VCanvas, NamedColor::VSurface, NamedColor::VSurfaceMuted,
+                 NamedColor::VAccentSoft, NamedColor::VWarningSoft}) {
+            EXPECT_GE(test::contrastRatio(c(NamedColor::VInkTertiaryText), c(background)), 4.5) << int(scheme);
+        }
         EXPECT_GE(test::contrastRatio(c(NamedColor::VOnBrand), c(NamedColor::VNavy)), 4.5) << int(scheme);
         EXPECT_GE(test::contrastRatio(c(NamedColor::VOnBrand), c(NamedColor::VDeepNavy)), 4.5) << int(scheme);
         EXPECT_GE(test::contrastRatio(c(NamedColor::VOnBrandMuted), c(NamedColor::VNavy)), 4.5) << int(scheme);
