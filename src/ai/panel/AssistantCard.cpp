@@ -138,11 +138,10 @@ void AssistantCard::buildWaiting(QVBoxLayout *column)
 
 void AssistantCard::buildEndLines(QVBoxLayout *column)
 {
-    m_chips = nullptr;
     QVBoxLayout *chipsLayout = nullptr;
-    QWidget *chipsSlot = makeSlot(QStringLiteral("ai-citations"), this, &chipsLayout);
-    chipsSlot->setVisible(false);
-    column->addWidget(chipsSlot);
+    m_chipsSlot = makeSlot(QStringLiteral("ai-citations"), this, &chipsLayout);
+    m_chipsSlot->setVisible(false);
+    column->addWidget(m_chipsSlot);
 
     QVBoxLayout *notesLayout = nullptr;
     m_notes = makeSlot(QStringLiteral("ai-notes"), this, &notesLayout);
@@ -163,9 +162,9 @@ void AssistantCard::buildEndLines(QVBoxLayout *column)
     column->addWidget(m_stopped);
 
     QVBoxLayout *errorLayout = nullptr;
-    QWidget *errorSlot = makeSlot(QStringLiteral("ai-error"), this, &errorLayout);
-    errorSlot->setVisible(false);
-    column->addWidget(errorSlot);
+    m_errorSlot = makeSlot(QStringLiteral("ai-error"), this, &errorLayout);
+    m_errorSlot->setVisible(false);
+    column->addWidget(m_errorSlot);
 }
 
 QString AssistantCard::kindLabel(const AIMessage &message)
@@ -238,10 +237,13 @@ void AssistantCard::update(const AIMessage &message, const std::optional<QString
 
 void AssistantCard::updateHeader(const AIMessage &message)
 {
+    // Every streamed delta passes here: only a real change repaints.
     const NamedColor color = badgeColor(message.grounding);
     m_badgeSymbol->setSymbol(badgeSymbol(message.grounding));
-    m_badgeSymbol->setColor(color);
-    m_kind->setColor(color);
+    if (m_badgeSymbol->color() != color) {
+        m_badgeSymbol->setColor(color);
+        m_kind->setColor(color);
+    }
     m_kind->setText(kindLabel(message));
     const bool warns
         = message.grounding == GroundingBadge::AttachedNoCitations && !conversations::isInFlight(message.state);
@@ -252,7 +254,9 @@ void AssistantCard::updateHeader(const AIMessage &message)
         spoken.append(m_warning->text());
     if (!m_connection->text().isEmpty())
         spoken.append(m_connection->text());
-    m_header->setAccessibleName(spoken.join(QStringLiteral(", ")));
+    const QString name = spoken.join(QStringLiteral(", "));
+    if (m_header->accessibleName() != name)
+        m_header->setAccessibleName(name);
 }
 
 void AssistantCard::updateBody(const AIMessage &message)
@@ -328,7 +332,7 @@ void AssistantCard::showBody(Body body, QWidget *widget)
 
 void AssistantCard::updateCitations(const AIMessage &message)
 {
-    QWidget *slot = findChild<QWidget *>(QStringLiteral("ai-citations"), Qt::FindDirectChildrenOnly);
+    QWidget *slot = m_chipsSlot;
     if (message.citations == m_citations && (m_chips != nullptr) == !m_citations.isEmpty())
         return;
     m_citations = message.citations;
@@ -372,7 +376,7 @@ void AssistantCard::updateNotes(const AIMessage &message)
 
 void AssistantCard::updateError(const AIMessage &message)
 {
-    QWidget *slot = findChild<QWidget *>(QStringLiteral("ai-error"), Qt::FindDirectChildrenOnly);
+    QWidget *slot = m_errorSlot;
     const std::optional<AIErrorSummary> shown = conversations::isInFlight(message.state) ? std::nullopt : message.error;
     if (shown == m_errorShown && (m_error != nullptr) == shown.has_value())
         return;

@@ -110,6 +110,7 @@ private:
     QWidget *m_waiting = nullptr;
     ui::ClampedText *m_waitingText = nullptr;
 
+    QWidget *m_chipsSlot = nullptr;
     rendering::HorizontalScroller *m_chips = nullptr;
     QList<grounding::Citation> m_citations;
 
@@ -118,6 +119,7 @@ private:
     SymbolNote *m_outputLimit = nullptr;
     SymbolNote *m_stopped = nullptr;
 
+    QWidget *m_errorSlot = nullptr;
     MessageErrorCard *m_error = nullptr;
     std::optional<AIErrorSummary> m_errorShown;
 

@@ -91,6 +91,19 @@ QList<Shot> shots()
     return list;
 }
 
+// Every state at the side panel's narrowest and widest; the narrow one only where width matters.
+QList<std::pair<Shot, int>> shotsAtWidths()
+{
+    QList<std::pair<Shot, int>> list;
+    for (const Shot &shot : shots()) {
+        list.append({shot, 440});
+        if (shot.name == u"complete-citations"_qs || shot.name == u"failed-error-card"_qs
+            || shot.name == u"question-sources"_qs || shot.name == u"truncated"_qs)
+            list.append({shot, 360});
+    }
+    return list;
+}
+
 // The texts to measure, each with the fill behind it.
 const struct
 {
@@ -119,8 +132,8 @@ TEST(MessageViewScreenshots, EveryStateInBothAppearancesReadsAtFourAndAHalfToOne
 {
     for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
         applyScheme(scheme);
-        for (const Shot &shot : shots()) {
-            Host host(new AIMessageView(shot.message, shot.pack, shot.reasoning), 440);
+        for (const auto &[shot, width] : shotsAtWidths()) {
+            Host host(new AIMessageView(shot.message, shot.pack, shot.reasoning), width);
             if (shot.openDisclosures) {
                 for (auto *group : host.window()->findChildren<ai::panel::DisclosureGroup *>())
                     group->setExpanded(true);
@@ -128,7 +141,7 @@ TEST(MessageViewScreenshots, EveryStateInBothAppearancesReadsAtFourAndAHalfToOne
             }
             const QImage image = host.window()->grab().toImage();
             const QString path = screenshotFolder() + QStringLiteral("/ai-message-") + shot.name + u'-'
-                + schemeName(scheme) + QStringLiteral(".png");
+                + QString::number(width) + u'-' + schemeName(scheme) + QStringLiteral(".png");
             EXPECT_TRUE(image.save(path)) << path.toStdString();
 
             for (const auto &text : kTexts) {
@@ -140,7 +153,8 @@ TEST(MessageViewScreenshots, EveryStateInBothAppearancesReadsAtFourAndAHalfToOne
                 // Symbol notes and buttons are measured on their whole area: text and symbol share a colour.
                 const QColor background = ui::VarnelTheme::color(text.background, scheme);
                 EXPECT_GE(contrastIn(image, host.window(), widget, background), 4.5)
-                    << shot.name.toStdString() << " " << text.name << " " << schemeName(scheme).toStdString();
+                    << shot.name.toStdString() << " " << width << " " << text.name << " "
+                    << schemeName(scheme).toStdString();
             }
             for (QWidget *note : host.window()->findChildren<QWidget *>(u"ai-note"_qs)) {
                 EXPECT_GE(

@@ -188,6 +188,7 @@ TEST(AIReachability, TheSystemBackendLoadsAndReports)
         VARNEL_MISSING_PEER("no network information backend of Qt loads here (NetworkManager or GLib)");
     QNetworkInformation *information = QNetworkInformation::instance();
     ASSERT_NE(information, nullptr);
+    RecordProperty("backend", reachability.backendName().toStdString());
     // A backend that already knows the state reports it from the event loop.
     QTest::qWait(50);
     EXPECT_EQ(reachability.isOnline(), AIReachability::isOnline(information->reachability()))
