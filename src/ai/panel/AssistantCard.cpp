@@ -117,7 +117,7 @@ void AssistantCard::buildReasoning(QVBoxLayout *column)
     m_reasoning = new DisclosureGroup(
         QStringLiteral("brain"), texts::thinking(), badgeFont(), NamedColor::VInkSecondary, m_reasoningText, this);
     m_reasoning->setObjectName(QStringLiteral("ai-reasoning"));
-    m_reasoning->toggle()->setAccessibleDescription(texts::reasoningHint());
+    m_reasoning->setHint(texts::reasoningHint());
     m_reasoning->setVisible(false);
     column->addWidget(m_reasoning);
 }

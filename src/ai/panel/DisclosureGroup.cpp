@@ -33,13 +33,22 @@ void DisclosureGroup::setExpanded(bool expanded)
     Q_EMIT expandedChanged(expanded);
 }
 
+void DisclosureGroup::setHint(const QString &hint)
+{
+    m_hint = hint;
+    refreshToggle();
+}
+
 void DisclosureGroup::refreshToggle()
 {
-    // A group with a symbol of its own keeps it; the open state is then read from the state.
-    if (!m_symbol)
-        m_toggle->setContent(
-            m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), m_toggle->text());
-    m_toggle->setAccessibleDescription(m_expanded ? tr("Expanded") : tr("Collapsed"));
+    // A group with a symbol of its own keeps it and shows the chevron after its title.
+    const QString chevron = m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+    if (m_symbol)
+        m_toggle->setTrailingSymbol(chevron);
+    else
+        m_toggle->setContent(chevron, m_toggle->text());
+    const QString state = m_expanded ? tr("Expanded") : tr("Collapsed");
+    m_toggle->setAccessibleDescription(m_hint.isEmpty() ? state : m_hint + u' ' + state);
 }
 
 } // namespace ai::panel

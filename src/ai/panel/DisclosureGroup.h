@@ -27,6 +27,8 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     MessageButton *toggle() const { return m_toggle; }
+    // What the group holds, told to assistive technologies before its open state.
+    void setHint(const QString &hint);
     QWidget *content() const { return m_content; }
 
 Q_SIGNALS:
@@ -39,6 +41,7 @@ private:
     MessageButton *m_toggle;
     QWidget *m_content;
     bool m_expanded = false;
+    QString m_hint;
 };
 
 } // namespace ai::panel

@@ -15,6 +15,11 @@ constexpr int kMinimumHeight = 44;
 constexpr int kGap = 5;
 constexpr int kPadding = 4;
 
+int trailingPoints(const QFontMetrics &metrics)
+{
+    return metrics.height() * 2 / 3;
+}
+
 } // namespace
 
 MessageButton::MessageButton(
@@ -40,11 +45,21 @@ void MessageButton::setContent(const QString &symbol, const QString &text)
     update();
 }
 
+void MessageButton::setTrailingSymbol(const QString &symbol)
+{
+    if (symbol == m_trailing)
+        return;
+    m_trailing = symbol;
+    updateGeometry();
+    update();
+}
+
 QSize MessageButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int symbol = metrics.height();
-    return {2 * kPadding + symbol + kGap + metrics.horizontalAdvance(text()), kMinimumHeight};
+    const int trailing = m_trailing.isEmpty() ? 0 : kGap + trailingPoints(metrics);
+    return {2 * kPadding + symbol + kGap + metrics.horizontalAdvance(text()) + trailing, kMinimumHeight};
 }
 
 void MessageButton::paintEvent(QPaintEvent *)
@@ -62,7 +77,14 @@ void MessageButton::paintEvent(QPaintEvent *)
     x += symbol + kGap;
     painter.setPen(color);
     painter.setFont(font());
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const int textWidth = metrics.horizontalAdvance(text());
+    painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (!m_trailing.isEmpty()) {
+        const int points = trailingPoints(metrics);
+        const QImage chevron = ui::symbolImage(m_trailing, points, color, devicePixelRatioF());
+        if (!chevron.isNull())
+            painter.drawImage(QPointF(x + textWidth + kGap, (height() - points) / 2.0), chevron);
+    }
     painter.setOpacity(1.0);
     if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2.0));

@@ -21,6 +21,8 @@ public:
     QString symbol() const { return m_symbol; }
     // Changes the symbol and the text together (Copy becomes Copied).
     void setContent(const QString &symbol, const QString &text);
+    // A second, smaller symbol after the text (a disclosure's chevron); empty for none.
+    void setTrailingSymbol(const QString &symbol);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -31,6 +33,7 @@ protected:
 
 private:
     QString m_symbol;
+    QString m_trailing;
     ui::NamedColor m_color;
     bool m_keyboardFocus = false;
 };

@@ -6,6 +6,7 @@
 #include "ai/panel/AssistantCard.h"
 #include "ai/panel/DisclosureGroup.h"
 #include "ai/panel/MessageButton.h"
+#include "ai/panel/SentInspector.h"
 #include "ui/views/ClampedText.h"
 
 #include <QLabel>
@@ -163,6 +164,41 @@ TEST(MessageViewScreenshots, EveryStateInBothAppearancesReadsAtFourAndAHalfToOne
                     << shot.name.toStdString();
             }
         }
+    }
+    applyScheme(ui::ColorScheme::Light);
+}
+
+TEST(MessageViewScreenshots, WhatWasSentInBothAppearances)
+{
+    AIMessage question = answer(AIMessageState::Complete, u"Why divide by n \u2212 1?"_qs);
+    question.role = ai::AIRole::user;
+    ai::grounding::SourcePack pack = packWith({u"p4"_qs, u"p5"_qs});
+    pack.chunks[1].imageSent = ai::grounding::ImageDescriptor {1600, 1200, 180000};
+    pack.notices = {u"Page 6 had no text; it was read on this device."_qs};
+    QWidget presenter;
+    presenter.resize(600, 700);
+    presenter.show();
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        auto *sheet = new ai::panel::SentInspector(question, pack, &presenter);
+        sheet->open();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QImage image = sheet->grab().toImage();
+        EXPECT_TRUE(image.save(screenshotFolder() + QStringLiteral("/ai-sent-") + schemeName(scheme) + u".png"_qs));
+        for (const char *name : {"ai-sent-message", "ai-sent-chunk-title", "ai-sent-chunk-provenance"}) {
+            QWidget *text = sheet->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(text, nullptr) << name;
+            EXPECT_GE(contrastIn(image, sheet, text, ui::VarnelTheme::color(ui::NamedColor::VSurface, scheme)), 4.5)
+                << name << " " << schemeName(scheme).toStdString();
+        }
+        for (const char *name : {"ai-sent-footer"}) {
+            QWidget *text = sheet->findChild<QWidget *>(QString::fromLatin1(name));
+            EXPECT_GE(contrastIn(image, sheet, text, ui::VarnelTheme::color(ui::NamedColor::VCanvas, scheme)), 4.5)
+                << name << " " << schemeName(scheme).toStdString();
+        }
+        sheet->accept();
+        QApplication::processEvents();
     }
     applyScheme(ui::ColorScheme::Light);
 }

@@ -499,6 +499,9 @@ TEST(MessageView, StreamingUpdatesInPlace)
     ASSERT_NE(markdown, nullptr);
     QWidget *firstBlock = markdown->blockViews().value(0);
     ASSERT_NE(firstBlock, nullptr);
+    EXPECT_TRUE(
+        card->reasoning()->toggle()->accessibleDescription().startsWith(u"The model's reasoning. It is not saved."_qs));
+    EXPECT_EQ(card->reasoning()->toggle()->text(), u"Thinking\u2026"_qs);
     QTest::mouseClick(card->reasoning()->toggle(), Qt::LeftButton);
     EXPECT_TRUE(host.view()->showsThinking());
     EXPECT_EQ(clampedText(host, u"ai-reasoning-text"_qs), u"Thinking about it"_qs);
