@@ -12,9 +12,9 @@ namespace ai::panel {
 
 namespace {
 
-constexpr int kMinimumHeight = 44;
-constexpr int kHorizontalPadding = 10;
-constexpr int kVerticalPadding = 6;
+constexpr int kChipMinimumHeight = 44;
+constexpr int kChipHorizontalPadding = 10;
+constexpr int kChipVerticalPadding = 6;
 
 } // namespace
 
@@ -46,8 +46,8 @@ QStringList CitationChip::menuTexts() const
 QSize CitationChip::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding,
-        std::max(kMinimumHeight, metrics.height() + 2 * kVerticalPadding)};
+    return {metrics.horizontalAdvance(text()) + 2 * kChipHorizontalPadding,
+        std::max(kChipMinimumHeight, metrics.height() + 2 * kChipVerticalPadding)};
 }
 
 void CitationChip::paintEvent(QPaintEvent *)
@@ -57,7 +57,7 @@ void CitationChip::paintEvent(QPaintEvent *)
     painter.setOpacity(isDown() ? 0.6 : 1.0);
     // The capsule is as tall as its text with padding, centred in the taller hit area.
     const QFontMetrics metrics(font());
-    const qreal capsuleHeight = metrics.height() + 2 * kVerticalPadding;
+    const qreal capsuleHeight = metrics.height() + 2 * kChipVerticalPadding;
     const QRectF capsule(0.5, (height() - capsuleHeight) / 2.0, width() - 1.0, capsuleHeight);
     QPainterPath path;
     path.addRoundedRect(capsule, capsuleHeight / 2.0, capsuleHeight / 2.0);
