@@ -403,6 +403,11 @@ TEST(MessageView, CopyPutsTheNoteTextOnTheClipboardAndStaysCopied)
     QGuiApplication::clipboard()->setText(u"something else"_qs);
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), notes::StudyNoteAppender::noteText(text)) << "copies again";
+    // From the keyboard too: Return presses the focused button.
+    QGuiApplication::clipboard()->setText(u"something else"_qs);
+    copy->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(copy, Qt::Key_Return);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), notes::StudyNoteAppender::noteText(text));
     EXPECT_EQ(copy->text(), u"Copied"_qs);
     // Later deltas of the store keep the view's state.
     host.view()->setMessage(message, std::nullopt, std::nullopt);
