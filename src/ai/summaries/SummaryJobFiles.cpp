@@ -1,0 +1,93 @@
+#include "SummaryJobFiles.h"
+
+#include "ai/foundation/AIJson.h"
+#include "core/AtomicFile.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace ai::summaries::jobfiles {
+
+namespace {
+
+// A folder we may go into: a real folder, or nothing yet (it is made then).
+bool mayHoldFiles(const QString &folder)
+{
+    const core::FileEntry entry = core::fileEntryAt(folder);
+    return entry == core::FileEntry::Directory || entry == core::FileEntry::Missing;
+}
+
+} // namespace
+
+QString jobsFolder(const QString &directory)
+{
+    return QDir(directory).filePath(QStringLiteral("jobs"));
+}
+
+QString conversationFolder(const QString &directory, const QUuid &conversationID)
+{
+    return jobsFolder(directory) + QLatin1Char('/') + aijson::uuidText(conversationID);
+}
+
+QString jobFilePath(const QString &directory, const QUuid &conversationID, const QUuid &jobID)
+{
+    return conversationFolder(directory, conversationID) + QLatin1Char('/') + aijson::uuidText(jobID)
+        + QStringLiteral(".json");
+}
+
+core::Result<void, core::FileError> save(const QString &directory, const SummaryJob &job)
+{
+    const QString folder = conversationFolder(directory, job.conversationID);
+    // The atomic write never replaces a link's target, but it would go through a linked folder.
+    for (const QString &step : {jobsFolder(directory), folder}) {
+        if (!mayHoldFiles(step))
+            return core::fail(core::FileError {
+                step, QStringLiteral("Not a folder of this app."), core::FileError::Kind::NotRegularFile});
+    }
+    const auto object = job.toFileJson();
+    if (!object)
+        return core::fail(core::FileError {folder, object.error().description});
+    const auto bytes = AIFileStore::encode(*object);
+    if (!bytes)
+        return core::fail(core::FileError {folder, bytes.error().description});
+    return core::writeFileAtomically(jobFilePath(directory, job.conversationID, job.id), *bytes);
+}
+
+std::optional<SummaryJob> load(const QString &path, const AIFileStore::Clock &now)
+{
+    const AIFileLoadResult<SummaryJob> loaded = AIFileStore::load<SummaryJob>(
+        path, SummaryJob::currentSchemaVersion, AIFileStore::Decoder<SummaryJob>(&SummaryJob::fromFileJson), now);
+    if (loaded.outcome != AIFileLoadResult<SummaryJob>::Case::loaded)
+        return std::nullopt;
+    // A job written by a newer app inside an older wrapper is left alone like a newer file.
+    if (loaded.content->schemaVersion > SummaryJob::currentSchemaVersion)
+        return std::nullopt;
+    return loaded.content;
+}
+
+bool isJobFileName(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json\\z"));
+    return pattern.match(fileName).hasMatch();
+}
+
+QList<SummaryJob> loadAll(const QString &directory, const QUuid &conversationID, const AIFileStore::Clock &now)
+{
+    const QString folder = conversationFolder(directory, conversationID);
+    QList<SummaryJob> jobs;
+    if (core::fileEntryAt(jobsFolder(directory)) != core::FileEntry::Directory
+        || core::fileEntryAt(folder) != core::FileEntry::Directory)
+        return jobs;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        if (!isJobFileName(name))
+            continue;
+        std::optional<SummaryJob> job = load(folder + QLatin1Char('/') + name, now);
+        if (job && job->conversationID == conversationID && aijson::uuidText(job->id) + QStringLiteral(".json") == name)
+            jobs << std::move(*job);
+    }
+    return jobs;
+}
+
+} // namespace ai::summaries::jobfiles

@@ -1,0 +1,46 @@
+#pragma once
+
+// SummaryJobFiles: where the job files of an account live and how they are written, read and
+// listed. Layout: <account AI folder>/jobs/<conversation UPPER-UUID>/<job UPPER-UUID>.json.
+//
+// - save: the AI files' encoder and an atomic write (0600 file, 0700 folders). A "jobs" or
+//   conversation folder that is a link or a file is never written through: the save is refused.
+// - load: the AI files' versioned read; a file that does not decode is moved aside as the AI file
+//   store does (".corrupt-<ms>.json"), a newer one is left alone; both give no job.
+// - list: only entries named "<UPPER-UUID>.json" are read (never files set aside or temporary
+//   files, else each listing would move them aside again), and only when the file's job and
+//   conversation ids are the ones its name and folder give. A folder that is missing, a link or a
+//   file lists nothing.
+//
+// Thread: any (callers serialise writes to one path); the runner calls them on the GUI thread.
+
+#include "ai/foundation/AIFileStore.h"
+#include "ai/summaries/SummaryJob.h"
+#include "core/FileError.h"
+#include "core/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace ai::summaries::jobfiles {
+
+QString jobsFolder(const QString &directory);
+QString conversationFolder(const QString &directory, const QUuid &conversationID);
+QString jobFilePath(const QString &directory, const QUuid &conversationID, const QUuid &jobID);
+
+core::Result<void, core::FileError> save(const QString &directory, const SummaryJob &job);
+
+// The job in the file, any state; none when the file is not a loadable job of this version.
+std::optional<SummaryJob> load(const QString &path, const AIFileStore::Clock &now = &QDateTime::currentDateTimeUtc);
+
+// Whether `fileName` (no folder) names a job file: "<UPPER-UUID>.json".
+bool isJobFileName(const QString &fileName);
+
+// The job files of a conversation that load, in no particular order.
+QList<SummaryJob> loadAll(const QString &directory, const QUuid &conversationID,
+    const AIFileStore::Clock &now = &QDateTime::currentDateTimeUtc);
+
+} // namespace ai::summaries::jobfiles
