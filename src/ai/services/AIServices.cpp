@@ -2,11 +2,11 @@
 
 #include "ai/client/AIFolderRemoval.h"
 #include "ai/client/AITransport.h"
-#include "ai/client/SummaryJobRunner.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
+#include "ai/summaries/SummaryJobRunner.h"
 
 #include <QDir>
 
@@ -29,7 +29,7 @@ AIServices::AIServices(Parts parts, QObject *parent)
         *m_vault, m_catalogue, m_accountKey, folder, &QDateTime::currentDateTimeUtc, &QUuid::createUuid, this);
     m_conversations = new conversations::AIConversationStore(
         *m_client, m_connections, folder, &QDateTime::currentDateTimeUtc, this);
-    m_jobs = new SummaryJobRunner(*m_client, m_connections, folder, this);
+    m_jobs = new summaries::SummaryJobRunner(*m_client, m_connections, folder, this);
     AIFileStore::ensureDirectory(m_supportRoot);
 }
 

@@ -32,11 +32,14 @@ namespace ai::conversations {
 class AIConversationStore;
 }
 
+namespace ai::summaries {
+class SummaryJobRunner;
+}
+
 namespace ai {
 
 class AIConnectionStore;
 class AITransport;
-class SummaryJobRunner;
 
 class AIServices : public QObject
 {
@@ -71,7 +74,7 @@ public:
     const AIClient &client() const { return *m_client; }
     AIConnectionStore &connections() const { return *m_connections; }
     conversations::AIConversationStore &conversations() const { return *m_conversations; }
-    SummaryJobRunner &jobs() const { return *m_jobs; }
+    summaries::SummaryJobRunner &jobs() const { return *m_jobs; }
     const QString &root() const { return m_supportRoot; }
     // The AI caches root (page extracts and other re-readable copies), shared by every account.
     const QString &cachesRoot() const { return m_cachesRoot; }
@@ -114,7 +117,7 @@ private:
     std::unique_ptr<AIClient> m_client;
     AIConnectionStore *m_connections = nullptr;
     conversations::AIConversationStore *m_conversations = nullptr;
-    SummaryJobRunner *m_jobs = nullptr;
+    summaries::SummaryJobRunner *m_jobs = nullptr;
     QString m_accountKey;
     QString m_supportRoot;
     QString m_cachesRoot;

@@ -1,11 +1,14 @@
 #include "ai/services/AIServices.h"
 
 #include "ai/client/AITransport.h"
-#include "ai/client/SummaryJobRunner.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/InMemoryAICredentialVault.h"
+#include "ai/summaries/SummaryJobFiles.h"
+#include "ai/summaries/SummaryJobSamples.h"
+#include "ai/summaries/WaitingRunLoop.h"
+#include "support/Settle.h"
 #include "support/SmallFileSystem.h"
 
 #include <QDir>
@@ -110,14 +113,16 @@ TEST_F(AIServicesRootTest, TheSameAccountAgainStopsNothingAndKeepsTheCaches)
     ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extracts")));
     const core::CancelToken stream;
     services->conversations().setStreamTask(stream);
-    const core::CancelToken run;
-    services->jobs().setJob(ai::SummaryJob {QUuid::createUuid(), ai::SummaryJob::State::running, {}});
-    services->jobs().setRunTask(run);
+    summary_test::WaitingLoop run;
+    services->jobs().setRunLoop(run.loop());
+    services->jobs().start(summary_test::sampleJob({1, 2}), nullptr, nullptr);
 
     services->setAccount(std::nullopt);
     EXPECT_FALSE(stream.isCancelled());
-    EXPECT_FALSE(run.isCancelled());
+    EXPECT_EQ(*run.live, 1);
     EXPECT_TRUE(services->jobs().isRunning());
+    services->jobs().pause();
+    EXPECT_TRUE(test::waitForDetachedWork());
     EXPECT_TRUE(QFileInfo::exists(cachesRoot()));
 }
 
@@ -126,29 +131,34 @@ TEST_F(AIServicesRootTest, ASwitchPausesTheRunningJobInTheOldFolderCancelsTheStr
     ASSERT_TRUE(QDir().mkpath(cachesRoot() + QStringLiteral("/extracts")));
     const core::CancelToken stream;
     services->conversations().setStreamTask(stream);
-    const core::CancelToken run;
-    const QUuid jobID = QUuid::createUuid();
-    services->jobs().setJob(ai::SummaryJob {jobID, ai::SummaryJob::State::running,
-        {ai::SummaryJob::BatchState::done, ai::SummaryJob::BatchState::running}});
-    services->jobs().setRunTask(run);
+    summary_test::WaitingLoop run;
+    services->jobs().setRunLoop(run.loop());
+    services->jobs().start(summary_test::sampleJob({1, 2, 3, 4}, 2), nullptr, nullptr);
+    ai::summaries::SummaryJob working = *services->jobs().job();
+    working.batches[0].state = ai::summaries::SummaryBatch::State::done;
+    working.batches[1].state = ai::summaries::SummaryBatch::State::running;
+    services->jobs().setJob(working);
+    const QUuid jobID = working.id;
 
     services->setAccount(QStringLiteral("learner-2"));
     const QString key = AIServices::accountKey(QStringLiteral("learner-2"));
     EXPECT_TRUE(stream.isCancelled());
-    EXPECT_TRUE(run.isCancelled());
+    EXPECT_TRUE(test::waitForDetachedWork());
+    EXPECT_EQ(*run.live, 0);
     EXPECT_FALSE(services->jobs().isRunning());
     EXPECT_FALSE(services->jobs().job().has_value());
     EXPECT_EQ(services->jobs().directory(), accountFolder(key));
     EXPECT_EQ(services->conversations().directory(), accountFolder(key));
     EXPECT_FALSE(QFileInfo::exists(cachesRoot()));
 
-    QFile saved(accountFolder(QStringLiteral("local")) + QStringLiteral("/jobs/")
-        + jobID.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("/job.json"));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QJsonObject job = QJsonDocument::fromJson(saved.readAll()).object();
-    EXPECT_EQ(job.value(QStringLiteral("state")).toString(), QStringLiteral("paused"));
-    EXPECT_EQ(job.value(QStringLiteral("batches")).toArray(),
-        (QJsonArray {QStringLiteral("done"), QStringLiteral("pending")}));
+    // Saved paused in the old account's folder, the running batch pending again.
+    const std::optional<ai::summaries::SummaryJob> saved = ai::summaries::jobfiles::load(
+        ai::summaries::jobfiles::jobFilePath(accountFolder(QStringLiteral("local")), working.conversationID, jobID));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->state, ai::summaries::JobState::paused);
+    EXPECT_EQ(saved->batches[0].state, ai::summaries::SummaryBatch::State::done);
+    EXPECT_EQ(saved->batches[1].state, ai::summaries::SummaryBatch::State::pending);
+    EXPECT_TRUE(services->jobs().resumableJobs(working.conversationID).isEmpty());
 }
 
 TEST_F(AIServicesRootTest, SwitchingAwayAndBackRestoresTheFirstAccountsConnectionsAndConversations)

@@ -1,0 +1,163 @@
+#include "SummaryJobRunner.h"
+
+#include "ai/summaries/SummaryJobFiles.h"
+#include "core/DetachedTasks.h"
+#include "core/Publish.h"
+
+#include <algorithm>
+
+namespace ai::summaries {
+
+namespace {
+
+constexpr qsizetype retryBatchPages = 10;
+
+} // namespace
+
+SummaryJobRunner::SummaryJobRunner(AIClient client, AIConnectionStore *connections, QString directory, QObject *parent)
+    : QObject(parent), m_client(std::move(client)), m_connections(connections), m_directory(std::move(directory))
+{ }
+
+void SummaryJobRunner::setClock(Clock now, MakeID makeID)
+{
+    m_now = std::move(now);
+    m_makeID = std::move(makeID);
+}
+
+void SummaryJobRunner::setJob(std::optional<SummaryJob> job)
+{
+    core::publish(this, &SummaryJobRunner::jobChanged, m_job, std::move(job));
+}
+
+void SummaryJobRunner::setPhase(const QString &phase)
+{
+    core::publish(this, &SummaryJobRunner::phaseChanged, m_phase, phase);
+}
+
+void SummaryJobRunner::setRunning(bool running)
+{
+    core::publish(this, &SummaryJobRunner::isRunningChanged, m_isRunning, running);
+}
+
+void SummaryJobRunner::endRun(const core::CancelToken &cancel)
+{
+    if (!m_task || !(*m_task == cancel))
+        return;
+    m_task.reset();
+    setRunning(false);
+}
+
+void SummaryJobRunner::start(SummaryJob job, QPointer<study::AIStudyContext> context,
+    QPointer<conversations::AIConversationStore> conversations, const QList<int> &pagesToSkip)
+{
+    // Two tasks on one published job would each apply their replies over the other's.
+    if (m_task)
+        pause();
+    for (int page : pagesToSkip) {
+        auto entry = job.ledger.find(page);
+        if (entry != job.ledger.end() && entry.value() == PageCoverage::pending)
+            entry.value() = PageCoverage::skippedByLearner;
+    }
+    job.state = JobState::running;
+    setJob(std::move(job));
+    saveJob();
+    setRunning(true);
+    const core::CancelToken cancel = core::DetachedTasks::instance().quitToken().child();
+    m_task = cancel;
+    core::startDetached(runTask(this, m_runLoop, RunInputs {std::move(context), std::move(conversations), cancel}));
+}
+
+QCoro::Task<> SummaryJobRunner::runTask(QPointer<SummaryJobRunner> runner, RunLoop loop, RunInputs inputs)
+{
+    if (!runner || inputs.cancel.isCancelled())
+        co_return;
+    if (loop) {
+        co_await loop(runner, std::move(inputs));
+        co_return;
+    }
+    // No run loop to work through the job: it waits, paused, for one.
+    runner->pause();
+}
+
+void SummaryJobRunner::pause()
+{
+    if (m_task) {
+        m_task->cancel();
+        m_task.reset();
+    }
+    if (m_job && (m_job->state == JobState::running || m_job->state == JobState::reducing)) {
+        SummaryJob paused = *m_job;
+        paused.state = JobState::paused;
+        for (SummaryBatch &batch : paused.batches) {
+            if (batch.state == SummaryBatch::State::running)
+                batch.state = SummaryBatch::State::pending;
+        }
+        setJob(std::move(paused));
+        saveJob();
+    }
+    setRunning(false);
+}
+
+void SummaryJobRunner::retryFailedPages(
+    QPointer<study::AIStudyContext> context, QPointer<conversations::AIConversationStore> conversations)
+{
+    if (m_task)
+        pause();
+    if (!m_job)
+        return;
+    SummaryJob job = *m_job;
+    const QList<int> failed = job.pagesWith(PageCoverage::failed);
+    if (failed.isEmpty())
+        return;
+    qint64 id = job.highestBatchID() + 1;
+    for (qsizetype from = 0; from < failed.size(); from += retryBatchPages) {
+        SummaryBatch batch;
+        batch.id = id++;
+        batch.pages = failed.mid(from, retryBatchPages);
+        for (int page : std::as_const(batch.pages))
+            job.ledger[page] = PageCoverage::pending;
+        job.batches << std::move(batch);
+    }
+    start(std::move(job), std::move(context), std::move(conversations));
+}
+
+void SummaryJobRunner::saveJob() const
+{
+    if (!m_job)
+        return;
+    // A save that fails leaves the previous file; the job in memory is what the panel shows.
+    core::discardResult(jobfiles::save(m_directory, *m_job), "a failed job save keeps the previous file");
+}
+
+std::optional<SummaryJob> SummaryJobRunner::resumable(SummaryJob job)
+{
+    // The app ended while the job worked.
+    if (job.state == JobState::running || job.state == JobState::reducing)
+        job.state = JobState::paused;
+    if (job.state == JobState::paused || job.state == JobState::planned
+        || (job.state == JobState::partial && job.hasUnfinishedPages()))
+        return job;
+    return std::nullopt;
+}
+
+std::optional<SummaryJob> SummaryJobRunner::loadResumableJob(const QString &path) const
+{
+    std::optional<SummaryJob> job = jobfiles::load(path, m_now);
+    if (!job)
+        return std::nullopt;
+    return resumable(std::move(*job));
+}
+
+QList<SummaryJob> SummaryJobRunner::resumableJobs(const QUuid &conversationID) const
+{
+    QList<SummaryJob> jobs;
+    for (SummaryJob &job : jobfiles::loadAll(m_directory, conversationID, m_now)) {
+        if (std::optional<SummaryJob> offered = resumable(std::move(job)))
+            jobs << std::move(*offered);
+    }
+    std::stable_sort(
+        jobs.begin(), jobs.end(), [](const SummaryJob &a, const SummaryJob &b) { return a.updatedAt > b.updatedAt; });
+    return jobs;
+}
+
+} // namespace ai::summaries
