@@ -18,6 +18,13 @@ SummaryJobRunner::SummaryJobRunner(AIClient client, AIConnectionStore *connectio
     : QObject(parent), m_client(std::move(client)), m_connections(connections), m_directory(std::move(directory))
 { }
 
+SummaryJobRunner::~SummaryJobRunner()
+{
+    // The task finds its runner gone at its next check; cancelling wakes it from any wait.
+    if (m_task)
+        m_task->cancel();
+}
+
 void SummaryJobRunner::setClock(Clock now, MakeID makeID)
 {
     m_now = std::move(now);

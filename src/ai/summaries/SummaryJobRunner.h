@@ -59,6 +59,8 @@ public:
     using RunLoop = std::function<QCoro::Task<>(QPointer<SummaryJobRunner> runner, RunInputs inputs)>;
 
     SummaryJobRunner(AIClient client, AIConnectionStore *connections, QString directory, QObject *parent = nullptr);
+    // Cancels a run task still working; the job is left as last saved.
+    ~SummaryJobRunner() override;
 
     const std::optional<SummaryJob> &job() const { return m_job; }
     const QString &phase() const { return m_phase; }

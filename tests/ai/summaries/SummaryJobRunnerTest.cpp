@@ -160,6 +160,22 @@ TEST_F(SummaryRunner, StartDuringARunPausesItFirst)
     EXPECT_TRUE(runner().isRunning());
 }
 
+TEST_F(SummaryRunner, ARunnerThatGoesEndsItsTask)
+{
+    summary_test::WaitingLoop loop;
+    runner().setRunLoop(loop.loop());
+    const SummaryJob job = sampleJob(pageRange(1, 4));
+    runner().start(job, nullptr, nullptr);
+    m_services.reset();
+    EXPECT_TRUE(test::waitForDetachedWork());
+    EXPECT_EQ(*loop.live, 0);
+    // Left as last saved: a later run offers it as paused.
+    EXPECT_EQ(jobfiles::load(
+                  jobfiles::jobFilePath(m_folder.filePath(QStringLiteral("support/local")), job.conversationID, job.id))
+                  ->state,
+        JobState::running);
+}
+
 TEST_F(SummaryRunner, PausingAJobThatIsNotWorkingOnlyStopsRunning)
 {
     for (const JobState state : {JobState::planned, JobState::partial}) {

@@ -35,7 +35,8 @@ protected:
     }
     ~RunnerFixture() override
     {
-        runner().pause();
+        if (m_services)
+            runner().pause();
         EXPECT_TRUE(test::waitForDetachedWork());
     }
 
