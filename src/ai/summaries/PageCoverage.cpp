@@ -17,56 +17,24 @@ constexpr std::array coverageNames {
     std::pair {PageCoverage::failed, u"failed"},
 };
 
-constexpr std::array jobStateNames {
-    std::pair {JobState::planned, u"planned"},
-    std::pair {JobState::running, u"running"},
-    std::pair {JobState::paused, u"paused"},
-    std::pair {JobState::reducing, u"reducing"},
-    std::pair {JobState::complete, u"complete"},
-    std::pair {JobState::partial, u"partial"},
-    std::pair {JobState::cancelled, u"cancelled"},
-    std::pair {JobState::failed, u"failed"},
-};
+} // namespace
 
-template <class E, std::size_t N> QString nameOf(const std::array<std::pair<E, const char16_t *>, N> &names, E value)
+QString rawValue(PageCoverage coverage)
 {
-    for (const auto &[candidate, name] : names) {
-        if (candidate == value)
+    for (const auto &[candidate, name] : coverageNames) {
+        if (candidate == coverage)
             return QString::fromUtf16(name);
     }
     return {};
 }
 
-template <class E, std::size_t N>
-std::optional<E> valueOf(const std::array<std::pair<E, const char16_t *>, N> &names, const QString &raw)
+std::optional<PageCoverage> pageCoverageFromRaw(const QString &raw)
 {
-    for (const auto &[candidate, name] : names) {
+    for (const auto &[candidate, name] : coverageNames) {
         if (raw == QStringView(name))
             return candidate;
     }
     return std::nullopt;
-}
-
-} // namespace
-
-QString rawValue(PageCoverage coverage)
-{
-    return nameOf(coverageNames, coverage);
-}
-
-std::optional<PageCoverage> pageCoverageFromRaw(const QString &raw)
-{
-    return valueOf(coverageNames, raw);
-}
-
-QString rawValue(JobState state)
-{
-    return nameOf(jobStateNames, state);
-}
-
-std::optional<JobState> jobStateFromRaw(const QString &raw)
-{
-    return valueOf(jobStateNames, raw);
 }
 
 } // namespace ai::summaries

@@ -1,7 +1,6 @@
 #pragma once
 
-// PageCoverage: where one page of a summary job stands, and JobState: where the whole job stands.
-// Both are written to job files as the raw strings below (the case names).
+// PageCoverage: where one page of a summary job stands; written to job files as the case names.
 // Thread: any. Plain values.
 
 #include <QString>
@@ -20,11 +19,7 @@ enum class PageCoverage {
     failed,
 };
 
-enum class JobState { planned, running, paused, reducing, complete, partial, cancelled, failed };
-
 QString rawValue(PageCoverage coverage);
 std::optional<PageCoverage> pageCoverageFromRaw(const QString &raw);
-QString rawValue(JobState state);
-std::optional<JobState> jobStateFromRaw(const QString &raw);
 
 } // namespace ai::summaries

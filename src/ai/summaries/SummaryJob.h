@@ -18,6 +18,7 @@
 #include "ai/grounding/SourceRef.h"
 #include "ai/practice/SummaryStyle.h"
 #include "ai/summaries/JobLimits.h"
+#include "ai/summaries/JobState.h"
 #include "ai/summaries/PageCoverage.h"
 #include "ai/summaries/SummaryBatch.h"
 #include "ai/summaries/SummaryStrategy.h"

@@ -33,6 +33,30 @@ TEST(SummaryJobLimits, StandardValuesAndAtLeastOneBatchPerWave)
     }
 }
 
+TEST(SummaryJobRawValues, CaseNamesBothWays)
+{
+    const QStringList coverage {
+        "pending", "summarised", "summarisedFromOCR", "summarisedFromImage", "noContent", "skippedByLearner", "failed"};
+    for (int i = 0; i < coverage.size(); ++i) {
+        EXPECT_EQ(rawValue(PageCoverage(i)), coverage[i]);
+        EXPECT_EQ(pageCoverageFromRaw(coverage[i]), PageCoverage(i));
+    }
+    const QStringList states {"planned", "running", "paused", "reducing", "complete", "partial", "cancelled", "failed"};
+    for (int i = 0; i < states.size(); ++i) {
+        EXPECT_EQ(rawValue(JobState(i)), states[i]);
+        EXPECT_EQ(jobStateFromRaw(states[i]), JobState(i));
+    }
+    const QStringList batchStates {"pending", "running", "done", "failed"};
+    for (int i = 0; i < batchStates.size(); ++i) {
+        EXPECT_EQ(SummaryBatch::rawValue(SummaryBatch::State(i)), batchStates[i]);
+        EXPECT_EQ(SummaryBatch::stateFromRaw(batchStates[i]), SummaryBatch::State(i));
+    }
+    for (const QString &unknown : {"", "Pending", "finished", "done "}) {
+        EXPECT_EQ(pageCoverageFromRaw(unknown), std::nullopt);
+        EXPECT_EQ(jobStateFromRaw(unknown), std::nullopt);
+    }
+}
+
 TEST(SummaryJobEquality, EveryFieldTakesPart)
 {
     const SummaryJob base = sampleJob(pageRange(1, 30));
