@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,7 +34,7 @@ protected:
     QStringList folderEntries() const
     {
         return QDir(jobfiles::conversationFolder(directory(), summary_test::conversationID))
-            .entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 };
 
@@ -92,14 +95,25 @@ TEST_F(SummaryRunner, ReadsOnlyJobNamedFilesAndSetsADamagedOneAsideOnce)
         *misnamed.toFileJson())
                     .ok());
 
+    // A FIFO and a link under job names: neither blocks the listing nor is read through.
+    const QString fifo = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u'/' + fifo).constData(), 0600), 0);
+    QTemporaryDir elsewhere;
+    const SummaryJob linked = sampleJob(pageRange(1, 2));
+    ASSERT_TRUE(jobfiles::save(elsewhere.path(), linked).ok());
+    const QString linkName = linked.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
+    ASSERT_TRUE(QFile::link(
+        jobfiles::jobFilePath(elsewhere.path(), linked.conversationID, linked.id), folder + u'/' + linkName));
+
     for (int listing = 0; listing < 2; ++listing) {
         const QList<SummaryJob> offered = runner().resumableJobs(summary_test::conversationID);
         ASSERT_EQ(offered.size(), 1);
         EXPECT_EQ(offered.first().id, kept.id);
     }
     const QStringList entries = folderEntries();
-    for (const QString &name : strays)
+    for (const QString &name : strays + QStringList {fifo, linkName})
         EXPECT_TRUE(entries.contains(name)) << name.toStdString();
+    EXPECT_EQ(jobfiles::load(jobfiles::jobFilePath(elsewhere.path(), linked.conversationID, linked.id)), linked);
     EXPECT_FALSE(entries.contains(damaged));
     EXPECT_EQ(entries.filter(damaged.chopped(5) + QStringLiteral(".corrupt-")).size(), 1);
 }
