@@ -13,11 +13,13 @@
 #include "ai/grounding/PdfStructure.h"
 #include "ai/grounding/SourceExtractor.h"
 #include "ai/services/AIServices.h"
+#include "ai/summaries/SummaryJobFiles.h"
 #include "ai/summaries/SummaryJobRunner.h"
 #include "ai/summaries/SummaryPlanning.h"
 #include "support/TestPdf.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPdfDocument>
 #include <QProcess>
@@ -124,6 +126,32 @@ void planningPart(const QString &path, int pageCount)
     }
     std::printf("part: batching and estimates over %d extracts: median %.2f ms, p99 %.2f ms\n", pageCount,
         bench::median(samples), bench::percentile99(samples));
+
+    // The job file of that plan, saved as every start, pause and map wave saves it.
+    request.jobID = QUuid::createUuid();
+    request.conversationID = QUuid::createUuid();
+    request.now = QDateTime::currentDateTimeUtc();
+    const ai::summaries::SummaryPlan plan = ai::summaries::planning::plan(extracts, request);
+    QTemporaryDir folder;
+    std::vector<double> encodes;
+    std::vector<double> writes;
+    qsizetype bytes = 0;
+    for (int run = 0; run < 20; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto encoded = ai::summaries::jobfiles::encode(plan.job);
+        encodes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        bytes = encoded->size();
+        timer.restart();
+        if (!ai::summaries::jobfiles::write(folder.path(), plan.job.conversationID, plan.job.id, *encoded).ok())
+            std::printf("save failed\n");
+        writes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("part: job file of %lld pages, %lld batches, %lld bytes: encoding on the GUI thread median %.2f ms, "
+                "p99 %.2f ms; atomic write with fsync on the runner's writer thread median %.2f ms, p99 %.2f ms\n",
+        static_cast<long long>(plan.job.pages.size()), static_cast<long long>(plan.job.batches.size()),
+        static_cast<long long>(bytes), bench::median(encodes), bench::percentile99(encodes), bench::median(writes),
+        bench::percentile99(writes));
 }
 
 double pdftotextMilliseconds(const QString &path)

@@ -93,10 +93,12 @@ void AIServices::setRoots(QString supportRoot, QString cachesRoot)
 QStringList AIServices::removeAccountFolders()
 {
     m_jobs->pause();
+    // The paused job's save must land before its folder goes, or it would bring the folder back.
+    m_jobs->waitForWrites();
     QStringList left;
     if (const core::Result<void, QStringList> removed = m_conversations->removeAll(); !removed)
         left = removed.error();
-    // The paused job may have been saved after the store removed its folder.
+    // The jobs folder goes as well when the conversations' removal left it behind.
     if (!removeAIFolder(QDir(currentAccountDirectory()).filePath(QStringLiteral("jobs")))
         && !left.contains(QStringLiteral("jobs")))
         left.append(QStringLiteral("jobs"));

@@ -35,22 +35,33 @@ QString jobFilePath(const QString &directory, const QUuid &conversationID, const
         + QStringLiteral(".json");
 }
 
-core::Result<void, core::FileError> save(const QString &directory, const SummaryJob &job)
+core::Result<QByteArray, core::FileError> encode(const SummaryJob &job)
 {
-    const QString folder = conversationFolder(directory, job.conversationID);
+    const auto object = job.toFileJson();
+    if (!object)
+        return core::fail(core::FileError {aijson::uuidText(job.id), object.error().description});
+    auto bytes = AIFileStore::encode(*object);
+    if (!bytes)
+        return core::fail(core::FileError {aijson::uuidText(job.id), bytes.error().description});
+    return std::move(bytes).value();
+}
+
+core::Result<void, core::FileError> write(
+    const QString &directory, const QUuid &conversationID, const QUuid &jobID, const QByteArray &bytes)
+{
     // The atomic write never replaces a link's target, but it would go through a linked folder.
-    for (const QString &step : {jobsFolder(directory), folder}) {
+    for (const QString &step : {jobsFolder(directory), conversationFolder(directory, conversationID)}) {
         if (!mayHoldFiles(step))
             return core::fail(core::FileError {
                 step, QStringLiteral("Not a folder of this app."), core::FileError::Kind::NotRegularFile});
     }
-    const auto object = job.toFileJson();
-    if (!object)
-        return core::fail(core::FileError {folder, object.error().description});
-    const auto bytes = AIFileStore::encode(*object);
-    if (!bytes)
-        return core::fail(core::FileError {folder, bytes.error().description});
-    return core::writeFileAtomically(jobFilePath(directory, job.conversationID, job.id), *bytes);
+    return core::writeFileAtomically(jobFilePath(directory, conversationID, jobID), bytes);
+}
+
+core::Result<void, core::FileError> save(const QString &directory, const SummaryJob &job)
+{
+    CORE_TRY_ASSIGN(const QByteArray bytes, encode(job));
+    return write(directory, job.conversationID, job.id, bytes);
 }
 
 std::optional<SummaryJob> load(const QString &path, const AIFileStore::Clock &now)

@@ -12,13 +12,15 @@
 //   conversation ids are the ones its name and folder give. A folder that is missing, a link or a
 //   file lists nothing.
 //
-// Thread: any (callers serialise writes to one path); the runner calls them on the GUI thread.
+// Thread: any (callers serialise writes to one path); the runner encodes on the GUI thread and
+// writes on its own writer thread.
 
 #include "ai/foundation/AIFileStore.h"
 #include "ai/summaries/SummaryJob.h"
 #include "core/FileError.h"
 #include "core/Result.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -32,6 +34,10 @@ QString conversationFolder(const QString &directory, const QUuid &conversationID
 QString jobFilePath(const QString &directory, const QUuid &conversationID, const QUuid &jobID);
 
 core::Result<void, core::FileError> save(const QString &directory, const SummaryJob &job);
+// The two halves of save: the file's bytes, and their atomic write to the job's path.
+core::Result<QByteArray, core::FileError> encode(const SummaryJob &job);
+core::Result<void, core::FileError> write(
+    const QString &directory, const QUuid &conversationID, const QUuid &jobID, const QByteArray &bytes);
 
 // The job in the file, any state; none when the file is not a loadable job of this version.
 std::optional<SummaryJob> load(const QString &path, const AIFileStore::Clock &now = &QDateTime::currentDateTimeUtc);

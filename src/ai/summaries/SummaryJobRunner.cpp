@@ -4,6 +4,8 @@
 #include "core/DetachedTasks.h"
 #include "core/Publish.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace ai::summaries {
@@ -12,17 +14,26 @@ namespace {
 
 constexpr qsizetype retryBatchPages = 10;
 
+void writeJobFile(QString directory, QUuid conversationID, QUuid jobID, QByteArray bytes)
+{
+    core::discardResult(
+        jobfiles::write(directory, conversationID, jobID, bytes), "a failed job save keeps the previous file");
+}
+
 } // namespace
 
 SummaryJobRunner::SummaryJobRunner(AIClient client, AIConnectionStore *connections, QString directory, QObject *parent)
     : QObject(parent), m_client(std::move(client)), m_connections(connections), m_directory(std::move(directory))
-{ }
+{
+    m_writer.setMaxThreadCount(1);
+}
 
 SummaryJobRunner::~SummaryJobRunner()
 {
     // The task finds its runner gone at its next check; cancelling wakes it from any wait.
     if (m_task)
         m_task->cancel();
+    m_writer.waitForDone();
 }
 
 void SummaryJobRunner::setClock(Clock now, MakeID makeID)
@@ -128,12 +139,22 @@ void SummaryJobRunner::retryFailedPages(
     start(std::move(job), std::move(context), std::move(conversations));
 }
 
-void SummaryJobRunner::saveJob() const
+void SummaryJobRunner::saveJob()
 {
     if (!m_job)
         return;
-    // A save that fails leaves the previous file; the job in memory is what the panel shows.
-    core::discardResult(jobfiles::save(m_directory, *m_job), "a failed job save keeps the previous file");
+    core::Result<QByteArray, core::FileError> bytes = jobfiles::encode(*m_job);
+    if (!bytes)
+        return;
+    // The future is not kept: a save that fails leaves the previous file, and the job in memory is
+    // what the panel shows.
+    [[maybe_unused]] const QFuture<void> written = QtConcurrent::run(
+        &m_writer, &writeJobFile, m_directory, m_job->conversationID, m_job->id, std::move(bytes).value());
+}
+
+void SummaryJobRunner::waitForWrites()
+{
+    m_writer.waitForDone();
 }
 
 std::optional<SummaryJob> SummaryJobRunner::resumable(SummaryJob job)

@@ -9,11 +9,11 @@
 // one it ends at once and leaves the job paused. At most one run task exists: start() and
 // retryFailedPages() while a task runs pause it first, so two tasks never work on one job.
 //
-// Thread: GUI thread. Ownership: the connection store is borrowed and must outlive the runner; the
-// run task keeps only guarded pointers to the runner, the study context and the conversation store.
-// Signals: jobChanged, phaseChanged, isRunningChanged, each only on a real change.
-// Cancels: pause() cancels the run task (so does quitting the app); plan() stops reading pages at
-// its next yield when its token is cancelled and plans the pages read so far.
+// Thread: GUI thread; job files are written on the runner's own writer thread. Ownership: the connection store is
+// borrowed and must outlive the runner; the run task keeps only guarded pointers to the runner, the study context and
+// the conversation store. Signals: jobChanged, phaseChanged, isRunningChanged, each only on a real change. Cancels:
+// pause() cancels the run task (so does quitting the app); plan() stops reading pages at its next yield when its token
+// is cancelled and plans the pages read so far.
 
 #include "ai/client/AIClient.h"
 #include "ai/conversations/AIConversationStore.h"
@@ -30,6 +30,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -59,7 +60,7 @@ public:
     using RunLoop = std::function<QCoro::Task<>(QPointer<SummaryJobRunner> runner, RunInputs inputs)>;
 
     SummaryJobRunner(AIClient client, AIConnectionStore *connections, QString directory, QObject *parent = nullptr);
-    // Cancels a run task still working; the job is left as last saved.
+    // Cancels a run task still working and waits for the saves made; the job is left as last saved.
     ~SummaryJobRunner() override;
 
     const std::optional<SummaryJob> &job() const { return m_job; }
@@ -99,8 +100,12 @@ public:
     QList<SummaryJob> resumableJobs(const QUuid &conversationID) const;
     // One job file read as above; none when it is not resumable or does not load.
     std::optional<SummaryJob> loadResumableJob(const QString &path) const;
-    // Writes the published job to its file; failures leave the previous file and are not reported.
-    void saveJob() const;
+    // Writes the published job to its file: encoded here, written in order on the runner's own
+    // writer thread (the flush to disk takes longer than a frame). Failures leave the previous file
+    // and are not reported.
+    void saveJob();
+    // Blocks until every save made so far has landed (before the job folders are removed).
+    void waitForWrites();
 
     // For the run loop: publishes a changed job, sets the phase line, and ends the run of `cancel`
     // (not running, no task) unless another run has taken its place.
@@ -128,6 +133,8 @@ private:
     RunLoop m_runLoop;
     Clock m_now = &QDateTime::currentDateTimeUtc;
     MakeID m_makeID = &QUuid::createUuid;
+    // One thread: the saves of a job land in the order they were made.
+    QThreadPool m_writer;
 };
 
 } // namespace ai::summaries

@@ -152,6 +152,7 @@ TEST_F(AIServicesRootTest, ASwitchPausesTheRunningJobInTheOldFolderCancelsTheStr
     EXPECT_FALSE(QFileInfo::exists(cachesRoot()));
 
     // Saved paused in the old account's folder, the running batch pending again.
+    services->jobs().waitForWrites();
     const std::optional<ai::summaries::SummaryJob> saved = ai::summaries::jobfiles::load(
         ai::summaries::jobfiles::jobFilePath(accountFolder(QStringLiteral("local")), working.conversationID, jobID));
     ASSERT_TRUE(saved);

@@ -46,8 +46,10 @@ protected:
     {
         return ai::summaries::jobfiles::jobFilePath(directory(), job.conversationID, job.id);
     }
+    // The job's file once every save made so far has landed.
     std::optional<ai::summaries::SummaryJob> onDisk(const ai::summaries::SummaryJob &job) const
     {
+        runner().waitForWrites();
         return ai::summaries::jobfiles::load(fileOf(job));
     }
 
