@@ -150,8 +150,9 @@ void AIConversationStore::openMostRecent(const ConversationScope &scope)
 void AIConversationStore::setDirectory(const QString &directory)
 {
     cancelStreamTask();
-    m_directory = directory;
+    // Closed before the folder changes, so an answer stopped by the switch is saved where it belongs.
     setCurrent(std::nullopt);
+    m_directory = directory;
     setIndex({});
     forgetFiles();
     loadIndex();
@@ -215,6 +216,8 @@ void AIConversationStore::setIndex(QList<AIConversationIndexEntry> index)
 
 void AIConversationStore::setCurrent(std::optional<AIConversation> conversation)
 {
+    if (m_current && (!conversation || conversation->id != m_current->id))
+        finishLeftAnswer();
     core::publish(this, &AIConversationStore::currentConversationChanged, m_current, std::move(conversation));
 }
 

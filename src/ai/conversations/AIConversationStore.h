@@ -15,7 +15,18 @@
 //
 // Thread: GUI thread. Ownership: the connection store is borrowed and must outlive the store.
 // Signals: indexChanged, currentConversationChanged, inFlightMessageIDChanged,
-// persistenceErrorChanged, reasoningPreviewChanged, each only on a real change.
+// persistenceErrorChanged, reasoningPreviewChanged, each only on a real change. While an answer
+// streams, each event changes its message in place and emits messageChanged(id) then
+// currentConversationChanged without comparing the conversation, so an event costs the same
+// however long the answer already is; a view that redraws one message listens to messageChanged.
+//
+// Answer streams: startStream runs one task per answer on the GUI thread that holds the store
+// weakly and applies each event as it arrives. The open conversation is saved on the first event
+// and then when more than 2 s (store clock) passed since the last streaming save, and once more
+// when the answer ends. Stopping (cancelStreamTask, and anything else that cancels the answer's
+// token) ends the answer stoppedByUser, or failed with "Stopped." when no text had arrived. When
+// another conversation is opened (or a new one started, or the folder changed) while an answer
+// streams, that answer is stopped at once and saved into its own conversation's file.
 // Cancels: setDirectory, removeAll, deleteConversation of the open conversation and
 // newConversation request cancellation of the running answer stream and do not wait for it.
 
@@ -25,13 +36,17 @@
 #include "AITask.h"
 #include "ShortAnswerMarking.h"
 #include "ai/client/AIClient.h"
+#include "ai/client/AIEventStream.h"
 #include "ai/client/ConversationScope.h"
 #include "ai/foundation/AIConnection.h"
+#include "ai/foundation/AIError.h"
 #include "ai/foundation/AIModelCapabilities.h"
 #include "ai/foundation/AIParameters.h"
 #include "ai/foundation/AIRequest.h"
 #include "ai/foundation/AIResponseFormat.h"
+#include "ai/foundation/AIStreamEvent.h"
 #include "ai/foundation/AITurn.h"
+#include "ai/foundation/NativeCitation.h"
 #include "ai/grounding/SourceAttachment.h"
 #include "ai/grounding/SourcePack.h"
 #include "ai/practice/PracticeAttempt.h"
@@ -43,6 +58,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -190,6 +206,36 @@ public:
     static AIRequest markingRequest(const AIMessage &message, const AIConnection &connection,
         const practice::PracticeSet::Item &item, const QString &answer);
 
+    // Answer streaming. Starts reading the answer to `request` into message `messageID` of the
+    // open conversation (already there, in flight) and marks the store busy until it ends.
+    // `expectsFlashcards`: the answer is parsed as a flashcard deck instead of a practice set when
+    // its kind asks for one. Never while another answer is in flight.
+    void startStream(AIRequest request, AIConnection connection, QUuid messageID, bool expectsFlashcards);
+    // The markers of the source documents that went with the request of `messageID`, in
+    // document order: what the provider's own document indexes map back to when it ends.
+    void setNativeMarkers(const QUuid &messageID, QStringList markers);
+    // One event of the answer `messageID`; nothing when that answer is not the one in flight.
+    void applyStreamEvent(const AIStreamEvent &event, const QUuid &messageID, const AIConnection &connection);
+    // Changes message `messageID` of the open conversation in place, stamps `updatedAt` and
+    // publishes it; nothing when no open conversation holds the message.
+    void updateMessage(const QUuid &messageID, const std::function<void(AIMessage &)> &change);
+    // Ends the answer `messageID` once its stream is over: final state, reasoning echo, parsed
+    // practice or flashcards, checked and native citations, grounding, usage; then saves.
+    void endStream(
+        const QUuid &messageID, const std::optional<AIError> &error, const AIRequest &request, bool expectsFlashcards);
+    // The whole reasoning gathered so far for a streaming answer (memory only).
+    QString reasoningText(const QUuid &messageID) const { return m_reasoningText.value(messageID); }
+    // How many reasoning characters the preview keeps, and the longest kept reasoning echo.
+    static constexpr qsizetype reasoningPreviewLength = 600;
+    static constexpr qsizetype reasoningEchoLength = 40000;
+    // The last `count` user-perceived characters of `text`, found from its end: the cost depends
+    // on `count`, not on the length of the text.
+    static QString graphemeSuffix(const QString &text, qsizetype count);
+    // The first `count` user-perceived characters, walking no further than needed.
+    static QString graphemeHead(const QString &text, qsizetype count);
+    // The state, error and kind of a finished answer; pure, in the order the answer ends.
+    static void applyFinishReason(AIMessage &message, const AIFinishReason &reason);
+
     QString conversationsDirectory() const;
     QString indexPath() const;
     QString conversationPath(const QUuid &id) const;
@@ -200,6 +246,8 @@ Q_SIGNALS:
     void inFlightMessageIDChanged();
     void persistenceErrorChanged();
     void reasoningPreviewChanged();
+    // One message of the open conversation changed in place (an answer streaming or ending).
+    void messageChanged(const QUuid &messageID);
 
 private:
     enum class IndexRead { Read, Missing, SetAside, NotRead };
@@ -217,6 +265,13 @@ private:
     // A saved conversation other than the open one whose file holds the message; read without
     // setting anything aside.
     std::optional<AIConversation> savedConversationHolding(const QUuid &messageID);
+    void setInFlight(std::optional<QUuid> messageID);
+    void flushWhileStreaming();
+    void finishLeftAnswer();
+    AIMessage *openMessage(const QUuid &messageID);
+    void dropStreamState(const QUuid &messageID);
+    static QCoro::Task<void> readStream(QPointer<AIConversationStore> store, AIEventStream stream,
+        core::CancelToken stop, QUuid messageID, AIConnection connection, AIRequest request, bool expectsFlashcards);
 
     AIClient m_client;
     AIConnectionStore *m_connections;
@@ -228,6 +283,14 @@ private:
     std::optional<QString> m_persistenceError;
     QHash<QUuid, QString> m_reasoningPreview;
     std::optional<core::CancelToken> m_streamTask;
+    // Stream state of the answers in flight, by message: never saved.
+    QHash<QUuid, QString> m_reasoningText;
+    QHash<QUuid, QList<NativeCitation>> m_nativeCitations;
+    QHash<QUuid, QStringList> m_nativeMarkers;
+    std::optional<QDateTime> m_lastFlush; // none: the distant past
+    // What the answer in flight was asked with, to end it at once when its conversation is left.
+    std::optional<AIRequest> m_streamRequest;
+    bool m_streamExpectsFlashcards = false;
     // Whether the index file on disk was left unread (newer or unreadable): then it is not replaced.
     bool m_indexUnread = false;
     // Conversation files this store read or wrote in the current folder.
