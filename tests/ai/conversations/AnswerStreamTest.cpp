@@ -488,3 +488,73 @@ TEST_F(AnswerStreamTest, AHugeAnswerOfManyDeltasAndOddCharactersIsSavedAndReadBa
     ASSERT_TRUE(message(answerID).has_value());
     EXPECT_EQ(*message(answerID), answer);
 }
+
+TEST_F(AnswerStreamTest, ARefusalOfImagesIsRememberedOnlyWhenImagesWent)
+{
+    const ai::AIConnection connection = saveConnection(ai::AIWireProtocol::openAIChat);
+    answerWith(server.status(
+        400, R"({"error":{"message":"This model does not support image input."}})", {}, "application/json"));
+    for (const bool withImages : {false, true}) {
+        SCOPED_TRACE(withImages ? "with images" : "without images");
+        ai::grounding::SourcePack pack = conversationtest::pack(withImages ? 7 : 6);
+        pack.includesImages = withImages;
+        const QUuid answerID = ask(connection, MessageKind::chat(), pack);
+        ASSERT_TRUE(stream(answerID, connection));
+        const AIMessage answer = *message(answerID);
+        EXPECT_EQ(answer.state, AIMessageState::Failed);
+        EXPECT_EQ(answer.error->kind, QStringLiteral("unsupportedContent"));
+        const auto observed = connections->connection(connection.id)->observedCapabilities;
+        EXPECT_EQ(observed.contains(QStringLiteral("m-test")), withImages);
+        if (withImages)
+            EXPECT_EQ(observed.value(QStringLiteral("m-test")).imageInput, ai::Tri::no);
+    }
+}
+
+TEST_F(AnswerStreamTest, ReasoningIsKeptCutToFortyThousandCharactersOnlyForEchoingConnections)
+{
+    for (const bool echoes : {true, false}) {
+        SCOPED_TRACE(echoes ? "echoes" : "does not echo");
+        const ai::AIConnection connection = saveConnection(ai::AIWireProtocol::openAIChat, echoes);
+        answerWith(stallAfter(std::string()));
+        const QUuid answerID = ask(connection);
+        store->startStream(request(), connection, answerID, false);
+        const QString thought = QStringLiteral("e\u0301").repeated(50000);
+        store->applyStreamEvent(AIStreamEvent {AIStreamEvent::ReasoningDelta {thought}}, answerID, connection);
+        store->applyStreamEvent(
+            AIStreamEvent {AIStreamEvent::TextDelta {QStringLiteral("Done.")}}, answerID, connection);
+        // Only a cost: replaced by an estimate that counts the whole reasoning.
+        ai::AIUsage costOnly;
+        costOnly.costUSD = 0.5;
+        store->applyStreamEvent(AIStreamEvent {AIStreamEvent::Usage {costOnly}}, answerID, connection);
+        store->applyStreamEvent(
+            AIStreamEvent {AIStreamEvent::Finished {ai::AIFinishReason::stop()}}, answerID, connection);
+        store->cancelStreamTask();
+        ASSERT_TRUE(waitUntilEnded());
+        const AIMessage answer = *message(answerID);
+        EXPECT_EQ(answer.reasoningEcho,
+            echoes ? std::optional(QStringLiteral("e\u0301").repeated(40000)) : std::optional<QString>());
+        ASSERT_TRUE(answer.usage.has_value());
+        EXPECT_EQ(answer.usage->source, ai::AIUsage::Source::estimated);
+        EXPECT_FALSE(answer.usage->costUSD.has_value());
+        EXPECT_GT(*answer.usage->outputTokens, 1000);
+    }
+}
+
+TEST_F(AnswerStreamTest, AStoreReleasedMidAnswerEndsNothing)
+{
+    const ai::AIConnection connection = saveConnection(ai::AIWireProtocol::openAIChat);
+    answerWith(stallAfter(chatChunk("{\"role\":\"assistant\",\"content\":\"\"}") + chatText("Partial")));
+    const QUuid answerID = ask(connection);
+    const QUuid conversationID = store->currentConversation()->id;
+    store->startStream(request(), connection, answerID, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message(answerID)->text == QStringLiteral("Partial"); }, 30000));
+    const QString path = store->conversationPath(conversationID);
+    store.reset();
+    QTest::qWait(200);
+    // The file keeps its last streaming save, still in flight, for the next opening to repair.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto left = AIConversation::fromJson(QJsonDocument::fromJson(file.readAll()).object());
+    ASSERT_TRUE(left.ok());
+    EXPECT_TRUE(isInFlight(left->messages.last().state));
+}
