@@ -38,6 +38,29 @@ AIUsage mergedUsage(const std::optional<AIUsage> &current, const AIUsage &report
     return merged;
 }
 
+bool isRegionalIndicatorAt(const QString &text, qsizetype low)
+{
+    // U+1F1E6 to U+1F1FF: D83C followed by DDE6 to DDFF.
+    return low >= 1 && text[low - 1].unicode() == 0xD83C && text[low].unicode() >= 0xDDE6
+        && text[low].unicode() <= 0xDDFF;
+}
+
+// The length of a tail window of `text` of about `window` units. Flags pair regional indicators
+// counted from the start of their run, the one rule of character breaks that is not local: a
+// window starting inside such a run starts at the run's beginning instead, looking back at most
+// a bounded distance so that a pathological run cannot make every event walk the whole text.
+qsizetype widenedOverRegionalIndicators(const QString &text, qsizetype window)
+{
+    constexpr qsizetype furthestLookBack = 4096;
+    qsizetype start = std::max<qsizetype>(0, text.size() - window);
+    const qsizetype limit = std::max<qsizetype>(0, start - furthestLookBack);
+    if (start > 0 && text[start].isLowSurrogate())
+        --start;
+    while (start - 2 >= limit && isRegionalIndicatorAt(text, start - 1))
+        start -= 2;
+    return text.size() - start;
+}
+
 } // namespace
 
 void AIConversationStore::setNativeMarkers(const QUuid &messageID, QStringList markers)
@@ -218,8 +241,8 @@ QString AIConversationStore::graphemeSuffix(const QString &text, qsizetype count
         return text;
     // A window from the end wide enough for `count` clusters and one more: the first cluster of a
     // window may be cut, so it is never kept. Doubles until it holds them or the whole text.
-    for (qsizetype window = count * 4 + 16;; window *= 2) {
-        const QStringView tail = QStringView(text).right(std::min(window, text.size()));
+    for (qsizetype window = count + count / 4 + 16;; window *= 2) {
+        const QStringView tail = QStringView(text).right(widenedOverRegionalIndicators(text, window));
         const std::vector<qsizetype> bounds = core::graphemeBoundaries(tail);
         const qsizetype clusters = qsizetype(bounds.size()) - 1;
         if (clusters > count)
@@ -234,7 +257,7 @@ QString AIConversationStore::graphemeHead(const QString &text, qsizetype count)
     if (text.size() <= count)
         return text;
     // As graphemeSuffix, from the start: the last cluster of a window may be cut.
-    for (qsizetype window = count * 4 + 16;; window *= 2) {
+    for (qsizetype window = count + count / 4 + 16;; window *= 2) {
         const QStringView head = QStringView(text).left(std::min(window, text.size()));
         const std::vector<qsizetype> bounds = core::graphemeBoundaries(head);
         const qsizetype clusters = qsizetype(bounds.size()) - 1;

@@ -6,6 +6,7 @@
 // (and fails under CI=true).
 
 #include "StreamTestSupport.h"
+#include "core/Graphemes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -460,6 +461,16 @@ TEST(ReasoningPreview, KeepsTheLastCharactersCountedAsTheLearnerSeesThem)
         accented.repeated(600));
     EXPECT_EQ(AIConversationStore::graphemeSuffix(QStringLiteral("z") + flag.repeated(5), 3), flag.repeated(3));
     EXPECT_EQ(AIConversationStore::graphemeHead(accented.repeated(50000), 40000), accented.repeated(40000));
+    // Against a walk over the whole text, where flags pair from the start of their run.
+    const QString loneIndicator = QStringLiteral("\U0001F1E6");
+    const QStringList texts {QString(loneIndicator + flag.repeated(700)),
+        QString(QStringLiteral("x") + flag.repeated(701)),
+        QString(accented.repeated(300) + QStringLiteral("\U0001F469\u200D\U0001F52C").repeated(400))};
+    for (const QString &text : texts) {
+        const std::vector<qsizetype> bounds = core::graphemeBoundaries(text);
+        const qsizetype start = bounds[bounds.size() - 1 - 600];
+        EXPECT_EQ(AIConversationStore::graphemeSuffix(text, 600), text.mid(start));
+    }
     EXPECT_EQ(AIConversationStore::graphemeHead(QStringLiteral("abc"), 40000), QStringLiteral("abc"));
 }
 
@@ -557,4 +568,26 @@ TEST_F(AnswerStreamTest, AStoreReleasedMidAnswerEndsNothing)
     const auto left = AIConversation::fromJson(QJsonDocument::fromJson(file.readAll()).object());
     ASSERT_TRUE(left.ok());
     EXPECT_TRUE(isInFlight(left->messages.last().state));
+}
+
+TEST_F(AnswerStreamTest, TenMegabytesOfReasoningKeepOnlyTheirTailInThePreview)
+{
+    const ai::AIConnection connection = saveConnection(ai::AIWireProtocol::openAIChat);
+    answerWith(stallAfter(std::string()));
+    const QUuid answerID = ask(connection);
+    store->startStream(request(), connection, answerID, false);
+    for (int i = 0; i < 10000; ++i)
+        store->applyStreamEvent(
+            AIStreamEvent {AIStreamEvent::ReasoningDelta {QString(999, QLatin1Char('a' + i % 26)) + QLatin1Char('\n')}},
+            answerID, connection);
+    EXPECT_EQ(store->reasoningText(answerID).size(), 10000 * 1000);
+    EXPECT_EQ(
+        store->reasoningPreview().value(answerID), QString(599, QLatin1Char('a' + 9999 % 26)) + QLatin1Char('\n'));
+    store->applyStreamEvent(AIStreamEvent {AIStreamEvent::TextDelta {QStringLiteral("Done.")}}, answerID, connection);
+    store->cancelStreamTask();
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(message(answerID)->state, AIMessageState::StoppedByUser);
+    EXPECT_FALSE(message(answerID)->reasoningEcho.has_value());
+    EXPECT_TRUE(store->reasoningPreview().isEmpty());
+    EXPECT_TRUE(store->reasoningText(answerID).isEmpty());
 }
