@@ -65,6 +65,8 @@ struct Tally
 {
     int killsWithAnAnswerInFlight = 0;
     int answersSeen = 0;
+    int answersWithText = 0;
+    int completeAnswers = 0;
 };
 
 // The folder as a fresh run of the app finds it after a kill.
@@ -93,6 +95,8 @@ void checkAfterKill(const QString &folder, Tally &tally)
                 continue;
             ++tally.answersSeen;
             inFlight |= isInFlight(message.state);
+            tally.answersWithText += !message.text.isEmpty();
+            tally.completeAnswers += message.state == AIMessageState::Complete;
             EXPECT_TRUE(full.startsWith(message.text)) << message.text.toStdString();
         }
         tally.killsWithAnAnswerInFlight += inFlight;
@@ -126,7 +130,7 @@ void killRepeatedly(int kills, quint32 seed, const QString &baseURL, const QStri
             output += child.readAllStandardOutput();
         }
         ASSERT_EQ(child.state(), QProcess::Running) << output.toStdString();
-        QThread::usleep(random.bounded(0, 120000));
+        QThread::usleep(random.bounded(0, 400000));
         child.kill(); // SIGKILL
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the helper stopped by itself";
@@ -142,7 +146,7 @@ TEST(AnswerStreamDurability, EveryKillLeavesConversationsThatLoadAndRepair)
 {
     test::HttpsTestServer server;
     std::vector<std::string> pieces = answerPieces();
-    server.server().Post(".*", server.slowBody(pieces, 2ms, "text/event-stream"));
+    server.server().Post(".*", server.slowBody(pieces, 1ms, "text/event-stream"));
     QTemporaryDir authorityFolder;
     const QString authority = authorityFolder.filePath(QStringLiteral("ca.pem"));
     {
@@ -168,10 +172,14 @@ TEST(AnswerStreamDurability, EveryKillLeavesConversationsThatLoadAndRepair)
     for (const Tally &tally : tallies) {
         total.killsWithAnAnswerInFlight += tally.killsWithAnAnswerInFlight;
         total.answersSeen += tally.answersSeen;
+        total.answersWithText += tally.answersWithText;
+        total.completeAnswers += tally.completeAnswers;
     }
     // The kills really landed while answers were streaming.
     EXPECT_GT(total.killsWithAnAnswerInFlight, kills / 4);
-    std::printf("%d kills: %d with an answer in flight, %d answers checked\n", kills, total.killsWithAnAnswerInFlight,
-        total.answersSeen);
+    EXPECT_GT(total.answersWithText, kills / 4);
+    EXPECT_GT(total.completeAnswers, 0);
+    std::printf("%d kills: %d with an answer in flight; %d answers checked, %d with text, %d complete\n", kills,
+        total.killsWithAnAnswerInFlight, total.answersSeen, total.answersWithText, total.completeAnswers);
     server.stop();
 }

@@ -1,6 +1,6 @@
 // Child process of the answer-stream durability test: asks one question after the other in the
 // conversation of Lernit 1 and streams each answer from the test server until it is killed. Its
-// store clock moves 2.5 s at every reading, so every streamed event is also a save. It prints
+// store clock moves 1 s at every reading, so every other streamed event is also a save. It prints
 // "R" once the first answer is on its way.
 //
 // Usage: ai_stream_kill_helper <account folder> <base URL> <authority PEM file>
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     qint64 clock = 1700000000000;
     const auto now = [&clock] {
-        clock += 2500;
+        clock += 1000;
         return QDateTime::fromMSecsSinceEpoch(clock, QTimeZone::utc());
     };
 
@@ -65,8 +65,12 @@ int main(int argc, char **argv)
     connection.authStyle = ai::AIAuthStyle::bearer;
     connection.baseURL = QUrl(QString::fromLocal8Bit(argv[2]));
     connection.defaultModel = QStringLiteral("m-test");
-    if (!connections.save(connection, QStringLiteral("sk-kill-test-123456"), {}).ok())
+    // Saved by the first run only: every write here is one more synced file before the answer
+    // starts. The key lives in this process's memory.
+    if (!connections.connection(connection.id)
+        && !connections.save(connection, QStringLiteral("sk-kill-test-123456"), {}).ok())
         return 2;
+    (void)vault.setSecret(QStringLiteral("sk-kill-test-123456"), connection.id, QStringLiteral("local"));
 
     AIConversationStore store(client, &connections, folder, now);
     ai::ConversationScope scope;
