@@ -8,10 +8,13 @@
 #include "ai/grounding/TokenEstimate.h"
 #include "ai/practice/PracticeJson.h"
 #include "ai/practice/PracticeParser.h"
+#include "core/FormatPlaceholders.h"
 
 namespace ai::conversations {
 
+// Named inside the anonymous namespace: unity builds join this library's files into one unit.
 namespace {
+namespace finishing {
 
 struct Ending
 {
@@ -88,8 +91,8 @@ void parseStructured(AIMessage &message, const Ending &ending)
     }
     if (parsed->droppedItems >= 1)
         message.adaptationNotes.append(
-            AIConversationStore::tr("%1 generated item(s) were incomplete and were left out.")
-                .arg(parsed->droppedItems));
+            core::withIntegers(AIConversationStore::tr("%lld generated item(s) were incomplete and were left out."),
+                {parsed->droppedItems}));
 }
 
 void checkCitations(AIMessage &message, const Ending &ending)
@@ -143,6 +146,7 @@ void finishMessage(AIMessage &message, const Ending &ending)
     estimateUsage(message, ending);
 }
 
+} // namespace finishing
 } // namespace
 
 void AIConversationStore::dropStreamState(const QUuid &messageID)
@@ -178,9 +182,9 @@ void AIConversationStore::endStream(
     const std::optional<QUuid> connectionID = message->connectionID;
     const std::optional<QString> requestedModel = message->requestedModel;
 
-    const Ending ending {
+    const finishing::Ending ending {
         error, reasoning, native, markers, pack ? &*pack : nullptr, connection, request, expectsFlashcards};
-    updateMessage(messageID, [&ending](AIMessage &changed) { finishMessage(changed, ending); });
+    updateMessage(messageID, [&ending](AIMessage &changed) { finishing::finishMessage(changed, ending); });
 
     // The provider refused the page images: later questions to this model go without them.
     if (error && error->errorCase() == AIError::Case::unsupportedContent && connectionID && requestedModel && pack

@@ -14,7 +14,9 @@
 
 namespace ai::conversations {
 
+// Named inside the anonymous namespace: unity builds join this library's files into one unit.
 namespace {
+namespace streaming {
 
 // Merges a usage report into what the message has: present figures replace, absent ones keep,
 // and the source and request count stay as the message first had them. A cost that is not a
@@ -61,6 +63,7 @@ qsizetype widenedOverRegionalIndicators(const QString &text, qsizetype window)
     return text.size() - start;
 }
 
+} // namespace streaming
 } // namespace
 
 void AIConversationStore::setNativeMarkers(const QUuid &messageID, QStringList markers)
@@ -186,8 +189,9 @@ void AIConversationStore::applyStreamEvent(
                         message.replayItems = QList<QByteArray> {value.item};
                 });
             } else if constexpr (std::is_same_v<Event, AIStreamEvent::Usage>) {
-                updateMessage(messageID,
-                    [&value](AIMessage &message) { message.usage = mergedUsage(message.usage, value.usage); });
+                updateMessage(messageID, [&value](AIMessage &message) {
+                    message.usage = streaming::mergedUsage(message.usage, value.usage);
+                });
             } else if constexpr (std::is_same_v<Event, AIStreamEvent::Finished>) {
                 updateMessage(messageID, [&value](AIMessage &message) { applyFinishReason(message, value.reason); });
             } else if constexpr (std::is_same_v<Event, AIStreamEvent::Adaptation>) {
@@ -242,7 +246,7 @@ QString AIConversationStore::graphemeSuffix(const QString &text, qsizetype count
     // A window from the end wide enough for `count` clusters and one more: the first cluster of a
     // window may be cut, so it is never kept. Doubles until it holds them or the whole text.
     for (qsizetype window = count + count / 4 + 16;; window *= 2) {
-        const QStringView tail = QStringView(text).right(widenedOverRegionalIndicators(text, window));
+        const QStringView tail = QStringView(text).right(streaming::widenedOverRegionalIndicators(text, window));
         const std::vector<qsizetype> bounds = core::graphemeBoundaries(tail);
         const qsizetype clusters = qsizetype(bounds.size()) - 1;
         if (clusters > count)
