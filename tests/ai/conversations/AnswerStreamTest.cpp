@@ -591,3 +591,38 @@ TEST_F(AnswerStreamTest, TenMegabytesOfReasoningKeepOnlyTheirTailInThePreview)
     EXPECT_TRUE(store->reasoningPreview().isEmpty());
     EXPECT_TRUE(store->reasoningText(answerID).isEmpty());
 }
+
+// Switching account points the store at another folder: the answer is stopped and saved where its
+// conversation lives. Deleting the conversation it streams into leaves no file behind.
+TEST_F(AnswerStreamTest, AnAnswerOutlivedByItsFolderOrConversationEndsWhereItBelongs)
+{
+    const ai::AIConnection connection = saveConnection(ai::AIWireProtocol::openAIChat);
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "conversation deleted" : "folder changed");
+        store->setDirectory(folder());
+        store->newConversation(ai::ConversationScope {});
+        answerWith(stallAfter(chatChunk("{\"role\":\"assistant\",\"content\":\"\"}") + chatText("Partial")));
+        const QUuid answerID = ask(connection);
+        const QUuid conversationID = store->currentConversation()->id;
+        const QString path = store->conversationPath(conversationID);
+        store->startStream(request(), connection, answerID, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message(answerID)->text == QStringLiteral("Partial"); }, 30000));
+        if (deleted)
+            store->deleteConversation(conversationID);
+        else
+            store->setDirectory(root.filePath(QStringLiteral("other")));
+        EXPECT_FALSE(store->inFlightMessageID().has_value());
+        QTest::qWait(200);
+        QFile file(path);
+        ASSERT_EQ(file.exists(), !deleted);
+        EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("other/conversations/"))
+            + conversationID.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json")));
+        if (deleted)
+            continue;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto left = AIConversation::fromJson(QJsonDocument::fromJson(file.readAll()).object());
+        ASSERT_TRUE(left.ok());
+        EXPECT_EQ(left->messages.last().state, AIMessageState::StoppedByUser);
+        EXPECT_EQ(left->messages.last().text, QStringLiteral("Partial"));
+    }
+}
