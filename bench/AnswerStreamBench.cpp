@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <array>
 #include <chrono>
@@ -195,18 +196,27 @@ void perEvent(test::HttpsTestServer &server)
         const auto start = std::chrono::steady_clock::now();
         setup.store.applyStreamEvent(event, answerID, setup.connection);
         samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // Spread over about six seconds, as a provider would, so the save throttle has time to act.
+        if (i % 100 == 99) {
+            QThread::msleep(30);
+            QCoreApplication::processEvents();
+        }
     }
     const double seconds = double(wall.elapsed()) / 1000.0;
     const double cpu = bench::threadCpuMilliseconds() - cpuStart;
     const int written = writes.take();
+    double applying = 0;
+    for (const double sample : samples)
+        applying += sample;
     std::vector<double> first(samples.begin(), samples.begin() + deltaCount / 10);
     std::vector<double> last(samples.end() - deltaCount / 10, samples.end());
     std::sort(samples.begin(), samples.end());
     const double p95 = samples[samples.size() * 95 / 100];
     std::printf("store, per event (%d deltas of %d bytes): p50 %.4f ms, p95 %.4f ms, max %.2f ms (goal: p95 < 2 ms); "
-                "first tenth p50 %.4f ms, last tenth p50 %.4f ms; GUI-thread CPU %.0f ms in %.2f s\n",
+                "first tenth p50 %.4f ms, last tenth p50 %.4f ms; %.0f ms applying in all (saves included), "
+                "GUI-thread CPU %.0f ms in %.2f s\n",
         deltaCount, deltaBytes, bench::median(samples), p95, samples.back(), bench::median(first), bench::median(last),
-        cpu, seconds);
+        applying, cpu, seconds);
     std::printf("store, conversation file writes while applying: %d in %.2f s (at most %d allowed)\n", written, seconds,
         1 + int(seconds / 2.0));
     setup.store.cancelStreamTask();
