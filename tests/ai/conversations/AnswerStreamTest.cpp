@@ -6,6 +6,7 @@
 // (and fails under CI=true).
 
 #include "StreamTestSupport.h"
+#include "ai/practice/PracticeJson.h"
 #include "core/Graphemes.h"
 
 #include <QJsonArray>
@@ -625,4 +626,33 @@ TEST_F(AnswerStreamTest, AnAnswerOutlivedByItsFolderOrConversationEndsWhereItBel
         EXPECT_EQ(left->messages.last().state, AIMessageState::StoppedByUser);
         EXPECT_EQ(left->messages.last().text, QStringLiteral("Partial"));
     }
+}
+
+TEST_F(AnswerStreamTest, APracticeSetAnswerIsKeptAsItsRecordWithWhoWroteIt)
+{
+    const ai::AIConnection connection = saveConnection(ai::AIWireProtocol::openAIChat);
+    // One usable short question citing p3, and a multiple-choice one with a single option.
+    const std::string reply = R"({\"items\":[{\"type\":\"short\",\"question\":\"What does quicksort pick?\",)"
+                              R"(\"explanation\":\"It picks a pivot [p3].\",\"referenceAnswer\":\"A pivot\",)"
+                              R"(\"citations\":[\"p3\"]},{\"type\":\"mcq\",\"question\":\"Which?\",)"
+                              R"(\"explanation\":\"x\",\"options\":[\"a\"],\"answerIndex\":0}]})";
+    answerWith(replay({chatAnswer({reply})}));
+    const ai::grounding::SourcePack pack = conversationtest::pack(8);
+    const QUuid answerID = ask(connection, MessageKind::practiceSet(), pack);
+    ASSERT_TRUE(stream(answerID, connection));
+
+    const AIMessage answer = *message(answerID);
+    EXPECT_EQ(answer.state, AIMessageState::Complete);
+    EXPECT_EQ(answer.kind, MessageKind::practiceSet());
+    ASSERT_TRUE(answer.structured.has_value());
+    const auto set = ai::practice::PracticeJson::practiceSet(*answer.structured);
+    ASSERT_TRUE(set.ok());
+    ASSERT_EQ(set->items.size(), 1);
+    EXPECT_EQ(set->items[0].question, QStringLiteral("What does quicksort pick?"));
+    ASSERT_TRUE(set->generatedBy.has_value());
+    EXPECT_EQ(set->generatedBy->connectionName, QStringLiteral("Test provider"));
+    EXPECT_EQ(set->generatedBy->model, QStringLiteral("m-served"));
+    EXPECT_EQ(set->sourcePackID, pack.id);
+    EXPECT_EQ(
+        answer.adaptationNotes, QStringList {QStringLiteral("1 generated item(s) were incomplete and were left out.")});
 }
