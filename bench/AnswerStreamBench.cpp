@@ -3,8 +3,9 @@
 // length of the answer), the conversation file writes while streaming (counted with inotify;
 // goal: at most one per 2 s beside the first and the last), and, through the real AI client from
 // the HTTPS test server on loopback, the time from the request to the finished, saved answer
-// beside the OpenAI SDK's assembly of the same bytes (tools/provider-sdk-peer, run by node in the
-// same run; its reads come from memory, so its figure has no network and no TLS in it).
+// beside the OpenAI SDK's assembly of the same bytes in the same reads at the same pace
+// (tools/provider-sdk-peer, run by node in the same run; its reads come from memory, so its figure
+// has no network and no TLS in it).
 //
 // Usage: answer_stream_bench   (build in Release for figures that mean something)
 
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -158,10 +160,16 @@ struct Setup
         return request;
     }
 
+    // Runs the event loop, idle between events, until the answer is no longer in flight.
     void waitForTheEnd()
     {
-        while (store.inFlightMessageID())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QEventLoop loop;
+        QObject::connect(&store, &AIConversationStore::inFlightMessageIDChanged, &loop, [&] {
+            if (!store.inFlightMessageID())
+                loop.quit();
+        });
+        if (store.inFlightMessageID())
+            loop.exec();
     }
 
     QTemporaryDir root;
@@ -281,7 +289,7 @@ void sdkPeer(const std::vector<std::string> &chunks, double ours)
     node.start(QStandardPaths::findExecutable(QStringLiteral("node")), {peer});
     node.waitForStarted(10000);
     node.write(QJsonDocument(QJsonObject {{QStringLiteral("protocol"), QStringLiteral("openAIChat")},
-                                 {QStringLiteral("reads"), reads}, {QStringLiteral("delayMs"), 0}})
+                                 {QStringLiteral("reads"), reads}, {QStringLiteral("delayMs"), 20}})
                    .toJson(QJsonDocument::Compact));
     node.closeWriteChannel();
     node.waitForFinished(300000);
@@ -289,7 +297,7 @@ void sdkPeer(const std::vector<std::string> &chunks, double ours)
     const QJsonObject result = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
     const qint64 bytes = result.value(QLatin1String("text")).toString().toUtf8().size();
     std::printf("side by side: ours %.0f ms (network, TLS, decode, store, citation check, save) | OpenAI SDK %.0f ms "
-                "(node start and assembly from memory, %lld bytes of text)\n",
+                "(node start, the same reads 20 ms apart from memory, %lld bytes of text)\n",
         ours, milliseconds, bytes);
 }
 
@@ -304,7 +312,8 @@ int main(int argc, char **argv)
         server.stop();
     }
     const std::string body = chatBody();
-    // Reads of about 20 KB every 20 ms: the answer arrives over roughly two seconds.
+    // Reads of 20,000 bytes every 20 ms, for us from the server and for the SDK from memory: the
+    // answer's 3.8 MB of events arrive over about four seconds on both sides.
     std::vector<std::string> chunks;
     for (size_t at = 0; at < body.size(); at += 20000)
         chunks.push_back(body.substr(at, 20000));
