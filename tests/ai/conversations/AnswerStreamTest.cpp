@@ -656,3 +656,28 @@ TEST_F(AnswerStreamTest, APracticeSetAnswerIsKeptAsItsRecordWithWhoWroteIt)
     EXPECT_EQ(
         answer.adaptationNotes, QStringList {QStringLiteral("1 generated item(s) were incomplete and were left out.")});
 }
+
+TEST_F(AnswerStreamTest, AnAnswerOfAHundredThousandMarkersEndsWithItsCitationsChecked)
+{
+    const ai::AIConnection connection = saveConnection(ai::AIWireProtocol::openAIChat);
+    answerWith(stallAfter(std::string()));
+    const ai::grounding::SourcePack pack = conversationtest::pack(9);
+    const QUuid answerID = ask(connection, MessageKind::chat(), pack);
+    store->startStream(request(), connection, answerID, false);
+    // Half name the page that was sent, half a page that was not.
+    for (int i = 0; i < 1000; ++i)
+        store->applyStreamEvent(
+            AIStreamEvent {AIStreamEvent::TextDelta {QStringLiteral("Pivot [p3] [p77] ").repeated(50)}}, answerID,
+            connection);
+    store->applyStreamEvent(AIStreamEvent {AIStreamEvent::Finished {ai::AIFinishReason::stop()}}, answerID, connection);
+    store->cancelStreamTask();
+    ASSERT_TRUE(waitUntilEnded());
+    const AIMessage answer = *message(answerID);
+    EXPECT_EQ(answer.state, AIMessageState::StoppedByUser);
+    EXPECT_EQ(answer.removedCitationCount, 50000);
+    ASSERT_EQ(answer.citations.size(), 1);
+    EXPECT_EQ(answer.citations[0].marker, QStringLiteral("p3"));
+    EXPECT_EQ(answer.grounding, ai::grounding::GroundingBadge::CourseMaterial);
+    EXPECT_FALSE(answer.text.contains(QStringLiteral("[p77]")));
+    EXPECT_EQ(saved(store->currentConversation()->id)->messages.last(), answer);
+}
