@@ -150,6 +150,7 @@ void AIConversationStore::openMostRecent(const ConversationScope &scope)
 void AIConversationStore::setDirectory(const QString &directory)
 {
     cancelStreamTask();
+    ++m_folderGeneration;
     // Closed before the folder changes, so an answer stopped by the switch is saved where it belongs.
     setCurrent(std::nullopt);
     m_directory = directory;
@@ -161,6 +162,7 @@ void AIConversationStore::setDirectory(const QString &directory)
 core::Result<void, QStringList> AIConversationStore::removeAll()
 {
     cancelStreamTask();
+    ++m_folderGeneration;
     setCurrent(std::nullopt);
     setIndex({});
     forgetFiles();
@@ -199,6 +201,11 @@ void AIConversationStore::forgetFiles()
     m_ownFiles.clear();
     m_unlisted.clear();
     m_dropped.clear();
+}
+
+bool AIConversationStore::stillOpen(const QUuid &id, quint64 generation) const
+{
+    return generation == m_folderGeneration && m_current && m_current->id == id;
 }
 
 void AIConversationStore::dropFromIndex(const QUuid &id)

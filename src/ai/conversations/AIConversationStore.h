@@ -29,10 +29,18 @@
 // streams, that answer is stopped at once and saved into its own conversation's file.
 // Cancels: setDirectory, removeAll, deleteConversation of the open conversation and
 // newConversation request cancellation of the running answer stream and do not wait for it.
+//
+// Sending: submit keeps the store busy from its first check until the answer's stream starts or
+// it ends, so no second one starts meanwhile. A submission suspends while its sources are
+// gathered; when the folder was switched, or the conversation closed, deleted or replaced
+// meanwhile, nothing is saved or sent.
+// Otherwise the new messages join the open conversation as it is then, with changes made meanwhile.
 
 #include "AIConsentNeed.h"
 #include "AIConversation.h"
 #include "AIConversationIndexEntry.h"
+#include "AISubmission.h"
+#include "AISubmitOutcome.h"
 #include "AITask.h"
 #include "ShortAnswerMarking.h"
 #include "ai/client/AIClient.h"
@@ -53,7 +61,9 @@
 #include "ai/practice/PracticeSet.h"
 #include "core/CancelToken.h"
 #include "core/Result.h"
+#include "study/viewer/AIStudyContext.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -92,7 +102,8 @@ public:
     const QString &directory() const { return m_directory; }
     const AIClient &client() const { return m_client; }
     AIConnectionStore *connections() const { return m_connections; }
-    bool isBusy() const { return m_inFlightMessageID.has_value(); }
+    // An answer is in flight, or a submission is on its way to sending one.
+    bool isBusy() const { return m_inFlightMessageID.has_value() || m_preparing; }
 
     // The cancel token of the answer stream that runs now, if one was started.
     const std::optional<core::CancelToken> &streamTask() const { return m_streamTask; }
@@ -136,6 +147,14 @@ public:
     // Writes the conversation (not when it has no messages) and moves its entry to the front of
     // the index. A failed write sets the persistence error and changes nothing else.
     void saveConversation(const AIConversation &conversation);
+
+    // Sends one question: checks that it can go, asks for missing consent, opens a conversation
+    // for the study's scope when none is open, gathers the sources (the only suspension), adds the
+    // question and an empty answer to the open conversation, saves it once and starts the answer.
+    // `noteText` is the learner's note when the note is attached. Never throws: refusals are
+    // outcomes, failures of the provider end up on the answer.
+    QCoro::Task<AISubmitOutcome> submit(AISubmission submission, QPointer<study::AIStudyContext> studyContext,
+        std::optional<QString> noteText = std::nullopt);
 
     // Request assembly: pure steps of turning a question into one provider-neutral request.
     //
@@ -272,6 +291,9 @@ private:
     void dropStreamState(const QUuid &messageID);
     static QCoro::Task<void> readStream(QPointer<AIConversationStore> store, AIEventStream stream,
         core::CancelToken stop, QUuid messageID, AIConnection connection, AIRequest request, bool expectsFlashcards);
+    // Whether the conversation `id` of folder generation `generation` is still the open one.
+    bool stillOpen(const QUuid &id, quint64 generation) const;
+    friend class SendingTurn;
 
     AIClient m_client;
     AIConnectionStore *m_connections;
@@ -300,6 +322,10 @@ private:
     // Conversations taken off the index in this folder: an index file read late does not bring
     // them back.
     QSet<QUuid> m_dropped;
+    // A submission is between its first check and its stream's start.
+    bool m_preparing = false;
+    // Counts folder switches and removals, so work that suspended can tell it outlived its folder.
+    quint64 m_folderGeneration = 0;
 };
 
 } // namespace ai::conversations
