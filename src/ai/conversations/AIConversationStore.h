@@ -30,10 +30,10 @@
 // Cancels: setDirectory, removeAll, deleteConversation of the open conversation and
 // newConversation request cancellation of the running answer stream and do not wait for it.
 //
-// Sending: submit keeps the store busy from its first check until the answer's stream starts or
-// it ends, so no second one starts meanwhile. A submission suspends while its sources are
-// gathered; when the folder was switched, or the conversation closed, deleted or replaced
-// meanwhile, nothing is saved or sent.
+// Sending: submit and retryMessage keep the store busy from their first check
+// until the answer's stream starts or they end, so no second one starts meanwhile. A submission
+// suspends while its sources are gathered (a retry while it renders pages); when the folder was
+// switched, or the conversation closed, deleted or replaced meanwhile, nothing is saved or sent.
 // Otherwise the new messages join the open conversation as it is then, with changes made meanwhile.
 
 #include "AIConsentNeed.h"
@@ -102,7 +102,7 @@ public:
     const QString &directory() const { return m_directory; }
     const AIClient &client() const { return m_client; }
     AIConnectionStore *connections() const { return m_connections; }
-    // An answer is in flight, or a submission is on its way to sending one.
+    // An answer is in flight, or a submission or retry is on its way to sending one.
     bool isBusy() const { return m_inFlightMessageID.has_value() || m_preparing; }
 
     // The cancel token of the answer stream that runs now, if one was started.
@@ -155,6 +155,10 @@ public:
     // outcomes, failures of the provider end up on the answer.
     QCoro::Task<AISubmitOutcome> submit(AISubmission submission, QPointer<study::AIStudyContext> studyContext,
         std::optional<QString> noteText = std::nullopt);
+    // Asks again for the answer `answerID` with its question, connection, model and stored sources
+    // (page images rendered again only from the very deck they came from); the new answer takes
+    // the old one's place and the conversation's `updatedAt` stays.
+    QCoro::Task<AISubmitOutcome> retryMessage(QUuid answerID, QPointer<study::AIStudyContext> studyContext);
 
     // Request assembly: pure steps of turning a question into one provider-neutral request.
     //
@@ -322,7 +326,7 @@ private:
     // Conversations taken off the index in this folder: an index file read late does not bring
     // them back.
     QSet<QUuid> m_dropped;
-    // A submission is between its first check and its stream's start.
+    // A submission or retry is between its first check and its stream's start.
     bool m_preparing = false;
     // Counts folder switches and removals, so work that suspended can tell it outlived its folder.
     quint64 m_folderGeneration = 0;
