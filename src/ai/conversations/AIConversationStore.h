@@ -30,7 +30,7 @@
 // Cancels: setDirectory, removeAll, deleteConversation of the open conversation and
 // newConversation request cancellation of the running answer stream and do not wait for it.
 //
-// Sending: submit and retryMessage keep the store busy from their first check
+// Sending: submit, retryMessage and continueAnswer keep the store busy from their first check
 // until the answer's stream starts or they end, so no second one starts meanwhile. A submission
 // suspends while its sources are gathered (a retry while it renders pages); when the folder was
 // switched, or the conversation closed, deleted or replaced meanwhile, nothing is saved or sent.
@@ -102,7 +102,7 @@ public:
     const QString &directory() const { return m_directory; }
     const AIClient &client() const { return m_client; }
     AIConnectionStore *connections() const { return m_connections; }
-    // An answer is in flight, or a submission or retry is on its way to sending one.
+    // An answer is in flight, or a submission, retry or continuation is on its way to sending one.
     bool isBusy() const { return m_inFlightMessageID.has_value() || m_preparing; }
 
     // The cancel token of the answer stream that runs now, if one was started.
@@ -159,6 +159,9 @@ public:
     // (page images rendered again only from the very deck they came from); the new answer takes
     // the old one's place and the conversation's `updatedAt` stays.
     QCoro::Task<AISubmitOutcome> retryMessage(QUuid answerID, QPointer<study::AIStudyContext> studyContext);
+    // Asks the connection and tier of the answer `answerID` to carry on where it stopped, as a new
+    // short question shown as "Continue".
+    QCoro::Task<AISubmitOutcome> continueAnswer(QUuid answerID);
 
     // Request assembly: pure steps of turning a question into one provider-neutral request.
     //
@@ -326,7 +329,7 @@ private:
     // Conversations taken off the index in this folder: an index file read late does not bring
     // them back.
     QSet<QUuid> m_dropped;
-    // A submission or retry is between its first check and its stream's start.
+    // A submission, retry or continuation is between its first check and its stream's start.
     bool m_preparing = false;
     // Counts folder switches and removals, so work that suspended can tell it outlived its folder.
     quint64 m_folderGeneration = 0;
