@@ -149,6 +149,10 @@ QList<AITurn> retryHistory(const AIConversation &open, qsizetype questionIndex, 
 QCoro::Task<AISubmitOutcome> AIConversationStore::retryMessage(
     QUuid answerID, QPointer<study::AIStudyContext> studyContext)
 {
+    // Another question on its way out holds the store as an answer in flight does; the learner
+    // is told to wait for it, as a second question would be.
+    if (m_preparing)
+        co_return AISubmitOutcome::rejected(tr("Wait for the current answer, or stop it first."));
     if (isBusy())
         co_return AISubmitOutcome::rejected(cannotRetryText());
     std::optional<RetryTarget> target = retryTarget(m_current, answerID, m_connections);

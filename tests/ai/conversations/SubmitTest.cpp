@@ -377,8 +377,8 @@ TEST_F(Submit, WhatHappensWhileTheSourcesAreGatheredDecidesWhatIsSent)
         ASSERT_TRUE(store().isBusy());
         // Whatever else is asked meanwhile waits its turn.
         EXPECT_EQ(submit(question(work)), AISubmitOutcome::rejected(busyText));
-        EXPECT_EQ(test::await(store().retryMessage(conversationtest::uuid(1), nullptr)),
-            AISubmitOutcome::rejected(u"This answer can't be retried."_qs));
+        EXPECT_EQ(
+            test::await(store().retryMessage(conversationtest::uuid(1), nullptr)), AISubmitOutcome::rejected(busyText));
         c.meanwhile(store());
         const AISubmitOutcome outcome = test::await(std::move(sending));
         settle();
