@@ -339,6 +339,44 @@ TEST_F(Submit, SourcesGoAsDocumentsOnlyWhereTheProviderCitesThemAndTheTaskIsPros
     }
 }
 
+TEST_F(Submit, TheQuestionIsChargedUntrimmedAgainstTheSourceBudget)
+{
+    // 45 short pages, about 2000 tokens with their overhead: the whole deck fits a budget of some
+    // thousands of tokens, not the floor of 1000.
+    deck = context_test::openStudyDeck(extraction_test::linesDeck(45, [](int page) {
+        return QStringList {QStringLiteral("Slide %1 covers quicksort pivots").arg(page),
+            QStringLiteral("with worked example number %1 of the lecture").arg(page * 7)};
+    }));
+    ai::AIConnection connection = chatConnection();
+    ai::AIModelCapabilityOverride window;
+    window.contextWindowTokens = 16000;
+    connection.capabilityOverrides.insert(connection.defaultModel, window);
+    const ai::AIConnection work = saved(connection);
+    struct Case
+    {
+        const char *what;
+        QString question;
+        bool wholeDeck;
+    };
+    const QList<Case> cases {
+        {"plain question", u"How are pivots chosen?"_qs, true},
+        // 15,000 tokens of spaces leave the sources only the floor.
+        {"question padded with spaces", u"How are pivots chosen?"_qs + QString(60'000, u' '), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store().newConversation(ai::grounding::scope(*context()));
+        AISubmission submission = question(work, c.question);
+        submission.attachments = {SourceAttachment::wholeDeck()};
+        ASSERT_EQ(submit(submission, context()).kind(), AISubmitOutcome::Case::sent);
+        const ai::grounding::SourcePack &pack
+            = store().currentConversation()->sourcePacks.value(*message(0).sourcePackID);
+        EXPECT_EQ(pack.chunks.size() == 45, c.wholeDeck) << pack.chunks.size();
+        EXPECT_EQ(message(0).text, u"How are pivots chosen?"_qs);
+        settle();
+    }
+}
+
 // The sources of a question are gathered while the learner can still act: a page image renders on
 // the thread pool, so the submission is suspended when these happen.
 TEST_F(Submit, WhatHappensWhileTheSourcesAreGatheredDecidesWhatIsSent)
