@@ -118,8 +118,9 @@ TEST_F(Retry, WhatCannotBeRetriedGivesOneTextAndChangesNothing)
             open(*c.open);
         EXPECT_EQ(retry(c.id), AISubmitOutcome::rejected(cannotRetry));
         EXPECT_EQ(store().currentConversation(), c.open);
-        if (c.open)
+        if (c.open) {
             EXPECT_EQ(savedFile(c.open->id), c.open);
+        }
     }
     EXPECT_EQ(chat.count(), 0u);
 }
@@ -220,11 +221,11 @@ TEST_F(Retry, TheOldKindDecidesFormatAndRoom)
         // The schema, never plain JSON, although neither the model nor the Chat Completions endpoint
         // declares structured output: the client then asks for it in the system text.
         const QString system = chatTexts(body).first();
-        if (c.expectedSchema.isEmpty())
-            EXPECT_EQ(system, AITask::systemPrompt(true, std::nullopt));
-        else
-            EXPECT_TRUE(system.endsWith(u"schema, with no other text:\n"_qs + c.expectedSchema))
-                << system.toStdString();
+        const QString expected = c.expectedSchema.isEmpty() ? AITask::systemPrompt(true, std::nullopt)
+                                                            : AITask::systemPrompt(true, std::nullopt)
+                + u"\n\nReturn only a JSON object (json) that matches this schema, with no other text:\n"_qs
+                + c.expectedSchema;
+        EXPECT_EQ(system, expected);
         const int maxTokens = body.contains(u"max_completion_tokens"_qs)
             ? body.value(u"max_completion_tokens"_qs).toInt()
             : body.value(u"max_tokens"_qs).toInt();

@@ -432,8 +432,9 @@ TEST_F(Submit, WhatHappensWhileTheSourcesAreGatheredDecidesWhatIsSent)
             EXPECT_EQ(outcome, AISubmitOutcome::rejected(overtakenText));
             EXPECT_EQ(chat.count(), requests);
             const std::optional<AIConversation> file = savedFile(conversation.id);
-            if (file)
+            if (file) {
                 EXPECT_EQ(file->messages.size(), 1);
+            }
         }
         EXPECT_FALSE(store().isBusy());
     }
