@@ -318,6 +318,41 @@ TEST_F(Retry, PageImagesAreRenderedAgainOnlyFromTheDeckTheyWereMadeOf)
     }
 }
 
+TEST_F(Retry, StoredChunksGoAsDocumentsOnlyWhereTheProviderCitesThemAndTheKindIsProse)
+{
+    const ai::AIConnection claude = saved(anthropicConnection(), Agreed::Everything);
+    struct Case
+    {
+        const char *what;
+        MessageKind kind;
+        QStringList expectedTypes;
+    };
+    const QList<Case> cases {
+        {"chat", MessageKind::chat(), {u"document"_qs, u"document"_qs, u"text"_qs}},
+        {"practice set", MessageKind::practiceSet(), {u"text"_qs, u"text"_qs, u"text"_qs}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AIConversation conversation = threePairs();
+        for (AIMessage &message : conversation.messages) {
+            if (message.connectionID) {
+                message.connectionID = claude.id;
+                message.requestedModel = claude.defaultModel;
+            }
+        }
+        conversation.messages[3].kind = c.kind;
+        open(conversation);
+        ASSERT_EQ(retry(uuid(13)).kind(), AISubmitOutcome::Case::sent);
+        const QJsonArray content
+            = lastBody(anthropic).value(u"messages"_qs).toArray().last().toObject().value(u"content"_qs).toArray();
+        QStringList types;
+        for (const QJsonValue &part : content)
+            types << part.toObject().value(u"type"_qs).toString();
+        EXPECT_EQ(types, c.expectedTypes);
+        EXPECT_EQ(content.last().toObject().value(u"text"_qs).toString(), u"Explain page 2."_qs);
+    }
+}
+
 TEST_F(Retry, TheHistoryBudgetIsAQuarterOfTheWindowOr8000)
 {
     // An earlier pair of about 6000 tokens: inside 8000, over a quarter of 16384.
