@@ -413,8 +413,10 @@ TEST_F(Submit, WhatHappensWhileTheSourcesAreGatheredDecidesWhatIsSent)
         submission.attachments = {SourceAttachment::pageImage(2)};
         QCoro::Task<AISubmitOutcome> sending = store().submit(submission, context(), std::nullopt);
         ASSERT_TRUE(store().isBusy());
-        // Whatever else is asked meanwhile waits its turn.
-        EXPECT_EQ(submit(question(work)), AISubmitOutcome::rejected(busyText));
+        // Whatever else is asked meanwhile waits its turn, before anything else is looked at.
+        AISubmission unknown = question(work);
+        unknown.connectionID = QUuid::createUuid();
+        EXPECT_EQ(submit(unknown), AISubmitOutcome::rejected(busyText));
         EXPECT_EQ(
             test::await(store().retryMessage(conversationtest::uuid(1), nullptr)), AISubmitOutcome::rejected(busyText));
         c.meanwhile(store());
