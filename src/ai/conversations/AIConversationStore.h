@@ -35,6 +35,7 @@
 // suspends while its sources are gathered (a retry while it renders pages); when the folder was
 // switched, or the conversation closed, deleted or replaced meanwhile, nothing is saved or sent.
 // Otherwise the new messages join the open conversation as it is then, with changes made meanwhile.
+// No signal marks that stretch of busyness: the caller is the one awaiting it.
 
 #include "AIConsentNeed.h"
 #include "AIConversation.h"
