@@ -125,6 +125,10 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"stop.circle", "stop-circle"},
     {"arrow.forward", "arrow-right"},
     {"paperclip", "paperclip"},
+    // The practice view.
+    {"largecircle.fill.circle", "record-circle"},
+    {"lightbulb", "lightbulb"},
+    {"xmark.circle", "x-circle"},
 };
 
 const QHash<QString, QString> &table()
