@@ -110,6 +110,8 @@ TEST_F(FlashcardsViewTest, ChipsReadTheMarkerAndOpenIt)
     show(1);
     EXPECT_FALSE(button("flashcards-previous")->isEnabled());
     EXPECT_FALSE(button("flashcards-next")->isEnabled());
+    EXPECT_EQ(button("flashcards-previous")->accessibleName(), QStringLiteral("Previous card"));
+    EXPECT_EQ(button("flashcards-next")->accessibleName(), QStringLiteral("Next card"));
     EXPECT_EQ(chips(), QStringList({QStringLiteral("(p. 3)"), QStringLiteral("(pp. 5\u20137)")}));
     for (CitationChip *chip : view->findChildren<CitationChip *>())
         chip->click();

@@ -164,6 +164,8 @@ TEST_F(PracticeViewTest, NavigationStopsAtTheEndsAndAOneQuestionSetHasNowhereToG
     show(set);
     EXPECT_FALSE(find(QStringLiteral("practice-previous"))->isEnabled());
     EXPECT_FALSE(find(QStringLiteral("practice-next"))->isEnabled());
+    EXPECT_EQ(find(QStringLiteral("practice-previous"))->accessibleName(), QStringLiteral("Previous question"));
+    EXPECT_EQ(find(QStringLiteral("practice-next"))->accessibleName(), QStringLiteral("Next question"));
     EXPECT_FALSE(shows(QStringLiteral("practice-model")));
     EXPECT_FALSE(shows(QStringLiteral("practice-hint")));
     option(2)->click();

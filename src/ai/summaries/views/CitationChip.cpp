@@ -4,6 +4,7 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/RoundedSurface.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -45,13 +46,29 @@ void CitationChip::paintEvent(QPaintEvent *)
     const QPainterPath outline = ui::RoundedSurface::outline(frame, 8);
     painter.fillPath(outline, ui::VarnelTheme::color(ui::NamedColor::VAccentSoft));
     painter.setPen(
-        QPen(ui::VarnelTheme::color(hasFocus() ? ui::NamedColor::VAccentText : ui::NamedColor::VControlBorder),
-            hasFocus() ? 2 : 1));
+        QPen(ui::VarnelTheme::color(m_keyboardFocus ? ui::NamedColor::VAccentText : ui::NamedColor::VControlBorder),
+            m_keyboardFocus ? 2 : 1));
     painter.drawPath(outline);
     painter.setOpacity(isDown() ? 0.6 : 1.0);
     painter.setPen(ui::VarnelTheme::color(ui::NamedColor::VAccentText));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void CitationChip::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus
+        = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    ui::ReturnClickButton::focusInEvent(event);
+    update();
+}
+
+void CitationChip::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    ui::ReturnClickButton::focusOutEvent(event);
+    update();
 }
 
 } // namespace ai::summaries::views

@@ -26,9 +26,13 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_marker;
+    // The focus ring shows only when the keyboard brought the focus here.
+    bool m_keyboardFocus = false;
 };
 
 } // namespace ai::summaries::views

@@ -3,6 +3,7 @@
 #include "ui/VarnelTheme.h"
 #include "ui/views/RoundedSurface.h"
 
+#include <QFocusEvent>
 #include <QLayout>
 #include <QPainter>
 
@@ -42,10 +43,26 @@ void FlashcardButton::paintEvent(QPaintEvent *)
     painter.fillPath(plate, ui::VarnelTheme::color(ui::NamedColor::VSurfaceMuted));
     if (isDown())
         painter.fillPath(plate, QColor(0, 0, 0, 20));
-    if (hasFocus()) {
+    if (m_keyboardFocus) {
         painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccentText), 2));
         painter.drawPath(ui::RoundedSurface::outline(QRectF(rect()).adjusted(1, 1, -1, -1), 11));
     }
+}
+
+void FlashcardButton::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus
+        = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    ui::ReturnClickButton::focusInEvent(event);
+    update();
+}
+
+void FlashcardButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    ui::ReturnClickButton::focusOutEvent(event);
+    update();
 }
 
 } // namespace ai::summaries::views

@@ -75,20 +75,21 @@ FlashcardsView::FlashcardsView(Flashcards cards, CitationOpener openCitation, QW
     stack->addWidget(m_card);
 
     auto *navigation = new QHBoxLayout;
-    m_previous = new ui::SymbolButton(QStringLiteral("chevron.left"), 17, ui::NamedColor::VAccentText,
-        QSize(cardNavigationFrame, cardNavigationFrame), this);
+    // A bar button: dimmed while disabled, its label the accessible name.
+    m_previous = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("chevron.left"),
+        tr("Previous card"), ui::NamedColor::VAccentText, this);
+    m_previous->setSquareFrame(cardNavigationFrame);
     m_previous->setObjectName(QStringLiteral("flashcards-previous"));
-    m_previous->setAccessibleName(tr("Previous card"));
     connect(m_previous, &QAbstractButton::clicked, this, &FlashcardsView::goPrevious);
     navigation->addWidget(m_previous);
     navigation->addStretch(1);
     m_chips = new QHBoxLayout;
     navigation->addLayout(m_chips);
     navigation->addStretch(1);
-    m_next = new ui::SymbolButton(QStringLiteral("chevron.right"), 17, ui::NamedColor::VAccentText,
-        QSize(cardNavigationFrame, cardNavigationFrame), this);
+    m_next = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("chevron.right"),
+        tr("Next card"), ui::NamedColor::VAccentText, this);
+    m_next->setSquareFrame(cardNavigationFrame);
     m_next->setObjectName(QStringLiteral("flashcards-next"));
-    m_next->setAccessibleName(tr("Next card"));
     connect(m_next, &QAbstractButton::clicked, this, &FlashcardsView::goNext);
     navigation->addWidget(m_next);
     stack->addLayout(navigation);

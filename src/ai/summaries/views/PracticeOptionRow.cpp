@@ -7,6 +7,7 @@
 
 #include <QAccessibleWidget>
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace ai::summaries::views {
@@ -149,11 +150,27 @@ void PracticeOptionRow::paintEvent(QPaintEvent *)
     painter.drawPath(ui::RoundedSurface::outline(QRectF(rect()), 10));
     if (isDown())
         painter.fillPath(ui::RoundedSurface::outline(QRectF(rect()), 10), QColor(0, 0, 0, 20));
-    if (hasFocus()) {
+    if (m_keyboardFocus) {
         painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccentText), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ui::RoundedSurface::outline(QRectF(rect()).adjusted(1, 1, -1, -1), 9));
     }
+}
+
+void PracticeOptionRow::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus
+        = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    ui::ReturnClickButton::focusInEvent(event);
+    update();
+}
+
+void PracticeOptionRow::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    ui::ReturnClickButton::focusOutEvent(event);
+    update();
 }
 
 } // namespace ai::summaries::views

@@ -45,12 +45,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     Mark m_mark = Mark::None;
     bool m_selected = false;
     ui::SymbolView *m_symbol;
     ui::ClampedText *m_text;
+    // The focus ring shows only when the keyboard brought the focus here.
+    bool m_keyboardFocus = false;
 };
 
 } // namespace ai::summaries::views

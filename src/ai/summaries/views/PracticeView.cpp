@@ -149,17 +149,18 @@ PracticeView::PracticeView(PracticeSet practice, const QUuid &messageID,
 
     auto *navigation = new QHBoxLayout;
     navigation->setSpacing(10);
-    m_previous = new ui::SymbolButton(QStringLiteral("chevron.left"), 17, ui::NamedColor::VAccentText,
-        QSize(questionNavigationFrame, questionNavigationFrame), this);
+    // A bar button: dimmed while disabled, its label the accessible name.
+    m_previous = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("chevron.left"),
+        tr("Previous question"), ui::NamedColor::VAccentText, this);
+    m_previous->setSquareFrame(questionNavigationFrame);
     m_previous->setObjectName(QStringLiteral("practice-previous"));
-    m_previous->setAccessibleName(tr("Previous question"));
     connect(m_previous, &QAbstractButton::clicked, this, &PracticeView::goPrevious);
     navigation->addWidget(m_previous);
     navigation->addStretch(1);
-    m_next = new ui::SymbolButton(QStringLiteral("chevron.right"), 17, ui::NamedColor::VAccentText,
-        QSize(questionNavigationFrame, questionNavigationFrame), this);
+    m_next = new ui::SymbolButton(ui::SymbolButton::Content::SymbolOnly, QStringLiteral("chevron.right"),
+        tr("Next question"), ui::NamedColor::VAccentText, this);
+    m_next->setSquareFrame(questionNavigationFrame);
     m_next->setObjectName(QStringLiteral("practice-next"));
-    m_next->setAccessibleName(tr("Next question"));
     connect(m_next, &QAbstractButton::clicked, this, &PracticeView::goNext);
     navigation->addWidget(m_next);
     stack->addLayout(navigation);
