@@ -341,6 +341,31 @@ TEST_F(PracticeViewTest, WithTheConnectionRemovedTheReferenceAnswerIsShown)
     EXPECT_TRUE(shows(QStringLiteral("practice-reference")));
 }
 
+// The marking outlives the view and the open conversation: its verdict still goes to the
+// question's conversation, on top of the typed answer.
+TEST_F(PracticeViewTest, AVerdictArrivingAfterTheViewWentIsKeptWithTheAnswer)
+{
+    provider.script({server.held("late", aitest::eventStream(aitest::chatStream({"Correct."})))});
+    show(practiceSet({shortItem(QStringLiteral("s1"))}));
+    type(QStringLiteral("halving"));
+    click(QStringLiteral("practice-check"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heldAt("late") == 1; }, 20'000));
+    view.reset();
+    ai::conversations::AIConversation other = conversationtest::conversation(2);
+    store().saveConversation(other);
+    store().openConversation(other.id);
+    server.release("late");
+    ASSERT_TRUE(test::waitForDetachedWork());
+
+    store().openConversation(conversationtest::uuid(1));
+    PracticeAttempt expected;
+    expected.typedAnswer = QStringLiteral("halving");
+    expected.checked = true;
+    expected.correct = true;
+    expected.feedback = QStringLiteral("Correct.");
+    EXPECT_EQ(attempt(QStringLiteral("s1")), expected);
+}
+
 TEST(PracticeProgressTest, OnlyAReplyBeginningWithCorrectIsCorrect)
 {
     const std::pair<const char *, bool> cases[] = {{"Correct", true}, {"correct.", true}, {"CoRrEcT, mostly", true},

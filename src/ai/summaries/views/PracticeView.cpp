@@ -57,6 +57,15 @@ QWidget *symbolLabel(const QString &symbol, ui::NamedColor symbolColor, ui::Clam
     return row;
 }
 
+// Whether the open conversation holds the message.
+bool opens(const conversations::AIConversationStore &store, const QUuid &messageID)
+{
+    const std::optional<conversations::AIConversation> &open = store.currentConversation();
+    return open
+        && std::any_of(open->messages.cbegin(), open->messages.cend(),
+            [&messageID](const conversations::AIMessage &message) { return message.id == messageID; });
+}
+
 } // namespace
 
 PracticeView::PracticeView(PracticeSet practice, const QUuid &messageID,
@@ -213,12 +222,12 @@ void PracticeView::check()
         record(progress::checkChoice(item, attempt));
         return;
     }
-    const QString answer = m_typed;
-    record(progress::keepTypedAnswer(attempt, answer));
-    markShortAnswer(item, answer);
+    const PracticeAttempt kept = progress::keepTypedAnswer(attempt, m_typed);
+    record(kept);
+    markShortAnswer(item, kept);
 }
 
-void PracticeView::markShortAnswer(const PracticeSet::Item &item, const QString &answer)
+void PracticeView::markShortAnswer(const PracticeSet::Item &item, const PracticeAttempt &kept)
 {
     if (!m_conversations)
         return;
@@ -229,12 +238,15 @@ void PracticeView::markShortAnswer(const PracticeSet::Item &item, const QString 
     QPointer<PracticeView> view(this);
     const QUuid messageID = m_messageID;
     const QString itemID = item.id;
-    core::startDetached(m_conversations.data(), m_conversations->markShortAnswer(messageID, item, answer),
-        [view, messageID, itemID](
+    core::startDetached(m_conversations.data(),
+        m_conversations->markShortAnswer(messageID, item, kept.typedAnswer.value_or(QString())),
+        [view, messageID, itemID, kept](
             conversations::AIConversationStore *store, conversations::ShortAnswerMarking marking) {
             // The attempt may have changed meanwhile ("Show answer"): the outcome goes on top of it.
-            const progress::MarkingOutcome outcome
-                = progress::markingFinished(store->practiceAttempt(messageID, itemID), marking);
+            // Once another conversation is open the store can show only the empty attempt, and
+            // building on that would drop the typed answer: the attempt as it was sent stands in.
+            const PracticeAttempt now = opens(*store, messageID) ? store->practiceAttempt(messageID, itemID) : kept;
+            const progress::MarkingOutcome outcome = progress::markingFinished(now, marking);
             if (const auto *attempt = std::get_if<PracticeAttempt>(&outcome))
                 store->recordPracticeAttempt(*attempt, messageID, itemID);
             if (!view)

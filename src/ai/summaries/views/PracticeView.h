@@ -73,7 +73,8 @@ public:
 private:
     const practice::PracticeSet::Item &currentItem() const;
     void record(const practice::PracticeAttempt &attempt);
-    void markShortAnswer(const practice::PracticeSet::Item &item, const QString &answer);
+    // `kept`: the attempt as recorded with the typed answer, just before the request goes.
+    void markShortAnswer(const practice::PracticeSet::Item &item, const practice::PracticeAttempt &kept);
     void moveTo(int index);
     void refresh();
     void rebuildQuestion();
