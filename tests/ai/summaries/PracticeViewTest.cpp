@@ -6,6 +6,7 @@
 #include "ai/summaries/views/CitationChip.h"
 #include "ai/summaries/views/PracticeOptionRow.h"
 #include "ai/summaries/views/PracticeProgress.h"
+#include "ui/SymbolTable.h"
 #include "ui/views/ClampedText.h"
 #include "ui/views/SymbolButton.h"
 
@@ -364,6 +365,34 @@ TEST_F(PracticeViewTest, AVerdictArrivingAfterTheViewWentIsKeptWithTheAnswer)
     expected.correct = true;
     expected.feedback = QStringLiteral("Correct.");
     EXPECT_EQ(attempt(QStringLiteral("s1")), expected);
+}
+
+TEST_F(PracticeViewTest, AVerdictArrivingAfterShowAnswerGoesOnTopOfIt)
+{
+    provider.script({server.held("shown", aitest::eventStream(aitest::chatStream({"Not correct: it halves."})))});
+    show(practiceSet({shortItem(QStringLiteral("s1"))}));
+    type(QStringLiteral("it doubles"));
+    click(QStringLiteral("practice-check"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heldAt("shown") == 1; }, 20'000));
+    click(QStringLiteral("practice-show-answer"));
+    EXPECT_TRUE(attempt(QStringLiteral("s1")).checked);
+    EXPECT_FALSE(shows(QStringLiteral("practice-verdict")));
+    server.release("shown");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->isMarking(); }, 20'000));
+    PracticeAttempt expected;
+    expected.typedAnswer = QStringLiteral("it doubles");
+    expected.checked = true;
+    expected.correct = false;
+    expected.feedback = QStringLiteral("Not correct: it halves.");
+    EXPECT_EQ(attempt(QStringLiteral("s1")), expected);
+    EXPECT_EQ(textOf(find(QStringLiteral("practice-verdict-text"))), QStringLiteral("Not quite."));
+}
+
+TEST(PracticeSymbols, EverySymbolTheViewsDrawIsBundled)
+{
+    for (const char *name : {"circle", "largecircle.fill.circle", "checkmark.circle.fill", "lightbulb",
+             "checkmark.seal.fill", "xmark.circle", "chevron.left", "chevron.right"})
+        EXPECT_FALSE(ui::symbolImage(QLatin1String(name), 20, Qt::black).isNull()) << name;
 }
 
 TEST(PracticeProgressTest, OnlyAReplyBeginningWithCorrectIsCorrect)
