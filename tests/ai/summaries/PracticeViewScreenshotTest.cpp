@@ -1,7 +1,7 @@
-// The practice view (unchecked, checked wrong, a marked short answer, a shown answer) and the
-// flashcards view (front, back) drawn offscreen in light and dark, with formulas and citation
-// chips, saved as PNG files under $VARNEL_TEST_OUTPUT/screenshots for a reviewer. Every text is
-// checked to read at 4.5:1 on what it is drawn on.
+// The practice view (unchecked, checked wrong, a marked short answer, a shown answer, a failed
+// marking) and the flashcards view (front, back) drawn offscreen in light and dark, with formulas
+// and citation chips, saved as PNG files under $VARNEL_TEST_OUTPUT/screenshots for a reviewer.
+// Every text is checked to read at 4.5:1 on what it is drawn on.
 
 #include "PracticeViewFixture.h"
 #include "ai/summaries/views/CitationChip.h"
@@ -165,6 +165,19 @@ TEST_F(PracticeViewScreens, PracticeStates)
         practice->goNext();
         practice->showAnswer();
         host.shoot(QStringLiteral("practice-shown-answer"));
+    }
+    {
+        // A marking that failed: unchecked, the answer kept, the reason in warning ink.
+        store().recordPracticeAttempt({}, messageID(), QStringLiteral("q2"));
+        provider.script({server.status(401, R"({"error":{"message":"bad key"}})", {}, "application/json")});
+        auto *practice = make(set);
+        Host host(practice);
+        practice->goNext();
+        practice->findChild<QPlainTextEdit *>(QStringLiteral("practice-answer"))
+            ->setPlainText(QStringLiteral("It halves."));
+        practice->check();
+        ASSERT_TRUE(QTest::qWaitFor([practice] { return !practice->isMarking(); }, 20'000));
+        host.shoot(QStringLiteral("practice-marking-failed"));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -109,6 +110,7 @@ PracticeView::PracticeView(PracticeSet practice, const QUuid &messageID,
     m_answer->setFont(ui::VarnelTheme::font(ui::TextStyle::Body));
     m_answer->setTabChangesFocus(true);
     m_answer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    styleAnswerField();
     connect(m_answer, &QPlainTextEdit::textChanged, this, [this] {
         fitAnswerField();
         if (m_filling)
@@ -179,6 +181,26 @@ PracticeView::PracticeView(PracticeSet practice, const QUuid &messageID,
             &PracticeView::refresh);
     }
     refresh();
+}
+
+void PracticeView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        styleAnswerField();
+}
+
+void PracticeView::styleAnswerField()
+{
+    // A rounded field in the theme's colours; a checked answer stays readable, one step lighter.
+    const auto hex = [](ui::NamedColor name) { return ui::VarnelTheme::color(name).name(QColor::HexArgb); };
+    m_answer->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; background: %2; color: %3; "
+                       "padding: 2px 4px; }"
+                       "QPlainTextEdit:focus { border: 2px solid %4; }"
+                       "QPlainTextEdit:disabled { color: %5; }")
+            .arg(hex(ui::NamedColor::VControlBorder), hex(ui::NamedColor::VSurface), hex(ui::NamedColor::VInk),
+                hex(ui::NamedColor::VAccentText), hex(ui::NamedColor::VInkSecondary)));
 }
 
 const PracticeSet::Item &PracticeView::currentItem() const

@@ -70,7 +70,11 @@ public:
     void goNext();
     void goToNextQuestion();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void styleAnswerField();
     const practice::PracticeSet::Item &currentItem() const;
     void record(const practice::PracticeAttempt &attempt);
     // `kept`: the attempt as recorded with the typed answer, just before the request goes.
