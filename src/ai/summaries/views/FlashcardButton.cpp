@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ai::summaries::views {
 
 FlashcardButton::FlashcardButton(QWidget *parent) : ui::ReturnClickButton(parent)

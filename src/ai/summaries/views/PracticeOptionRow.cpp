@@ -10,6 +10,8 @@
 #include <QFocusEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ai::summaries::views {
 
 namespace option_row_detail {
