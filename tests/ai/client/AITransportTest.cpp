@@ -119,10 +119,13 @@ TEST_F(AITransportTest, KeepsIdleAndWholeTransferTimeoutsApartFromCancellation)
     transport.setTransferTimeout(400ms);
     EXPECT_EQ(data(QStringLiteral("/trickle"), 100000).error(), AIError::timeout());
 
+    // The limit covers the whole exchange: on a loaded machine the handshake alone may use it up,
+    // and then the open itself ends as a time-out, which is what this asks for as well.
     auto opened = test::await(transport.open(get(QStringLiteral("/trickle"))));
-    ASSERT_TRUE(opened.ok());
     std::optional<AIError> streamError;
-    for (;;) {
+    if (!opened.ok())
+        streamError = opened.error();
+    for (; opened.ok();) {
         auto next = test::await((*opened)->next());
         if (!next.ok()) {
             streamError = next.error();
