@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace ai::conversations;
 using namespace conversationtest;
@@ -262,6 +263,15 @@ TEST_F(ConversationStoreTest, IndexLoadOutcomesAreNamedAndNeverCleared)
             QStringLiteral("The conversation list was damaged and set aside as index.corrupt-")},
         {R"({"schemaVersion":1,"conversations":{}})",
             QStringLiteral("The conversation list was damaged and set aside as index.corrupt-")},
+        {R"([{"schemaVersion":1,"conversations":[]}])",
+            QStringLiteral("The conversation list was damaged and set aside as index.corrupt-")},
+        {R"({"schemaVersion":1,"conversations":[{"id":"6F1C2A8E-0B5D-4C4E-9A51-3D2B7E8F9A01","title":"A",)"
+         R"("scope":{},"updatedAt":1700000000,"messageCount":"3"}]})",
+            QStringLiteral("The conversation list was damaged and set aside as index.corrupt-")},
+        {R"({"schemaVersion":"1","conversations":[]})",
+            QStringLiteral("The conversation list was damaged and set aside as index.corrupt-")},
+        {QByteArray("\0\0\0\0", 4),
+            QStringLiteral("The conversation list was damaged and set aside as index.corrupt-")},
         {QByteArray(), QStringLiteral("The file is too large to read.")},
     };
     for (const Case &c : cases) {
@@ -341,6 +351,11 @@ TEST_F(ConversationStoreTest, DamagedConversationFilesAreSetAsideWithAMessage)
     };
     const Case cases[] = {
         {"truncated", [](const QByteArray &bytes) { return bytes.left(bytes.size() / 2); }},
+        {"empty", [](const QByteArray &) { return QByteArray(); }},
+        {"NUL bytes", [](const QByteArray &bytes) { return QByteArray(bytes.size(), '\0'); }},
+        {"an array at the top", [](const QByteArray &bytes) -> QByteArray { return '[' + bytes + ']'; }},
+        {"wrong-typed messages", editing([](QJsonObject &o) { o.insert(QStringLiteral("messages"), QJsonObject()); })},
+        {"wrong-typed scope", editing([](QJsonObject &o) { o.insert(QStringLiteral("scope"), QJsonArray()); })},
         {"wrong-typed title", editing([](QJsonObject &o) { o.insert(QStringLiteral("title"), 5); })},
         {"three-element sourcePacks", editing([](QJsonObject &o) {
              QJsonArray packs = o.value(QStringLiteral("sourcePacks")).toArray();
@@ -412,6 +427,55 @@ TEST_F(ConversationStoreTest, UnreadableOrMissingConversationsLeaveTheListQuietl
     store().saveConversation(saved(2, 9000));
     EXPECT_EQ(QFileInfo(pathOf(tooLarge.id)).size(), ai::AIFileStore::maximumFileSize + 1);
     EXPECT_TRUE(store().persistenceError());
+}
+
+// A FIFO or a link where a file belongs is never opened for reading in a way that waits for a
+// writer, and never replaced: the list and the conversation that is open stay as they were.
+TEST_F(ConversationStoreTest, FilesThatAreNotRegularNeitherHangNorAreReplaced)
+{
+    const AIConversation kept = saved(1, 3000);
+    const AIConversation odd = saved(2, 2000);
+    writeSaved({kept, odd});
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere.json"));
+    putBytes(elsewhere, encodedConversation(odd));
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"link", [&elsewhere](const QString &path) { return QFile::link(elsewhere, path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSaved({kept, odd});
+        ASSERT_TRUE(QFile::remove(pathOf(odd.id)));
+        ASSERT_TRUE(c.make(pathOf(odd.id)));
+        store().openConversation(kept.id);
+        store().openConversation(odd.id);
+        ASSERT_TRUE(store().currentConversation());
+        EXPECT_EQ(store().currentConversation()->id, kept.id);
+        EXPECT_EQ(idsOf(store().index()), QList<QUuid>({kept.id}));
+        store().saveConversation(saved(2, 9000));
+        EXPECT_FALSE(QFileInfo(pathOf(odd.id)).isFile() && !QFileInfo(pathOf(odd.id)).isSymLink());
+        EXPECT_EQ(bytesOf(elsewhere), encodedConversation(odd));
+        // Still listed in the file for a later read, still out of the published list.
+        EXPECT_EQ(idsOf(indexOnDisk()), QList<QUuid>({kept.id, odd.id}));
+        ASSERT_TRUE(QFile::remove(pathOf(odd.id)));
+
+        // The index itself: its reading error is named, and no save replaces it.
+        ASSERT_TRUE(QFile::remove(indexPath()));
+        ASSERT_TRUE(c.make(indexPath()));
+        store().setDirectory(folder());
+        ASSERT_TRUE(store().persistenceError());
+        EXPECT_FALSE(store().persistenceError()->isEmpty());
+        store().saveConversation(saved(3, 9500));
+        EXPECT_TRUE(QFileInfo(indexPath()).isSymLink() || !QFileInfo(indexPath()).isFile());
+        EXPECT_EQ(bytesOf(elsewhere), encodedConversation(odd));
+        ASSERT_TRUE(QFile::remove(indexPath()));
+        QFile::remove(pathOf(uuid(3)));
+    }
 }
 
 TEST_F(ConversationStoreTest, OpenMostRecentComparesLernitAndCourseOnly)
