@@ -186,6 +186,7 @@ public:
     // The token estimate of each turn's parts as plain text, summed; replay items and reasoning
     // are not counted.
     static qint64 historyTokens(const QList<AITurn> &turns);
+    static qint64 turnTokens(const AITurn &turn);
     // The text of the new user turn: the task's instruction about the pack's scope, the first
     // selected passage quoted with its page, then the trimmed question. Also kept as the question
     // message's prompt text.

@@ -3,6 +3,7 @@
 #include "ai/grounding/TokenEstimate.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ai::conversations {
 
@@ -99,23 +100,38 @@ QList<AITurn> AIConversationStore::historyTurns(
     return turns;
 }
 
+// Each turn is estimated once and the dropped pairs are taken off the sum, so trimming a long
+// history costs one pass over its text, not one per dropped pair.
 QList<AITurn> AIConversationStore::trimHistory(QList<AITurn> turns, qint64 budget)
 {
-    qint64 tokens = historyTokens(turns);
-    while (budget < tokens && turns.size() >= 2) {
-        turns.remove(0, 2);
-        tokens = historyTokens(turns);
+    std::vector<qint64> perTurn;
+    perTurn.reserve(size_t(turns.size()));
+    qint64 tokens = 0;
+    for (const AITurn &turn : std::as_const(turns)) {
+        perTurn.push_back(turnTokens(turn));
+        tokens += perTurn.back();
+    }
+    qsizetype dropped = 0;
+    while (budget < tokens && turns.size() - dropped >= 2) {
+        tokens -= perTurn[size_t(dropped)] + perTurn[size_t(dropped + 1)];
+        dropped += 2;
     }
     if (budget < tokens)
         return {};
+    turns.remove(0, dropped);
     return turns;
+}
+
+qint64 AIConversationStore::turnTokens(const AITurn &turn)
+{
+    return grounding::estimateTokens(plainText(turn.parts));
 }
 
 qint64 AIConversationStore::historyTokens(const QList<AITurn> &turns)
 {
     qint64 total = 0;
     for (const AITurn &turn : turns)
-        total += grounding::estimateTokens(plainText(turn.parts));
+        total += turnTokens(turn);
     return total;
 }
 

@@ -272,6 +272,28 @@ TEST(TrimHistory, DropsOldestPairsThenEverything)
         EXPECT_EQ(AIConversationStore::trimHistory(c.turns, c.budget), c.expected) << c.budget;
 }
 
+// A long history of uneven turns: whatever the budget, what is kept is the longest run of whole
+// pairs at the end that fits, or nothing.
+TEST(TrimHistory, KeepsTheLongestFittingTailOfALongHistory)
+{
+    QList<AITurn> turns;
+    for (int n = 0; n < 1000; ++n)
+        turns.append(turn(n % 2 ? AIRole::assistant : AIRole::user, words(1 + (n * 37) % 90)));
+    const qint64 all = AIConversationStore::historyTokens(turns);
+    for (const qint64 budget : {all, all - 1, all / 2, qint64(5000), qint64(200), qint64(1), qint64(0)}) {
+        const QList<AITurn> kept = AIConversationStore::trimHistory(turns, budget);
+        SCOPED_TRACE(budget);
+        const qsizetype start = turns.size() - kept.size();
+        EXPECT_EQ(start % 2, 0);
+        EXPECT_EQ(kept, turns.mid(start));
+        EXPECT_LE(AIConversationStore::historyTokens(kept), budget);
+        if (!kept.isEmpty() && start >= 2)
+            EXPECT_GT(AIConversationStore::historyTokens(turns.mid(start - 2)), budget);
+        if (kept.isEmpty())
+            EXPECT_GT(AIConversationStore::historyTokens(turns.mid(turns.size() - 2)), budget);
+    }
+}
+
 using ai::grounding::SourceAttachment;
 using ai::grounding::SourcePack;
 
