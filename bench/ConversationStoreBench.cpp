@@ -5,6 +5,7 @@
 // (32,000-token) one, where nearly every pair is dropped. Each row prints the median and 99th
 // percentile of the wall time and of the GUI thread's CPU time. A save's wall time includes the
 // two fsyncs of each atomic write (conversation and index), so it depends on the disk under TMPDIR.
+// Indented rows split a save and an open into their steps, to show where the time goes.
 //
 // Usage: conversation_store_bench [repetitions]   (build in Release for figures that mean something)
 
@@ -13,7 +14,10 @@
 #include "ai/client/AITransport.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
+#include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/InMemoryAICredentialVault.h"
+#include "core/AtomicFile.h"
+#include "core/JsonRead.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -208,6 +212,16 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 fileBytes = QFileInfo(store.conversationPath(big.id)).size();
+    // Where a save's time goes.
+    QJsonObject tree;
+    QByteArray bytes;
+    const Figures toJson = measure(repetitions, [&] { tree = *big.toJson(); });
+    const Figures encode = measure(repetitions, [&] { bytes = *ai::AIFileStore::encode(tree); });
+    const QString scratch = root.filePath(QStringLiteral("scratch.json"));
+    const Figures write = measure(repetitions, [&] { (void)core::writeFileAtomically(scratch, bytes); });
+    const Figures read = measure(repetitions, [&] { bytes = *core::readWholeFile(scratch); });
+    const Figures parse = measure(repetitions, [&] { tree = *core::json::parseObject(bytes); });
+    const Figures fromJson = measure(repetitions, [&] { (void)AIConversation::fromJson(tree); });
     const Figures open = measure(
         repetitions, [&] { store.openConversation(big.id); }, [&] { store.newConversation(big.scope); });
     if (!store.currentConversation() || store.currentConversation()->messages.size() != big.messages.size()) {
@@ -233,7 +247,13 @@ int main(int argc, char **argv)
     std::printf("conversation store, %d repetitions, one frame = %.1f ms\n", repetitions, frameMs);
     std::printf("file: 500 messages, 100 packs of 8 chunks: %.1f KiB\n", double(fileBytes) / 1024.0);
     row("saveConversation (file + index)", save, frameMs);
+    row("  AIConversation::toJson", toJson, frameMs);
+    row("  AIFileStore::encode", encode, frameMs);
+    row("  core::writeFileAtomically", write, frameMs);
     row("openConversation", open, frameMs);
+    row("  core::readWholeFile", read, frameMs);
+    row("  core::json::parseObject", parse, frameMs);
+    row("  AIConversation::fromJson", fromJson, frameMs);
     std::printf("history: 1,000 messages, %lld turns, %lld tokens\n", static_cast<long long>(turns.size()),
         static_cast<long long>(allTokens));
     row("historyTurns", history, frameMs);
