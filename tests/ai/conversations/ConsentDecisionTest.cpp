@@ -2,12 +2,11 @@
 // recorded change of destination, over the services' real connection store and real files.
 
 #include "ConversationTestSupport.h"
+#include "ServicesTestSupport.h"
 #include "ai/client/AITransport.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
-#include "ai/foundation/InMemoryAICredentialVault.h"
-#include "ai/services/AIServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,18 +63,12 @@ class ConsentDecisionTest : public ::testing::Test
 protected:
     ConsentDecisionTest()
     {
-        ai::AIServices::Parts parts;
-        parts.vault = std::make_unique<ai::InMemoryAICredentialVault>();
-        parts.transport = &transport;
-        parts.supportRoot = root.filePath(QStringLiteral("support"));
-        parts.cachesRoot = root.filePath(QStringLiteral("caches"));
-        services = std::make_unique<ai::AIServices>(std::move(parts));
         work = saved(QStringLiteral("Work"), QStringLiteral("https://api.example.org/v1"), true);
         home = saved(QStringLiteral("Home"), QStringLiteral("https://llm.example.net:8443/"), true);
     }
 
-    AIConversationStore &store() const { return services->conversations(); }
-    ai::AIConnectionStore &connections() const { return services->connections(); }
+    AIConversationStore &store() const { return services.store(); }
+    ai::AIConnectionStore &connections() const { return services.connections(); }
 
     // A connection saved in the connection store; with `agreed`, destination consent recorded
     // there as the panel records it.
@@ -86,21 +79,10 @@ protected:
         connection.name = name;
         connection.baseURL = QUrl(url);
         connection.defaultModel = QStringLiteral("m");
-        EXPECT_TRUE(connections().save(connection, QStringLiteral("sk-test-123456"), {}).ok());
-        if (agreed)
-            connections().recordDestinationConsent(connection.id);
-        return connections().connection(connection.id).value_or(connection);
+        return services.saved(connection, agreed ? Agreed::Destination : Agreed::Nothing);
     }
 
-    // Writes the conversation as the app saves it and opens it in the store.
-    void open(const AIConversation &conversation)
-    {
-        auto json = conversation.toJson();
-        ASSERT_TRUE(json.ok());
-        ASSERT_TRUE(ai::AIFileStore::writeFile(store().conversationPath(conversation.id), *json).ok());
-        store().openConversation(conversation.id);
-        ASSERT_TRUE(store().currentConversation());
-    }
+    void open(const AIConversation &conversation) { services.open(conversation); }
 
     // A question and its answer through each given connection in turn.
     static AIConversation answeredBy(const QList<ai::AIConnection> &through)
@@ -114,9 +96,8 @@ protected:
         return result;
     }
 
-    QTemporaryDir root;
     ai::AITransport transport;
-    std::unique_ptr<ai::AIServices> services;
+    TestServices services {transport};
     ai::AIConnection work;
     ai::AIConnection home;
 };

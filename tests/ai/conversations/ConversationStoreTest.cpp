@@ -1,12 +1,11 @@
 // The conversation store as the services build it, over real files in a temporary support root.
 
 #include "ConversationTestSupport.h"
+#include "ServicesTestSupport.h"
 #include "ai/client/AITransport.h"
 #include "ai/conversations/AIConversationIndexFile.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIFileStore.h"
-#include "ai/foundation/InMemoryAICredentialVault.h"
-#include "ai/services/AIServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,21 +68,11 @@ QList<QUuid> idsOf(const QList<AIConversationIndexEntry> &entries)
 class ConversationStoreTest : public ::testing::Test
 {
 protected:
-    ConversationStoreTest()
-    {
-        ai::AIServices::Parts parts;
-        parts.vault = std::make_unique<ai::InMemoryAICredentialVault>();
-        parts.transport = &transport;
-        parts.supportRoot = root.filePath(QStringLiteral("support"));
-        parts.cachesRoot = root.filePath(QStringLiteral("caches"));
-        services = std::make_unique<ai::AIServices>(std::move(parts));
-    }
-
     QString folder() const { return services->currentAccountDirectory(); }
     QString conversationsFolder() const { return folder() + QStringLiteral("/conversations"); }
     QString indexPath() const { return conversationsFolder() + QStringLiteral("/index.json"); }
     QString pathOf(const QUuid &id) const { return store().conversationPath(id); }
-    AIConversationStore &store() const { return services->conversations(); }
+    AIConversationStore &store() const { return services.store(); }
 
     // Writes conversations as this app saves them, with their index, and has the store read them.
     void writeSaved(const QList<AIConversation> &conversations)
@@ -114,9 +103,8 @@ protected:
         return read.ok() ? read->conversations : QList<AIConversationIndexEntry>();
     }
 
-    QTemporaryDir root;
     ai::AITransport transport;
-    std::unique_ptr<ai::AIServices> services;
+    TestServices services {transport};
 };
 
 } // namespace
@@ -288,7 +276,7 @@ TEST_F(ConversationStoreTest, IndexLoadOutcomesAreNamedAndNeverCleared)
         EXPECT_TRUE(store().persistenceError()->startsWith(c.error)) << store().persistenceError()->toStdString();
         EXPECT_TRUE(store().index().isEmpty());
         // The message stays through a switch to a folder without files.
-        store().setDirectory(root.filePath(QStringLiteral("empty")));
+        store().setDirectory(services.path(QStringLiteral("empty")));
         EXPECT_TRUE(store().persistenceError()->startsWith(c.error));
     }
 }
@@ -436,7 +424,7 @@ TEST_F(ConversationStoreTest, FilesThatAreNotRegularNeitherHangNorAreReplaced)
     const AIConversation kept = saved(1, 3000);
     const AIConversation odd = saved(2, 2000);
     writeSaved({kept, odd});
-    const QString elsewhere = root.filePath(QStringLiteral("elsewhere.json"));
+    const QString elsewhere = services.path(QStringLiteral("elsewhere.json"));
     putBytes(elsewhere, encodedConversation(odd));
     struct Case
     {

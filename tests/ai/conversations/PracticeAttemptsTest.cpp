@@ -3,9 +3,9 @@
 
 #include "../client/AIClientTestSupport.h"
 #include "ConversationTestSupport.h"
+#include "ServicesTestSupport.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
-#include "ai/services/AIServices.h"
 #include "support/Await.h"
 
 #include <QFile>
@@ -51,25 +51,14 @@ protected:
     PracticeAttemptsTest()
     {
         transport.httpClient().addTrustedAuthorities(server.authorities());
-        ai::AIServices::Parts parts;
-        parts.vault = std::make_unique<ai::InMemoryAICredentialVault>();
-        parts.transport = &transport;
-        parts.supportRoot = root.filePath(QStringLiteral("support"));
-        parts.cachesRoot = root.filePath(QStringLiteral("caches"));
-        parts.sleep = aitest::recordingSleep(&waits);
-        services = std::make_unique<ai::AIServices>(std::move(parts));
-        connection = saved(aitest::chatConnection(server), true);
+        connection = services.saved(aitest::chatConnection(server), Agreed::Destination);
     }
 
-    AIConversationStore &store() const { return services->conversations(); }
-    ai::AIConnectionStore &connections() const { return services->connections(); }
-
-    ai::AIConnection saved(ai::AIConnection made, bool agreed)
+    AIConversationStore &store() const { return services.store(); }
+    ai::AIConnectionStore &connections() const { return services.connections(); }
+    ai::AIConnection saved(const ai::AIConnection &made, bool agreed)
     {
-        EXPECT_TRUE(connections().save(made, QStringLiteral("sk-test-123456"), {}).ok());
-        if (agreed)
-            connections().recordDestinationConsent(made.id);
-        return connections().connection(made.id).value_or(made);
+        return services.saved(made, agreed ? Agreed::Destination : Agreed::Nothing);
     }
 
     // A question and a practice-set answer from `through`, written as the app writes it.
@@ -116,9 +105,8 @@ protected:
     test::HttpsTestServer server;
     aitest::ScriptedProvider provider {server};
     ai::AITransport transport; // destroyed before the server
-    QTemporaryDir root;
     QList<double> waits;
-    std::unique_ptr<ai::AIServices> services;
+    TestServices services {transport, aitest::recordingSleep(&waits)};
     ai::AIConnection connection;
 };
 

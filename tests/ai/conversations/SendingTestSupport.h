@@ -5,14 +5,13 @@
 // test server that records every request body, and real decks in real study contexts.
 
 #include "ConversationTestSupport.h"
+#include "ServicesTestSupport.h"
 #include "ai/client/AIClientTestSupport.h"
 #include "ai/client/AITransport.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/AIFileStore.h"
-#include "ai/foundation/InMemoryAICredentialVault.h"
 #include "ai/grounding/ContextTestSupport.h"
-#include "ai/services/AIServices.h"
 #include "core/DetachedTasks.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
@@ -40,7 +39,7 @@ namespace sendingtest {
 
 using namespace ai::conversations;
 
-enum class Agreed { Nothing, Destination, DestinationAndImages, Everything };
+using conversationtest::Agreed;
 
 inline std::string anthropicStream(const std::string &text)
 {
@@ -70,20 +69,13 @@ protected:
     SendingTest()
     {
         transport.httpClient().addTrustedAuthorities(server.authorities());
-        ai::AIServices::Parts parts;
-        parts.vault = std::make_unique<ai::InMemoryAICredentialVault>();
-        parts.transport = &transport;
-        parts.supportRoot = root.filePath(QStringLiteral("support"));
-        parts.cachesRoot = root.filePath(QStringLiteral("caches"));
-        parts.sleep = &noWait;
-        services = std::make_unique<ai::AIServices>(std::move(parts));
         chat.script({aitest::eventStream(aitest::chatStream({"Quicksort picks a pivot."}))});
         anthropic.script({aitest::eventStream(anthropicStream("Pivots."))});
     }
     ~SendingTest() override { settle(); }
 
-    AIConversationStore &store() const { return services->conversations(); }
-    ai::AIConnectionStore &connections() const { return services->connections(); }
+    AIConversationStore &store() const { return services.store(); }
+    ai::AIConnectionStore &connections() const { return services.connections(); }
 
     // An OpenAI Chat Completions connection to the test server.
     ai::AIConnection chatConnection(const QString &name = QStringLiteral("Work")) const
@@ -114,25 +106,11 @@ protected:
     // Saves `connection` with a key and records what the learner agreed to, as the panel does.
     ai::AIConnection saved(const ai::AIConnection &connection, Agreed agreed = Agreed::Destination)
     {
-        EXPECT_TRUE(connections().save(connection, QStringLiteral("sk-test-123456"), {}).ok());
-        if (agreed != Agreed::Nothing)
-            connections().recordDestinationConsent(connection.id);
-        if (agreed == Agreed::DestinationAndImages || agreed == Agreed::Everything)
-            connections().recordImageConsent(connection.id);
-        if (agreed == Agreed::Everything)
-            connections().recordNoteConsent(connection.id);
-        return connections().connection(connection.id).value_or(connection);
+        return services.saved(connection, agreed);
     }
 
     // Writes the conversation as the app saves it and opens it in the store.
-    void open(const AIConversation &conversation)
-    {
-        auto json = conversation.toJson();
-        ASSERT_TRUE(json.ok());
-        ASSERT_TRUE(ai::AIFileStore::writeFile(store().conversationPath(conversation.id), *json).ok());
-        store().openConversation(conversation.id);
-        ASSERT_TRUE(store().currentConversation());
-    }
+    void open(const AIConversation &conversation) { services.open(conversation); }
 
     AISubmission question(const ai::AIConnection &to, const QString &text = QStringLiteral("How are pivots chosen?"))
     {
@@ -217,12 +195,11 @@ protected:
         return count;
     }
 
-    QTemporaryDir root;
     test::HttpsTestServer server;
     aitest::ScriptedProvider chat {server};
     aitest::ScriptedProvider anthropic {server, "/v1/messages"};
     ai::AITransport transport; // destroyed before the server
-    std::unique_ptr<ai::AIServices> services;
+    conversationtest::TestServices services {transport, &noWait};
 };
 
 } // namespace sendingtest
