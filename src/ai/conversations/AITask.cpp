@@ -163,7 +163,9 @@ QString AITask::identifier() const
 
 QString AITask::systemPrompt(bool sourcesAttached, const std::optional<QString> &replyLanguage)
 {
-    const QString language = replyLanguage ? replyLanguage->trimmed() : QString();
+    // A language name has no lines: breaks inside one would start new lines of instructions, so
+    // every run of white space becomes one space.
+    const QString language = replyLanguage ? replyLanguage->simplified() : QString();
     return prompt::persona + (sourcesAttached ? prompt::sourceRules : prompt::noMaterialRule) + prompt::commonRules
         + (language.isEmpty() ? prompt::anyLanguage : language) + u'.';
 }

@@ -58,8 +58,9 @@ public:
     // The case's name, as stored on messages; carried values do not enter it.
     QString identifier() const;
 
-    // The assistant's role and rules for a whole request. `replyLanguage` is used
-    // trimmed; absent or blank asks for the language of the learner's question.
+    // The assistant's role and rules for a whole request. `replyLanguage` is used trimmed, on one
+    // line (runs of white space inside it become one space); absent or blank asks for the language
+    // of the learner's question.
     static QString systemPrompt(bool sourcesAttached, const std::optional<QString> &replyLanguage);
     // The instruction before the learner's question; `subject` names what it is
     // about (the pack's scope description, or the localised "the question").
