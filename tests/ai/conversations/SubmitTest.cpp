@@ -276,6 +276,24 @@ TEST_F(Submit, ImageAndNoteConsentAreAskedOnceTheSourcesAreKnown)
     EXPECT_EQ(chat.count(), 1u);
 }
 
+// A question of a megabyte goes out whole, is kept whole and reads back from its file; the title
+// takes its first 60 characters.
+TEST_F(Submit, AMegabyteQuestionIsSentAndKeptWhole)
+{
+    const ai::AIConnection work = saved(chatConnection());
+    open(conversationtest::conversation(1));
+    const QString asked = u"Why does the choice of pivot matter so much? "_qs.repeated(1024 * 1024 / 45);
+    ASSERT_EQ(submit(question(work, asked)).kind(), AISubmitOutcome::Case::sent);
+    const QString trimmed = asked.trimmed();
+    EXPECT_EQ(chatTexts(lastBody(chat)).last(), trimmed);
+    EXPECT_EQ(message(0).text, trimmed);
+    EXPECT_EQ(store().currentConversation()->title, core::graphemePrefix(trimmed, 60));
+    const std::optional<AIConversation> file = savedFile(store().currentConversation()->id);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->messages.at(0).text, trimmed);
+    EXPECT_EQ(file->messages.at(1).text, u"Quicksort picks a pivot."_qs);
+}
+
 TEST_F(Submit, TheLatestPackCountsAsSourcesForAQuestionWithoutAttachments)
 {
     const ai::AIConnection work = saved(chatConnection());
