@@ -275,6 +275,13 @@ TEST_F(ConversationStoreTest, IndexLoadOutcomesAreNamedAndNeverCleared)
         ASSERT_TRUE(store().persistenceError());
         EXPECT_TRUE(store().persistenceError()->startsWith(c.error)) << store().persistenceError()->toStdString();
         EXPECT_TRUE(store().index().isEmpty());
+        // A damaged list is kept byte for byte under the name the message gives.
+        const QString asideLead = QStringLiteral("The conversation list was damaged and set aside as ");
+        if (c.error.startsWith(asideLead)) {
+            const QString aside = store().persistenceError()->mid(asideLead.size()).chopped(1);
+            EXPECT_EQ(bytesOf(conversationsFolder() + u'/' + aside), c.content);
+            EXPECT_FALSE(QFileInfo::exists(indexPath()));
+        }
         // The message stays through a switch to a folder without files.
         store().setDirectory(services.path(QStringLiteral("empty")));
         EXPECT_TRUE(store().persistenceError()->startsWith(c.error));
