@@ -17,6 +17,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -33,7 +34,7 @@ using ui::VarnelTheme;
 
 namespace {
 
-// A text button of the sheet's bar in the accent colour, dimmed while disabled.
+// A text button of the sheet's bar; its tint follows the appearance (applyTheme).
 ui::PushButton *barButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new ui::PushButton(text, parent);
@@ -43,12 +44,30 @@ ui::PushButton *barButton(const QString &text, const QString &name, QWidget *par
     button->setAutoDefault(false);
     button->setFont(VarnelTheme::font(ui::TextStyle::Headline, ui::FontDesign::Rounded));
     button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// Accent-coloured text, dimmed while disabled.
+void tintBarButton(QPushButton *button)
+{
     QPalette tint = button->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         tint.setColor(group, QPalette::ButtonText, VarnelTheme::color(NamedColor::VAccentText));
     tint.setColor(QPalette::Disabled, QPalette::ButtonText, VarnelTheme::color(NamedColor::VInkTertiary));
     button->setPalette(tint);
-    return button;
+}
+
+// The segmented picker's look: joined outlined segments, the chosen one filled in the soft accent.
+QString segmentSheet()
+{
+    const auto name = [](NamedColor color) { return VarnelTheme::color(color).name(); };
+    return QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 5px 14px; }"
+                          "QPushButton:checked { background: %4; color: %5; border-color: %5; }"
+                          "QPushButton:focus { border: 2px solid %5; }"
+                          "#ai-deck-style-concise { border-top-left-radius: 7px; border-bottom-left-radius: 7px; }"
+                          "#ai-deck-style-detailed { border-top-right-radius: 7px; border-bottom-right-radius: 7px; }")
+        .arg(name(NamedColor::VControlBorder), name(NamedColor::VSurface), name(NamedColor::VInk),
+            name(NamedColor::VAccentSoft), name(NamedColor::VAccentText));
 }
 
 // A rounded card of the form, on the surface colour.
@@ -131,6 +150,7 @@ SummaryPlanSheet::SummaryPlanSheet(Inputs inputs, QWidget *presenter) : QDialog(
         connect(m_in.connections, &AIConnectionStore::connectionsChanged, this, &SummaryPlanSheet::refresh);
 
     setRange(1, pageLimit());
+    applyTheme();
     refresh();
     resize(560, 640);
 }
@@ -183,6 +203,7 @@ QWidget *SummaryPlanSheet::makeRangeSection(QWidget *parent)
 
     // The segmented style picker: one checkable segment per style.
     auto *segments = new QWidget(surface);
+    m_segments = segments;
     segments->setObjectName(QStringLiteral("ai-deck-style"));
     segments->setAccessibleName(plansheet::style());
     auto *segmentLine = new QHBoxLayout(segments);
@@ -298,6 +319,22 @@ QWidget *SummaryPlanSheet::makeUnreadableSection(QWidget *parent)
     });
     rows->addWidget(m_skip);
     return surface;
+}
+
+void SummaryPlanSheet::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        applyTheme();
+}
+
+void SummaryPlanSheet::applyTheme()
+{
+    tintBarButton(m_cancel);
+    tintBarButton(m_startButton);
+    const QString sheet = segmentSheet();
+    if (m_segments->styleSheet() != sheet)
+        m_segments->setStyleSheet(sheet);
 }
 
 int SummaryPlanSheet::pageLimit(const std::optional<qint64> &pageCount)

@@ -99,6 +99,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *makeBar();
@@ -107,6 +108,7 @@ private:
     QWidget *makeUnreadableSection(QWidget *parent);
 
     // Clamps to 1 ≤ start ≤ end ≤ page limit; a range that changes clears the plan.
+    void applyTheme();
     void setRange(int start, int end);
     void setStyle(practice::SummaryStyle style);
     void followDocument();
@@ -139,6 +141,7 @@ private:
 
     QPushButton *m_cancel = nullptr;
     QPushButton *m_startButton = nullptr;
+    QWidget *m_segments = nullptr;
     QAbstractButton *m_concise = nullptr;
     QAbstractButton *m_detailed = nullptr;
     QSpinBox *m_from = nullptr;
