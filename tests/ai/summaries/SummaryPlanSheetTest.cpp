@@ -315,6 +315,14 @@ TEST_F(PlanSheet, ADeckThatShrinksWhileOpenKeepsTheRangeInsideIt)
     EXPECT_EQ(sheet->start(), 1);
     EXPECT_EQ(sheet->end(), 1);
     EXPECT_FALSE(sheet->plan());
+
+    // The viewer closes: nothing is planned and nothing breaks.
+    ASSERT_TRUE(prepare());
+    m_deck->context.reset();
+    EXPECT_FALSE(sheet->plan());
+    EXPECT_FALSE(prepare());
+    EXPECT_TRUE(shown(QStringLiteral("ai-deck-prepare")));
+    EXPECT_FALSE(startButton()->isEnabled());
 }
 
 TEST_F(PlanSheet, APlanForARangeNoLongerShownIsDropped)

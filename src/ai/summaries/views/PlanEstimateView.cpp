@@ -16,7 +16,7 @@ using ui::VarnelTheme;
 
 namespace {
 
-ui::ClampedText *estimateLine(const QFont &font, NamedColor color, const QString &name, QWidget *parent)
+ui::ClampedText *planEstimateLine(const QFont &font, NamedColor color, const QString &name, QWidget *parent)
 {
     ui::ClampedText *line = ui::makeText(QString(), font, color, parent);
     line->setObjectName(QStringLiteral("ai-deck-estimate-") + name);
@@ -32,13 +32,13 @@ PlanEstimateView::PlanEstimateView(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     const QFont footnote = VarnelTheme::font(ui::TextStyle::Footnote, ui::FontDesign::Rounded);
-    m_pages = estimateLine(VarnelTheme::font(17, QFont::DemiBold, ui::FontDesign::Rounded), NamedColor::VInk,
+    m_pages = planEstimateLine(VarnelTheme::font(17, QFont::DemiBold, ui::FontDesign::Rounded), NamedColor::VInk,
         QStringLiteral("pages"), this);
-    m_tokens = estimateLine(footnote, NamedColor::VInkSecondary, QStringLiteral("tokens"), this);
-    m_cost = estimateLine(footnote, NamedColor::VInk, QStringLiteral("cost"), this);
-    m_refusal = estimateLine(footnote, NamedColor::VWarningText, QStringLiteral("refusal"), this);
+    m_tokens = planEstimateLine(footnote, NamedColor::VInkSecondary, QStringLiteral("tokens"), this);
+    m_cost = planEstimateLine(footnote, NamedColor::VInk, QStringLiteral("cost"), this);
+    m_refusal = planEstimateLine(footnote, NamedColor::VWarningText, QStringLiteral("refusal"), this);
     // Small print that must still read: the tertiary ink lifted for text.
-    m_sentTo = estimateLine(VarnelTheme::font(ui::TextStyle::Caption, ui::FontDesign::Rounded),
+    m_sentTo = planEstimateLine(VarnelTheme::font(ui::TextStyle::Caption, ui::FontDesign::Rounded),
         NamedColor::VInkTertiaryText, QStringLiteral("sent-to"), this);
     for (QWidget *line : {m_pages, m_tokens, m_cost, m_refusal, m_sentTo})
         layout->addWidget(line);

@@ -10,14 +10,14 @@ namespace ai::summaries::plansheet {
 
 namespace {
 
-QString localized(const char *english)
+QString sheetText(const char *english)
 {
     return QCoreApplication::translate("ai::summaries::views", english);
 }
 
 // Fills the "%@" placeholders in order, moving past each inserted text so that a name holding
 // "%@" is never filled in turn.
-QString withTexts(QString format, std::initializer_list<QString> texts)
+QString withSheetTexts(QString format, std::initializer_list<QString> texts)
 {
     static const QString placeholder = QStringLiteral("%@");
     qsizetype from = 0;
@@ -35,127 +35,127 @@ QString withTexts(QString format, std::initializer_list<QString> texts)
 
 QString title()
 {
-    return localized("Summarise deck");
+    return sheetText("Summarise deck");
 }
 
 QString cancel()
 {
-    return localized("Cancel");
+    return sheetText("Cancel");
 }
 
 QString start()
 {
-    return localized("Start");
+    return sheetText("Start");
 }
 
 QString agreeAndStart()
 {
-    return localized("Agree and start");
+    return sheetText("Agree and start");
 }
 
 QString style()
 {
-    return localized("Style");
+    return sheetText("Style");
 }
 
 QString fromPage(qint64 page)
 {
-    return core::withIntegers(localized("From page %lld"), {page});
+    return core::withIntegers(sheetText("From page %lld"), {page});
 }
 
 QString toPage(qint64 page)
 {
-    return core::withIntegers(localized("To page %lld"), {page});
+    return core::withIntegers(sheetText("To page %lld"), {page});
 }
 
 QString rangeFooter()
 {
-    return localized("Every selected page is read and accounted for. A focused question uses a few relevant pages "
+    return sheetText("Every selected page is read and accounted for. A focused question uses a few relevant pages "
                      "instead and is never presented as a deck summary.");
 }
 
 QString planHeader()
 {
-    return localized("Plan");
+    return sheetText("Plan");
 }
 
 QString readingOnDevice()
 {
-    return localized("Reading the pages on this device\u2026");
+    return sheetText("Reading the pages on this device\u2026");
 }
 
 QString preparePlan()
 {
-    return localized("Prepare plan");
+    return sheetText("Prepare plan");
 }
 
 QString consent(const QString &name, const QString &host)
 {
-    return withTexts(localized("The pages you selected are sent to %@ at %@, using your own account there. The "
-                               "provider handles them under its own terms and may charge you. Varnel does not "
-                               "receive them."),
+    return withSheetTexts(sheetText("The pages you selected are sent to %@ at %@, using your own account there. The "
+                                    "provider handles them under its own terms and may charge you. Varnel does not "
+                                    "receive them."),
         {name, host});
 }
 
 QString unreadable(qint64 count)
 {
-    return core::withIntegers(localized("%lld pages have no readable text and this model cannot see images."), {count});
+    return core::withIntegers(sheetText("%lld pages have no readable text and this model cannot see images."), {count});
 }
 
 QString readThemOnDevice()
 {
-    return localized("Read them on this device (OCR)");
+    return sheetText("Read them on this device (OCR)");
 }
 
 QString readingPage(qint64 page, qint64 k, qint64 n)
 {
-    return core::withIntegers(localized("Reading page %lld (%lld of %lld)\u2026"), {page, k, n});
+    return core::withIntegers(sheetText("Reading page %lld (%lld of %lld)\u2026"), {page, k, n});
 }
 
 QString skipThem()
 {
-    return localized("Skip them");
+    return sheetText("Skip them");
 }
 
 QString largeJobTitle()
 {
-    return localized("This is a large job");
+    return sheetText("This is a large job");
 }
 
 QString startAnyway()
 {
-    return localized("Start anyway");
+    return sheetText("Start anyway");
 }
 
 QString largeJobMessage(qint64 requests, const QString &inputTokens, const QString &name)
 {
-    return withTexts(
+    return withSheetTexts(
         core::withIntegers(
-            localized("%lld requests and %@ input tokens on %@. Your provider will charge for this."), {requests}),
+            sheetText("%lld requests and %@ input tokens on %@. Your provider will charge for this."), {requests}),
         {inputTokens, name});
 }
 
 QString pagesAndRequests(qint64 pages, qint64 requests)
 {
-    return core::withIntegers(localized("%lld pages \u00B7 %lld requests"), {pages, requests});
+    return core::withIntegers(sheetText("%lld pages \u00B7 %lld requests"), {pages, requests});
 }
 
 QString tokenLine(const QString &inputTokens, const QString &outputTokens, const QString &model)
 {
-    return withTexts(
-        localized("%@ input tokens, %@ output tokens on %@ (estimate)"), {inputTokens, outputTokens, model});
+    return withSheetTexts(
+        sheetText("%@ input tokens, %@ output tokens on %@ (estimate)"), {inputTokens, outputTokens, model});
 }
 
 QString costLine(double dollars)
 {
     // The figure in the C locale's form, as the format asks: a full stop whatever the locale.
-    return withTexts(localized("\u2248 $%@ estimated \u2014 your provider's bill is authoritative"),
+    return withSheetTexts(sheetText("\u2248 $%@ estimated \u2014 your provider's bill is authoritative"),
         {QString::asprintf("%.3f", dollars)});
 }
 
 QString sentTo(const QString &name, const QString &host)
 {
-    return withTexts(localized("Sent to %@ (%@)."), {name, host});
+    return withSheetTexts(sheetText("Sent to %@ (%@)."), {name, host});
 }
 
 } // namespace ai::summaries::plansheet

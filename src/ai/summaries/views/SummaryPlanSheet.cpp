@@ -35,7 +35,7 @@ using ui::VarnelTheme;
 namespace {
 
 // A text button of the sheet's bar; its tint follows the appearance (applyTheme).
-ui::PushButton *barButton(const QString &text, const QString &name, QWidget *parent)
+ui::PushButton *sheetBarButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new ui::PushButton(text, parent);
     button->setObjectName(name);
@@ -48,7 +48,7 @@ ui::PushButton *barButton(const QString &text, const QString &name, QWidget *par
 }
 
 // Accent-coloured text, dimmed while disabled.
-void tintBarButton(QPushButton *button)
+void tintSheetBarButton(QPushButton *button)
 {
     QPalette tint = button->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
@@ -58,7 +58,7 @@ void tintBarButton(QPushButton *button)
 }
 
 // The segmented picker's look: joined outlined segments, the chosen one filled in the soft accent.
-QString segmentSheet()
+QString styleSegmentSheet()
 {
     const auto name = [](NamedColor color) { return VarnelTheme::color(color).name(); };
     return QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 5px 14px; }"
@@ -71,7 +71,7 @@ QString segmentSheet()
 }
 
 // A rounded card of the form, on the surface colour.
-ui::RoundedSurface *card(QWidget *parent, QVBoxLayout **layout)
+ui::RoundedSurface *sheetCard(QWidget *parent, QVBoxLayout **layout)
 {
     auto *surface = new ui::RoundedSurface(NamedColor::VSurface, 10, parent);
     surface->setBorder(NamedColor::VControlBorder);
@@ -82,7 +82,7 @@ ui::RoundedSurface *card(QWidget *parent, QVBoxLayout **layout)
 }
 
 // A stepper: the page in words beside arrows that move it one page at a time.
-QSpinBox *stepper(const QString &name, QWidget *parent)
+QSpinBox *pageStepper(const QString &name, QWidget *parent)
 {
     auto *box = new QSpinBox(parent);
     box->setObjectName(name);
@@ -93,7 +93,7 @@ QSpinBox *stepper(const QString &name, QWidget *parent)
     return box;
 }
 
-QHBoxLayout *row(QWidget *label, QWidget *control)
+QHBoxLayout *sheetRow(QWidget *label, QWidget *control)
 {
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
@@ -170,9 +170,9 @@ QWidget *SummaryPlanSheet::makeBar()
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(8);
     // Start before Cancel in the focus chain: after the form, Tab reaches the action first.
-    m_startButton = barButton(plansheet::start(), QStringLiteral("ai-deck-start"), bar);
+    m_startButton = sheetBarButton(plansheet::start(), QStringLiteral("ai-deck-start"), bar);
     connect(m_startButton, &QPushButton::clicked, this, &SummaryPlanSheet::startPressed);
-    m_cancel = barButton(plansheet::cancel(), QStringLiteral("ai-deck-cancel"), bar);
+    m_cancel = sheetBarButton(plansheet::cancel(), QStringLiteral("ai-deck-cancel"), bar);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     ui::ClampedText *title = ui::makeText(plansheet::title(),
         VarnelTheme::font(ui::TextStyle::Headline, ui::FontDesign::Rounded), NamedColor::VInk, 1, bar);
@@ -198,7 +198,7 @@ QWidget *SummaryPlanSheet::makeRangeSection(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(6);
     QVBoxLayout *rows = nullptr;
-    ui::RoundedSurface *surface = card(section, &rows);
+    ui::RoundedSurface *surface = sheetCard(section, &rows);
     const QFont body = VarnelTheme::font(ui::TextStyle::Body, ui::FontDesign::Rounded);
 
     // The segmented style picker: one checkable segment per style.
@@ -230,16 +230,16 @@ QWidget *SummaryPlanSheet::makeRangeSection(QWidget *parent)
     m_detailed = segment(practice::SummaryStyle::detailed, QStringLiteral("detailed"));
     m_concise->setChecked(true);
     ui::ClampedText *styleLabel = ui::makeText(plansheet::style(), body, NamedColor::VInk, 1, surface);
-    rows->addLayout(row(styleLabel, segments));
+    rows->addLayout(sheetRow(styleLabel, segments));
 
-    m_from = stepper(QStringLiteral("ai-deck-from"), surface);
+    m_from = pageStepper(QStringLiteral("ai-deck-from"), surface);
     m_fromLabel = ui::makeText(QString(), body, NamedColor::VInk, 1, surface);
     m_fromLabel->setObjectName(QStringLiteral("ai-deck-from-label"));
-    rows->addLayout(row(m_fromLabel, m_from));
-    m_to = stepper(QStringLiteral("ai-deck-to"), surface);
+    rows->addLayout(sheetRow(m_fromLabel, m_from));
+    m_to = pageStepper(QStringLiteral("ai-deck-to"), surface);
     m_toLabel = ui::makeText(QString(), body, NamedColor::VInk, 1, surface);
     m_toLabel->setObjectName(QStringLiteral("ai-deck-to-label"));
-    rows->addLayout(row(m_toLabel, m_to));
+    rows->addLayout(sheetRow(m_toLabel, m_to));
     connect(m_from, &QSpinBox::valueChanged, this, [this](int value) { setRange(value, std::max(value, m_end)); });
     connect(m_to, &QSpinBox::valueChanged, this, [this](int value) { setRange(m_start, value); });
     outer->addWidget(surface);
@@ -265,7 +265,7 @@ QWidget *SummaryPlanSheet::makePlanSection(QWidget *parent)
     header->setRole(ui::ClampedText::Role::Heading);
     outer->addWidget(header);
     QVBoxLayout *rows = nullptr;
-    ui::RoundedSurface *surface = card(section, &rows);
+    ui::RoundedSurface *surface = sheetCard(section, &rows);
 
     m_busy = new QWidget(surface);
     m_busy->setObjectName(QStringLiteral("ai-deck-planning"));
@@ -297,7 +297,7 @@ QWidget *SummaryPlanSheet::makePlanSection(QWidget *parent)
 QWidget *SummaryPlanSheet::makeUnreadableSection(QWidget *parent)
 {
     QVBoxLayout *rows = nullptr;
-    ui::RoundedSurface *surface = card(parent, &rows);
+    ui::RoundedSurface *surface = sheetCard(parent, &rows);
     m_unreadable = surface;
     m_unreadable->setObjectName(QStringLiteral("ai-deck-unreadable"));
     m_unreadableText = ui::makeText(
@@ -330,9 +330,9 @@ void SummaryPlanSheet::changeEvent(QEvent *event)
 
 void SummaryPlanSheet::applyTheme()
 {
-    tintBarButton(m_cancel);
-    tintBarButton(m_startButton);
-    const QString sheet = segmentSheet();
+    tintSheetBarButton(m_cancel);
+    tintSheetBarButton(m_startButton);
+    const QString sheet = styleSegmentSheet();
     if (m_segments->styleSheet() != sheet)
         m_segments->setStyleSheet(sheet);
 }
