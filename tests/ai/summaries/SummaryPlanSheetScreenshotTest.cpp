@@ -1,6 +1,6 @@
 // The plan sheet drawn offscreen in light and dark, saved as PNG files under
-// $VARNEL_TEST_OUTPUT/screenshots for a reviewer (planned with a price and the consent text, refused,
-// with unreadable pages, while reading them on this device); every text it draws reads at 4.5:1 on
+// $VARNEL_TEST_OUTPUT/screenshots for a reviewer (before a plan; planned with a price and the consent text; refused;
+// with unreadable pages; while reading them on this device); every text it draws reads at 4.5:1 on
 // the grounds it sits on.
 
 #include "PlanSheetFixture.h"
@@ -63,6 +63,8 @@ TEST_F(PlanSheetScreens, PlannedWithAPriceAndTheConsentText)
     open(lightDeck(30));
     SummaryPlanSheet *sheet = present({.inputPrice = 2.5, .outputPrice = 10.0});
     sheet->resize(560, 760);
+    ASSERT_TRUE(test::waitUntilSettled());
+    shoot(QStringLiteral("unplanned"));
     ASSERT_TRUE(prepare());
     ASSERT_TRUE(test::waitUntilSettled());
     shoot(QStringLiteral("planned"));

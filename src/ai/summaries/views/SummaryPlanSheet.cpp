@@ -152,6 +152,8 @@ SummaryPlanSheet::SummaryPlanSheet(Inputs inputs, QWidget *presenter) : QDialog(
     setRange(1, pageLimit());
     applyTheme();
     refresh();
+    // Narrower, the bar's title would be cut between "Cancel" and "Agree and start".
+    setMinimumWidth(440);
     resize(560, 640);
 }
 
