@@ -6,6 +6,7 @@
 
 #include "ai/client/AITransport.h"
 #include "ai/client/ProviderAdapters.h"
+#include "ai/client/ProviderSdkPeer.h"
 #include "ai/client/SSELineDecoder.h"
 #include "support/Await.h"
 #include "support/HttpsTestServer.h"
@@ -71,36 +72,15 @@ std::vector<QByteArray> piecesOf(const QByteArray &bytes)
     return pieces;
 }
 
-std::string peerMissing()
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-        return "node is not installed";
-    for (const char *package : {"openai", "@anthropic-ai/sdk", "@google/genai", "google-genai-interactions"}) {
-        if (!QFile::exists(QStringLiteral(VARNEL_SOURCE_DIR "/tools/provider-sdk-peer/node_modules/")
-                + QString::fromLatin1(package) + QStringLiteral("/package.json")))
-            return std::string(package) + " is missing: run npm ci in tools/provider-sdk-peer";
-    }
-    return {};
-}
-
-// What the SDK assembled from the pieces, or why the installed peer failed (a test failure).
 std::variant<Assembled, std::string> peerAssembly(const char *protocol, const std::vector<QByteArray> &pieces)
 {
     QJsonArray reads;
     for (const QByteArray &piece : pieces)
         reads.append(QString::fromLatin1(piece.toBase64()));
-    QProcess node;
-    node.start(QStandardPaths::findExecutable(QStringLiteral("node")),
-        {QStringLiteral(VARNEL_SOURCE_DIR "/tools/provider-sdk-peer/assemble.mjs")});
-    if (!node.waitForStarted(10000))
-        return std::string("node did not start");
-    node.write(QJsonDocument(QJsonObject {{QStringLiteral("protocol"), QString::fromLatin1(protocol)},
-                                 {QStringLiteral("reads"), reads}, {QStringLiteral("delayMs"), 1}})
-                   .toJson(QJsonDocument::Compact));
-    node.closeWriteChannel();
-    if (!node.waitForFinished(60000) || node.exitCode() != 0)
-        return std::string("the SDK peer failed: ") + node.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+    const auto assembled = aitest::assembleWithProviderSdk(protocol, reads);
+    if (const auto *failure = std::get_if<std::string>(&assembled))
+        return *failure;
+    const QJsonObject &result = std::get<QJsonObject>(assembled);
     return Assembled {
         result.value(QLatin1String("text")).toString(), result.value(QLatin1String("reasoning")).toString()};
 }
@@ -171,7 +151,7 @@ TEST_P(DocumentedStreams, AssembleTheDocumentedAnswerLikeTheProvidersSdk)
     EXPECT_EQ(ours.text, QString::fromUtf8(stream.text));
     EXPECT_EQ(ours.reasoning, QString::fromUtf8(stream.reasoning));
 
-    if (const std::string missing = peerMissing(); !missing.empty()) {
+    if (const std::string missing = aitest::providerSdkPeerMissing(); !missing.empty()) {
         if (qgetenv("CI") == "true")
             FAIL() << "the provider SDK peer is required under CI: " << missing;
         GTEST_SKIP() << missing;

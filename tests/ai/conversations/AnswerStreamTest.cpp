@@ -6,6 +6,7 @@
 // (and fails under CI=true).
 
 #include "StreamTestSupport.h"
+#include "ai/client/ProviderSdkPeer.h"
 #include "ai/practice/PracticeJson.h"
 #include "core/Graphemes.h"
 
@@ -57,36 +58,16 @@ QByteArray fixtureBytes(const char *name)
     return file.readAll();
 }
 
-std::string sdkPeerMissing()
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-        return "node is not installed";
-    for (const char *package : {"openai", "@anthropic-ai/sdk", "@google/genai", "google-genai-interactions"}) {
-        if (!QFile::exists(QStringLiteral(VARNEL_SOURCE_DIR "/tools/provider-sdk-peer/node_modules/")
-                + QString::fromLatin1(package) + QStringLiteral("/package.json")))
-            return std::string(package) + " is missing: run npm ci in tools/provider-sdk-peer";
-    }
-    return {};
-}
-
 // The text the SDK assembles from the same reads, or why the installed peer failed.
 std::variant<QString, std::string> sdkText(const char *protocol, const std::vector<std::string> &pieces)
 {
     QJsonArray reads;
     for (const std::string &piece : pieces)
         reads.append(QString::fromLatin1(QByteArray::fromStdString(piece).toBase64()));
-    QProcess node;
-    node.start(QStandardPaths::findExecutable(QStringLiteral("node")),
-        {QStringLiteral(VARNEL_SOURCE_DIR "/tools/provider-sdk-peer/assemble.mjs")});
-    if (!node.waitForStarted(10000))
-        return std::string("node did not start");
-    node.write(QJsonDocument(QJsonObject {{QStringLiteral("protocol"), QString::fromLatin1(protocol)},
-                                 {QStringLiteral("reads"), reads}, {QStringLiteral("delayMs"), 1}})
-                   .toJson(QJsonDocument::Compact));
-    node.closeWriteChannel();
-    if (!node.waitForFinished(60000) || node.exitCode() != 0)
-        return std::string("the SDK peer failed: ") + node.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(node.readAllStandardOutput()).object().value(QLatin1String("text")).toString();
+    const auto assembled = aitest::assembleWithProviderSdk(protocol, reads);
+    if (const auto *failure = std::get_if<std::string>(&assembled))
+        return *failure;
+    return std::get<QJsonObject>(assembled).value(QLatin1String("text")).toString();
 }
 
 class DocumentedAnswers : public testing::TestWithParam<DocumentedAnswer>
@@ -146,7 +127,7 @@ TEST_P(DocumentedAnswers, FinishLikeTheProvidersSdkAssemblesThem)
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->messages.last(), answer);
 
-    if (const std::string missing = sdkPeerMissing(); !missing.empty()) {
+    if (const std::string missing = aitest::providerSdkPeerMissing(); !missing.empty()) {
         if (qgetenv("CI") == "true")
             FAIL() << "the provider SDK peer is required under CI: " << missing;
         GTEST_SKIP() << missing;
