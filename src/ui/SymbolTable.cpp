@@ -129,6 +129,19 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"largecircle.fill.circle", "record-circle"},
     {"lightbulb", "lightbulb"},
     {"xmark.circle", "x-circle"},
+    // The Ask-AI composer, source tray, quick actions and consent card.
+    {"wifi.slash", "wifi-off"},
+    {"stop.circle.fill", "stop-circle-fill"},
+    {"arrow.up.circle.fill", "arrow-up-circle-fill"},
+    {"pin", "pin-angle"},
+    {"pin.fill", "pin-angle-fill"},
+    {"text.alignleft", "text-left"},
+    {"text.magnifyingglass", "search"},
+    {"function", "calculator"},
+    {"rectangle.stack", "stack"},
+    {"pencil.and.list.clipboard", "clipboard-check"},
+    {"character.bubble", "translate"},
+    {"lock.open", "unlock"},
 };
 
 const QHash<QString, QString> &table()
