@@ -1,0 +1,34 @@
+#pragma once
+
+// SegmentedPicker: a row of mutually exclusive options, one of them chosen; each option a checkable
+// house push button with its text, the row read as a group under the picker's title. Tab reaches
+// the options; Space or Return chooses the focused one.
+// Thread: GUI thread. Signals: chosen(index) when the learner picks another option (not when the
+// program sets it).
+
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+
+namespace ai::panel {
+
+class SegmentedPicker : public QWidget
+{
+    Q_OBJECT
+public:
+    SegmentedPicker(const QString &title, const QStringList &options, const QFont &font, QWidget *parent = nullptr);
+
+    int current() const;
+    void setCurrent(int index);
+    void setOptions(const QStringList &options);
+    QStringList options() const;
+
+Q_SIGNALS:
+    void chosen(int index);
+
+private:
+    QButtonGroup *m_group;
+};
+
+} // namespace ai::panel
