@@ -3,6 +3,7 @@
 #include "ai/panel/EmphasisText.h"
 #include "ai/panel/PanelTexts.h"
 #include "ai/panel/SymbolNote.h"
+#include "ai/panel/WrappingButton.h"
 #include "rendering/InlineMarkdown.h"
 #include "rendering/views/MathTextView.h"
 #include "ui/ExternalUrlOpener.h"
@@ -83,11 +84,12 @@ ConsentCard::ConsentCard(const AIConsentNeed &need, const AIConnection &connecti
             {panelTexts::cancel(), "ai-consent-cancel", Answer::Dismiss, false},
         };
         for (const auto &spec : buttons) {
-            auto *button = new ui::PushButton(spec.title, this);
+            // The two choices name the connection: they wrap rather than cut a long name short.
+            QAbstractButton *button = spec.secondary
+                ? static_cast<QAbstractButton *>(new WrappingButton(spec.title, this))
+                : new ui::PushButton(spec.title, this);
             button->setObjectName(QString::fromLatin1(spec.name));
-            if (spec.secondary)
-                button->setStyle(ui::VarnelSecondaryButtonStyle::shared());
-            connect(button, &QPushButton::clicked, this, [this, answer = spec.answer] { Q_EMIT answered(answer); });
+            connect(button, &QAbstractButton::clicked, this, [this, answer = spec.answer] { Q_EMIT answered(answer); });
             column->addWidget(button);
         }
         break;

@@ -37,6 +37,7 @@ public:
         StartNewConversation,
         Dismiss, // "Not now" or "Cancel": nothing recorded, nothing sent
     };
+    Q_ENUM(Answer)
 
     ConsentCard(const conversations::AIConsentNeed &need, const AIConnection &connection,
         const std::optional<AIProviderPreset> &preset, QWidget *parent = nullptr);

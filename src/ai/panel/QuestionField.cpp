@@ -6,6 +6,8 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace ai::panel {
 
@@ -33,6 +35,8 @@ QuestionField::QuestionField(QWidget *parent)
     m_editor->setAutoFillBackground(false);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_editor->installEventFilter(this);
+    // The viewport's width is what lines wrap at; it settles after the editor's own resize.
+    m_editor->viewport()->installEventFilter(this);
     layout->addWidget(m_editor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &QuestionField::textChanged);
@@ -61,17 +65,38 @@ void QuestionField::setPlaceholder(const QString &placeholder)
 
 bool QuestionField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+    if ((watched == m_editor || watched == m_editor->viewport())
+        && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         fitHeight();
     return ui::RoundedSurface::eventFilter(watched, event);
 }
 
 void QuestionField::fitHeight()
 {
-    // A plain-text layout measures its document in visual lines at the editor's width: wrapped
-    // lines count, so a long sentence grows the field.
-    const qreal laidOut = m_editor->document()->documentLayout()->documentSize().height();
-    const int lines = std::clamp(int(laidOut), 1, kMostLines);
+    // Visual lines at the editor's width: wrapped lines count, so a long sentence grows the field.
+    // Only the first few blocks matter, each laid out at the viewport's width.
+    const qreal width = m_editor->viewport()->width();
+    int lines = 0;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid() && lines < kMostLines;
+         block = block.next()) {
+        QTextLayout layout(block.text(), m_editor->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int blockLines = 0;
+        while (blockLines + lines < kMostLines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max<qreal>(width, 1));
+            ++blockLines;
+        }
+        layout.endLayout();
+        lines += std::max(1, blockLines);
+    }
+    lines = std::clamp(lines, 1, kMostLines);
+    m_editor->setVerticalScrollBarPolicy(lines < kMostLines ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (lines == m_lines)
         return;
     m_lines = lines;
