@@ -1,0 +1,181 @@
+// Screenshots of the panel's bottom area (source tray, quick actions, composer) and of the consent
+// cards, light and dark, at the side panel's narrowest and widest, saved as PNG files under
+// $VARNEL_TEST_OUTPUT/screenshots for a reviewer, with the contrast of each drawn text measured on
+// the window's own image against the fill it stands on.
+
+#include "PanelPartsFixture.h"
+#include "ai/panel/AIComposer.h"
+#include "ai/panel/ConsentCard.h"
+#include "ai/panel/QuickActionsRow.h"
+#include "ai/panel/SourceTray.h"
+#include "support/Contrast.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using ai::grounding::SourceAttachment;
+using namespace panelparts;
+
+namespace {
+
+void applyScheme(ui::ColorScheme scheme)
+{
+    ui::VarnelTheme::setColorScheme(scheme);
+    QApplication::setPalette(ui::VarnelTheme::palette(scheme));
+    QApplication::processEvents();
+}
+
+QString shotPath(const QString &name, int width, ui::ColorScheme scheme)
+{
+    const QString folder
+        = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
+        + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/ai-") + name + u'-' + QString::number(width) + u'-'
+        + (scheme == ui::ColorScheme::Dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral(".png");
+}
+
+double contrastOf(const QImage &image, QWidget *window, QWidget *widget, ui::NamedColor background)
+{
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return test::drawnContrast(image.copy(area), ui::VarnelTheme::color(background));
+}
+
+struct Area
+{
+    QString name;
+    ai::panel::AIComposer::State composer;
+    QList<SourceAttachment> sources;
+    qint64 estimate = 0;
+    bool pinned = false;
+    ai::panel::QuickActionsRow::State quick;
+    QString question;
+};
+
+QList<Area> areas()
+{
+    QList<Area> list;
+    Area ready;
+    ready.name = u"composer-ready"_qs;
+    ready.composer.send.connection = connection();
+    ready.composer.send.connection->complexModel = u"o3"_qs;
+    ready.sources = {SourceAttachment::currentPage(4), SourceAttachment::pageRange(6, 9),
+        SourceAttachment::code(u"s"_qs, u"Python"_qs, u"x"_qs)};
+    ready.estimate = 2345;
+    ready.pinned = true;
+    ready.quick.hasAnswerWithText = true;
+    ready.question = u"Why does the heap property hold after sift-down?"_qs;
+    list.append(ready);
+
+    Area offline;
+    offline.name = u"composer-offline-error"_qs;
+    offline.composer.send.connection = connection();
+    offline.composer.send.online = false;
+    offline.composer.errorText = u"Wait for the current answer, or stop it first."_qs;
+    offline.quick.canSend = false;
+    offline.question = u"Line one\nLine two\nLine three\nLine four\nLine five\nLine six"_qs;
+    list.append(offline);
+
+    Area busy;
+    busy.name = u"composer-busy"_qs;
+    busy.composer.send.connection = connection(u"Local box"_qs, ai::EndpointKind::localLoopback);
+    busy.composer.send.busy = true;
+    busy.composer.componentIsPDF = false;
+    busy.quick.isPDF = false;
+    busy.quick.hasAnswerWithText = true;
+    busy.quick.canSend = false;
+    busy.sources = {SourceAttachment::pageImage(2)};
+    busy.estimate = 1000;
+    list.append(busy);
+    return list;
+}
+
+} // namespace
+
+TEST(PanelPartsScreenshots, TheBottomAreaReadsAtFourAndAHalfToOne)
+{
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        for (const Area &area : areas()) {
+            for (const int width : {360, 440}) {
+                auto *composer = new ai::panel::AIComposer;
+                auto *tray = new ai::panel::SourceTray;
+                auto *quick = new ai::panel::QuickActionsRow;
+                composer->setTopRows(nullptr, tray, quick);
+                composer->setState(area.composer);
+                composer->setQuestion(area.question);
+                tray->setSources(area.sources, true, area.pinned, area.estimate);
+                quick->setState(area.quick);
+                Host host(composer, width);
+                const QImage image = host.window()->grab().toImage();
+                EXPECT_TRUE(image.save(shotPath(area.name, width, scheme)));
+
+                const struct
+                {
+                    const char *name;
+                    ui::NamedColor background;
+                } texts[] = {
+                    {"ai-error-line", ui::NamedColor::VSurface},
+                    {"ai-offline-banner", ui::NamedColor::VSurface},
+                    {"ai-model-name", ui::NamedColor::VSurface},
+                    {"ai-tray-title", ui::NamedColor::VSurface},
+                    {"ai-tray-empty", ui::NamedColor::VSurface},
+                    {"ai-tray-estimate", ui::NamedColor::VSurface},
+                    {"ai-tray-label", ui::NamedColor::VSurfaceMuted},
+                    {"ai-quick-summarise", ui::NamedColor::VAccentSoft},
+                    {"ai-quick-example", ui::NamedColor::VAccentSoft},
+                };
+                for (const auto &text : texts) {
+                    for (QWidget *widget : host.window()->findChildren<QWidget *>(QString::fromLatin1(text.name))) {
+                        if (!widget->isVisibleTo(host.window()) || widget->width() == 0 || !widget->isEnabled())
+                            continue;
+                        // Only what lies inside the window is seen (chips may scroll out of it).
+                        if (!host.window()->rect().contains(
+                                QRect(widget->mapTo(host.window(), QPoint()), widget->size())))
+                            continue;
+                        EXPECT_GE(contrastOf(image, host.window(), widget, text.background), 4.5)
+                            << area.name.toStdString() << " " << width << " " << text.name;
+                    }
+                }
+            }
+        }
+    }
+    applyScheme(ui::ColorScheme::Light);
+}
+
+TEST(PanelPartsScreenshots, ConsentCardsReadAtFourAndAHalfToOne)
+{
+    ai::AIConnection lab
+        = connection(u"**Lab** <b>GPU</b>"_qs, ai::EndpointKind::localNetwork, u"http://192.168.1.20:8080/v1"_qs);
+    ai::AIProviderPreset preset;
+    preset.links.privacy = u"https://example.org/privacy"_qs;
+    const struct
+    {
+        const char *name;
+        ai::conversations::AIConsentNeed need;
+    } cards[] = {
+        {"consent-destination", ai::conversations::AIConsentNeed::destination(lab.id)},
+        {"consent-change", ai::conversations::AIConsentNeed::destinationChange(lab.id, 14, 6)},
+        {"consent-images", ai::conversations::AIConsentNeed::images(lab.id)},
+        {"consent-note", ai::conversations::AIConsentNeed::note(lab.id)},
+    };
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        for (const auto &card : cards) {
+            for (const int width : {360, 440}) {
+                Host host(new ai::panel::ConsentCard(card.need, lab, preset), width, ui::NamedColor::VCanvas);
+                const QImage image = host.window()->grab().toImage();
+                EXPECT_TRUE(image.save(shotPath(QString::fromLatin1(card.name), width, scheme)));
+                for (const char *name : {"ai-consent-text", "ai-consent-unencrypted", "ai-consent-policy"}) {
+                    QWidget *widget = host.find(QString::fromLatin1(name));
+                    if (!widget || !widget->isVisibleTo(host.window()))
+                        continue;
+                    EXPECT_GE(contrastOf(image, host.window(), widget, ui::NamedColor::VWarningSoft), 4.5)
+                        << card.name << " " << width << " " << name;
+                }
+            }
+        }
+    }
+    applyScheme(ui::ColorScheme::Light);
+}
