@@ -5,6 +5,7 @@
 #include "ai/panel/AIComposer.h"
 #include "ai/panel/PanelButton.h"
 #include "ai/panel/SegmentedPicker.h"
+#include "ui/SymbolTable.h"
 #include "ui/views/ClampedText.h"
 
 #include <QPlainTextEdit>
@@ -238,4 +239,12 @@ TEST(Composer, PlaceholderFollowsTheComponentType)
     state.componentIsPDF = false;
     h.composer->setState(state);
     EXPECT_EQ(h.field()->placeholderText(), QStringLiteral("Ask a question\u2026"));
+}
+
+TEST(PanelSymbols, EverySymbolOfTheBottomAreaAndTheCardsIsDrawn)
+{
+    for (const char *name : {"wifi.slash", "stop.circle.fill", "arrow.up.circle.fill", "pin", "pin.fill", "xmark",
+             "text.alignleft", "text.magnifyingglass", "lightbulb", "function", "checklist", "doc.on.doc",
+             "rectangle.stack", "character.bubble", "pencil.and.list.clipboard", "lock.open"})
+        EXPECT_FALSE(ui::symbolImage(QString::fromLatin1(name), 20, Qt::red).isNull()) << name;
 }
