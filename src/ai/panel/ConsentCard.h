@@ -7,7 +7,8 @@
 // and for the study note. Names, hosts and counts are shown literally inside the texts' emphasis.
 // The card only reports the learner's answer; the panel records consents and sends or drops the
 // held question (see visibleNeed for which card shows).
-// Thread: GUI thread. Signals: answered(answer).
+// Thread: GUI thread. Signals: answered(answer); a receiver that drops the card deletes it later
+// (deleteLater), never from inside the signal.
 
 #include "ai/conversations/AIConsentNeed.h"
 #include "ai/foundation/AIConnection.h"

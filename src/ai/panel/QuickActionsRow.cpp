@@ -116,7 +116,12 @@ PanelButton *QuickActionsRow::addChip(const QString &title, const QString &symbo
 
 void QuickActionsRow::rebuild()
 {
-    qDeleteAll(m_chips);
+    // Later, not now: a chip's own click may lead here.
+    for (QWidget *chip : std::as_const(m_chips)) {
+        m_row->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
     m_chips.clear();
     while (QLayoutItem *item = m_row->takeAt(0)) {
         if (item->widget() != m_trailing)

@@ -57,7 +57,12 @@ void SourceTray::setSources(
 {
     // followsPage is part of what the panel hands over; the chips show the list as derived from it.
     Q_UNUSED(followsPage)
-    qDeleteAll(m_chips);
+    // Later, not now: the panel may answer a chip's own click with a new list.
+    for (SourceChip *chip : std::as_const(m_chips)) {
+        m_rowLayout->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
     m_chips.clear();
     m_empty->setVisible(attachments.isEmpty());
     m_scroll->setVisible(!attachments.isEmpty());
