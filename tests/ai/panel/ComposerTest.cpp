@@ -188,6 +188,12 @@ TEST(Composer, TheFieldGrowsFromOneLineToFive)
     EXPECT_EQ(many, h.field()->height());
     const int line = QFontMetrics(h.field()->font()).lineSpacing();
     EXPECT_NEAR(many - one, 4 * line, 2);
+
+    // A long sentence grows the field as its wrapped lines do.
+    h.composer->setQuestion(QStringLiteral("Why does the heap property still hold after sift-down moves the root?"));
+    settle();
+    EXPECT_GE(h.field()->height(), one + line);
+    EXPECT_LT(h.field()->height(), many);
 }
 
 TEST(Composer, TheTierPickerShowsOnlyForADistinctComplexModel)

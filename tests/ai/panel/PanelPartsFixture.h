@@ -37,8 +37,11 @@ inline ai::AIConnection connection(const QString &name = QStringLiteral("Course 
 
 inline void settle()
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
+        // Widgets replaced by a rebuild leave through deleteLater; outside an event loop they go here.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A window on one theme colour holding one widget, as the panel's bottom area (VSurface) or
@@ -76,7 +79,12 @@ public:
         settle();
     }
 
-    template <class T = QWidget> T *find(const QString &name) const { return m_window.findChild<T *>(name); }
+    // After the event loop has had its turn: chips replaced by a rebuild are gone by then.
+    template <class T = QWidget> T *find(const QString &name) const
+    {
+        settle();
+        return m_window.findChild<T *>(name);
+    }
     bool shows(const QString &name) const
     {
         settle();

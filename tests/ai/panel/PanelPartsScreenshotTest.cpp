@@ -6,11 +6,14 @@
 #include "PanelPartsFixture.h"
 #include "ai/panel/AIComposer.h"
 #include "ai/panel/ConsentCard.h"
+#include "ai/panel/PasteCodeSheet.h"
 #include "ai/panel/QuickActionsRow.h"
 #include "ai/panel/SourceTray.h"
 #include "support/Contrast.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,28 @@ TEST(PanelPartsScreenshots, ConsentCardsReadAtFourAndAHalfToOne)
                 }
             }
         }
+    }
+    applyScheme(ui::ColorScheme::Light);
+}
+
+TEST(PanelPartsScreenshots, ThePasteSheetReadsAtFourAndAHalfToOne)
+{
+    QWidget presenter;
+    presenter.resize(600, 600);
+    presenter.show();
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        auto *sheet = new ai::panel::PasteCodeSheet(&presenter);
+        sheet->open();
+        sheet->editor()->setPlainText(u"Error in lm(y ~ x) : object 'y' not found\n  Calls: lm -> eval"_qs);
+        sheet->findChild<QCheckBox *>(u"ai-paste-is-error"_qs)->setChecked(true);
+        settle();
+        const QImage image = sheet->grab().toImage();
+        EXPECT_TRUE(image.save(shotPath(u"paste-sheet"_qs, sheet->width(), scheme)));
+        QWidget *footnote = sheet->findChild<QWidget *>(u"ai-paste-footnote"_qs);
+        EXPECT_GE(contrastOf(image, sheet, footnote, ui::NamedColor::VCanvas), 4.5);
+        sheet->reject();
+        settle();
     }
     applyScheme(ui::ColorScheme::Light);
 }
