@@ -20,6 +20,21 @@ QuickActionRequest make(AITask task, QString display, QList<SourceAttachment> at
     return {std::move(task), std::move(display), std::move(attachments), includeCurrent, onlyGiven};
 }
 
+// The first user-perceived characters of a selection that may be megabytes long. Boundaries found
+// in a leading slice are the text's own except at the slice's end, so the slice answers whenever
+// it holds more clusters than asked for; otherwise the whole text is measured.
+QString quotedStart(const QString &text)
+{
+    constexpr qsizetype kSlice = 4096;
+    if (text.size() > kSlice) {
+        const QStringView slice = QStringView(text).left(kSlice);
+        const std::vector<qsizetype> bounds = core::graphemeBoundaries(slice);
+        if (qsizetype(bounds.size()) - 1 > kQuotedCharacters)
+            return slice.left(bounds[size_t(kQuotedCharacters)]).toString();
+    }
+    return core::graphemePrefix(text, kQuotedCharacters);
+}
+
 } // namespace
 
 QuickActionRequest QuickActionRequest::summariseSlide()
@@ -29,8 +44,7 @@ QuickActionRequest QuickActionRequest::summariseSlide()
 
 QuickActionRequest QuickActionRequest::explainSelection(const QString &text, qint64 page)
 {
-    return make(AITask::explainSelection(),
-        panelTexts::explainSelectionDisplay(core::graphemePrefix(text, kQuotedCharacters)),
+    return make(AITask::explainSelection(), panelTexts::explainSelectionDisplay(quotedStart(text)),
         {SourceAttachment::selection(text, page)});
 }
 
