@@ -4,7 +4,9 @@
 #include "PanelPartsFixture.h"
 #include "ai/panel/AIComposer.h"
 #include "ai/panel/PanelButton.h"
+#include "ai/panel/QuickActionsRow.h"
 #include "ai/panel/SegmentedPicker.h"
+#include "ai/panel/SourceTray.h"
 #include "ui/SymbolTable.h"
 #include "ui/views/ClampedText.h"
 
@@ -253,4 +255,30 @@ TEST(PanelSymbols, EverySymbolOfTheBottomAreaAndTheCardsIsDrawn)
              "text.alignleft", "text.magnifyingglass", "lightbulb", "function", "checklist", "doc.on.doc",
              "rectangle.stack", "character.bubble", "pencil.and.list.clipboard", "lock.open"})
         EXPECT_FALSE(ui::symbolImage(QString::fromLatin1(name), 20, Qt::red).isNull()) << name;
+}
+
+TEST(Composer, TabWalksTheTrayTheQuickActionsTheFieldAndSend)
+{
+    auto *composer = new AIComposer;
+    auto *tray = new ai::panel::SourceTray;
+    auto *quick = new ai::panel::QuickActionsRow;
+    composer->setTopRows(nullptr, tray, quick);
+    composer->setState(onlineState());
+    composer->setQuestion(QStringLiteral("Why?"));
+    tray->setSources({ai::grounding::SourceAttachment::note()}, true, false, 3);
+    ai::panel::QuickActionsRow::State state;
+    state.isPDF = false;
+    state.hasAnswerWithText = true;
+    quick->setState(state);
+    Host host(composer, 440);
+    QStringList walked;
+    host.find(QStringLiteral("ai-tray-remove"))->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        walked.append(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    walked.append(QApplication::focusWidget()->objectName());
+    EXPECT_EQ(walked,
+        QStringList({QStringLiteral("ai-tray-remove"), QStringLiteral("ai-quick-example"),
+            QStringLiteral("ai-composer"), QStringLiteral("ai-send")}));
 }

@@ -75,6 +75,12 @@ TEST(QuickActions, ExplainSelectionQuotesSixtyUserPerceivedCharacters)
         {"long", QString(59, u'a') + QStringLiteral("bcdef"), QString(59, u'a') + u'b'},
         {"emoji at the cut", QString(59, u'a') + family + QStringLiteral("zz"), QString(59, u'a') + family},
         {"combining mark at the cut", QString(59, u'a') + accented + u'z', QString(59, u'a') + accented},
+        {"a megabyte", QString(1'000'000, u'q'), QString(60, u'q')},
+        {"a megabyte of one cluster", u'x' + QString(1'000'000, QChar(0x0301)),
+            u'x' + QString(1'000'000, QChar(0x0301))},
+        {"the last cluster runs past the slice",
+            QString(30, u'a') + accented.repeated(29) + u'e' + QString(5000, QChar(0x0301)) + u'z',
+            QString(30, u'a') + accented.repeated(29) + u'e' + QString(5000, QChar(0x0301))},
     };
     for (const auto &c : cases) {
         const QuickActionRequest request = QuickActionRequest::explainSelection(c.selection, 4);

@@ -313,3 +313,21 @@ TEST(PasteCodeSheet, AFiveMegabytePasteIsTakenWhole)
     EXPECT_EQ(added.at(0).at(1).toString().size(), log.size() + 1);
     EXPECT_TRUE(added.at(0).at(1).toString().startsWith(QStringLiteral("   \n    at Module")));
 }
+
+TEST(SourceTray, AChipMayBeRemovedFromInsideItsOwnClick)
+{
+    auto *tray = new ai::panel::SourceTray;
+    Host host(tray, 440);
+    QList<SourceAttachment> sources {SourceAttachment::note(), SourceAttachment::wholeDeck()};
+    tray->setSources(sources, true, false, 12);
+    // The panel answers at once with the new list, while the button's click is still on the stack.
+    QObject::connect(tray, &ai::panel::SourceTray::removeRequested, tray, [&](const SourceAttachment &gone) {
+        sources.removeAll(gone);
+        tray->setSources(sources, true, false, 0);
+    });
+    QTest::mouseClick(tray->chips()[0]->removeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(sources, QList<SourceAttachment>({SourceAttachment::wholeDeck()}));
+    EXPECT_FALSE(host.shows(QStringLiteral("ai-tray-note")));
+    EXPECT_TRUE(host.shows(QStringLiteral("ai-tray-deck")));
+}
