@@ -12,7 +12,9 @@
 #include "ai/panel/SegmentedPicker.h"
 #include "ai/panel/SourceChip.h"
 #include "ai/panel/TraySources.h"
+#include "learning/LearningStore.h"
 #include "study/viewer/AIStudyContext.h"
+#include "support/Await.h"
 #include "support/TestPdf.h"
 #include "ui/views/ClampedText.h"
 
@@ -330,4 +332,27 @@ TEST(SourceTray, AChipMayBeRemovedFromInsideItsOwnClick)
     EXPECT_EQ(sources, QList<SourceAttachment>({SourceAttachment::wholeDeck()}));
     EXPECT_FALSE(host.shows(QStringLiteral("ai-tray-note")));
     EXPECT_TRUE(host.shows(QStringLiteral("ai-tray-deck")));
+}
+
+TEST(TraySources, TheNoteIsTheStudiedLernitsTypedNoteFromTheLearningStore)
+{
+    QTemporaryDir base;
+    learning::LearningStore store(base.path());
+    ::test::await(store.whenLoaded());
+    study::ComponentStudyContext lernit;
+    lernit.lernitID = 120;
+    catalogue::LernitComponent component;
+    component.id = 7;
+    component.type = QStringLiteral("pdf");
+    const study::AIStudyContext study(lernit, component);
+    // No record yet: the empty note, which costs nothing.
+    EXPECT_EQ(ai::panel::typedNoteOf(study, store), QString());
+
+    const QString note = QStringLiteral("  Heaps: parent \u2264 children.\n");
+    ASSERT_TRUE(::test::await(store.saveNote(120, note, std::nullopt)).ok());
+    ASSERT_TRUE(::test::await(store.saveNote(121, QStringLiteral("another Lernit"), std::nullopt)).ok());
+    EXPECT_EQ(ai::panel::typedNoteOf(study, store), note);
+    EXPECT_EQ(ai::panel::estimatedTokens(
+                  {SourceAttachment::note()}, PageTexts {}, [&] { return ai::panel::typedNoteOf(study, store); }),
+        ai::grounding::estimateTokens(note));
 }
