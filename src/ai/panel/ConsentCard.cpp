@@ -83,13 +83,14 @@ ConsentCard::ConsentCard(const AIConsentNeed &need, const AIConnection &connecti
             {panelTexts::startNew(connection.name), "ai-consent-new", Answer::StartNewConversation, true},
             {panelTexts::cancel(), "ai-consent-cancel", Answer::Dismiss, false},
         };
-        for (const auto &spec : buttons) {
+        for (const auto &choice : buttons) {
             // The two choices name the connection: they wrap rather than cut a long name short.
-            QAbstractButton *button = spec.secondary
-                ? static_cast<QAbstractButton *>(new WrappingButton(spec.title, this))
-                : new ui::PushButton(spec.title, this);
-            button->setObjectName(QString::fromLatin1(spec.name));
-            connect(button, &QAbstractButton::clicked, this, [this, answer = spec.answer] { Q_EMIT answered(answer); });
+            QAbstractButton *button = choice.secondary
+                ? static_cast<QAbstractButton *>(new WrappingButton(choice.title, this))
+                : new ui::PushButton(choice.title, this);
+            button->setObjectName(QString::fromLatin1(choice.name));
+            connect(
+                button, &QAbstractButton::clicked, this, [this, answer = choice.answer] { Q_EMIT answered(answer); });
             column->addWidget(button);
         }
         break;
