@@ -142,7 +142,6 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"pencil.and.list.clipboard", "clipboard-check"},
     {"character.bubble", "translate"},
     {"lock.open", "unlock"},
-    {"lightbulb", "lightbulb"},
 };
 
 const QHash<QString, QString> &table()
