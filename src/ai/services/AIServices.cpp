@@ -7,6 +7,7 @@
 #include "ai/foundation/AIFileStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 #include "ai/summaries/SummaryJobRunner.h"
+#include "ai/summaries/SummaryRunLoop.h"
 
 #include <QDir>
 
@@ -30,6 +31,7 @@ AIServices::AIServices(Parts parts, QObject *parent)
     m_conversations = new conversations::AIConversationStore(
         *m_client, m_connections, folder, &QDateTime::currentDateTimeUtc, this);
     m_jobs = new summaries::SummaryJobRunner(*m_client, m_connections, folder, this);
+    m_jobs->setRunLoop(&summaries::runSummaryJob);
     AIFileStore::ensureDirectory(m_supportRoot);
 }
 

@@ -74,6 +74,9 @@ public:
     // Points the runner at another account's AI folder (the services clear the job after it).
     void setDirectory(const QString &directory) { m_directory = directory; }
     void setClock(Clock now, MakeID makeID);
+    // The runner's clock and identifier maker, for the run loop's stamps and new messages.
+    QDateTime now() const { return m_now(); }
+    QUuid makeID() const { return m_makeID(); }
     void setRunLoop(RunLoop loop) { m_runLoop = std::move(loop); }
 
     // Plans a job over pages first…last of the context's deck (clamped to it) for the connection's

@@ -108,6 +108,28 @@ QString partialSummary()
     return localized("Partial summary");
 }
 
+QString connectionRemoved()
+{
+    return localized("The AI connection of this summary was removed. The summary is paused.");
+}
+
+QString consentMissing()
+{
+    return localized("Agree to send pages to this connection's provider before the summary goes on.");
+}
+
+QString deckNotOpen()
+{
+    return localized("The deck of this summary is no longer open. The summary is paused.");
+}
+
+QString pagesLeftOut(qint64 count, const QList<int> &pages)
+{
+    return core::withText(
+        core::withIntegers(localized("%lld page(s) are missing from the summary: a request failed (p. %@)."), {count}),
+        pageList(pages));
+}
+
 } // namespace texts
 
 QString rawValue(practice::SummaryStyle style)

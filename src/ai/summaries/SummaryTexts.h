@@ -34,6 +34,10 @@ QString noPageSummarised();
 QString documentChanged();
 QString summaryComplete();
 QString partialSummary();
+QString connectionRemoved();
+QString consentMissing();
+QString deckNotOpen();
+QString pagesLeftOut(qint64 count, const QList<int> &pages);
 
 } // namespace texts
 
