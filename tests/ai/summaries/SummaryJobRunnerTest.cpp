@@ -203,6 +203,7 @@ TEST_F(SummaryRunner, PausingAJobThatIsNotWorkingOnlyStopsRunning)
 
 TEST_F(SummaryRunner, WithoutARunLoopAStartedJobWaitsPaused)
 {
+    runner().setRunLoop({});
     const SummaryJob job = sampleJob(pageRange(1, 3));
     runner().start(job, nullptr, nullptr);
     EXPECT_FALSE(runner().isRunning());
