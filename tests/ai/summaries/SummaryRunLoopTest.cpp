@@ -482,3 +482,70 @@ TEST_F(SummaryRun, LongNotesAreReducedInGroupsAndAFailedGroupIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SummaryRun, WhenEveryGroupFailsNoFinalRequestGoesOut)
+{
+    NotesProvider provider(server, {.failedGroup = {1, 3, 5, 7}, .noteLength = 2000});
+    open(deck(8));
+    runToEnd(plan(connect(8192), 4));
+
+    EXPECT_EQ(provider.reduceCount(), 4);
+    const SummaryJob &job = *runner().job();
+    EXPECT_EQ(job.requestsMade, 2);
+    EXPECT_EQ(job.state, JobState::partial);
+    EXPECT_EQ(runner().phase(), texts::partialSummary());
+    ASSERT_EQ(messages().size(), 2);
+    const AIMessage &answer = messages().at(1);
+    EXPECT_EQ(answer.state, ai::conversations::AIMessageState::Failed);
+    ASSERT_TRUE(answer.error);
+    EXPECT_EQ(answer.error->kind, QStringLiteral("invalidCredentials"));
+    EXPECT_TRUE(answer.text.isEmpty());
+    const auto pack = store().currentConversation()->sourcePacks.value(*answer.sourcePackID);
+    EXPECT_TRUE(pack.chunks.isEmpty());
+}
+
+TEST_F(SummaryRun, AViewerThatClosesDuringAWavePausesTheJob)
+{
+    NotesProvider provider(server, {.gate = "map"});
+    open(deck(4));
+    runner().start(plan(connect(), 2, 1), m_deck->context.get(), &store());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldAt("map") == 1; }, 30'000));
+    m_deck->context.reset();
+    server.release("map");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !runner().isRunning(); }, 30'000));
+    ASSERT_TRUE(test::waitForDetachedWork());
+
+    EXPECT_EQ(provider.mapRequests(), (QList<QList<int>> {{1, 2}}));
+    const SummaryJob &job = *runner().job();
+    EXPECT_EQ(job.state, JobState::paused);
+    EXPECT_EQ(runner().phase(), texts::deckNotOpen());
+    EXPECT_EQ(job.ledger.value(1), PageCoverage::summarised); // the wave's replies were for this deck
+    EXPECT_EQ(job.batches[1].state, SummaryBatch::State::pending);
+    EXPECT_EQ(onDisk()->state, JobState::paused);
+}
+
+TEST_F(SummaryRun, AJobWhoseAnswerIsAlreadyInItsConversationEndsWithoutARequest)
+{
+    NotesProvider provider(server, {});
+    open(deck(3));
+    runToEnd(plan(connect(), 3));
+    ASSERT_EQ(runner().job()->state, JobState::complete);
+    const qsizetype asked = provider.asked().size();
+
+    // As a run killed after the messages were saved, before the finished job was.
+    SummaryJob unsaved = *runner().job();
+    const QUuid answerID = *unsaved.resultMessageID;
+    unsaved.state = JobState::paused;
+    unsaved.resultMessageID.reset();
+    runToEnd(unsaved);
+
+    EXPECT_EQ(provider.asked().size(), asked);
+    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(runner().job()->state, JobState::complete);
+    EXPECT_EQ(runner().job()->resultMessageID, answerID);
+    EXPECT_EQ(onDisk()->resultMessageID, answerID);
+}
+
+} // namespace
