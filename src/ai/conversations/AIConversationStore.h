@@ -145,6 +145,15 @@ public:
     // Summary jobs add finished messages: to the open conversation, saved at once.
     void appendMessage(const AIMessage &message, const std::optional<grounding::SourcePack> &pack = std::nullopt);
     void ensureConversation(const ConversationScope &scope);
+    // Adds finished messages (the first with `pack`) to the conversation `id` and saves it: the
+    // open one when it is that conversation; else its saved file, or a new conversation with that id
+    // and `scope` when it has none. The open conversation stays open. False, and nothing written,
+    // when a file of that id exists but cannot be read.
+    // The conversation `id`: the open one when it is that, else as its saved file reads; none
+    // without a readable file. Opens nothing.
+    std::optional<AIConversation> conversation(const QUuid &id) const;
+    bool appendToConversation(const QUuid &id, const ConversationScope &scope, const QList<AIMessage> &messages,
+        const std::optional<grounding::SourcePack> &pack);
     // Writes the conversation (not when it has no messages) and moves its entry to the front of
     // the index. A failed write sets the persistence error and changes nothing else.
     void saveConversation(const AIConversation &conversation);

@@ -157,4 +157,49 @@ QCoro::Task<ShortAnswerMarking> AIConversationStore::markShortAnswer(
     return gatherMarking(m_client.stream(std::move(request), *connection, m_connections->accountKey()));
 }
 
+// Kept beside the file search above: these read a conversation that is not open.
+std::optional<AIConversation> AIConversationStore::conversation(const QUuid &id) const
+{
+    if (m_current && m_current->id == id)
+        return m_current;
+    std::optional<AIConversation> saved = readConversationFile(conversationPath(id), QByteArray());
+    if (!saved || saved->id != id)
+        return std::nullopt;
+    return saved;
+}
+
+bool AIConversationStore::appendToConversation(const QUuid &id, const ConversationScope &scope,
+    const QList<AIMessage> &messages, const std::optional<grounding::SourcePack> &pack)
+{
+    std::optional<AIConversation> conversation;
+    const bool open = m_current && m_current->id == id;
+    if (open) {
+        conversation = *m_current;
+    } else {
+        const QString path = conversationPath(id);
+        conversation = readConversationFile(path, QByteArray());
+        if (!conversation && QFileInfo(path).exists())
+            return false;
+        if (conversation) {
+            if (conversation->id != id)
+                return false;
+            m_ownFiles.insert(id);
+        } else {
+            conversation = AIConversation {};
+            conversation->id = id;
+            conversation->title = scope.lernitTitle.value_or(tr("Ask AI"));
+            conversation->scope = scope;
+            conversation->createdAt = m_now();
+        }
+    }
+    if (pack)
+        conversation->sourcePacks.insert(pack->id, *pack);
+    conversation->messages.append(messages);
+    conversation->updatedAt = m_now();
+    if (open)
+        setCurrent(*conversation);
+    saveConversation(*conversation);
+    return true;
+}
+
 } // namespace ai::conversations
