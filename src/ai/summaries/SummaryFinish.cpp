@@ -97,17 +97,22 @@ AIMessage questionMessage(
     return question;
 }
 
-// The summary answer of this job already in the open conversation: a run killed after the
-// messages were saved but before the job was.
-const AIMessage *existingAnswer(const conversations::AIConversationStore *store, const SummaryJob &job)
+// The summary answer of this job already in its conversation: a run killed after the messages
+// were saved but before the job was.
+std::optional<AIMessage> existingAnswer(const conversations::AIConversationStore *store, const SummaryJob &job)
 {
-    if (!store || !store->currentConversation())
-        return nullptr;
-    for (const AIMessage &message : store->currentConversation()->messages) {
+    if (!store)
+        return std::nullopt;
+    std::optional<conversations::AIConversation> conversation = store->conversation(job.conversationID);
+    if (!conversation && store->currentConversation())
+        conversation = store->currentConversation();
+    if (!conversation)
+        return std::nullopt;
+    for (const AIMessage &message : std::as_const(conversation->messages)) {
         if (message.role == AIRole::assistant && message.kind == conversations::MessageKind::summary(job.id))
-            return &message;
+            return message;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // Ends the job on the answer it already has, without a new request.
@@ -172,10 +177,16 @@ void finish(SummaryRunState &run, SummaryJob job, const Reduced &reduced, const 
     // The messages land before the job is saved finished: a run killed in between finds its answer
     // on resume instead of asking again.
     conversations::AIConversationStore *store = run.inputs.conversations;
+    // They go to the conversation the job was started from, whichever one the learner has open now;
+    // only when that one cannot take them do they go to the open one.
     if (store) {
-        store->ensureConversation(run.scope);
-        store->appendMessage(questionMessage(run, job, pack, label), pack);
-        store->appendMessage(answer);
+        const AIMessage question = questionMessage(run, job, pack, label);
+        if (job.conversationID.isNull()
+            || !store->appendToConversation(job.conversationID, run.scope, {question, answer}, pack)) {
+            store->ensureConversation(run.scope);
+            store->appendMessage(question, pack);
+            store->appendMessage(answer);
+        }
     }
     runner.setJob(job);
     runner.saveJob();
@@ -196,7 +207,7 @@ QCoro::Task<> reduceAndFinish(SummaryRunState run, SummaryJob job)
     const AIParameters parameters = run.connection.parameters;
     Reduced reduced;
 
-    if (const AIMessage *answer = existingAnswer(run.inputs.conversations, job)) {
+    if (const std::optional<AIMessage> answer = existingAnswer(run.inputs.conversations, job)) {
         finishOnExisting(run, std::move(job), *answer);
         co_return;
     }

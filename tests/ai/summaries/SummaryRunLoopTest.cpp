@@ -266,8 +266,11 @@ protected:
         return 0;
     }
 
+    // The messages of the job's conversation, opened for the learner.
     QList<AIMessage> messages() const
     {
+        if (!store().currentConversation() || store().currentConversation()->id != summary_test::conversationID)
+            store().openConversation(summary_test::conversationID);
         return store().currentConversation() ? store().currentConversation()->messages : QList<AIMessage> {};
     }
 
@@ -546,6 +549,30 @@ TEST_F(SummaryRun, AJobWhoseAnswerIsAlreadyInItsConversationEndsWithoutARequest)
     EXPECT_EQ(runner().job()->state, JobState::complete);
     EXPECT_EQ(runner().job()->resultMessageID, answerID);
     EXPECT_EQ(onDisk()->resultMessageID, answerID);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SummaryRun, TheSummaryGoesToTheJobsConversationWhateverIsOpen)
+{
+    NotesProvider provider(server, {});
+    open(deck(3));
+    const SummaryJob planned = plan(connect(), 3);
+    // The learner moved to another conversation while the job ran.
+    store().newConversation(ai::grounding::scope(*m_deck->context));
+    const QUuid other = store().currentConversation()->id;
+    ASSERT_NE(other, planned.conversationID);
+    runToEnd(planned);
+
+    EXPECT_EQ(store().currentConversation()->id, other);
+    EXPECT_TRUE(store().currentConversation()->messages.isEmpty());
+    store().openConversation(planned.conversationID);
+    ASSERT_TRUE(store().currentConversation());
+    EXPECT_EQ(store().currentConversation()->id, planned.conversationID);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages().at(1).kind, ai::conversations::MessageKind::summary(planned.id));
 }
 
 } // namespace
