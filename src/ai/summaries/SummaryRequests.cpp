@@ -41,10 +41,8 @@ QString noContentMarker()
 
 QString mapInstruction()
 {
-    return QStringLiteral("For EACH source block below, write one section that starts with its marker on its own "
-                          "line (for example [p12]), followed by 1\u20133 short bullet points summarising that page. "
-                          "If a page has nothing to summarise (blank, title only, or unreadable), write the marker "
-                          "followed by NO_CONTENT. Cover every marker, in order, and nothing else.");
+    // The prompt library holds the map instruction with the other task prompts.
+    return conversations::AITask::deckMap().userPrompt(QString());
 }
 
 QString detailedInstruction()

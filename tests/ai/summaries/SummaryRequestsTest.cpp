@@ -19,8 +19,17 @@ TEST(SummaryRequests, FixedTextsAreExact)
     EXPECT_EQ(requests::pageTitle(QStringLiteral("Deck"), 4, QStringLiteral("iv")),
         QStringLiteral("Deck, page 4 (printed slide label: iv)"));
     EXPECT_EQ(requests::imageCaption(3), QStringLiteral("Image of page 3 [p3]:"));
-    EXPECT_TRUE(requests::mapInstruction().contains(QStringLiteral("followed by 1\u20133 short bullet points")));
-    EXPECT_TRUE(requests::mapInstruction().endsWith(QStringLiteral("Cover every marker, in order, and nothing else.")));
+    EXPECT_EQ(requests::mapInstruction(),
+        QStringLiteral("For EACH source block below, write one section that starts with its marker on its own line "
+                       "(for example [p12]), followed by 1\u20133 short bullet points summarising that page. If a "
+                       "page has nothing to summarise (blank, title only, or unreadable), write the marker followed "
+                       "by NO_CONTENT. Cover every marker, in order, and nothing else."));
+    EXPECT_EQ(requests::detailedInstruction(),
+        QStringLiteral(" of a slide deck. Write a detailed summary organised by topic, each section with its page "
+                       "range, at most 900 words, then a short list of definitions. Cite page markers."));
+    EXPECT_EQ(requests::conciseInstruction(),
+        QStringLiteral(" of a slide deck. Write a concise summary of the whole deck: at most 250 words, 5\u20138 "
+                       "bullet points, then a short \"Key formulas\" list if there are any. Cite page markers."));
     EXPECT_TRUE(requests::conciseInstruction().contains(QStringLiteral("5\u20138 bullet points")));
     EXPECT_EQ(requests::noContentMarker(), QStringLiteral("NO_CONTENT"));
     EXPECT_EQ(requests::pagesLabel({1, 2, 40}), QStringLiteral("pages 1\u201340"));

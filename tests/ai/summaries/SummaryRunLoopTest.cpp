@@ -82,7 +82,12 @@ public:
     std::string lastBody() const
     {
         std::lock_guard lock(m_mutex);
-        return m_lastBody;
+        return m_bodies.empty() ? std::string() : m_bodies.back();
+    }
+    std::vector<std::string> bodies() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bodies;
     }
 
 private:
@@ -111,7 +116,7 @@ private:
         {
             std::lock_guard lock(m_mutex);
             m_asked.append({reduce, pages});
-            m_lastBody = request.body;
+            m_bodies.push_back(request.body);
             if (reduce) {
                 // The jobs here are concise: only group requests ask for the detailed summary.
                 const bool group = request.body.find("Write a detailed summary") != std::string::npos;
@@ -164,16 +169,19 @@ private:
     mutable std::mutex m_mutex;
     QList<Asked> m_asked;
     std::set<int> m_seen;
-    std::string m_lastBody;
+    std::vector<std::string> m_bodies;
 };
 
-// Page n holds two lines of its own; the pages in `blank` hold nothing.
-test::TestPdf::Deck deck(int pageCount, const QList<int> &blank = {})
+// Page n holds two lines of its own; the pages in `blank` hold nothing, those in `pictures` only a
+// picture.
+test::TestPdf::Deck deck(int pageCount, const QList<int> &blank = {}, const QList<int> &pictures = {})
 {
     test::TestPdf::Deck made;
     for (int page = 1; page <= pageCount; ++page) {
         test::TestPdf::DeckPage deckPage;
-        if (!blank.contains(page)) {
+        if (pictures.contains(page)) {
+            deckPage.image = true;
+        } else if (!blank.contains(page)) {
             deckPage.lines = {QStringLiteral("Slide %1 on how heaps keep their order").arg(page),
                 QStringLiteral("and why sifting down costs log n, case %1.").arg(page * 7)};
         }
@@ -215,14 +223,15 @@ protected:
     SummaryJobRunner &runner() const { return services->jobs(); }
     ai::conversations::AIConversationStore &store() const { return services->conversations(); }
 
-    ai::AIConnection connect(std::optional<qint64> contextWindow = std::nullopt, bool agreed = true)
+    ai::AIConnection connect(
+        std::optional<qint64> contextWindow = std::nullopt, bool agreed = true, ai::Tri images = ai::Tri::unknown)
     {
         ai::AIConnection made = aitest::chatConnection(server);
-        if (contextWindow) {
-            ai::AIModelCapabilityOverride layer;
-            layer.contextWindowTokens = contextWindow;
-            made.capabilityOverrides.insert(made.defaultModel, layer);
-        }
+        ai::AIModelCapabilityOverride layer;
+        layer.contextWindowTokens = contextWindow;
+        if (images != ai::Tri::unknown)
+            layer.imageInput = images;
+        made.capabilityOverrides.insert(made.defaultModel, layer);
         EXPECT_TRUE(services->connections().save(made, QStringLiteral("sk-test-123456"), {}).ok());
         if (agreed)
             services->connections().recordDestinationConsent(made.id);
@@ -573,6 +582,30 @@ TEST_F(SummaryRun, TheSummaryGoesToTheJobsConversationWhateverIsOpen)
     EXPECT_EQ(store().currentConversation()->id, planned.conversationID);
     ASSERT_EQ(messages().size(), 2);
     EXPECT_EQ(messages().at(1).kind, ai::conversations::MessageKind::summary(planned.id));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SummaryRun, APictureOnlyPageGoesWithItsImageToAModelThatTakesImages)
+{
+    NotesProvider provider(server, {});
+    open(deck(2, {}, {2}));
+    ai::AIConnection connection = connect(std::nullopt, true, ai::Tri::yes);
+    connection.consent.imagesAcceptedAt = summary_test::at(1'700'000'000);
+    runToEnd(plan(connection, 2));
+
+    ASSERT_EQ(provider.asked().size(), 2);
+    const std::string map = provider.bodies().front();
+    EXPECT_NE(map.find("SOURCE [p2] \u2014 Sorting, page 2"), std::string::npos);
+    EXPECT_NE(map.find("(no readable text on this page)"), std::string::npos);
+    EXPECT_NE(map.find("Image of page 2 [p2]:"), std::string::npos);
+    EXPECT_NE(map.find("data:image/jpeg;base64,"), std::string::npos);
+    EXPECT_EQ(map.find("Image of page 1"), std::string::npos);
+    const SummaryJob &job = *runner().job();
+    EXPECT_EQ(job.ledger.value(1), PageCoverage::summarised);
+    EXPECT_EQ(job.ledger.value(2), PageCoverage::summarisedFromImage);
 }
 
 } // namespace
