@@ -108,6 +108,7 @@ void AIConversationStore::openConversation(const QUuid &id)
 
 void AIConversationStore::deleteConversation(const QUuid &id)
 {
+    Q_EMIT conversationDeleting(id);
     if (m_current && m_current->id == id) {
         cancelStreamTask();
         setCurrent(std::nullopt);

@@ -279,6 +279,9 @@ public:
 
 Q_SIGNALS:
     void indexChanged();
+    // Sent by deleteConversation before any file goes, so work writing into the conversation's
+    // folders (a summary job) can stop first.
+    void conversationDeleting(const QUuid &id);
     void currentConversationChanged();
     void inFlightMessageIDChanged();
     void persistenceErrorChanged();
