@@ -32,6 +32,13 @@ AIServices::AIServices(Parts parts, QObject *parent)
         *m_client, m_connections, folder, &QDateTime::currentDateTimeUtc, this);
     m_jobs = new summaries::SummaryJobRunner(*m_client, m_connections, folder, this);
     m_jobs->setRunLoop(&summaries::runSummaryJob);
+    // A deleted conversation takes its summary jobs with it; a job still working would save its
+    // file again.
+    connect(
+        m_conversations, &conversations::AIConversationStore::conversationDeleting, m_jobs, [this](const QUuid &id) {
+            if (m_jobs->job() && m_jobs->job()->conversationID == id)
+                m_jobs->dropJob();
+        });
     AIFileStore::ensureDirectory(m_supportRoot);
 }
 

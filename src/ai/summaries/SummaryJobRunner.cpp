@@ -116,6 +116,17 @@ void SummaryJobRunner::pause()
     setRunning(false);
 }
 
+void SummaryJobRunner::dropJob()
+{
+    if (m_task) {
+        m_task->cancel();
+        m_task.reset();
+    }
+    setJob(std::nullopt);
+    setRunning(false);
+    m_writer.waitForDone();
+}
+
 void SummaryJobRunner::retryFailedPages(
     QPointer<study::AIStudyContext> context, QPointer<conversations::AIConversationStore> conversations)
 {

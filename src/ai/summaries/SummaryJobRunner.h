@@ -93,6 +93,9 @@ public:
     // Cancels the run task; a running or reducing job becomes paused with its running batches
     // pending again, published and saved. Any other job is left as it is.
     void pause();
+    // Ends the run task and forgets the job without saving it, once the saves already made have
+    // landed: its conversation is being deleted, and its file must not come back.
+    void dropJob();
     // Failed pages go back to pending in new batches of at most 10 (ids after the highest) and the
     // job starts again. Nothing happens without a job or without failed pages.
     void retryFailedPages(

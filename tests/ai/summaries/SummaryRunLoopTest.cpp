@@ -16,6 +16,7 @@
 #include "support/Await.h"
 #include "support/Settle.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -606,6 +607,29 @@ TEST_F(SummaryRun, APictureOnlyPageGoesWithItsImageToAModelThatTakesImages)
     const SummaryJob &job = *runner().job();
     EXPECT_EQ(job.ledger.value(1), PageCoverage::summarised);
     EXPECT_EQ(job.ledger.value(2), PageCoverage::summarisedFromImage);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SummaryRun, DeletingTheJobsConversationStopsItForGood)
+{
+    NotesProvider provider(server, {.gate = "map"});
+    open(deck(4));
+    const SummaryJob planned = plan(connect(), 2, 1);
+    runner().start(planned, m_deck->context.get(), &store());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldAt("map") == 1; }, 30'000));
+    store().deleteConversation(planned.conversationID);
+    server.release("map");
+    ASSERT_TRUE(test::waitForDetachedWork());
+    runner().waitForWrites();
+
+    EXPECT_FALSE(runner().job());
+    EXPECT_FALSE(runner().isRunning());
+    EXPECT_EQ(provider.asked().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(jobfiles::jobFilePath(runner().directory(), planned.conversationID, planned.id)));
+    EXPECT_TRUE(runner().resumableJobs(planned.conversationID).isEmpty());
 }
 
 } // namespace
