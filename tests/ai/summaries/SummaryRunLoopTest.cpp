@@ -53,6 +53,7 @@ public:
         std::set<int> rateLimited; // … 429
         std::set<int> dropped; // … a body cut short
         std::set<int> failedGroup; // a group reduce holding one of them gets 401
+        bool failedFinal = false; // the final reduce gets 401
         int noteLength = 20;
         std::string gate; // map requests wait here until the test releases them
     };
@@ -121,7 +122,7 @@ private:
             if (reduce) {
                 // The jobs here are concise: only group requests ask for the detailed summary.
                 const bool group = request.body.find("Write a detailed summary") != std::string::npos;
-                if (group && holdsAny(pages, m_rules.failedGroup)) {
+                if ((group && holdsAny(pages, m_rules.failedGroup)) || (!group && m_rules.failedFinal)) {
                     response.status = 401;
                     response.set_content(R"({"error":{"message":"bad key"}})", "application/json");
                     return;
@@ -630,6 +631,30 @@ TEST_F(SummaryRun, DeletingTheJobsConversationStopsItForGood)
     EXPECT_EQ(provider.asked().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(jobfiles::jobFilePath(runner().directory(), planned.conversationID, planned.id)));
     EXPECT_TRUE(runner().resumableJobs(planned.conversationID).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SummaryRun, AFailedFinalReplyEndsThePartialSummaryWithItsError)
+{
+    NotesProvider provider(server, {.failedFinal = true});
+    open(deck(3));
+    runToEnd(plan(connect(), 3));
+
+    const SummaryJob &job = *runner().job();
+    EXPECT_FALSE(job.hasUnfinishedPages());
+    EXPECT_EQ(job.state, JobState::partial);
+    EXPECT_EQ(job.requestsMade, 2);
+    // The phase says what the job says, not that the pages were all read.
+    EXPECT_EQ(runner().phase(), texts::partialSummary());
+    ASSERT_EQ(messages().size(), 2);
+    const AIMessage &answer = messages().at(1);
+    EXPECT_EQ(answer.state, ai::conversations::AIMessageState::Failed);
+    EXPECT_EQ(answer.error->kind, QStringLiteral("invalidCredentials"));
+    EXPECT_EQ(answer.grounding, ai::grounding::GroundingBadge::CourseMaterial);
+    EXPECT_EQ(answer.usage, job.usage);
 }
 
 } // namespace
