@@ -176,6 +176,11 @@ QCoro::Task<> runSummaryJob(QPointer<SummaryJobRunner> runner, SummaryJobRunner:
     run.capabilities
         = AIModelCapabilities::resolve(*connection, job.model, store->catalogue().preset(connection->presetID));
     run.extractor = grounding::extractorOf(*context);
+    // Without the deck's text every page would go out empty and come back as nothing to summarise.
+    if (!run.extractor) {
+        pauseWith(*runner, texts::deckNotOpen());
+        co_return;
+    }
     run.componentTitle = context->component().displayTitle();
     run.scope = grounding::scope(*context);
     run.deckPageCount = context->pageCount();
