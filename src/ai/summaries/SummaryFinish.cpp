@@ -1,6 +1,7 @@
 // The reduce stage and the finish of a summary job run.
 
 #include "ai/conversations/AIConversationStore.h"
+#include "ai/foundation/AIConnectionStore.h"
 #include "ai/grounding/CitationValidator.h"
 #include "ai/grounding/SourceChunk.h"
 #include "ai/grounding/SourcePack.h"

@@ -1,6 +1,7 @@
 #include "SummaryJob.h"
 
 #include "ai/summaries/SummaryTexts.h"
+#include "core/JsonRead.h"
 
 #include <algorithm>
 
