@@ -7,6 +7,7 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen build-bench/bench/context_build_bench [pages]
 
+#include "BenchDeck.h"
 #include "BenchFigures.h"
 #include "GuiBlocks.h"
 #include "ai/grounding/ContextBuilder.h"
@@ -100,13 +101,8 @@ int main(int argc, char **argv)
     const int pageCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("deck.pdf"));
-    test::TestPdf::Deck deck;
-    for (int page = 1; page <= pageCount; ++page)
-        deck.pages << test::TestPdf::DeckPage {benchSlideLines(page)};
-    if (!test::TestPdf::writeDeck(path, deck)) {
-        std::fprintf(stderr, "could not write the deck\n");
+    if (!bench::writeBenchDeck(path, pageCount, benchSlideLines))
         return 1;
-    }
 
     study::ComponentStudyContext lernit;
     lernit.lernitID = 1;

@@ -6,6 +6,7 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen build-bench/bench/extraction_bench [pages]
 
+#include "BenchDeck.h"
 #include "BenchFigures.h"
 #include "GuiBlocks.h"
 #include "ai/grounding/PdfStructure.h"
@@ -102,21 +103,6 @@ void firstBlockParts(const QString &path)
         parse, repeated, write);
 }
 
-double pdftotextMilliseconds(const QString &path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return -1;
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(tool, {path, QStringLiteral("-")});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return -1;
-    process.readAllStandardOutput();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 void row(const char *what, const Figures &ours, double peer)
 {
     std::printf("%-32s %5lld pages %9.1f ms wall %9.1f ms GUI CPU %7.1f ms longest block   pdftotext ", what,
@@ -135,15 +121,10 @@ int main(int argc, char **argv)
     const int pageCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("deck.pdf"));
-    test::TestPdf::Deck deck;
-    for (int page = 1; page <= pageCount; ++page)
-        deck.pages << test::TestPdf::DeckPage {benchPageLines(page, pageCount)};
-    if (!test::TestPdf::writeDeck(path, deck)) {
-        std::fprintf(stderr, "could not write the deck\n");
+    if (!bench::writeBenchDeck(path, pageCount, [pageCount](int page) { return benchPageLines(page, pageCount); }))
         return 1;
-    }
     const QString caches = folder.filePath(QStringLiteral("caches"));
-    const double peer = pdftotextMilliseconds(path);
+    const double peer = bench::pdftotextMilliseconds(path);
     row("whole deck, cold", measure(path, caches, pageCount), peer);
     row("whole deck, from the cache file", measure(path, caches, pageCount), peer);
     firstBlockParts(path);

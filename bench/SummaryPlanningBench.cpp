@@ -6,6 +6,7 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen build-bench/bench/summary_planning_bench [pages]
 
+#include "BenchDeck.h"
 #include "BenchFigures.h"
 #include "GuiBlocks.h"
 #include "ai/client/AITransport.h"
@@ -154,21 +155,6 @@ void planningPart(const QString &path, int pageCount)
         bench::percentile99(writes));
 }
 
-double pdftotextMilliseconds(const QString &path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return -1;
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(tool, {path, QStringLiteral("-")});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return -1;
-    process.readAllStandardOutput();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 void row(const char *what, const Figures &ours, double peer)
 {
     std::printf("%-30s %4lld pages %3lld batches %8.1f ms wall %8.1f ms GUI CPU %6.1f ms longest block   pdftotext ",
@@ -188,13 +174,8 @@ int main(int argc, char **argv)
     const int pageCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("deck.pdf"));
-    test::TestPdf::Deck deck;
-    for (int page = 1; page <= pageCount; ++page)
-        deck.pages << test::TestPdf::DeckPage {deckPageLines(page, pageCount)};
-    if (!test::TestPdf::writeDeck(path, deck)) {
-        std::fprintf(stderr, "could not write the deck\n");
+    if (!bench::writeBenchDeck(path, pageCount, [pageCount](int page) { return deckPageLines(page, pageCount); }))
         return 1;
-    }
     ai::AITransport transport;
     ai::AIServices::Parts parts;
     parts.vault = std::make_unique<ai::InMemoryAICredentialVault>();
@@ -204,9 +185,9 @@ int main(int argc, char **argv)
     ai::AIServices services(std::move(parts));
     const QString caches = folder.filePath(QStringLiteral("caches"));
     // pdftotext first, then ours, each on the same file from the same run.
-    const double coldPeer = pdftotextMilliseconds(path);
+    const double coldPeer = bench::pdftotextMilliseconds(path);
     const Figures cold = measure(services.jobs(), path, caches, pageCount);
-    const double warmPeer = pdftotextMilliseconds(path);
+    const double warmPeer = bench::pdftotextMilliseconds(path);
     const Figures warm = measure(services.jobs(), path, caches, pageCount);
     row("plan whole deck, cold", cold, coldPeer);
     row("plan whole deck, from cache", warm, warmPeer);
