@@ -62,9 +62,10 @@ public:
         column->addStretch(1);
         m_window.setFixedWidth(width);
         m_window.show();
-        // Keys go to the focus widget of the active window only.
+        // Keys go to the focus widget of the active window only; a case whose keys go astray says
+        // so itself, so the wait's own answer adds nothing.
         m_window.activateWindow();
-        QTest::qWaitForWindowActive(&m_window);
+        static_cast<void>(QTest::qWaitForWindowActive(&m_window));
         fit();
     }
 

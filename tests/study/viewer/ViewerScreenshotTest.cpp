@@ -92,7 +92,8 @@ protected:
 
     // Waits until no page, thumbnail or search runs on the pool, nor any detached work, for a whole
     // turn of the event loop (a finished render may start the next one), then writes the PNG.
-    void shoot(QWidget *widget, const QString &name, ui::ColorScheme scheme,
+    void shoot(
+        QWidget *widget, const QString &name, ui::ColorScheme scheme,
         const std::function<bool()> &ready = [] { return true; })
     {
         EXPECT_TRUE(test::waitUntilSettled(ready)) << name.toStdString();
@@ -231,10 +232,7 @@ TEST_F(ViewerScreenshotTest, ALiveSchemeSwitchRepaintsLikeAFreshWindow)
                 return page && page->renderedPageIndex() == 0 && !page->isRendering() && strip
                     && strip->renderedCount() == kDeckPages && !strip->isRendering();
             }},
-        {"bookmark",
-            [&] {
-                return std::make_unique<study::BookmarkedStudyView>(bookmark, environment(), navigator);
-            },
+        {"bookmark", [&] { return std::make_unique<study::BookmarkedStudyView>(bookmark, environment(), navigator); },
             [](QWidget *widget) {
                 return static_cast<study::BookmarkedStudyView *>(widget)->errorMessage().has_value();
             }},
@@ -259,13 +257,14 @@ TEST_F(ViewerScreenshotTest, ALiveSchemeSwitchRepaintsLikeAFreshWindow)
         applyScheme(ui::ColorScheme::Dark);
         QImage live = picture(switched.get());
         // The page was drawn before the switch, so the view is ready at once; its repaint for the
-        // new scheme may still be on its way. Wait for the repaint itself, not for a fixed time.
-        QTest::qWaitFor(
+        // new scheme may still be on its way. Wait for the repaint itself, not for a fixed time; the
+        // check below says whether it came.
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 live = switched->grab().toImage();
                 return differingShare(live, expected) < 0.001;
             },
-            10000);
+            10000));
         live.save(
             screenshotFolder() + QStringLiteral("/study-viewer-live-switch-%1-dark.png").arg(QLatin1String(c.name)));
         EXPECT_LT(differingShare(live, expected), 0.001);
