@@ -3,6 +3,7 @@
 #include "ui/SymbolTable.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/RoundedSurface.h"
+#include "ui/views/SymbolButton.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -58,22 +59,8 @@ void PanelButton::paintEvent(QPaintEvent *)
         painter.fillPath(ui::RoundedSurface::outline(box, radius), ui::VarnelTheme::color(*m_look.capsule));
     painter.setOpacity(!isEnabled() ? 0.4 : isDown() ? 0.6 : 1.0);
     const QColor color = ui::VarnelTheme::color(m_look.color);
-    const QFontMetrics metrics(font());
-    const int symbol = m_symbol.isEmpty() ? 0 : m_look.symbolPoints;
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    const int gap = symbol > 0 && textWidth > 0 ? kGap : 0;
-    qreal x = (width() - (symbol + gap + textWidth)) / 2.0;
-    if (symbol > 0) {
-        const QImage image = ui::symbolImage(m_symbol, symbol, color, devicePixelRatioF());
-        if (!image.isNull())
-            painter.drawImage(QPointF(x, (height() - symbol) / 2.0), image);
-        x += symbol + gap;
-    }
-    if (textWidth > 0) {
-        painter.setPen(color);
-        painter.setFont(font());
-        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
+    ui::drawCentredSymbolAndText(
+        painter, *this, m_symbol, m_symbol.isEmpty() ? 0 : m_look.symbolPoints, text(), kGap, color);
     painter.setOpacity(1.0);
     if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2.0));

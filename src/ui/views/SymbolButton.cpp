@@ -92,21 +92,8 @@ void SymbolButton::paintEvent(QPaintEvent *)
     const QColor color = ui::VarnelTheme::color(m_color);
     painter.setOpacity(!isEnabled() && m_disabled == Disabled::Dimmed ? 0.35 : isDown() ? 0.6 : 1.0);
 
-    const int textWidth = m_content == Content::SymbolOnly ? 0 : fontMetrics().horizontalAdvance(text());
-    const int symbolWidth = m_content == Content::TextOnly ? 0 : m_points;
-    const int gap = m_content == Content::SymbolAndText ? kBarSpacing : 0;
-    qreal x = (width() - (symbolWidth + gap + textWidth)) / 2.0;
-    if (symbolWidth > 0) {
-        const QImage image = ui::symbolImage(m_symbol, m_points, color, devicePixelRatioF());
-        if (!image.isNull())
-            painter.drawImage(QPointF(x, (height() - m_points) / 2.0), image);
-        x += symbolWidth + gap;
-    }
-    if (textWidth > 0) {
-        painter.setPen(color);
-        painter.setFont(font());
-        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
+    drawCentredSymbolAndText(painter, *this, m_symbol, m_content == Content::TextOnly ? 0 : m_points,
+        m_content == Content::SymbolOnly ? QString() : text(), kBarSpacing, color);
     painter.setOpacity(1.0);
     if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2.0));
@@ -128,6 +115,25 @@ void SymbolButton::changeEvent(QEvent *event)
     if (event->type() == QEvent::EnabledChange && m_disabled == Disabled::Dimmed)
         update();
     QAbstractButton::changeEvent(event);
+}
+
+void drawCentredSymbolAndText(QPainter &painter, const QWidget &widget, const QString &symbol, int symbolPoints,
+    const QString &text, int gap, const QColor &color)
+{
+    const int textWidth = text.isEmpty() ? 0 : widget.fontMetrics().horizontalAdvance(text);
+    const int between = symbolPoints > 0 && textWidth > 0 ? gap : 0;
+    qreal x = (widget.width() - (symbolPoints + between + textWidth)) / 2.0;
+    if (symbolPoints > 0) {
+        const QImage image = symbolImage(symbol, symbolPoints, color, widget.devicePixelRatioF());
+        if (!image.isNull())
+            painter.drawImage(QPointF(x, (widget.height() - symbolPoints) / 2.0), image);
+        x += symbolPoints + between;
+    }
+    if (textWidth > 0) {
+        painter.setPen(color);
+        painter.setFont(widget.font());
+        painter.drawText(QRectF(x, 0, textWidth + 1, widget.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
 }
 
 } // namespace ui

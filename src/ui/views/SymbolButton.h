@@ -14,7 +14,12 @@
 #include "ui/NamedColor.h"
 #include "ui/views/ReturnClickButton.h"
 
+#include <QColor>
+#include <QString>
+
 #include <optional>
+
+class QPainter;
 
 namespace ui {
 
@@ -66,5 +71,10 @@ private:
     qreal m_plateRadius = 0;
     bool m_keyboardFocus = false;
 };
+
+// Draws a symbol of `symbolPoints` (none at 0) and `text` (none when empty) side by side, `gap` apart
+// when both are there, centred in `widget` and in `color`; the painter's font is the widget's.
+void drawCentredSymbolAndText(QPainter &painter, const QWidget &widget, const QString &symbol, int symbolPoints,
+    const QString &text, int gap, const QColor &color);
 
 } // namespace ui
