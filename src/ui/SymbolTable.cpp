@@ -142,6 +142,16 @@ constexpr std::pair<const char *, const char *> kSymbols[] = {
     {"pencil.and.list.clipboard", "clipboard-check"},
     {"character.bubble", "translate"},
     {"lock.open", "unlock"},
+    // The Ask-AI panel's header, no-connection card and source menu.
+    {"ellipsis.circle", "three-dots"},
+    {"plus.bubble", "chat-left-text"},
+    {"clock", "clock-history"},
+    {"gearshape", "gear"},
+    {"key.horizontal", "key"},
+    {"doc", "file-earmark"},
+    {"wand.and.stars", "magic"},
+    {"photo", "image"},
+    {"text.viewfinder", "textarea-t"},
 };
 
 const QHash<QString, QString> &table()
