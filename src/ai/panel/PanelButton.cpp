@@ -26,7 +26,7 @@ PanelButton::PanelButton(
         setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(look.maximumTextWidth > 0 ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void PanelButton::setSymbol(const QString &symbol)
@@ -37,11 +37,37 @@ void PanelButton::setSymbol(const QString &symbol)
     update();
 }
 
+int PanelButton::textWidth() const
+{
+    if (text().isEmpty())
+        return 0;
+    const int width = fontMetrics().horizontalAdvance(text());
+    return m_look.maximumTextWidth > 0 ? std::min(width, m_look.maximumTextWidth) : width;
+}
+
+QString PanelButton::shownText() const
+{
+    if (m_look.maximumTextWidth <= 0)
+        return text();
+    const int symbol = m_symbol.isEmpty() ? 0 : m_look.symbolPoints + kGap;
+    const int room = std::min(m_look.maximumTextWidth, width() - 2 * m_look.horizontalPadding - symbol);
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room, 0));
+}
+
+QSize PanelButton::minimumSizeHint() const
+{
+    // A text that may be cut short lets the button narrow down to a few letters.
+    QSize hint = sizeHint();
+    if (m_look.maximumTextWidth > 0)
+        hint.setWidth(hint.width() - textWidth() + std::min(textWidth(), fontMetrics().averageCharWidth() * 4));
+    return hint;
+}
+
 QSize PanelButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int symbol = m_symbol.isEmpty() ? 0 : m_look.symbolPoints;
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const int textWidth = this->textWidth();
     const int gap = symbol > 0 && textWidth > 0 ? kGap : 0;
     const int height = std::max({m_look.minimumHeight, metrics.height(), symbol});
     // A symbol alone keeps a little room around it for the focus ring.
@@ -59,8 +85,20 @@ void PanelButton::paintEvent(QPaintEvent *)
         painter.fillPath(ui::RoundedSurface::outline(box, radius), ui::VarnelTheme::color(*m_look.capsule));
     painter.setOpacity(!isEnabled() ? 0.4 : isDown() ? 0.6 : 1.0);
     const QColor color = ui::VarnelTheme::color(m_look.color);
-    ui::drawCentredSymbolAndText(
-        painter, *this, m_symbol, m_symbol.isEmpty() ? 0 : m_look.symbolPoints, text(), kGap, color);
+    const int symbolPoints = m_symbol.isEmpty() ? 0 : m_look.symbolPoints;
+    if (m_look.symbolAfterText && symbolPoints > 0) {
+        const QString shown = shownText();
+        const int width = fontMetrics().horizontalAdvance(shown);
+        const qreal x = (this->width() - (width + kGap + symbolPoints)) / 2.0;
+        painter.setPen(color);
+        painter.setFont(font());
+        painter.drawText(QRectF(x, 0, width + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        const QImage image = ui::symbolImage(m_symbol, symbolPoints, color, devicePixelRatioF());
+        if (!image.isNull())
+            painter.drawImage(QPointF(x + width + kGap, (height() - symbolPoints) / 2.0), image);
+    } else {
+        ui::drawCentredSymbolAndText(painter, *this, m_symbol, symbolPoints, shownText(), kGap, color);
+    }
     painter.setOpacity(1.0);
     if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(ui::VarnelTheme::color(ui::NamedColor::VAccent), 2.0));

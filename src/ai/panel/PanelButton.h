@@ -25,6 +25,10 @@ public:
         std::optional<ui::NamedColor> capsule;
         int horizontalPadding = 0;
         int minimumHeight = 0;
+        // The symbol after the text (a menu's chevron) rather than before it.
+        bool symbolAfterText = false;
+        // Longer texts end in an ellipsis; 0: no limit.
+        int maximumTextWidth = 0;
     };
 
     PanelButton(
@@ -34,7 +38,7 @@ public:
     void setSymbol(const QString &symbol);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -42,6 +46,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    int textWidth() const;
+    QString shownText() const;
+
     QString m_symbol;
     Look m_look;
     bool m_keyboardFocus = false;

@@ -1,6 +1,7 @@
 #include "ai/panel/QuickActionsRow.h"
 
 #include "ai/panel/PanelButton.h"
+#include "ai/panel/PanelMenus.h"
 #include "ai/panel/PanelTexts.h"
 #include "ui/VarnelTheme.h"
 
@@ -17,14 +18,6 @@ using ui::VarnelTheme;
 namespace {
 
 constexpr int kChipHeight = 36;
-
-// A menu item's title with a mnemonic on its first letter or digit; "&" in a title stays literal.
-QString withMnemonic(const QString &title)
-{
-    QString escaped = title;
-    escaped.replace(u'&', QStringLiteral("&&"));
-    return u'&' + escaped;
-}
 
 } // namespace
 
