@@ -59,27 +59,36 @@ void AskAIHost::place()
 {
     const bool side = m_available && m_showsAI && askai::usesSidePanel(m_viewerWidth);
     const bool sheet = m_available && m_showsAI && !side;
-
-    if (side && !m_sidePanel) {
-        AskAIPanelRequest request {m_studyContext, m_learningStore, [] {}, [this] { setShowsAI(false); }};
-        m_sidePanel = m_navigator.askAIPanel(request, m_sideHost);
-        if (m_sidePanel)
-            m_sideHost->layout()->addWidget(m_sidePanel);
+    if ((side || sheet) && !m_panel) {
+        // The side panel leaves the document in view; in the sheet a cited page is shown by
+        // lowering the sheet to its medium height.
+        AskAIPanelRequest request {m_studyContext, m_learningStore,
+            [this] {
+                if (m_sheet && m_sheet->isVisible())
+                    setSheetHeight(AskAISheetHeight::Medium);
+            },
+            [this] { setShowsAI(false); }};
+        m_panel = m_navigator.askAIPanel(request, m_sideHost);
+    }
+    if (side && m_panel && m_panel->parentWidget() != m_sideHost) {
+        if (m_sheet)
+            m_sheet->releasePanel();
+        m_panel->setParent(m_sideHost);
+        m_sideHost->layout()->addWidget(m_panel);
+        m_panel->show();
     }
     if (side)
         m_sideHost->setFixedWidth(qRound(askai::sidePanelWidth(m_viewerWidth)));
-    m_sideHost->setVisible(side && m_sidePanel);
-    m_divider->setVisible(side && m_sidePanel);
-
+    m_sideHost->setVisible(side && m_panel);
+    m_divider->setVisible(side && m_panel);
     if (sheet && !m_sheet) {
         m_sheet = new AskAISheet(m_viewer);
         m_sheet->setSheetHeight(m_sheetHeight);
-        AskAIPanelRequest request {m_studyContext, m_learningStore,
-            [this] { setSheetHeight(AskAISheetHeight::Medium); }, [this] { setShowsAI(false); }};
-        m_sheet->setPanel(m_navigator.askAIPanel(request, m_sheet));
         connect(m_sheet, &AskAISheet::dismissed, this, [this] { setShowsAI(false); });
         connect(m_sheet, &AskAISheet::sheetHeightChosen, this, &AskAIHost::setSheetHeight);
     }
+    if (sheet && m_panel && m_sheet->panel() != m_panel)
+        m_sheet->setPanel(m_panel);
     if (m_sheet) {
         m_sheet->setVisible(sheet);
         if (sheet)

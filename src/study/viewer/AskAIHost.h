@@ -2,7 +2,8 @@
 
 // AskAIHost: where the study viewer shows its Ask-AI panel and at which sheet height. From the
 // side-panel width (AskAIPlacement.h) the panel sits beside the surface behind a divider; below it
-// the panel sits in an AskAISheet over the viewer. Panels are made once per form, on first need.
+// the panel sits in an AskAISheet over the viewer. The panel is made once, on first need, and moves
+// between the two places, so what the learner typed stays when the viewer is resized across the width.
 //
 // Thread: GUI thread. Ownership: a child of the viewer; the divider, the side host and the sheet
 // are children of the viewer, which puts divider() and sideHost() into its layout; the navigator
@@ -13,6 +14,7 @@
 #include "study/viewer/AskAISheetHeight.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 
 class QWidget;
@@ -41,6 +43,8 @@ public:
     QWidget *sideHost() const { return m_sideHost; }
 
     bool showsAI() const { return m_showsAI; }
+    // The one panel, once made.
+    QWidget *panel() const { return m_panel; }
     void setShowsAI(bool shows);
     AskAISheetHeight sheetHeight() const { return m_sheetHeight; }
     void setSheetHeight(AskAISheetHeight sheetHeight);
@@ -67,7 +71,7 @@ private:
     int m_viewerWidth = 0;
     QWidget *m_divider = nullptr;
     QWidget *m_sideHost = nullptr;
-    QWidget *m_sidePanel = nullptr;
+    QPointer<QWidget> m_panel;
     AskAISheet *m_sheet = nullptr;
 };
 

@@ -25,6 +25,8 @@ public:
 
     // The panel shown in the sheet (replacing an earlier one).
     void setPanel(QWidget *panel);
+    // Lets the panel go without deleting it (the host moves it beside the document).
+    void releasePanel() { m_panel = nullptr; }
     QWidget *panel() const { return m_panel; }
     AskAISheetHeight sheetHeight() const { return m_sheetHeight; }
     void setSheetHeight(AskAISheetHeight sheetHeight);

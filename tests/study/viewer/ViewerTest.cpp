@@ -312,13 +312,20 @@ TEST_F(ViewerTest, AskAIMovesBetweenSheetAndSide)
     viewer->resize(1100, 700);
     settle();
     EXPECT_EQ(side->width(), 374);
-    // Both forms were given the one study context.
-    ASSERT_EQ(panelCalls->requests.size(), 2);
+    // One panel, moved from the sheet to the side: what it holds (a typed question) stays.
+    ASSERT_EQ(panelCalls->requests.size(), 1);
     EXPECT_EQ(panelCalls->requests[0].studyContext, viewer->aiStudy());
-    EXPECT_EQ(panelCalls->requests[1].studyContext, viewer->aiStudy());
     EXPECT_EQ(panelCalls->requests[0].learningStore, learningStore.get());
+    EXPECT_EQ(sheet->panel(), nullptr);
+    ASSERT_NE(side->findChild<QWidget *>(QStringLiteral("ask-ai-panel")), nullptr);
+    viewer->resize(899, 700);
+    settle();
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_NE(sheet->panel(), nullptr);
+    EXPECT_EQ(sheet->panel()->objectName(), QStringLiteral("ask-ai-panel"));
+    EXPECT_EQ(panelCalls->requests.size(), 1);
 
-    panelCalls->requests[1].onClose(); // the side panel's close
+    panelCalls->requests[0].onClose();
     EXPECT_FALSE(viewer->showsAI());
     EXPECT_EQ(askAI->accessibleDescription(), QStringLiteral("Closed"));
 }
