@@ -1,54 +1,223 @@
 #pragma once
 
-// AskAIPanel: the Ask-AI panel beside (or in a sheet over) the study viewer. This version shows
-// what a question would be grounded in: the component, the page shown with the page count, and
-// the selected text with its page, kept current from the study context; and it closes. Asking
-// comes with the conversation store.
+// AskAIPanel: the AI side of the study viewer for the component being studied: the header with the
+// connection and More menus, the open conversation with the consent and deck-summary cards, the
+// sources the next question carries, the quick actions and the composer, and the sheets these open
+// (connection editor, history, page range, pasted code, deck-summary plan). It keeps view state only;
+// conversations, connections, summary jobs and notes live in the stores it observes and calls.
 //
-// Thread: GUI thread. Ownership: the study context and the learning store are not owned and
-// outlive the panel. Callbacks: onClose when the learner closes the panel; onCitationOpened after
-// the panel has asked the study context to show a citation's place (openCitation).
+// "The connection" is always the one selected in the header, else the connection store's default
+// (a deleted selection gives way to the default silently and stays selected). Every question leaves
+// through submit(); from there to its outcome, and while the store answers or a deck summary runs,
+// nothing else can be sent (Send, the chips and the sheets' send buttons are off).
+//
+// The start-up steps run each time the panel comes on screen and after the viewer switched to
+// another component (which also starts the view state afresh): open the scope's most recent
+// conversation, offer a resumable deck summary (shown, not started), select the default
+// connection, set the page range around the page shown. Only the reply language ("aiReplyLanguage"
+// in the settings) outlives the panel.
+//
+// Identifier: "ask-ai-panel". Thread: GUI thread. Ownership: the study context, the learning store,
+// the services and the reachability monitor are borrowed and outlive the panel (the study context is
+// watched); sends, retries, saves and page reads that end after the panel went change nothing of
+// it. Signals: outcomeHandled() after the outcome of each send, retry or continue was applied;
+// noteSaveFinished() after a save to the note or its undo ended.
 
+#include "ai/conversations/AIConsentNeed.h"
+#include "ai/conversations/AISubmission.h"
+#include "ai/conversations/AISubmitOutcome.h"
+#include "ai/foundation/AIConnection.h"
+#include "ai/grounding/Citation.h"
+#include "ai/panel/PanelExtensions.h"
+#include "ai/panel/QuickActionRequest.h"
+#include "ai/panel/TraySources.h"
+#include "notes/StudyNoteAppender.h"
 #include "study/viewer/AIStudyContext.h"
-#include "study/viewer/StudyNavigationRequest.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
-class QLabel;
+class QMenu;
+class QStackedWidget;
 
 namespace learning {
 class LearningStore;
 }
 
 namespace ai {
+class AIServices;
+}
+
+namespace ai::panel {
+
+class AIComposer;
+class AIReachability;
+class ConsentCard;
+class MessageList;
+class PanelButton;
+class PanelHeader;
+class QuickActionsRow;
+class SourceTray;
+class ToastRow;
 
 class AskAIPanel : public QWidget
 {
     Q_OBJECT
-
 public:
-    AskAIPanel(study::AIStudyContext *studyContext, learning::LearningStore *learningStore,
-        std::function<void()> onCitationOpened, std::function<void()> onClose, QWidget *parent = nullptr);
+    struct Inputs
+    {
+        QPointer<study::AIStudyContext> study;
+        learning::LearningStore *learningStore = nullptr;
+        AIServices *services = nullptr;
+        AIReachability *reachability = nullptr; // none: AIReachability::shared()
+        PanelExtensions extensions;
+        std::function<void()> onCitationOpened;
+        std::function<void()> onClose; // none: no close button
+        // How long "Added to your note" offers Undo.
+        std::chrono::milliseconds toastDuration {10000};
+    };
 
-    // The texts shown for the material a question would carry.
-    QString pageText() const;
-    QString selectionText() const;
+    static constexpr const char *replyLanguageKey = "aiReplyLanguage";
 
-    // Asks the study context to show the place and then tells the presenter.
-    void openCitation(const study::StudyNavigationRequest &request);
+    explicit AskAIPanel(Inputs inputs, QWidget *parent = nullptr);
+    ~AskAIPanel() override;
+
+    // State, as the other parts of the panel read it.
+    std::optional<AIConnection> activeConnection() const;
+    const std::optional<QUuid> &selectedConnectionID() const { return m_selectedConnectionID; }
+    AIModelTier tier() const { return m_tier; }
+    const TraySources &sources() const { return m_sources; }
+    QList<grounding::SourceAttachment> currentAttachments() const;
+    qint64 estimatedTokens() const;
+    const std::optional<QString> &errorText() const { return m_errorText; }
+    const std::optional<QString> &toast() const { return m_toast; }
+    const std::optional<notes::StudyNoteAppender::Undo> &undo() const { return m_undo; }
+    const std::optional<conversations::AISubmission> &pendingSubmission() const { return m_pendingSubmission; }
+    const std::optional<conversations::AIConsentNeed> &consentNeed() const { return m_consentNeed; }
+    int rangeStart() const { return m_rangeStart; }
+    int rangeEnd() const { return m_rangeEnd; }
+    QString question() const;
+    // The stored reply language; empty for the language of the question (also for a stored value
+    // that is none of the menu's choices).
+    static QString replyLanguage();
+    bool canSend() const;
+    bool isSubmitting() const { return m_submitting > 0; }
+
+    // The pieces, for the keyboard walk and tests.
+    PanelHeader *header() const { return m_header; }
+    MessageList *messageList() const { return m_list; }
+    AIComposer *composer() const { return m_composer; }
+    SourceTray *tray() const { return m_tray; }
+    QuickActionsRow *quickActions() const { return m_quick; }
+    QMenu *addSourceMenu() const { return m_sourceMenu; }
+    ToastRow *toastRow() const { return m_toastRow; }
+    // The sheet open over the panel (editor, history, page range, pasted code, deck plan), if any.
+    QWidget *openSheet() const { return m_sheet; }
+
+    void startUp();
+    void submit(conversations::AITask task, std::optional<QString> displayText,
+        QList<grounding::SourceAttachment> attachments, bool includeCurrentSources, bool onlyGivenSources);
+    void addPastedCode(const QString &language, const QString &text, bool isError);
+    void selectConnection(const QUuid &id);
+    void setReplyLanguage(const QString &value);
+    void setTier(AIModelTier tier);
+    void setQuestion(const QString &question);
+
+    // The message actions.
+    void openCitation(const grounding::Citation &citation);
+    void retry(const QUuid &messageID);
+    void continueAnswer(const QUuid &messageID);
+    void saveToNotes(const conversations::AIMessage &message);
+    void undoSave();
+    void editConnection(const std::optional<QUuid> &connectionID);
+
+    // The tray's actions.
+    void removeAttachment(const grounding::SourceAttachment &attachment);
+    void togglePinnedPage();
+
+    // The sheets.
+    void openEditorOnNew();
+    void openConnectionsList();
+    void openHistory();
+    void openPasteCode();
+    void openPageRange();
+    void openDeckPlan();
+    void explainFigure();
+    void quickAction(const QuickActionRequest &request);
+
+Q_SIGNALS:
+    void outcomeHandled();
+    void noteSaveFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void buildLayout(bool closable);
+    void connectStores();
+    void resetViewState();
     void refresh();
+    void refreshHeader();
+    void refreshConversation();
+    void refreshCards();
+    void refreshBottom();
+    void refreshNotice();
+    void refreshDeckCard();
+    void readPage(qint64 page);
+    void showToast(const QString &text, bool offersUndo);
+    void clearToast();
+    void fillSourceMenu();
+    void setError(std::optional<QString> text);
 
-    study::AIStudyContext *m_studyContext;
+    void send(conversations::AISubmission submission);
+    void handleOutcome(const conversations::AISubmitOutcome &outcome,
+        const std::optional<conversations::AISubmission> &submission);
+    // Puts a question that did not go out back into an empty composer with its one-shot sources.
+    void restoreQuestion(const conversations::AISubmission &submission);
+    void answerConsent(int answer);
+    void resumePendingSubmission();
+    void cancelConsent();
+    void presentSheet(QWidget *sheet);
+
+    Inputs m_inputs;
+    QPointer<study::AIStudyContext> m_study;
     learning::LearningStore *m_learningStore;
-    std::function<void()> m_onCitationOpened;
-    std::function<void()> m_onClose;
-    QLabel *m_componentLabel;
-    QLabel *m_pageLabel;
-    QLabel *m_selectionLabel;
+    AIServices *m_services;
+    AIReachability *m_reachability;
+
+    // View state.
+    std::optional<QUuid> m_selectedConnectionID;
+    AIModelTier m_tier = AIModelTier::everyday;
+    TraySources m_sources;
+    std::optional<conversations::AISubmission> m_pendingSubmission;
+    std::optional<conversations::AIConsentNeed> m_consentNeed;
+    std::optional<QString> m_errorText;
+    std::optional<QString> m_toast;
+    std::optional<notes::StudyNoteAppender::Undo> m_undo;
+    quint64 m_saveGeneration = 0;
+    int m_rangeStart = 1;
+    int m_rangeEnd = 1;
+    int m_submitting = 0;
+    // The store's error the learner hid; the notice returns when the error changes.
+    std::optional<QString> m_hiddenStoreError;
+    quint64 m_viewGeneration = 0;
+
+    PanelHeader *m_header = nullptr;
+    QStackedWidget *m_body = nullptr;
+    MessageList *m_list = nullptr;
+    AIComposer *m_composer = nullptr;
+    ToastRow *m_toastRow = nullptr;
+    SourceTray *m_tray = nullptr;
+    QuickActionsRow *m_quick = nullptr;
+    PanelButton *m_addSource = nullptr;
+    QMenu *m_sourceMenu = nullptr;
+    QPointer<QWidget> m_sheet;
+    std::optional<std::pair<conversations::AIConsentNeed, AIConnection>> m_shownConsent;
 };
 
-} // namespace ai
+} // namespace ai::panel

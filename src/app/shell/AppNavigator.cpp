@@ -87,8 +87,13 @@ bool AppNavigator::canAskAI() const
 
 QWidget *AppNavigator::askAIPanel(const study::AskAIPanelRequest &request, QWidget *parent)
 {
-    return new ai::AskAIPanel(
-        request.studyContext, request.learningStore, request.onCitationOpened, request.onClose, parent);
+    ai::panel::AskAIPanel::Inputs inputs;
+    inputs.study = request.studyContext;
+    inputs.learningStore = request.learningStore;
+    inputs.services = &m_stores.aiServices();
+    inputs.onCitationOpened = request.onCitationOpened;
+    inputs.onClose = request.onClose;
+    return new ai::panel::AskAIPanel(std::move(inputs), parent);
 }
 
 study::DocumentExtractorFactory AppNavigator::documentExtractors()

@@ -1,12 +1,8 @@
-// The full-window cover the viewer is presented in, and the least Ask-AI panel the app hands it.
+// The full-window cover the viewer is presented in.
 
-#include "ai/panel/AskAIPanel.h"
-#include "study/viewer/AIStudyContext.h"
 #include "study/viewer/FullWindowCover.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -31,33 +27,6 @@ TEST(FullWindowCover, FillsThePresentersWindowFollowsItAndGoesWhenClosed)
     cover->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
-}
-
-TEST(AskAIPanel, ShowsWhatItWouldSendAndCloses)
-{
-    catalogue::LernitComponent component;
-    component.id = 2;
-    component.type = QStringLiteral("pdf");
-    component.title = QStringLiteral("Slides");
-    study::AIStudyContext context({}, component);
-    int closed = 0;
-    int citations = 0;
-    ai::AskAIPanel panel(
-        &context, nullptr, [&] { ++citations; }, [&] { ++closed; });
-    EXPECT_EQ(panel.objectName(), QStringLiteral("ask-ai-panel"));
-    EXPECT_EQ(panel.pageText(), QStringLiteral("No page open"));
-    context.setCurrentPage(3);
-    context.setPageCount(12);
-    context.setSelection(study::StudySelection {QStringLiteral("entropy"), 3});
-    EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("ask-ai-page"))->text(), QStringLiteral("Page 3 of 12"));
-    EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("ask-ai-selection"))->text(),
-        QString::fromUtf8("Selected on page 3: \u201centropy\u201d"));
-
-    panel.openCitation(study::StudyNavigationRequest::toPage(2, 7));
-    EXPECT_EQ(context.navigationRequest(), study::StudyNavigationRequest::toPage(2, 7));
-    EXPECT_EQ(citations, 1);
-    panel.findChild<QAbstractButton *>(QStringLiteral("ask-ai-close"))->click();
-    EXPECT_EQ(closed, 1);
 }
 
 } // namespace

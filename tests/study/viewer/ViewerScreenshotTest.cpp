@@ -61,8 +61,13 @@ protected:
     test::TestNavigator &realPanel()
     {
         panelNavigator.askAI = [](const study::AskAIPanelRequest &request, QWidget *parent) -> QWidget * {
-            return new ai::AskAIPanel(
-                request.studyContext, request.learningStore, request.onCitationOpened, request.onClose, parent);
+            // Without the AI services the panel invites the learner to add a connection.
+            ai::panel::AskAIPanel::Inputs inputs;
+            inputs.study = request.studyContext;
+            inputs.learningStore = request.learningStore;
+            inputs.onCitationOpened = request.onCitationOpened;
+            inputs.onClose = request.onClose;
+            return new ai::panel::AskAIPanel(std::move(inputs), parent);
         };
         return panelNavigator;
     }
