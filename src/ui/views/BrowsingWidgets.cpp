@@ -76,6 +76,15 @@ void LinearProgressBar::setValue(qint64 value)
     update();
 }
 
+void LinearProgressBar::setProgress(qint64 value, qint64 total)
+{
+    if (value == m_value && total == m_total)
+        return;
+    m_value = value;
+    m_total = total;
+    update();
+}
+
 double LinearProgressBar::fraction() const
 {
     if (m_total <= 0)

@@ -61,7 +61,10 @@ public:
     LinearProgressBar(qint64 value, qint64 total, ui::NamedColor tint, QWidget *parent = nullptr);
 
     double fraction() const;
+    qint64 value() const { return m_value; }
+    qint64 total() const { return m_total; }
     void setValue(qint64 value);
+    void setProgress(qint64 value, qint64 total);
     ui::NamedColor tint() const { return m_tint; }
 
     QSize sizeHint() const override { return {120, 6}; }
