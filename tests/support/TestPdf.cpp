@@ -1,6 +1,9 @@
 #include "TestPdf.h"
 
 #include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -65,6 +68,50 @@ QByteArray writeDocument(int pageCount, const TestPdf::PageText &text)
 constexpr char kTestPdfImage[] = "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
                                  "/BitsPerComponent 8 /Length 4 >>\nstream\n\x00\xff\xff\x00\nendstream";
 
+// Printed lines are drawn at this many pixels a point: sharp enough for recognition at any size a
+// page is read at.
+constexpr int printedPixelsPerPoint = 4;
+
+// The page's printed lines as a grey picture in a FlateDecode image XObject.
+struct PrintedPicture
+{
+    QByteArray object;
+    int width = 0; // in pixels
+    int height = 0;
+};
+
+PrintedPicture printedPicture(const QStringList &lines, int widthPoints)
+{
+    constexpr int pixelsPerPoint = printedPixelsPerPoint;
+    constexpr int linePoints = 24;
+    const int width = std::max(1, widthPoints) * pixelsPerPoint;
+    const int height = (int(lines.size()) + 1) * linePoints * pixelsPerPoint;
+    QImage picture(width, height, QImage::Format_Grayscale8);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14 * pixelsPerPoint);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            painter.drawText(QPoint(8 * pixelsPerPoint, int(i + 1) * linePoints * pixelsPerPoint), lines[i]);
+    }
+    QByteArray rows;
+    rows.reserve(qsizetype(width) * height);
+    for (int y = 0; y < height; ++y)
+        rows.append(reinterpret_cast<const char *>(picture.constScanLine(y)), width);
+    // qCompress puts the length in front of a zlib stream, which is what FlateDecode reads.
+    const QByteArray stream = qCompress(rows, 9).mid(4);
+    PrintedPicture printed;
+    printed.width = width;
+    printed.height = height;
+    printed.object = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height "
+        + QByteArray::number(height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length "
+        + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream";
+    return printed;
+}
+
 QByteArray writeDeckDocument(const TestPdf::Deck &deck)
 {
     QList<TestPdf::DeckPage> pages = deck.pages;
@@ -76,7 +123,13 @@ QByteArray writeDeckDocument(const TestPdf::Deck &deck)
         offsets << pdf.size();
         pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
     };
-    // 1 catalogue, 2 page tree, 3 font, 4 image, then a page and its content per page.
+    // 1 catalogue, 2 page tree, 3 font, 4 image, then a page and its content per page, then the
+    // pictures of printed lines.
+    QList<qsizetype> printedNumbers; // the object number of each page's printed lines, or 0
+    qsizetype nextPrinted = 5 + 2 * pages.size();
+    for (const TestPdf::DeckPage &page : pages)
+        printedNumbers << (page.printedLines.isEmpty() || deck.imageInPageTree ? 0 : nextPrinted++);
+    QList<PrintedPicture> printed;
     QByteArray kids;
     for (qsizetype page = 0; page < pages.size(); ++page)
         kids += QByteArray::number(5 + 2 * page) + " 0 R ";
@@ -90,7 +143,8 @@ QByteArray writeDeckDocument(const TestPdf::Deck &deck)
     object(tree + " >>");
     object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     object(QByteArray(kTestPdfImage, sizeof kTestPdfImage - 1));
-    for (const TestPdf::DeckPage &page : pages) {
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const TestPdf::DeckPage &page = pages[index];
         const QByteArray height = QByteArray::number(page.mediaBox.height());
         QByteArray content;
         const bool drawsImage = deck.imageInPageTree || page.image;
@@ -103,17 +157,28 @@ QByteArray writeDeckDocument(const TestPdf::Deck &deck)
             y -= 30;
         }
         content += "ET\n";
+        if (printedNumbers[index] > 0) {
+            const int widthPoints = int(page.mediaBox.width());
+            printed << printedPicture(page.printedLines, widthPoints);
+            const int pictureHeight = printed.last().height / printedPixelsPerPoint;
+            content += "q " + QByteArray::number(widthPoints) + " 0 0 " + QByteArray::number(pictureHeight) + " 0 "
+                + QByteArray::number(std::max(0, y - pictureHeight)) + " cm /Im1 Do Q\n";
+        }
         QByteArray dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 "
             + QByteArray::number(page.mediaBox.width()) + " " + height + "]";
+        const QByteArray printedImage
+            = printedNumbers[index] > 0 ? " /Im1 " + QByteArray::number(printedNumbers[index]) + " 0 R" : QByteArray();
         if (!deck.imageInPageTree) {
             dictionary += " /Resources << /Font << /F1 3 0 R >>";
-            if (page.image)
-                dictionary += " /XObject << /Im0 4 0 R >>";
+            if (page.image || !printedImage.isEmpty())
+                dictionary += " /XObject <<" + QByteArray(page.image ? " /Im0 4 0 R" : "") + printedImage + " >>";
             dictionary += " >>";
         }
         object(dictionary + " /Contents " + QByteArray::number(offsets.size() + 2) + " 0 R >>");
         object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream");
     }
+    for (const PrintedPicture &picture : std::as_const(printed))
+        object(picture.object);
     const qsizetype xref = pdf.size();
     pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype offset : offsets)

@@ -36,13 +36,17 @@ public:
     static QByteArray bytes(int pageCount, const PageText &text = {});
 
     // A deck page by page: each page with its own lines (Latin-1; a line may end in "-" for a word
-    // broken across lines), its media box, and optionally a small picture (an image XObject in
-    // the page's own /Resources, drawn under the text).
+    // broken across lines), its media box, optionally a small picture (an image XObject in the
+    // page's own /Resources, drawn under the text), and optionally lines printed into a picture
+    // that fills the page's width below the text: words that only text recognition can read, as
+    // on a scanned page (drawn in DejaVu Sans; needs the application object; left out with
+    // `imageInPageTree`, whose pages have no resources of their own).
     struct DeckPage
     {
         QStringList lines;
         QSizeF mediaBox {595, 842};
         bool image = false;
+        QStringList printedLines;
     };
     struct Deck
     {
