@@ -241,6 +241,78 @@ QString workedExampleDisplay()
     return localised("Give a worked example");
 }
 
+QString rangeTitle()
+{
+    return localised("Pages");
+}
+
+QString fromPage(qint64 page)
+{
+    return core::withIntegers(localised("From page %lld"), {page});
+}
+
+QString toPage(qint64 page)
+{
+    return core::withIntegers(localised("To page %lld"), {page});
+}
+
+QString rangeFootnote()
+{
+    return localised("These pages are attached to your next message. For a summary of many pages, use Summarise "
+                     "deck, which accounts for every page.");
+}
+
+QString summarisePagesRange(qint64 first, qint64 last)
+{
+    return core::withIntegers(localised("Summarise pages %lld\u2013%lld"), {first, last});
+}
+
+QString attachPagesRange(qint64 first, qint64 last)
+{
+    return core::withIntegers(localised("Attach pages %lld\u2013%lld"), {first, last});
+}
+
+QString pageReadOnDevice(qint64 page)
+{
+    return core::withIntegers(
+        localised("Page %lld was read on this device. Formulas and charts may be missing from OCR text."), {page});
+}
+
+QString noTextOnPage(qint64 page)
+{
+    return core::withIntegers(localised("No text could be read from page %lld."), {page});
+}
+
+QString deckSummary()
+{
+    return localised("Deck summary");
+}
+
+QString retryFailedPages()
+{
+    return localised("Retry failed pages");
+}
+
+QString retryFailedPagesHint()
+{
+    return localised("Sends only the failed pages again; this may be charged");
+}
+
+QString resume()
+{
+    return localised("Resume");
+}
+
+QString resumeHint()
+{
+    return localised("Runs only the batches that were not finished");
+}
+
+QString cancelMayBeCharged()
+{
+    return localised("Requests already sent may still be charged if you cancel.");
+}
+
 QString destinationText()
 {
     return localised("Messages and the course material you attach are sent to **%@** at **%@**, using your own "

@@ -1,7 +1,8 @@
 #pragma once
 
 // Every learner-facing text of the Ask-AI panel's bottom area (composer, source tray, paste-code
-// sheet, quick actions) and of the consent card, in one place. Each is looked up in the
+// sheet, quick actions), of the page-range sheet, of reading a page on the device and of the
+// consent and deck-summary cards, in one place. Each is looked up in the
 // translations under its English wording ("%lld" for an integer, "%@" for a text) and shown in
 // English when there is none. The ellipses are U+2026, the curly quotes U+201C and U+201D, the
 // dashes U+2014. Consent texts keep their "**" and "*" emphasis marks: the card draws them, and the
@@ -65,6 +66,26 @@ QStringList translateLanguages();
 QString translateDisplay(const QString &language);
 QString workedExample();
 QString workedExampleDisplay();
+
+// Page-range sheet. The ranges are joined by an en dash (U+2013).
+QString rangeTitle();
+QString fromPage(qint64 page);
+QString toPage(qint64 page);
+QString rangeFootnote();
+QString summarisePagesRange(qint64 first, qint64 last);
+QString attachPagesRange(qint64 first, qint64 last);
+
+// Reading a page on the device.
+QString pageReadOnDevice(qint64 page);
+QString noTextOnPage(qint64 page);
+
+// Deck-summary card.
+QString deckSummary();
+QString retryFailedPages();
+QString retryFailedPagesHint();
+QString resume();
+QString resumeHint();
+QString cancelMayBeCharged();
 
 // Consent card; templates with "%@" and "%lld" and emphasis marks.
 QString destinationText();

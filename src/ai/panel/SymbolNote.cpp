@@ -30,4 +30,10 @@ QString SymbolNote::text() const
     return m_text->text();
 }
 
+void SymbolNote::setText(const QString &text)
+{
+    m_text->setText(text);
+    setAccessibleName(text);
+}
+
 } // namespace ai::panel

@@ -23,6 +23,7 @@ public:
         const QString &symbol, const QString &text, const QFont &font, ui::NamedColor color, QWidget *parent = nullptr);
 
     QString text() const;
+    void setText(const QString &text);
     QString symbol() const { return m_symbol; }
     ui::NamedColor color() const { return m_color; }
     ui::ClampedText *textView() const { return m_text; }

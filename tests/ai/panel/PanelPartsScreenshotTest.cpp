@@ -1,19 +1,24 @@
-// Screenshots of the panel's bottom area (source tray, quick actions, composer) and of the consent
-// cards, light and dark, at the side panel's narrowest and widest, saved as PNG files under
-// $VARNEL_TEST_OUTPUT/screenshots for a reviewer, with the contrast of each drawn text measured on
-// the window's own image against the fill it stands on.
+// Screenshots of the panel's bottom area (source tray, quick actions, composer), of the consent and
+// deck-summary cards and of the paste and page-range sheets, light and dark, at the side panel's narrowest and widest,
+// saved as PNG files under $VARNEL_TEST_OUTPUT/screenshots for a reviewer, with the contrast of each drawn text
+// measured on the window's own image against the fill it stands on.
 
+#include "HeldDeckSummaries.h"
 #include "PanelPartsFixture.h"
 #include "ai/panel/AIComposer.h"
 #include "ai/panel/ConsentCard.h"
+#include "ai/panel/DeckSummaryCard.h"
+#include "ai/panel/PageRangeSheet.h"
 #include "ai/panel/PasteCodeSheet.h"
 #include "ai/panel/QuickActionsRow.h"
 #include "ai/panel/SourceTray.h"
+#include "study/viewer/AIStudyContext.h"
 #include "support/Contrast.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +206,80 @@ TEST(PanelPartsScreenshots, ThePasteSheetReadsAtFourAndAHalfToOne)
         EXPECT_GE(contrastOf(image, sheet, footnote, ui::NamedColor::VCanvas), 4.5);
         sheet->reject();
         settle();
+    }
+    applyScheme(ui::ColorScheme::Light);
+}
+
+TEST(PanelPartsScreenshots, DeckSummaryCardsReadAtFourAndAHalfToOne)
+{
+    using State = ai::panel::DeckSummaryJob::State;
+    const QString coverage = QStringLiteral("Coverage: 48 pages selected \u00b7 31 summarised \u00b7 2 read by OCR "
+                                            "\u00b7 3 no readable content (p. 4, 7, 19)");
+    const struct
+    {
+        const char *name;
+        ai::panel::DeckSummaryJob job;
+        QString phase;
+        bool running;
+    } cards[] = {
+        {"deck-card-running", deckJob(State::running, 5, 2, true, coverage),
+            QStringLiteral("Reading pages \u2014 batch 3 of 5"), true},
+        {"deck-card-paused", deckJob(State::paused, 5, 2, true, coverage), QString(), false},
+        {"deck-card-partial", deckJob(State::partial, 5, 4, true, coverage), QStringLiteral("Partial summary"), false},
+    };
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+        applyScheme(scheme);
+        for (const auto &card : cards) {
+            for (const int width : {360, 440}) {
+                HeldDeckSummaries summaries;
+                summaries.heldJob = card.job;
+                summaries.heldPhase = card.phase;
+                summaries.running = card.running;
+                Host host(new ai::panel::DeckSummaryCard(summaries, nullptr), width, ui::NamedColor::VCanvas);
+                const QImage image = host.window()->grab().toImage();
+                EXPECT_TRUE(image.save(shotPath(QString::fromLatin1(card.name), width, scheme)));
+                for (const char *name : {"ai-deck-card-title", "ai-deck-coverage", "ai-deck-cost"}) {
+                    QWidget *widget = host.find(QString::fromLatin1(name));
+                    if (!widget || !widget->isVisibleTo(host.window()))
+                        continue;
+                    EXPECT_GE(contrastOf(image, host.window(), widget, ui::NamedColor::VSurface), 4.5)
+                        << card.name << " " << width << " " << name;
+                }
+            }
+        }
+    }
+    applyScheme(ui::ColorScheme::Light);
+}
+
+TEST(PanelPartsScreenshots, ThePageRangeSheetReadsAtFourAndAHalfToOne)
+{
+    QWidget presenter;
+    presenter.resize(600, 600);
+    presenter.show();
+    catalogue::LernitComponent component;
+    component.id = 7;
+    component.type = QStringLiteral("pdf");
+    study::AIStudyContext study(study::ComponentStudyContext {}, component);
+    study.setPageCount(48);
+    for (const bool canSend : {true, false}) {
+        for (const ui::ColorScheme scheme : {ui::ColorScheme::Light, ui::ColorScheme::Dark}) {
+            applyScheme(scheme);
+            auto *sheet = new ai::panel::PageRangeSheet(10, 14, &study, &presenter);
+            sheet->setCanSend(canSend);
+            sheet->open();
+            settle();
+            const QImage image = sheet->grab().toImage();
+            EXPECT_TRUE(image.save(
+                shotPath(canSend ? u"range-sheet"_qs : u"range-sheet-cannot-send"_qs, sheet->width(), scheme)));
+            for (const char *name : {"ai-range-footnote", "ai-range-from-label", "ai-range-to-label"}) {
+                QWidget *widget = sheet->findChild<QWidget *>(QString::fromLatin1(name));
+                const ui::NamedColor fill
+                    = qstrcmp(name, "ai-range-footnote") == 0 ? ui::NamedColor::VCanvas : ui::NamedColor::VSurface;
+                EXPECT_GE(contrastOf(image, sheet, widget, fill), 4.5) << name;
+            }
+            sheet->reject();
+            settle();
+        }
     }
     applyScheme(ui::ColorScheme::Light);
 }
