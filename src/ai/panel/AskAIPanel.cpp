@@ -10,6 +10,7 @@
 #include "ai/panel/DeckSummaries.h"
 #include "ai/panel/MessageList.h"
 #include "ai/panel/NoConnectionCard.h"
+#include "ai/panel/PageRangeSheet.h"
 #include "ai/panel/PanelButton.h"
 #include "ai/panel/PanelHeader.h"
 #include "ai/panel/QuickActionsRow.h"
@@ -17,6 +18,8 @@
 #include "ai/panel/ToastRow.h"
 #include "ai/services/AIServices.h"
 #include "ui/VarnelTheme.h"
+#include "ui/views/ActivityIndicator.h"
+#include "ui/views/ClampedText.h"
 #include "ui/views/InlineNotice.h"
 #include "ui/views/SchemeBackground.h"
 
@@ -91,8 +94,27 @@ void AskAIPanel::buildLayout(bool closable)
     bottomColumn->setContentsMargins(12, 12, 12, 12);
     bottomColumn->setSpacing(0);
     m_composer = new AIComposer(bottom);
-    m_toastRow = new ToastRow;
+    // The toast and the progress of a page being read share the first row.
+    m_notes = new QWidget;
+    auto *notesColumn = new QVBoxLayout(m_notes);
+    notesColumn->setContentsMargins(0, 0, 0, 0);
+    notesColumn->setSpacing(8);
+    m_toastRow = new ToastRow(m_notes);
     m_toastRow->hide();
+    notesColumn->addWidget(m_toastRow);
+    m_readingRow = new QWidget(m_notes);
+    m_readingRow->setObjectName(QStringLiteral("ai-reading"));
+    auto *readingLine = new QHBoxLayout(m_readingRow);
+    readingLine->setContentsMargins(0, 0, 0, 0);
+    readingLine->setSpacing(8);
+    readingLine->addWidget(new ui::ActivityIndicator(NamedColor::VAccentText, 16, m_readingRow));
+    m_readingText = new ui::ClampedText(QString(), m_readingRow);
+    m_readingText->setFont(ui::VarnelTheme::font(ui::TextStyle::Footnote));
+    m_readingText->setColor(NamedColor::VInkSecondary);
+    readingLine->addWidget(m_readingText, 1);
+    m_readingRow->hide();
+    notesColumn->addWidget(m_readingRow);
+    m_notes->hide();
     m_tray = new SourceTray;
     m_quick = new QuickActionsRow;
     PanelButton::Look look;
@@ -111,7 +133,7 @@ void AskAIPanel::buildLayout(bool closable)
         m_sourceMenu->popup(m_addSource->mapToGlobal(QPoint(0, m_addSource->height())));
     });
     m_quick->setTrailing(m_addSource);
-    m_composer->setTopRows(m_toastRow, m_tray, m_quick);
+    m_composer->setTopRows(m_notes, m_tray, m_quick);
     bottomColumn->addWidget(m_composer);
     conversationColumn->addWidget(bottom);
     m_body->addWidget(conversation);
@@ -484,7 +506,11 @@ void AskAIPanel::refreshBottom()
         }
     }
     m_quick->setState(quick);
-    m_addSource->setEnabled(true);
+
+    if (auto *range = qobject_cast<PageRangeSheet *>(m_sheet.data()))
+        range->setCanSend(canSend());
+    m_readingRow->setVisible(m_reading > 0);
+    m_notes->setVisible(m_toast.has_value() || m_reading > 0);
 }
 
 void AskAIPanel::setError(std::optional<QString> text)
@@ -497,12 +523,14 @@ void AskAIPanel::showToast(const QString &text, bool offersUndo)
 {
     m_toast = text;
     m_toastRow->present(text, offersUndo);
+    m_notes->show();
 }
 
 void AskAIPanel::clearToast()
 {
     m_toast.reset();
     m_toastRow->hide();
+    m_notes->setVisible(m_reading > 0);
 }
 
 } // namespace ai::panel

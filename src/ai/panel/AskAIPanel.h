@@ -52,6 +52,10 @@ namespace ai {
 class AIServices;
 }
 
+namespace ui {
+class ClampedText;
+}
+
 namespace ai::panel {
 
 class AIComposer;
@@ -106,6 +110,7 @@ public:
     static QString replyLanguage();
     bool canSend() const;
     bool isSubmitting() const { return m_submitting > 0; }
+    bool isReadingPage() const { return m_reading > 0; }
 
     // The pieces, for the keyboard walk and tests.
     PanelHeader *header() const { return m_header; }
@@ -203,6 +208,8 @@ private:
     int m_rangeStart = 1;
     int m_rangeEnd = 1;
     int m_submitting = 0;
+    // Pages being read on this device; the source menu shows the progress.
+    int m_reading = 0;
     // The store's error the learner hid; the notice returns when the error changes.
     std::optional<QString> m_hiddenStoreError;
     quint64 m_viewGeneration = 0;
@@ -211,7 +218,10 @@ private:
     QStackedWidget *m_body = nullptr;
     MessageList *m_list = nullptr;
     AIComposer *m_composer = nullptr;
+    QWidget *m_notes = nullptr;
     ToastRow *m_toastRow = nullptr;
+    QWidget *m_readingRow = nullptr;
+    ui::ClampedText *m_readingText = nullptr;
     SourceTray *m_tray = nullptr;
     QuickActionsRow *m_quick = nullptr;
     PanelButton *m_addSource = nullptr;

@@ -11,14 +11,19 @@
 #include "ai/panel/AskAIPanelTexts.h"
 #include "ai/panel/ConsentCard.h"
 #include "ai/panel/DeckSummaries.h"
+#include "ai/panel/DeckSummaryCard.h"
 #include "ai/panel/NoteBlock.h"
+#include "ai/panel/PageRangeSheet.h"
+#include "ai/panel/PageReading.h"
 #include "ai/panel/PanelMenus.h"
+#include "ai/panel/PanelTexts.h"
 #include "ai/panel/PasteCodeSheet.h"
 #include "ai/panel/ToastRow.h"
 #include "ai/screens/views/AIConnectionEditor.h"
 #include "ai/screens/views/ConversationHistoryView.h"
 #include "ai/services/AIServices.h"
 #include "core/DetachedTasks.h"
+#include "ui/views/ClampedText.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -489,14 +494,66 @@ void AskAIPanel::fillSourceMenu()
 
 void AskAIPanel::openPageRange()
 {
+    auto *sheet = new PageRangeSheet(m_rangeStart, m_rangeEnd, m_study, this);
+    // The sheet keeps the range within the deck; the panel remembers it for the next opening.
+    m_rangeStart = sheet->rangeStart();
+    m_rangeEnd = sheet->rangeEnd();
+    sheet->setCanSend(canSend());
+    connect(sheet, &PageRangeSheet::rangeChanged, this, [this](int start, int end) {
+        m_rangeStart = start;
+        m_rangeEnd = end;
+    });
+    connect(sheet, &PageRangeSheet::summariseRequested, this, [this](int start, int end) {
+        submit(AITask::summariseRange(), panelTexts::summarisePagesRange(start, end),
+            {SourceAttachment::pageRange(start, end)}, true, true);
+    });
+    connect(sheet, &PageRangeSheet::attachRequested, this, [this](int start, int end) {
+        m_sources.extras.removeIf(
+            [](const SourceAttachment &a) { return a.kind() == SourceAttachment::Kind::PageRange; });
+        m_sources.extras.append(SourceAttachment::pageRange(start, end));
+        refreshBottom();
+    });
+    sheet->open();
+    presentSheet(sheet);
 }
 
-void AskAIPanel::readPage(qint64)
+void AskAIPanel::readPage(qint64 page)
 {
+    if (!m_study)
+        return;
+    ++m_reading;
+    m_readingText->setText(panelTexts::readingPage(page));
+    refreshBottom();
+    const quint64 generation = m_viewGeneration;
+    core::startDetached(this, readPageOnDevice(m_study, int(page)),
+        [generation, page](AskAIPanel *panel, PageReading reading) {
+            --panel->m_reading;
+            panel->refreshBottom();
+            // The text is kept by the deck it was read from; a view of another component says nothing.
+            if (generation != panel->m_viewGeneration)
+                return;
+            switch (reading.outcome) {
+            case PageReading::Outcome::Read:
+                panel->showToast(panelTexts::pageReadOnDevice(page), false);
+                break;
+            case PageReading::Outcome::NothingRecognised:
+                panel->setError(panelTexts::noTextOnPage(page));
+                break;
+            case PageReading::Outcome::Skipped:
+                break;
+            }
+        });
 }
 
 void AskAIPanel::refreshDeckCard()
 {
+    DeckSummaries *summaries = m_inputs.extensions.summaries;
+    if (!summaries || !DeckSummaryCard::shows(*summaries)) {
+        m_list->setDeckCard(nullptr);
+        return;
+    }
+    if (!m_list->deckCard())
+        m_list->setDeckCard(new DeckSummaryCard(*summaries, m_study));
 }
 
 } // namespace ai::panel

@@ -224,6 +224,11 @@ QString brevixNotAttached()
     return localised("Brevix links are not attached. Paste the code you want explained.");
 }
 
+QString readingPage(qint64 page)
+{
+    return core::withIntegers(localised("Reading page %lld on this device\u2026"), {page});
+}
+
 QString explainErrorDisplay(const QString &language)
 {
     return core::withText(localised("Explain this %@ error"), language);

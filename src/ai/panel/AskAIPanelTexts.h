@@ -59,6 +59,7 @@ QString yourNote();
 QString pasteCode();
 QString attachNothing();
 QString brevixNotAttached();
+QString readingPage(qint64 page);
 
 // The display text of an error explanation asked from the paste-code sheet.
 QString explainErrorDisplay(const QString &language);

@@ -3,6 +3,7 @@
 #include "ai/panel/DeckSummaries.h"
 #include "ai/panel/PanelTexts.h"
 #include "ai/panel/SymbolNote.h"
+#include "study/viewer/AIStudyContext.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/BrowsingWidgets.h"
 #include "ui/views/PushButton.h"

@@ -3,6 +3,8 @@
 #include "AccountDestinations.h"
 #include "ai/panel/AskAIPanel.h"
 #include "app/AppStores.h"
+#include "app/AskAIPanelParts.h"
+#include "app/RunnerDeckSummaries.h"
 #include "app/DocumentExtractorFactory.h"
 #include "app/NoteEditorFactory.h"
 #include "screens/AccountView.h"
@@ -17,6 +19,8 @@ AppNavigator::AppNavigator(AppStores &stores, std::function<void()> toggleSideba
     : m_stores(stores), m_toggleSidebar(std::move(toggleSidebar)),
       m_noteEditor(makeStudyNoteEditorFactory(stores.settings()))
 { }
+
+AppNavigator::~AppNavigator() = default;
 
 QWidget *AppNavigator::lernitPage(const screens::LernitPageRequest &request)
 {
@@ -91,6 +95,10 @@ QWidget *AppNavigator::askAIPanel(const study::AskAIPanelRequest &request, QWidg
     inputs.study = request.studyContext;
     inputs.learningStore = request.learningStore;
     inputs.services = &m_stores.aiServices();
+    if (!m_deckSummaries)
+        m_deckSummaries = std::make_unique<RunnerDeckSummaries>(m_stores.aiServices());
+    inputs.extensions.summaries = m_deckSummaries.get();
+    inputs.extensions.bodies = messageBodies(m_stores.aiServices());
     inputs.onCitationOpened = request.onCitationOpened;
     inputs.onClose = request.onClose;
     return new ai::panel::AskAIPanel(std::move(inputs), parent);

@@ -12,16 +12,20 @@
 #include "study/viewer/StudyNavigator.h"
 
 #include <functional>
+#include <memory>
 
 namespace app {
 
 class AppStores;
+
+class RunnerDeckSummaries;
 
 class AppNavigator final : public study::StudyNavigator
 {
 public:
     // `toggleSidebar` shows or hides the window's sidebar.
     AppNavigator(AppStores &stores, std::function<void()> toggleSidebar);
+    ~AppNavigator() override;
 
     QWidget *lernitPage(const screens::LernitPageRequest &request) override;
     QDialog *presentAccount(QWidget *presenter) override;
@@ -38,6 +42,8 @@ private:
     AppStores &m_stores;
     std::function<void()> m_toggleSidebar;
     study::StudyNoteEditorFactory m_noteEditor;
+    // What every Ask-AI panel sees of the deck-summary runner; made with the first panel.
+    std::unique_ptr<RunnerDeckSummaries> m_deckSummaries;
 };
 
 } // namespace app
