@@ -92,6 +92,7 @@ protected:
         inputs.onCitationOpened = [this] { ++citationsOpened; };
         inputs.onClose = [this] { ++closed; };
         inputs.toastDuration = toastDuration;
+        inputs.extensions.summaries = summaries;
         panel = std::make_unique<ai::panel::AskAIPanel>(std::move(inputs));
         panel->resize(width, height);
         panel->show();
@@ -159,6 +160,7 @@ protected:
     std::unique_ptr<ai::panel::AIReachability> reachability;
     std::unique_ptr<learning::LearningStore> learningStore;
     std::chrono::milliseconds toastDuration {10000};
+    ai::panel::DeckSummaries *summaries = nullptr;
     std::unique_ptr<ai::panel::AskAIPanel> panel;
     int citationsOpened = 0;
     int closed = 0;

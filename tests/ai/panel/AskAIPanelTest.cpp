@@ -6,7 +6,10 @@
 
 #include "ai/screens/views/AIConnectionEditor.h"
 #include "ai/screens/views/ConversationHistoryView.h"
+#include "HeldDeckSummaries.h"
 #include "ai/grounding/StudyGrounding.h"
+#include "ai/grounding/TextRecognizer.h"
+#include "support/MissingPeer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -366,6 +369,121 @@ TEST_F(AskAIPanelTest, ALongConversationBuildsOnlyTheRowsNearTheView)
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     settleEvents();
     EXPECT_NE(list->view(conversation.messages.last().id), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AskAIPanelTest, ThePageRangeSheetReplacesTheRangeOrSendsItAlone)
+{
+    saved(chatConnection());
+    AskAIPanel &panel = makePanel();
+    deck->context->setCurrentPage(3);
+    panel.startUp();
+    ASSERT_EQ(panel.rangeStart(), 1);
+    ASSERT_EQ(panel.rangeEnd(), 5);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        panel.openPageRange();
+        settleEvents();
+        ASSERT_TRUE(shows(QStringLiteral("ai-range-sheet")) || panel.openSheet());
+        panel.openSheet()->findChild<QAbstractButton *>(QStringLiteral("ai-range-attach"))->click();
+        settleEvents();
+    }
+    const auto ranges = std::count_if(panel.sources().extras.cbegin(), panel.sources().extras.cend(),
+        [](const SourceAttachment &a) { return a.kind() == SourceAttachment::Kind::PageRange; });
+    EXPECT_EQ(ranges, 1) << "attaching pages replaces the range";
+
+    // "Summarise pages" sends the range alone: no followed page, no attached range besides it.
+    panel.openPageRange();
+    settleEvents();
+    QSignalSpy outcome(&panel, &AskAIPanel::outcomeHandled);
+    panel.openSheet()->findChild<QAbstractButton *>(QStringLiteral("ai-range-summarise"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.count() > 0; }, 20'000));
+    waitForAnswer();
+    const QString sent = chatTexts(lastBody(chat)).last();
+    EXPECT_TRUE(sent.contains(QStringLiteral("[p1]")) && sent.contains(QStringLiteral("[p5]"))) << sent.toStdString();
+    EXPECT_EQ(store().currentConversation()->messages.first().text, QStringLiteral("Summarise pages 1\u20135"));
+    EXPECT_EQ(panel.sources().extras.size(), 1) << "the attached range stays for the next question";
+}
+
+TEST_F(AskAIPanelTest, AnotherComponentStartsTheViewAfresh)
+{
+    saved(chatConnection(), Agreed::Nothing);
+    AskAIPanel &panel = makePanel();
+    panel.togglePinnedPage();
+    type(QStringLiteral("Held for consent"));
+    send();
+    ASSERT_TRUE(panel.pendingSubmission());
+    panel.setQuestion(QStringLiteral("typed, not sent"));
+
+    catalogue::LernitComponent other = context_test::deckComponent(8, QStringLiteral("Graphs"));
+    deck->context->setComponent(other);
+    settleEvents();
+    EXPECT_EQ(panel.question(), QString());
+    EXPECT_FALSE(panel.pendingSubmission());
+    EXPECT_FALSE(panel.sources().pinnedPage);
+    EXPECT_TRUE(panel.sources().followsPage);
+    // Conversations are the Lernit's: another item of the same Lernit keeps the one open.
+    ASSERT_TRUE(store().currentConversation());
+    EXPECT_EQ(store().currentConversation()->scope.lernitID, 120);
+    EXPECT_EQ(chat.count(), 0u);
+}
+
+TEST_F(AskAIPanelTest, ReadingAPageOnTheDeviceShowsProgressThenWhatItGave)
+{
+    if (ai::grounding::TextRecognizer::languagesPresent({}).isEmpty())
+        VARNEL_MISSING_PEER("no Tesseract language data (tesseract-ocr-eng)");
+    saved(chatConnection());
+    AskAIPanel &panel = makePanel();
+    QMenu *menu = panel.addSourceMenu();
+    button(QStringLiteral("ai-add-source"))->click();
+    settleEvents();
+    QAction *read = item(menu, QStringLiteral("Read page 2 on this device (OCR)"));
+    ASSERT_NE(read, nullptr) << itemTitles(menu).join(u'|').toStdString();
+    menu->close();
+    read->trigger();
+    EXPECT_TRUE(panel.isReadingPage());
+    EXPECT_TRUE(shows(QStringLiteral("ai-reading")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isReadingPage(); }, 120'000));
+    settleEvents();
+    EXPECT_FALSE(shows(QStringLiteral("ai-reading")));
+    EXPECT_EQ(panel.toast(),
+        QStringLiteral("Page 2 was read on this device. Formulas and charts may be missing from OCR text."));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AskAIPanelTest, WhileADeckSummaryRunsItsCardShowsAndNothingElseIsSent)
+{
+    saved(chatConnection());
+    panelparts::HeldDeckSummaries held;
+    summaries = &held;
+    AskAIPanel &panel = makePanel();
+    EXPECT_FALSE(shows(QStringLiteral("ai-deck-card")));
+    type(QStringLiteral("Typed while it runs"));
+
+    held.publish(panelparts::deckJob(ai::panel::DeckSummaryJob::State::running, 10, 4, true),
+        QStringLiteral("Reading pages \u2014 batch 5 of 10"), true);
+    settleEvents();
+    EXPECT_TRUE(shows(QStringLiteral("ai-deck-card")));
+    EXPECT_FALSE(panel.canSend());
+    EXPECT_FALSE(button(QStringLiteral("ai-send"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("ai-quick-summarise"))->isEnabled());
+    button(QStringLiteral("ai-deck-cancel-run"))->click();
+    EXPECT_EQ(held.pauses, 1);
+
+    held.publish(panelparts::deckJob(ai::panel::DeckSummaryJob::State::paused, 10, 4, true), QString(), false);
+    settleEvents();
+    EXPECT_TRUE(shows(QStringLiteral("ai-deck-resume")));
+    EXPECT_TRUE(button(QStringLiteral("ai-send"))->isEnabled());
+    held.publish(panelparts::deckJob(ai::panel::DeckSummaryJob::State::complete, 10, 10, false), QString(), false);
+    settleEvents();
+    EXPECT_FALSE(shows(QStringLiteral("ai-deck-card")));
+    panel.setQuestion(QString());
 }
 
 } // namespace
