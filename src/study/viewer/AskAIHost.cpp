@@ -70,8 +70,8 @@ void AskAIHost::place()
             [this] { setShowsAI(false); }};
         m_panel = m_navigator.askAIPanel(request, m_sideHost);
     }
-    if (side && m_panel && m_panel->parentWidget() != m_sideHost) {
-        if (m_sheet)
+    if (side && m_panel && m_sideHost->layout()->indexOf(m_panel) < 0) {
+        if (m_sheet && m_sheet->panel() == m_panel)
             m_sheet->releasePanel();
         m_panel->setParent(m_sideHost);
         m_sideHost->layout()->addWidget(m_panel);

@@ -330,6 +330,21 @@ TEST_F(ViewerTest, AskAIMovesBetweenSheetAndSide)
     EXPECT_EQ(askAI->accessibleDescription(), QStringLiteral("Closed"));
 }
 
+TEST_F(ViewerTest, APanelFirstShownBesideTheDocumentFillsTheSide)
+{
+    const study::ComponentStudyContext context = makeContext(2);
+    open(context.orderedComponents[1], context, {1200, 700});
+    viewer->setShowsAI(true);
+    settle();
+    QWidget *side = find(QStringLiteral("component-ask-ai-side"));
+    ASSERT_TRUE(side && side->isVisible());
+    QWidget *panel = side->findChild<QWidget *>(QStringLiteral("ask-ai-panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->width(), side->width());
+    EXPECT_EQ(panel->height(), side->height());
+}
+
 TEST_F(ViewerTest, DismissingTheSheetClosesThePanel)
 {
     const study::ComponentStudyContext context = makeContext(2);
