@@ -182,32 +182,39 @@ void MessageList::setConversation(
     rows.reserve(messages.size());
     for (const AIMessage &message : messages) {
         auto found = kept.find(message.id);
-        if (found != kept.end()) {
-            Row row = *found;
-            kept.erase(found);
-            if (!(row.message == message) || row.view) {
-                row.message = message;
-                if (row.view)
-                    row.view->setMessage(message, packOf(message), previewOf(message.id, m_previews));
-                else
-                    row.slot->setFixedHeight(estimatedHeight(message));
-            }
-            rows.append(row);
-        } else {
+        if (found == kept.end()) {
             rows.append(makeRow(message));
+            continue;
         }
+        Row row = *found;
+        kept.erase(found);
+        if (!(row.message == message)) {
+            row.message = message;
+            if (row.view)
+                row.view->setMessage(message, packOf(message), previewOf(message.id, m_previews));
+            else
+                row.slot->setFixedHeight(estimatedHeight(message));
+        }
+        rows.append(row);
     }
     for (Row &gone : kept) {
         gone.slot->hide();
         gone.slot->deleteLater();
     }
-    // Re-seat the slots in message order between the hint and the anchor.
-    for (const Row &row : rows)
-        m_column->removeWidget(row.slot);
-    int index = m_column->indexOf(m_hint) + 1;
-    for (const Row &row : rows) {
-        m_column->insertWidget(index++, row.slot);
-        row.slot->show();
+    // Slots stay where they are while the old rows lead the new list in order (the usual case: an
+    // answer added at the end); otherwise they are seated again in message order.
+    qsizetype leading = 0;
+    while (leading < m_rows.size() && leading < rows.size() && m_rows[leading].slot == rows[leading].slot)
+        ++leading;
+    if (leading != m_rows.size()) {
+        for (const Row &row : rows)
+            m_column->removeWidget(row.slot);
+        leading = 0;
+    }
+    int index = m_column->indexOf(m_hint) + 1 + int(leading);
+    for (qsizetype i = leading; i < rows.size(); ++i) {
+        m_column->insertWidget(index++, rows[i].slot);
+        rows[i].slot->show();
     }
     m_rows = rows;
     m_hint->setVisible(conversation && conversation->messages.isEmpty() && !m_hint->text().isEmpty());
@@ -237,8 +244,15 @@ void MessageList::updateMessage(const AIMessage &message, const QHash<QUuid, QSt
             row.slot->setFixedHeight(estimatedHeight(message));
         if (i == m_rows.size() - 1 && message.text.size() != m_lastLength) {
             m_lastLength = message.text.size();
-            settleContentSize();
-            scrollToBottom(true);
+            // Many deltas arrive between two paints: the list follows the bottom once, after the
+            // grown row has been laid out.
+            if (!m_followPending) {
+                m_followPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_followPending = false;
+                    scrollToBottom(true);
+                });
+            }
         }
         return;
     }

@@ -115,6 +115,7 @@ private:
     bool m_shownOnce = false;
     qsizetype m_lastLength = -1;
     bool m_building = false;
+    bool m_followPending = false;
     QPropertyAnimation *m_follow;
 };
 
