@@ -34,6 +34,7 @@
 #include "notes/StudyNoteAppender.h"
 #include "study/viewer/AIStudyContext.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -180,6 +181,9 @@ private:
     void setError(std::optional<QString> text);
 
     void send(conversations::AISubmission submission);
+    // Keeps nothing else from being sent until the store's answer to a send, retry or continue is in.
+    void followOutcome(QCoro::Task<conversations::AISubmitOutcome> task,
+        std::optional<conversations::AISubmission> submission);
     void handleOutcome(const conversations::AISubmitOutcome &outcome,
         const std::optional<conversations::AISubmission> &submission);
     // Puts a question that did not go out back into an empty composer with its one-shot sources.

@@ -93,11 +93,16 @@ void AskAIPanel::send(AISubmission submission)
         [](const SourceAttachment &attachment) { return attachment.kind() == SourceAttachment::Kind::Note; });
     if (carriesNote)
         noteText = m_study && m_learningStore ? typedNoteOf(*m_study, *m_learningStore) : QString();
+    followOutcome(m_services->conversations().submit(submission, m_study, std::move(noteText)), submission);
+}
+
+void AskAIPanel::followOutcome(QCoro::Task<AISubmitOutcome> task, std::optional<AISubmission> submission)
+{
     ++m_submitting;
     refreshBottom();
     const quint64 generation = m_viewGeneration;
-    core::startDetached(this, m_services->conversations().submit(submission, m_study, std::move(noteText)),
-        [generation, submission](AskAIPanel *panel, AISubmitOutcome outcome) {
+    core::startDetached(this, std::move(task),
+        [generation, submission = std::move(submission)](AskAIPanel *panel, AISubmitOutcome outcome) {
             --panel->m_submitting;
             // A question asked about the component the viewer has left leaves the new view alone.
             if (generation == panel->m_viewGeneration)
@@ -247,36 +252,14 @@ void AskAIPanel::openCitation(const grounding::Citation &citation)
 
 void AskAIPanel::retry(const QUuid &messageID)
 {
-    if (!m_services)
-        return;
-    ++m_submitting;
-    refreshBottom();
-    const quint64 generation = m_viewGeneration;
-    core::startDetached(this, m_services->conversations().retryMessage(messageID, m_study),
-        [generation](AskAIPanel *panel, AISubmitOutcome outcome) {
-            --panel->m_submitting;
-            if (generation == panel->m_viewGeneration)
-                panel->handleOutcome(outcome, std::nullopt);
-            else
-                panel->refreshBottom();
-        });
+    if (m_services)
+        followOutcome(m_services->conversations().retryMessage(messageID, m_study), std::nullopt);
 }
 
 void AskAIPanel::continueAnswer(const QUuid &messageID)
 {
-    if (!m_services)
-        return;
-    ++m_submitting;
-    refreshBottom();
-    const quint64 generation = m_viewGeneration;
-    core::startDetached(this, m_services->conversations().continueAnswer(messageID),
-        [generation](AskAIPanel *panel, AISubmitOutcome outcome) {
-            --panel->m_submitting;
-            if (generation == panel->m_viewGeneration)
-                panel->handleOutcome(outcome, std::nullopt);
-            else
-                panel->refreshBottom();
-        });
+    if (m_services)
+        followOutcome(m_services->conversations().continueAnswer(messageID), std::nullopt);
 }
 
 void AskAIPanel::saveToNotes(const conversations::AIMessage &message)
