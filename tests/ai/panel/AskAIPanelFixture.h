@@ -57,6 +57,9 @@ class AskAIPanelTest : public SendingTest
 protected:
     AskAIPanelTest()
     {
+        // The reply language lives in the settings: each case keeps its own, so cases running at the
+        // same time in one session never read each other's choice.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, services.path(QStringLiteral("settings")));
         QSettings().remove(QLatin1String(ai::panel::AskAIPanel::replyLanguageKey));
         test::TestPdf::Deck pdf;
         for (const char *word : {"merge", "pivot", "heap", "radix", "bucket"})
