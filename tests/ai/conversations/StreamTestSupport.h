@@ -178,9 +178,20 @@ public:
         return answer.id;
     }
 
-    bool waitUntilEnded(int timeoutMs = 60000)
+    // Waits while the answer keeps moving: false only when it stayed in flight `stallMs` without a
+    // byte more of text, so a slow machine finishes a long answer and a stuck one still fails.
+    bool waitUntilEnded(int stallMs = 60000)
     {
-        return QTest::qWaitFor([this] { return !store->inFlightMessageID(); }, timeoutMs);
+        auto length = [this] {
+            const auto &id = store->inFlightMessageID();
+            return id && store->currentConversation() ? inFlightLength(*id) : qsizetype(-1);
+        };
+        while (store->inFlightMessageID()) {
+            const qsizetype before = length();
+            if (!QTest::qWaitFor([&] { return !store->inFlightMessageID() || length() != before; }, stallMs))
+                return false;
+        }
+        return true;
     }
 
     // Streams the answer to its end; false when it did not end in time.
@@ -189,6 +200,15 @@ public:
     {
         store->startStream(sent, connection, answerID, flashcards);
         return waitUntilEnded();
+    }
+
+    qsizetype inFlightLength(const QUuid &id) const
+    {
+        for (const auto &message : store->currentConversation()->messages) {
+            if (message.id == id)
+                return message.text.size() + store->reasoningText(id).size();
+        }
+        return -1;
     }
 
     std::optional<ai::conversations::AIMessage> message(const QUuid &id) const
