@@ -76,6 +76,19 @@ std::optional<SummaryJob> load(const QString &path, const AIFileStore::Clock &no
     return loaded.content;
 }
 
+void removeTemporaryFiles(const QString &directory)
+{
+    const QString jobs = jobsFolder(directory);
+    if (core::fileEntryAt(jobs) != core::FileEntry::Directory)
+        return;
+    const QStringList names = QDir(jobs).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString folder = jobs + QLatin1Char('/') + name;
+        if (core::fileEntryAt(folder) == core::FileEntry::Directory)
+            core::sweepTemporaryFiles(folder);
+    }
+}
+
 bool isJobFileName(const QString &fileName)
 {
     static const QRegularExpression pattern(

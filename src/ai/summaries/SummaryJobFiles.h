@@ -7,6 +7,8 @@
 //   conversation folder that is a link or a file is never written through: the save is refused.
 // - load: the AI files' versioned read; a file that does not decode is moved aside as the AI file
 //   store does (".corrupt-<ms>.json"), a newer one is left alone; both give no job.
+// - tidy: the temporary files of saves cut short (the app killed while writing) are removed from
+//   every conversation's job folder; only our own temporary names, never through a link.
 // - list: only entries named "<UPPER-UUID>.json" are read (never files set aside or temporary
 //   files, else each listing would move them aside again), and only when the file's job and
 //   conversation ids are the ones its name and folder give. A folder that is missing, a link or a
@@ -44,6 +46,10 @@ std::optional<SummaryJob> load(const QString &path, const AIFileStore::Clock &no
 
 // Whether `fileName` (no folder) names a job file: "<UPPER-UUID>.json".
 bool isJobFileName(const QString &fileName);
+
+// Removes what saves cut short left in the job folders of `directory`. Never while a save to
+// them may be under way: it would take that save's temporary file.
+void removeTemporaryFiles(const QString &directory);
 
 // The job files of a conversation that load, in no particular order.
 QList<SummaryJob> loadAll(const QString &directory, const QUuid &conversationID,

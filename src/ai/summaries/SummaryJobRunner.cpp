@@ -26,6 +26,7 @@ SummaryJobRunner::SummaryJobRunner(AIClient client, AIConnectionStore *connectio
     : QObject(parent), m_client(std::move(client)), m_connections(connections), m_directory(std::move(directory))
 {
     m_writer.setMaxThreadCount(1);
+    removeTemporaryFiles();
 }
 
 SummaryJobRunner::~SummaryJobRunner()
@@ -34,6 +35,20 @@ SummaryJobRunner::~SummaryJobRunner()
     if (m_task)
         m_task->cancel();
     m_writer.waitForDone();
+}
+
+void SummaryJobRunner::setDirectory(const QString &directory)
+{
+    m_directory = directory;
+    removeTemporaryFiles();
+}
+
+void SummaryJobRunner::removeTemporaryFiles()
+{
+    // On the writer thread: after the saves already made (to this folder too, when an account
+    // comes back), so no save is under way while its temporary files go.
+    [[maybe_unused]] const QFuture<void> removed
+        = QtConcurrent::run(&m_writer, &jobfiles::removeTemporaryFiles, m_directory);
 }
 
 void SummaryJobRunner::setClock(Clock now, MakeID makeID)

@@ -9,11 +9,13 @@
 // one it ends at once and leaves the job paused. At most one run task exists: start() and
 // retryFailedPages() while a task runs pause it first, so two tasks never work on one job.
 //
-// Thread: GUI thread; job files are written on the runner's own writer thread. Ownership: the connection store is
-// borrowed and must outlive the runner; the run task keeps only guarded pointers to the runner, the study context and
-// the conversation store. Signals: jobChanged, phaseChanged, isRunningChanged, each only on a real change. Cancels:
-// pause() cancels the run task (so does quitting the app); plan() stops reading pages at its next yield when its token
-// is cancelled and plans the pages read so far.
+// Thread: GUI thread; job files are written on the runner's own writer thread, which first removes
+// from the folder the runner is made for (or pointed at) the temporary files of saves a kill cut
+// short. Ownership: the connection store is borrowed and must outlive the runner; the run task
+// keeps only guarded pointers to the runner, the study context and the conversation store.
+// Signals: jobChanged, phaseChanged, isRunningChanged, each only on a real change. Cancels: pause()
+// cancels the run task (so does quitting the app); plan() stops reading pages at its next yield
+// when its token is cancelled and plans the pages read so far.
 
 #include "ai/client/AIClient.h"
 #include "ai/conversations/AIConversationStore.h"
@@ -72,7 +74,7 @@ public:
     bool hasRunTask() const { return m_task.has_value(); }
 
     // Points the runner at another account's AI folder (the services clear the job after it).
-    void setDirectory(const QString &directory) { m_directory = directory; }
+    void setDirectory(const QString &directory);
     void setClock(Clock now, MakeID makeID);
     // The runner's clock and identifier maker, for the run loop's stamps and new messages.
     QDateTime now() const { return m_now(); }
@@ -128,6 +130,7 @@ private:
     static QCoro::Task<> runTask(QPointer<SummaryJobRunner> runner, RunLoop loop, RunInputs inputs);
     static std::optional<SummaryJob> resumable(SummaryJob job);
     void setRunning(bool running);
+    void removeTemporaryFiles();
 
     AIClient m_client;
     AIConnectionStore *m_connections;

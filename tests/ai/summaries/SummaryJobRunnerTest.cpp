@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -116,6 +117,38 @@ TEST_F(SummaryRunner, ReadsOnlyJobNamedFilesAndSetsADamagedOneAsideOnce)
     EXPECT_EQ(jobfiles::load(jobfiles::jobFilePath(elsewhere.path(), linked.conversationID, linked.id)), linked);
     EXPECT_FALSE(entries.contains(damaged));
     EXPECT_EQ(entries.filter(damaged.chopped(5) + QStringLiteral(".corrupt-")).size(), 1);
+}
+
+TEST_F(SummaryRunner, ARunnerForAFolderRemovesTheTemporaryFilesOfSavesCutShort)
+{
+    const auto temporaryOf = [](const QUuid &id) -> QString {
+        return QStringLiteral(".") + id.toString(QUuid::WithoutBraces).toUpper()
+            + QStringLiteral(".json.varnel-tmp-abc123");
+    };
+    const SummaryJob kept = saved(JobState::paused, 10);
+    const QString folder = jobfiles::conversationFolder(directory(), summary_test::conversationID);
+    const QString otherFolder = jobfiles::conversationFolder(directory(), QUuid::createUuid());
+    const QStringList left {
+        folder + u'/' + temporaryOf(kept.id), otherFolder + u'/' + temporaryOf(QUuid::createUuid())};
+    const QString stray = folder + QStringLiteral("/notes.json");
+    for (const QString &path : left + QStringList {stray})
+        ASSERT_TRUE(core::writeFileAtomically(path, "{ \"half\": ").ok());
+
+    SummaryJobRunner restarted(runner().client(), runner().connections(), directory());
+    restarted.waitForWrites();
+    for (const QString &path : left)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(stray));
+    EXPECT_EQ(onDisk(kept), kept);
+
+    // The folder of the account switched to, likewise.
+    QTemporaryDir account;
+    const QString elsewhere
+        = jobfiles::conversationFolder(account.path(), summary_test::conversationID) + u'/' + temporaryOf(kept.id);
+    ASSERT_TRUE(core::writeFileAtomically(elsewhere, "{").ok());
+    restarted.setDirectory(account.path());
+    restarted.waitForWrites();
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
 }
 
 TEST_F(SummaryRunner, StartSkipsOnlyPendingPagesSavesRunningAndRunsOneTask)
