@@ -38,11 +38,13 @@ using ai::summaries::SummaryJobRunner;
 using ai::summaries::SummaryPlan;
 namespace jobfiles = ai::summaries::jobfiles;
 
-// What the provider was asked: the pages of a map request, or "reduce" with the note pages seen.
+// What the provider was asked: the pages of a map request, or "reduce" with the note pages seen,
+// and the run that asked (see NotesProvider's route).
 struct Asked
 {
     bool reduce = false;
     QList<int> pages;
+    int run = 0;
 };
 
 // A provider that answers map requests from the SOURCE markers of the request body and reduce
@@ -64,12 +66,14 @@ public:
         std::string gate; // map requests wait here until the test releases them
     };
 
-    NotesProvider(test::HttpsTestServer &server, Rules rules) : m_rules(std::move(rules))
+    // Answers the requests of `route`; a first group in it numbers the run that sent each one (a
+    // client of each run then has a base URL of its own).
+    NotesProvider(test::HttpsTestServer &server, Rules rules, const std::string &route = "/v1/chat/completions")
+        : m_rules(std::move(rules))
     {
-        server.server().Post(
-            "/v1/chat/completions", [this, &server](const httplib::Request &request, httplib::Response &response) {
-                answer(server, request, response);
-            });
+        server.server().Post(route, [this, &server](const httplib::Request &request, httplib::Response &response) {
+            answer(server, request, response);
+        });
     }
 
     QList<Asked> asked() const
@@ -120,10 +124,11 @@ private:
         static const std::regex source(R"(SOURCE \[p(\d+)\])");
         static const std::regex note(R"(\[p(\d+)\]\\n)");
         const QList<int> pages = pagesIn(request.body, reduce ? note : source);
+        const int run = request.matches.size() > 1 ? std::stoi(request.matches[1].str()) : 0;
         std::string text;
         {
             std::lock_guard lock(m_mutex);
-            m_asked.append({reduce, pages});
+            m_asked.append({reduce, pages, run});
             m_bodies.push_back(request.body);
             if (reduce) {
                 // The jobs here are concise: only group requests ask for the detailed summary.
