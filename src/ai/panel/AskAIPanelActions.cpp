@@ -12,6 +12,7 @@
 #include "ai/panel/ConsentCard.h"
 #include "ai/panel/DeckSummaries.h"
 #include "ai/panel/DeckSummaryCard.h"
+#include "ai/panel/MessageList.h"
 #include "ai/panel/NoteBlock.h"
 #include "ai/panel/PageRangeSheet.h"
 #include "ai/panel/PageReading.h"
