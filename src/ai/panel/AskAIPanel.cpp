@@ -12,6 +12,7 @@
 #include "ai/panel/NoConnectionCard.h"
 #include "ai/panel/PageRangeSheet.h"
 #include "ai/panel/PanelButton.h"
+#include "ai/panel/PanelFocusOrder.h"
 #include "ai/panel/PanelHeader.h"
 #include "ai/panel/QuickActionsRow.h"
 #include "ai/panel/SourceTray.h"
@@ -63,6 +64,15 @@ AskAIPanel::AskAIPanel(Inputs inputs, QWidget *parent)
 }
 
 AskAIPanel::~AskAIPanel() = default;
+
+bool AskAIPanel::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = focusStops(
+        {{m_header}, {m_list, m_list->widget()}, {m_toastRow}, {m_tray}, {m_quick}, {m_composer}});
+    if (moveFocus(stops, next ? FocusDirection::Next : FocusDirection::Previous, this))
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
 
 void AskAIPanel::buildLayout(bool closable)
 {

@@ -17,6 +17,9 @@
 // connection, set the page range around the page shown. Only the reply language ("aiReplyLanguage"
 // in the settings) outlives the panel.
 //
+// Tab and Shift+Tab walk the parts in the order they are drawn (header, messages top to bottom,
+// toast, tray, quick actions, composer), however late their widgets were made (PanelFocusOrder).
+//
 // Identifier: "ask-ai-panel". Thread: GUI thread. Ownership: the study context, the learning store,
 // the services and the reachability monitor are borrowed and outlive the panel (the study context is
 // watched); sends, retries, saves and page reads that end after the panel went change nothing of
@@ -162,6 +165,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildLayout(bool closable);
