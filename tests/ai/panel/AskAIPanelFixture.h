@@ -10,6 +10,7 @@
 #include "ai/panel/AIMessageView.h"
 #include "ai/panel/AIReachability.h"
 #include "ai/panel/AskAIPanel.h"
+#include "ai/panel/DeckSummaries.h"
 #include "ai/panel/MessageList.h"
 #include "ai/panel/PanelButton.h"
 #include "ai/panel/PanelHeader.h"
