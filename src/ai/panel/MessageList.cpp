@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
@@ -304,33 +305,59 @@ void MessageList::buildNearView()
     QScrollBar *bar = verticalScrollBar();
     const int margin = std::max(viewport()->height(), 200);
     const bool atBottom = isFollowingBottom() && bar->maximum() > 0;
-    for (int pass = 0; pass < 4; ++pass) {
-        const int top = bar->value() - margin;
-        const int bottom = bar->value() + viewport()->height() + margin;
-        int shift = 0;
-        bool built = false;
-        for (Row &row : m_rows) {
-            if (row.view)
-                continue;
-            const QRect place = row.slot->geometry();
-            if (place.bottom() < top || place.top() > bottom)
-                continue;
-            const int before = place.height();
-            const bool above = place.bottom() < bar->value();
-            build(row);
-            built = true;
-            settleContentSize();
-            if (above)
-                shift += row.slot->height() - before;
+    bool deferred = false;
+    QElapsedTimer spent;
+    spent.start();
+    for (int pass = 0; pass < 4 && !deferred; ++pass) {
+        const int shown = bar->value();
+        const int shownEnd = shown + viewport()->height();
+        struct Built
+        {
+            Row *row;
+            int before;
+            bool above;
+        };
+        QList<Built> built;
+        // Rows in view are built at once; rows a screen away only while this step has time left,
+        // the rest on the next turn of the event loop, so a scroll step stays within a frame.
+        for (const bool inView : {true, false}) {
+            for (Row &row : m_rows) {
+                if (row.view)
+                    continue;
+                const QRect place = row.slot->geometry();
+                const bool visible = place.bottom() >= shown && place.top() <= shownEnd;
+                const bool near = place.bottom() >= shown - margin && place.top() <= shownEnd + margin;
+                if (inView ? !visible : (visible || !near))
+                    continue;
+                if (!inView && spent.elapsed() > 6) {
+                    deferred = true;
+                    break;
+                }
+                built.append({&row, place.height(), place.bottom() < shown});
+                build(row);
+            }
         }
-        if (!built)
+        if (built.isEmpty())
             break;
+        settleContentSize();
+        int shift = 0;
+        for (const Built &entry : built) {
+            if (entry.above)
+                shift += entry.row->slot->height() - entry.before;
+        }
         if (atBottom)
             bar->setValue(bar->maximum());
         else if (shift != 0)
             bar->setValue(bar->value() + shift);
     }
     m_building = false;
+    if (deferred && !m_buildPending) {
+        m_buildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_buildPending = false;
+            buildNearView();
+        });
+    }
 }
 
 void MessageList::scrollToBottom(bool animated)

@@ -116,6 +116,7 @@ private:
     qsizetype m_lastLength = -1;
     bool m_building = false;
     bool m_followPending = false;
+    bool m_buildPending = false;
     QPropertyAnimation *m_follow;
 };
 
