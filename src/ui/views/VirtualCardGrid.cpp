@@ -262,19 +262,41 @@ QWidget *VirtualCardGrid::cardFor(qsizetype index)
     return card;
 }
 
+qsizetype VirtualCardGrid::indexOf(const QWidget *card) const
+{
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        if (it.value() == card)
+            return it.key();
+    }
+    return -1;
+}
+
 void VirtualCardGrid::orderFocusChain()
 {
     // Cards join the focus chain as they are made or refilled, not by index: put them back in
     // reading order after the first of them.
     QList<qsizetype> indexes = m_cards.keys();
     std::sort(indexes.begin(), indexes.end());
+    // A card already after its predecessor is left alone: asking Qt to place it anyway costs two
+    // walks through the chain per card on every scroll step.
     QWidget *previous = nullptr;
     for (const qsizetype index : std::as_const(indexes)) {
         QWidget *card = m_cards.value(index);
-        if (previous)
+        if (previous && nextInFocusChainAfter(previous) != card)
             QWidget::setTabOrder(previous, card);
         previous = card;
     }
+}
+
+QWidget *VirtualCardGrid::nextInFocusChainAfter(QWidget *card)
+{
+    // The first widget past the card's own that Tab could reach (the check setTabOrder makes
+    // before it moves anything, without its walks through the card's widgets).
+    for (QWidget *next = card->nextInFocusChain(); next && next != card; next = next->nextInFocusChain()) {
+        if (next->focusPolicy() != Qt::NoFocus && !card->isAncestorOf(next))
+            return next;
+    }
+    return nullptr;
 }
 
 void VirtualCardGrid::ensureVisible(qsizetype index)

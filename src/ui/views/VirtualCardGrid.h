@@ -53,6 +53,9 @@ public:
     int rowHeightFor(int columnWidth) const;
     // The card at `index` when it exists as a widget, else null.
     QWidget *cardAt(qsizetype index) const { return m_cards.value(index); }
+    // The index of the item a card shows now; -1 for a spare card or a widget the grid does not hold.
+    // A refilled card's connections use it to act on the item shown at the time.
+    qsizetype indexOf(const QWidget *card) const;
     // Hands the card at `index` over to the caller (null when it is not made): the grid forgets
     // it and will not delete it. A caller keeping a card across setCards returns it from the new
     // factory (its parent is still the grid) or deletes it.
@@ -86,6 +89,7 @@ private:
     void drop(QWidget *card);
     QWidget *cardFor(qsizetype index);
     void orderFocusChain();
+    static QWidget *nextInFocusChainAfter(QWidget *card);
     void queueSpares();
     void buildSpares();
     qsizetype cardsInWidestRange() const;
