@@ -310,8 +310,21 @@ TEST_F(LibraryViewTest, LongListsMakeOnlyTheRowsInView)
     EXPECT_LT(rows->materializedCount(), 60);
     view->scrollArea()->verticalScrollBar()->setValue(view->scrollArea()->verticalScrollBar()->maximum());
     settle();
-    EXPECT_NE(rows->cardAt(1999), nullptr);
+    QWidget *last = rows->cardAt(1999);
+    ASSERT_NE(last, nullptr);
     EXPECT_EQ(rows->cardAt(0), nullptr);
+    // The rows that left the view on the way down were refilled, not built again for each file.
+    EXPECT_LT(rows->builtCount(), 120);
+    // A refilled row names the file it shows, and its remove button acts on that file.
+    const QString identity = last->objectName().mid(QStringLiteral("download-").size());
+    EXPECT_EQ(last->findChild<ui::ClampedText *>("download-title")->text(),
+        QStringLiteral("File %1").arg(identity.section(QLatin1Char('-'), 0, 0).toLongLong() - 700000));
+    auto *remove = last->findChild<QAbstractButton *>(QStringLiteral("remove-download-") + identity);
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    const std::optional<learning::DownloadedComponentRecord> pending = view->model().pendingDownloadRemoval();
+    ASSERT_TRUE(pending.has_value());
+    EXPECT_EQ(QStringLiteral("%1-%2").arg(pending->lernitID).arg(pending->component.id), identity);
 }
 
 TEST_F(LibraryViewTest, PaddingsAndGridSpacingStayRegularAtEveryWidth)

@@ -18,11 +18,20 @@ namespace learner {
 
 namespace library_rows_detail {
 
-// A row with a 1-point divider laid over its bottom edge.
-class DividedRow : public QWidget
+// An exact place's row, with a 1-point divider laid over its bottom edge. It keeps its parts so
+// that a scrolling list can show another bookmark in it.
+class ExactPlaceRow : public QWidget
 {
 public:
     using QWidget::QWidget;
+
+    ui::CardButton *open = nullptr;
+    QAbstractButton *remove = nullptr;
+    ui::SymbolView *symbol = nullptr;
+    ui::ClampedText *title = nullptr;
+    ui::ClampedText *lernit = nullptr;
+    ui::ClampedText *place = nullptr;
+    ui::ClampedText *note = nullptr; // only for a bookmark with a note
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -30,6 +39,28 @@ protected:
         QPainter painter(this);
         painter.fillRect(QRect(0, height() - 1, width(), 1), ui::VarnelTheme::color(ui::NamedColor::VDivider));
     }
+};
+
+class DownloadRow : public ui::CardButton
+{
+public:
+    using ui::CardButton::CardButton;
+
+    QAbstractButton *remove = nullptr;
+    ui::SymbolView *symbol = nullptr;
+    ui::ClampedText *title = nullptr;
+    ui::ClampedText *detail = nullptr;
+};
+
+class NoteCard : public ui::CardButton
+{
+public:
+    using ui::CardButton::CardButton;
+
+    ui::ClampedText *title = nullptr;
+    ui::ClampedText *text = nullptr; // only for a typed note
+    QWidget *ink = nullptr; // only for a note with handwriting
+    ui::ClampedText *inkLabel = nullptr;
 };
 
 // "Remove bookmark": the bookmark symbol struck through, as the symbol set has no slashed one.
@@ -120,19 +151,14 @@ QString libraryHandwritingLabel()
 
 ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark, QWidget *parent)
 {
-    const QString identity = libraryBookmarkIdentity(bookmark.clientID);
-    auto *row = new library_rows_detail::DividedRow(parent);
-    row->setObjectName(QStringLiteral("anchored-bookmark-") + identity);
+    auto *row = new library_rows_detail::ExactPlaceRow(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);
     layout->setAlignment(Qt::AlignTop);
 
-    const QString title = bookmark.componentTitle.value_or(bookmark.lernitTitle);
-    const QString place = bookmark.anchor.title();
     auto *open = new ui::CardButton(ui::NamedColor::VCanvas, 8, ui::NamedColor::VCanvas, row);
-    open->setObjectName(QStringLiteral("open-bookmark-") + identity);
-    open->setAccessibleName(QObject::tr("Open %1, %2").arg(title, place));
+    row->open = open;
     open->setMinimumHeight(44);
     auto *content = new QHBoxLayout(open);
     content->setContentsMargins(0, 0, 4, 0);
@@ -142,22 +168,25 @@ ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark,
     plate->setFixedSize(30, 30);
     auto *plateLayout = new QVBoxLayout(plate);
     plateLayout->setContentsMargins(0, 0, 0, 0);
-    plateLayout->addWidget(
-        new ui::SymbolView(libraryAnchorSymbol(bookmark.anchor),
-            ui::VarnelTheme::pointSize(ui::TextStyle::Headline) - 2, ui::NamedColor::VAccentText, plate),
-        0, Qt::AlignCenter);
+    row->symbol = new ui::SymbolView(libraryAnchorSymbol(bookmark.anchor),
+        ui::VarnelTheme::pointSize(ui::TextStyle::Headline) - 2, ui::NamedColor::VAccentText, plate);
+    plateLayout->addWidget(row->symbol, 0, Qt::AlignCenter);
     content->addWidget(plate, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(library_rows_detail::text(title, ui::VarnelTheme::font(15, QFont::DemiBold), ui::NamedColor::VInk,
-        2, open, QStringLiteral("exact-place-title")));
-    texts->addWidget(library_rows_detail::text(bookmark.lernitTitle, library_rows_detail::captionFont(),
-        ui::NamedColor::VInkSecondary, 1, open, QStringLiteral("exact-place-lernit")));
-    texts->addWidget(library_rows_detail::text(place, ui::VarnelTheme::font(13, QFont::DemiBold),
-        ui::NamedColor::VAccentText, 1, open, QStringLiteral("exact-place-anchor")));
+    row->title = library_rows_detail::text({}, ui::VarnelTheme::font(15, QFont::DemiBold), ui::NamedColor::VInk, 2,
+        open, QStringLiteral("exact-place-title"));
+    texts->addWidget(row->title);
+    row->lernit = library_rows_detail::text({}, library_rows_detail::captionFont(), ui::NamedColor::VInkSecondary, 1,
+        open, QStringLiteral("exact-place-lernit"));
+    texts->addWidget(row->lernit);
+    row->place = library_rows_detail::text({}, ui::VarnelTheme::font(13, QFont::DemiBold), ui::NamedColor::VAccentText,
+        1, open, QStringLiteral("exact-place-anchor"));
+    texts->addWidget(row->place);
     if (!bookmark.note.isEmpty()) {
-        texts->addWidget(library_rows_detail::text(bookmark.note, library_rows_detail::captionFont(),
-            ui::NamedColor::VInkSecondary, 2, open, QStringLiteral("exact-place-note")));
+        row->note = library_rows_detail::text({}, library_rows_detail::captionFont(), ui::NamedColor::VInkSecondary, 2,
+            open, QStringLiteral("exact-place-note"));
+        texts->addWidget(row->note);
     }
     content->addLayout(texts, 1);
     content->addWidget(new ui::SymbolView(QStringLiteral("chevron.right"), 13, ui::NamedColor::VInkSecondary, open), 0,
@@ -165,57 +194,94 @@ ExactPlaceRowParts makeExactPlaceRow(const learning::AnchoredBookmark &bookmark,
     layout->addWidget(open, 1);
 
     auto *remove = new library_rows_detail::RemoveBookmarkButton(row);
-    remove->setObjectName(QStringLiteral("remove-bookmark-") + identity);
+    row->remove = remove;
     remove->setAccessibleName(QObject::tr("Remove bookmark"));
     remove->setToolTip(remove->accessibleName());
     layout->addWidget(remove, 0, Qt::AlignTop);
+    refillExactPlaceRow(row, bookmark);
     return {row, open, remove};
+}
+
+bool refillExactPlaceRow(QWidget *widget, const learning::AnchoredBookmark &bookmark)
+{
+    auto *row = dynamic_cast<library_rows_detail::ExactPlaceRow *>(widget);
+    // A note line is laid out only in the rows that have one.
+    if (!row || bool(row->note) != !bookmark.note.isEmpty())
+        return false;
+    const QString identity = libraryBookmarkIdentity(bookmark.clientID);
+    const QString title = bookmark.componentTitle.value_or(bookmark.lernitTitle);
+    const QString place = bookmark.anchor.title();
+    row->setObjectName(QStringLiteral("anchored-bookmark-") + identity);
+    row->open->setObjectName(QStringLiteral("open-bookmark-") + identity);
+    row->open->setAccessibleName(QObject::tr("Open %1, %2").arg(title, place));
+    row->symbol->setSymbol(libraryAnchorSymbol(bookmark.anchor));
+    row->title->setText(title);
+    row->lernit->setText(bookmark.lernitTitle);
+    row->place->setText(place);
+    if (row->note)
+        row->note->setText(bookmark.note);
+    row->remove->setObjectName(QStringLiteral("remove-bookmark-") + identity);
+    return true;
 }
 
 DownloadRowParts makeDownloadRow(const learning::DownloadedComponentRecord &record, QWidget *parent)
 {
-    auto *row = new ui::CardButton(ui::NamedColor::VSurface, 14, ui::NamedColor::VControlBorder, parent);
-    const QString identity = QStringLiteral("%1-%2").arg(record.lernitID).arg(record.component.id);
-    row->setObjectName(QStringLiteral("download-") + identity);
-    const QString title = record.component.displayTitle();
-    const QString detail = libraryDownloadDetail(record);
-    row->setAccessibleName(title + QStringLiteral(", ") + detail);
+    auto *row
+        = new library_rows_detail::DownloadRow(ui::NamedColor::VSurface, 14, ui::NamedColor::VControlBorder, parent);
     row->setAccessibleDescription(QObject::tr("Opens the file"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);
-    auto *symbol = new ui::SymbolView(
+    row->symbol = new ui::SymbolView(
         record.component.symbolName(), library_rows_detail::titleThreeSize(), ui::NamedColor::VAccent, row);
-    symbol->setFrame({32, library_rows_detail::titleThreeSize()});
-    layout->addWidget(symbol, 0, Qt::AlignVCenter);
+    row->symbol->setFrame({32, library_rows_detail::titleThreeSize()});
+    layout->addWidget(row->symbol, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     // Rows are as tall as the tallest one; shorter texts sit in the middle, level with the symbols.
     texts->addStretch(1);
-    texts->addWidget(library_rows_detail::text(title, ui::VarnelTheme::font(15, QFont::DemiBold), ui::NamedColor::VInk,
-        2, row, QStringLiteral("download-title")));
-    texts->addWidget(library_rows_detail::text(detail, library_rows_detail::captionFont(),
-        ui::NamedColor::VInkSecondary, 2, row, QStringLiteral("download-detail")));
+    row->title = library_rows_detail::text(
+        {}, ui::VarnelTheme::font(15, QFont::DemiBold), ui::NamedColor::VInk, 2, row, QStringLiteral("download-title"));
+    texts->addWidget(row->title);
+    row->detail = library_rows_detail::text({}, library_rows_detail::captionFont(), ui::NamedColor::VInkSecondary, 2,
+        row, QStringLiteral("download-detail"));
+    texts->addWidget(row->detail);
     texts->addStretch(1);
     layout->addLayout(texts, 1);
     // In sight, not only in the right-click menu: a file is removed where it is listed.
     auto *remove = new ui::SymbolButton(QStringLiteral("trash"), 17, ui::NamedColor::VInkSecondary, {44, 44}, row);
-    remove->setObjectName(QStringLiteral("remove-download-") + identity);
+    row->remove = remove;
     remove->setAccessibleName(QObject::tr("Remove Download"));
     remove->setToolTip(remove->accessibleName());
     layout->addWidget(remove, 0, Qt::AlignVCenter);
     layout->addWidget(new ui::SymbolView(QStringLiteral("play.circle.fill"), library_rows_detail::titleThreeSize(),
                           ui::NamedColor::VAccentText, row),
         0, Qt::AlignVCenter);
+    refillDownloadRow(row, record);
     return {row, remove};
+}
+
+bool refillDownloadRow(QWidget *widget, const learning::DownloadedComponentRecord &record)
+{
+    auto *row = dynamic_cast<library_rows_detail::DownloadRow *>(widget);
+    if (!row)
+        return false;
+    const QString identity = QStringLiteral("%1-%2").arg(record.lernitID).arg(record.component.id);
+    const QString title = record.component.displayTitle();
+    const QString detail = libraryDownloadDetail(record);
+    row->setObjectName(QStringLiteral("download-") + identity);
+    row->setAccessibleName(title + QStringLiteral(", ") + detail);
+    row->symbol->setSymbol(record.component.symbolName());
+    row->title->setText(title);
+    row->detail->setText(detail);
+    row->remove->setObjectName(QStringLiteral("remove-download-") + identity);
+    return true;
 }
 
 QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *parent)
 {
-    auto *card = new ui::CardButton(ui::NamedColor::VSurface, 18, ui::NamedColor::VControlBorder, parent);
-    const QString identity = QStringLiteral("edit-note-%1").arg(note.record.lernitID);
-    card->setObjectName(identity);
-    card->setAccessibleName(QObject::tr("Note for %1").arg(note.lernit.displayTitle()));
+    auto *card
+        = new library_rows_detail::NoteCard(ui::NamedColor::VSurface, 18, ui::NamedColor::VControlBorder, parent);
     card->setAccessibleDescription(QObject::tr("Opens the note"));
     card->setMinimumHeight(120);
     auto *layout = new QVBoxLayout(card);
@@ -225,30 +291,53 @@ QAbstractButton *makeNoteCard(const LibraryModel::ResolvedNote &note, QWidget *p
     header->setSpacing(8);
     header->addWidget(
         new ui::SymbolView(QStringLiteral("note.text"), 17, ui::NamedColor::VAccentText, card), 0, Qt::AlignVCenter);
-    header->addWidget(library_rows_detail::text(note.lernit.displayTitle(), ui::VarnelTheme::font(17, QFont::DemiBold),
-                          ui::NamedColor::VInk, 2, card, identity + QStringLiteral("-title")),
-        1);
+    card->title
+        = library_rows_detail::text({}, ui::VarnelTheme::font(17, QFont::DemiBold), ui::NamedColor::VInk, 2, card);
+    header->addWidget(card->title, 1);
     layout->addLayout(header);
     if (!note.record.typedNote.trimmed().isEmpty()) {
-        layout->addWidget(
-            library_rows_detail::text(note.record.typedNote, ui::VarnelTheme::font(ui::TextStyle::Footnote),
-                ui::NamedColor::VInkSecondary, 3, card, identity + QStringLiteral("-text")));
+        card->text = library_rows_detail::text(
+            {}, ui::VarnelTheme::font(ui::TextStyle::Footnote), ui::NamedColor::VInkSecondary, 3, card);
+        layout->addWidget(card->text);
     }
     if (note.record.hasDrawing()) {
-        auto *ink = new QWidget(card);
-        ink->setObjectName(identity + QStringLiteral("-ink"));
-        auto *inkLayout = new QHBoxLayout(ink);
+        card->ink = new QWidget(card);
+        auto *inkLayout = new QHBoxLayout(card->ink);
         inkLayout->setContentsMargins(0, 0, 0, 0);
         inkLayout->setSpacing(6);
-        inkLayout->addWidget(new ui::SymbolView(QStringLiteral("pencil.tip"), 13, ui::NamedColor::VAccentText, ink));
         inkLayout->addWidget(
-            library_rows_detail::text(libraryHandwritingLabel(), ui::VarnelTheme::font(13, QFont::Medium),
-                ui::NamedColor::VAccentText, 1, ink, identity + QStringLiteral("-ink-label")),
-            1);
-        layout->addWidget(ink);
+            new ui::SymbolView(QStringLiteral("pencil.tip"), 13, ui::NamedColor::VAccentText, card->ink));
+        card->inkLabel = library_rows_detail::text(libraryHandwritingLabel(), ui::VarnelTheme::font(13, QFont::Medium),
+            ui::NamedColor::VAccentText, 1, card->ink);
+        inkLayout->addWidget(card->inkLabel, 1);
+        layout->addWidget(card->ink);
     }
     layout->addStretch(1);
+    refillNoteCard(card, note);
     return card;
+}
+
+bool refillNoteCard(QWidget *widget, const LibraryModel::ResolvedNote &note)
+{
+    auto *card = dynamic_cast<library_rows_detail::NoteCard *>(widget);
+    // The typed text and the handwriting line are laid out only in the cards that have them.
+    if (!card || bool(card->text) != !note.record.typedNote.trimmed().isEmpty()
+        || bool(card->ink) != note.record.hasDrawing())
+        return false;
+    const QString identity = QStringLiteral("edit-note-%1").arg(note.record.lernitID);
+    card->setObjectName(identity);
+    card->setAccessibleName(QObject::tr("Note for %1").arg(note.lernit.displayTitle()));
+    card->title->setObjectName(identity + QStringLiteral("-title"));
+    card->title->setText(note.lernit.displayTitle());
+    if (card->text) {
+        card->text->setObjectName(identity + QStringLiteral("-text"));
+        card->text->setText(note.record.typedNote);
+    }
+    if (card->ink) {
+        card->ink->setObjectName(identity + QStringLiteral("-ink"));
+        card->inkLabel->setObjectName(identity + QStringLiteral("-ink-label"));
+    }
+    return true;
 }
 
 learning::AnchoredBookmark tallestExactPlace(const QList<learning::AnchoredBookmark> &places)

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 namespace learner {
 
@@ -166,15 +167,26 @@ QWidget *LibraryView::makeBookmarksBody(QWidget *parent)
         rows->setRowHeight(
             [tallest = tallestExactPlace(places)](int width) { return exactPlaceRowHeight(width, tallest); });
         const auto shared = std::make_shared<const QList<learning::AnchoredBookmark>>(places);
-        rows->setCards(places.size(), [this, shared](qsizetype index, QWidget *rowParent) -> QWidget * {
-            const learning::AnchoredBookmark &bookmark = shared->at(index);
-            const ExactPlaceRowParts parts = makeExactPlaceRow(bookmark, rowParent);
-            connect(parts.open, &QAbstractButton::clicked, this, [this, bookmark] { openExactPlace(bookmark); });
-            const QUuid clientID = bookmark.clientID;
-            connect(parts.remove, &QAbstractButton::clicked, this,
-                [this, clientID] { m_model->removeAnchoredBookmark(clientID); });
-            return parts.row;
-        });
+        // Rows are refilled as the list scrolls: their buttons act on the bookmark shown now.
+        const auto shownIn = [rows, shared](const QWidget *row) -> std::optional<learning::AnchoredBookmark> {
+            const qsizetype index = rows->indexOf(row);
+            return index >= 0 ? std::optional(shared->at(index)) : std::nullopt;
+        };
+        const auto make = [this, shared, shownIn](qsizetype index, QWidget *rowParent) -> QWidget * {
+            const ExactPlaceRowParts parts = makeExactPlaceRow(shared->at(index), rowParent);
+            QWidget *row = parts.row;
+            connect(parts.open, &QAbstractButton::clicked, this, [this, row, shownIn] {
+                if (const auto bookmark = shownIn(row))
+                    openExactPlace(*bookmark);
+            });
+            connect(parts.remove, &QAbstractButton::clicked, this, [this, row, shownIn] {
+                if (const auto bookmark = shownIn(row))
+                    m_model->removeAnchoredBookmark(bookmark->clientID);
+            });
+            return row;
+        };
+        rows->setCards(places.size(), make,
+            [shared](QWidget *row, qsizetype index) { return refillExactPlaceRow(row, shared->at(index)); });
         m_grids.append(rows);
         list->layout()->addWidget(rows);
         layout->addWidget(list);
@@ -235,16 +247,28 @@ QWidget *LibraryView::makeFilesBody(QWidget *parent)
     rows->setSpacing(10);
     rows->setRowHeight([](int width) { return downloadRowHeight(width); });
     const auto shared = std::make_shared<const QList<learning::DownloadedComponentRecord>>(records);
-    rows->setCards(records.size(), [this, shared](qsizetype index, QWidget *rowParent) -> QWidget * {
-        const learning::DownloadedComponentRecord &record = shared->at(index);
-        const DownloadRowParts parts = makeDownloadRow(record, rowParent);
-        connect(parts.row, &QAbstractButton::clicked, this, [this, record] { openDownload(record); });
-        connect(parts.remove, &QAbstractButton::clicked, this,
-            [this, record] { m_model->setPendingDownloadRemoval(record); });
-        addContextMenu(
-            parts.row, tr("Remove Download"), [this, record] { m_model->setPendingDownloadRemoval(record); });
-        return parts.row;
-    });
+    // Rows are refilled as the list scrolls: their buttons and menu act on the file shown now.
+    const auto shownIn = [rows, shared](const QWidget *row) -> std::optional<learning::DownloadedComponentRecord> {
+        const qsizetype index = rows->indexOf(row);
+        return index >= 0 ? std::optional(shared->at(index)) : std::nullopt;
+    };
+    const auto make = [this, shared, shownIn](qsizetype index, QWidget *rowParent) -> QWidget * {
+        const DownloadRowParts parts = makeDownloadRow(shared->at(index), rowParent);
+        QWidget *row = parts.row;
+        connect(parts.row, &QAbstractButton::clicked, this, [this, row, shownIn] {
+            if (const auto record = shownIn(row))
+                openDownload(*record);
+        });
+        const auto remove = [this, row, shownIn] {
+            if (const auto record = shownIn(row))
+                m_model->setPendingDownloadRemoval(*record);
+        };
+        connect(parts.remove, &QAbstractButton::clicked, this, remove);
+        addContextMenu(row, tr("Remove Download"), remove);
+        return row;
+    };
+    rows->setCards(records.size(), make,
+        [shared](QWidget *row, qsizetype index) { return refillDownloadRow(row, shared->at(index)); });
     m_grids.append(rows);
     return rows;
 }
@@ -263,13 +287,17 @@ QWidget *LibraryView::makeNotesBody(QWidget *parent)
     grid->setRowHeight([](int width) { return noteCardHeight(width); });
     const qsizetype count = notes.size();
     const auto shared = std::make_shared<const QList<LibraryModel::ResolvedNote>>(std::move(notes));
-    grid->setCards(count, [this, shared](qsizetype index, QWidget *cardParent) -> QWidget * {
-        const LibraryModel::ResolvedNote &note = shared->at(index);
-        QAbstractButton *card = makeNoteCard(note, cardParent);
-        const catalogue::Lernit lernit = note.lernit;
-        connect(card, &QAbstractButton::clicked, this, [this, lernit] { openNote(lernit); });
+    // Cards are refilled as the grid scrolls: a click opens the note shown now.
+    const auto make = [this, grid, shared](qsizetype index, QWidget *cardParent) -> QWidget * {
+        QAbstractButton *card = makeNoteCard(shared->at(index), cardParent);
+        connect(card, &QAbstractButton::clicked, this, [this, grid, shared, card] {
+            if (const qsizetype shown = grid->indexOf(card); shown >= 0)
+                openNote(shared->at(shown).lernit);
+        });
         return card;
-    });
+    };
+    grid->setCards(
+        count, make, [shared](QWidget *card, qsizetype index) { return refillNoteCard(card, shared->at(index)); });
     m_grids.append(grid);
     return grid;
 }
