@@ -237,7 +237,21 @@ void DiscoverView::refilter()
 
 void DiscoverView::rebuildGrid()
 {
-    m_grid->setCards(m_positions.size(), [this](qsizetype index, QWidget *parent) { return makeCard(index, parent); });
+    m_grid->setCards(
+        m_positions.size(), [this](qsizetype index, QWidget *parent) { return makeCard(index, parent); },
+        [this](QWidget *cell, qsizetype index) { return refillCard(cell, index); });
+}
+
+std::optional<QUrl> DiscoverView::coverOf(const catalogue::Lernit &lernit) const
+{
+    if (m_offline.coverIDs().contains(lernit.id()))
+        return m_offline.coverURL(lernit.id());
+    return std::nullopt;
+}
+
+ui::SavedOnDevice DiscoverView::savedOf(const catalogue::Lernit &lernit) const
+{
+    return m_offline.isSaved(lernit.id()) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
 }
 
 QWidget *DiscoverView::makeCard(qsizetype index, QWidget *parent)
@@ -245,21 +259,31 @@ QWidget *DiscoverView::makeCard(qsizetype index, QWidget *parent)
     if (index < 0 || index >= m_positions.size())
         return nullptr;
     const catalogue::Lernit &lernit = m_lernits.at(m_positions.at(index));
-    std::optional<QUrl> cover;
-    if (m_offline.coverIDs().contains(lernit.id()))
-        cover = m_offline.coverURL(lernit.id());
-    const ui::SavedOnDevice saved = m_offline.isSaved(lernit.id()) ? ui::SavedOnDevice::Yes : ui::SavedOnDevice::No;
     // Rows are as tall as the tallest card the list can hold; each card keeps its own height at the
     // top of its cell, so one Lernit's instructor line does not stretch every other card.
     auto *cell = new QWidget(parent);
     auto *layout = new QVBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *card = new ui::LernitCard(lernit, cover, saved, ui::currentDynamicTypeSize(), cell, &m_covers);
-    connect(card, &QAbstractButton::clicked, this, [this, lernit] { openLernit(lernit); });
+    auto *card
+        = new ui::LernitCard(lernit, coverOf(lernit), savedOf(lernit), ui::currentDynamicTypeSize(), cell, &m_covers);
+    // The grid refills its cells as it scrolls: a click opens the Lernit shown now.
+    connect(card, &QAbstractButton::clicked, this, [this, card] { openLernit(card->lernit()); });
     layout->addWidget(card);
     layout->addStretch(1);
     return cell;
+}
+
+bool DiscoverView::refillCard(QWidget *cell, qsizetype index)
+{
+    auto *card = cell->findChild<ui::LernitCard *>(QString(), Qt::FindDirectChildrenOnly);
+    // A card made at another text size has another shape: the grid makes a new one.
+    if (!card || index < 0 || index >= m_positions.size()
+        || card->isLarge() != ui::isAccessibilitySize(ui::currentDynamicTypeSize()))
+        return false;
+    const catalogue::Lernit &lernit = m_lernits.at(m_positions.at(index));
+    card->setContent(lernit, coverOf(lernit), savedOf(lernit));
+    return true;
 }
 
 int DiscoverView::cardRowHeight(int columnWidth) const

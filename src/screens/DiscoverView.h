@@ -29,10 +29,12 @@
 #include "catalogue/Lernit.h"
 #include "core/CancelToken.h"
 #include "core/DetachedTasks.h"
+#include "ui/LernitCardText.h"
 #include "ui/views/RoundedSurface.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -124,6 +126,9 @@ private:
     void updateNotice();
     void updateContent();
     QWidget *makeCard(qsizetype index, QWidget *parent);
+    bool refillCard(QWidget *cell, qsizetype index);
+    std::optional<QUrl> coverOf(const catalogue::Lernit &lernit) const;
+    ui::SavedOnDevice savedOf(const catalogue::Lernit &lernit) const;
     int cardRowHeight(int columnWidth) const;
 
     catalogue::CatalogStore &m_catalog;

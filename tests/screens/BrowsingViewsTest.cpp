@@ -101,11 +101,19 @@ TEST_F(ExploreTest, ShowsTheCatalogueAsAVirtualGridAndOpensALernit)
     bar->setValue(bar->maximum());
     settle();
     const qint64 lastID = catalog->lernits().last().id();
-    EXPECT_TRUE(find<ui::LernitCard>(view, QStringLiteral("lernit-card-") + QString::number(lastID)));
+    auto *last = find<ui::LernitCard>(view, QStringLiteral("lernit-card-") + QString::number(lastID));
+    EXPECT_TRUE(last);
     QTest::qWait(10);
     settle();
     EXPECT_FALSE(grid->cardAt(0));
     EXPECT_LT(grid->materializedCount(), 60);
+    // The cards that left the view were refilled on the way down, and a refilled card opens the
+    // Lernit it shows.
+    EXPECT_LT(grid->builtCount(), 120);
+    ASSERT_TRUE(last);
+    last->click();
+    ASSERT_EQ(navigator.requests.size(), 2);
+    EXPECT_EQ(navigator.requests[1].lernit.id(), lastID);
 }
 
 // At the detail column's width in a window at its 960-point minimum the grid holds one column:
