@@ -19,6 +19,15 @@ class PlanSheet : public PlanSheetFixture
 {
 };
 
+// Whether recognition can read the decks' English. Only English is loaded to find out: loading
+// every language the recognizer reads, Chinese among them, took longer than the case itself.
+bool englishRecognitionPresent()
+{
+    ai::grounding::TextRecognizer::Settings english;
+    english.languages = {QStringLiteral("eng")};
+    return !ai::grounding::TextRecognizer::languagesPresent(english).isEmpty();
+}
+
 TEST_F(PlanSheet, TheRangeStartsAsTheWholeDeckOnEveryOpening)
 {
     struct Case
@@ -234,7 +243,7 @@ TEST_F(PlanSheet, UnreadablePagesAreSkippedOnlyWhenTheLearnerSaysSo)
 
 TEST_F(PlanSheet, ReadingOnTheDeviceShowsProgressThenPlansAgain)
 {
-    if (ai::grounding::TextRecognizer::languagesPresent({}).isEmpty())
+    if (!englishRecognitionPresent())
         VARNEL_MISSING_PEER("no Tesseract language data (tesseract-ocr-eng)");
     m_deck = pictureOfTextDeck();
     SummaryPlanSheet *sheet = present({.consented = true});
@@ -262,7 +271,7 @@ TEST_F(PlanSheet, ReadingOnTheDeviceShowsProgressThenPlansAgain)
 
 TEST_F(PlanSheet, PagesThatCannotBeReadStayUnreadableInTheNewPlan)
 {
-    if (ai::grounding::TextRecognizer::languagesPresent({}).isEmpty())
+    if (!englishRecognitionPresent())
         VARNEL_MISSING_PEER("no Tesseract language data (tesseract-ocr-eng)");
     // Blank pages: nothing in the text layer, nothing for recognition to find.
     open(lightDeck(6, {}, {2, 5}));
