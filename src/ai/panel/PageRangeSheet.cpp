@@ -5,13 +5,13 @@
 #include "study/viewer/AIStudyContext.h"
 #include "ui/VarnelTheme.h"
 #include "ui/views/BrowsingWidgets.h"
+#include "ui/views/PageRangeSteppers.h"
 #include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -153,14 +153,7 @@ void PageRangeSheet::setRange(int start, int end)
     const bool changed = first != m_start || through != m_end;
     m_start = first;
     m_end = through;
-    {
-        const QSignalBlocker fromBlocker(m_from);
-        const QSignalBlocker toBlocker(m_to);
-        m_from->setRange(1, last);
-        m_from->setValue(m_start);
-        m_to->setRange(m_start, last);
-        m_to->setValue(m_end);
-    }
+    ui::showPageRange(*m_from, *m_to, m_start, m_end, last);
     m_fromLabel->setText(panelTexts::fromPage(m_start));
     m_toLabel->setText(panelTexts::toPage(m_end));
     m_from->setAccessibleName(m_fromLabel->text());

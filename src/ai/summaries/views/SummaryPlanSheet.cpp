@@ -11,6 +11,7 @@
 #include "ui/views/ActivityIndicator.h"
 #include "ui/views/AlertDialog.h"
 #include "ui/views/BrowsingWidgets.h"
+#include "ui/views/PageRangeSteppers.h"
 #include "ui/views/PushButton.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/VarnelButtonStyle.h"
@@ -369,14 +370,7 @@ void SummaryPlanSheet::setRange(int start, int end)
     const bool changed = first != m_start || last != m_end;
     m_start = first;
     m_end = last;
-    {
-        const QSignalBlocker fromBlocker(m_from);
-        const QSignalBlocker toBlocker(m_to);
-        m_from->setRange(1, limit);
-        m_from->setValue(m_start);
-        m_to->setRange(m_start, limit);
-        m_to->setValue(m_end);
-    }
+    ui::showPageRange(*m_from, *m_to, m_start, m_end, limit);
     m_fromLabel->setText(plansheet::fromPage(m_start));
     m_toLabel->setText(plansheet::toPage(m_end));
     m_from->setAccessibleName(m_fromLabel->text());
