@@ -11,7 +11,6 @@
 #include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
-#include <QLineEdit>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -25,32 +24,11 @@ using ui::VarnelTheme;
 
 namespace {
 
-// The page in words beside arrows that move it one page at a time, as in the plan sheet.
-QSpinBox *rangeStepper(const QString &name, QWidget *parent)
-{
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    box->setKeyboardTracking(false);
-    box->findChild<QLineEdit *>()->setReadOnly(true);
-    box->setMinimumWidth(96);
-    return box;
-}
-
 ui::ClampedText *stepperLabel(const QString &name, QWidget *parent)
 {
     ui::ClampedText *label = ui::makeText(QString(), VarnelTheme::font(TextStyle::Body), NamedColor::VInk, 1, parent);
     label->setObjectName(name);
     return label;
-}
-
-QHBoxLayout *stepperRow(QWidget *label, QWidget *stepper)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(label, 1, Qt::AlignVCenter);
-    row->addWidget(stepper, 0, Qt::AlignVCenter);
-    return row;
 }
 
 ui::PushButton *actionButton(const QString &name, ui::VarnelButtonStyle *style, QWidget *parent)
@@ -88,12 +66,12 @@ PageRangeSheet::PageRangeSheet(int rangeStart, int rangeEnd, study::AIStudyConte
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(16, 12, 16, 12);
     rows->setSpacing(10);
-    m_from = rangeStepper(QStringLiteral("ai-range-from"), card);
+    m_from = ui::makePageStepper(QStringLiteral("ai-range-from"), card);
     m_fromLabel = stepperLabel(QStringLiteral("ai-range-from-label"), card);
-    rows->addLayout(stepperRow(m_fromLabel, m_from));
-    m_to = rangeStepper(QStringLiteral("ai-range-to"), card);
+    rows->addLayout(ui::labelledRow(m_fromLabel, m_from));
+    m_to = ui::makePageStepper(QStringLiteral("ai-range-to"), card);
     m_toLabel = stepperLabel(QStringLiteral("ai-range-to-label"), card);
-    rows->addLayout(stepperRow(m_toLabel, m_to));
+    rows->addLayout(ui::labelledRow(m_toLabel, m_to));
     form->addWidget(card);
 
     ui::ClampedText *footnote = ui::makeText(

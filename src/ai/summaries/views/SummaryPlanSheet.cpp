@@ -19,7 +19,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -80,27 +79,6 @@ ui::RoundedSurface *sheetCard(QWidget *parent, QVBoxLayout **layout)
     (*layout)->setContentsMargins(16, 12, 16, 12);
     (*layout)->setSpacing(10);
     return surface;
-}
-
-// A stepper: the page in words beside arrows that move it one page at a time.
-QSpinBox *pageStepper(const QString &name, QWidget *parent)
-{
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    box->setKeyboardTracking(false);
-    box->findChild<QLineEdit *>()->setReadOnly(true);
-    box->setMinimumWidth(96);
-    return box;
-}
-
-QHBoxLayout *sheetRow(QWidget *label, QWidget *control)
-{
-    auto *line = new QHBoxLayout;
-    line->setSpacing(12);
-    line->addWidget(label, 1, Qt::AlignVCenter);
-    line->addWidget(control, 0, Qt::AlignVCenter);
-    return line;
 }
 
 } // namespace
@@ -233,16 +211,16 @@ QWidget *SummaryPlanSheet::makeRangeSection(QWidget *parent)
     m_detailed = segment(practice::SummaryStyle::detailed, QStringLiteral("detailed"));
     m_concise->setChecked(true);
     ui::ClampedText *styleLabel = ui::makeText(plansheet::style(), body, NamedColor::VInk, 1, surface);
-    rows->addLayout(sheetRow(styleLabel, segments));
+    rows->addLayout(ui::labelledRow(styleLabel, segments));
 
-    m_from = pageStepper(QStringLiteral("ai-deck-from"), surface);
+    m_from = ui::makePageStepper(QStringLiteral("ai-deck-from"), surface);
     m_fromLabel = ui::makeText(QString(), body, NamedColor::VInk, 1, surface);
     m_fromLabel->setObjectName(QStringLiteral("ai-deck-from-label"));
-    rows->addLayout(sheetRow(m_fromLabel, m_from));
-    m_to = pageStepper(QStringLiteral("ai-deck-to"), surface);
+    rows->addLayout(ui::labelledRow(m_fromLabel, m_from));
+    m_to = ui::makePageStepper(QStringLiteral("ai-deck-to"), surface);
     m_toLabel = ui::makeText(QString(), body, NamedColor::VInk, 1, surface);
     m_toLabel->setObjectName(QStringLiteral("ai-deck-to-label"));
-    rows->addLayout(sheetRow(m_toLabel, m_to));
+    rows->addLayout(ui::labelledRow(m_toLabel, m_to));
     connect(m_from, &QSpinBox::valueChanged, this, [this](int value) { setRange(value, std::max(value, m_end)); });
     connect(m_to, &QSpinBox::valueChanged, this, [this](int value) { setRange(m_start, value); });
     outer->addWidget(surface);
