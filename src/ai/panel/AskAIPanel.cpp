@@ -312,14 +312,19 @@ void AskAIPanel::setReplyLanguage(const QString &value)
     refreshHeader();
 }
 
-bool AskAIPanel::canSend() const
+SendConditions AskAIPanel::sendConditions() const
 {
     SendConditions conditions;
     conditions.connection = activeConnection();
     conditions.busy = m_submitting > 0 || (m_services && m_services->conversations().isBusy());
     conditions.summaryRunning = m_inputs.extensions.summaries && m_inputs.extensions.summaries->isRunning();
     conditions.online = m_reachability->isOnline();
-    return panel::canSend(conditions);
+    return conditions;
+}
+
+bool AskAIPanel::canSend() const
+{
+    return panel::canSend(sendConditions());
 }
 
 void AskAIPanel::setTier(AIModelTier tier)
@@ -490,10 +495,7 @@ void AskAIPanel::refreshBottom()
         return;
     const bool isPDF = m_study->component().isPDF();
     AIComposer::State composer;
-    composer.send.connection = activeConnection();
-    composer.send.busy = m_submitting > 0 || (m_services && m_services->conversations().isBusy());
-    composer.send.summaryRunning = m_inputs.extensions.summaries && m_inputs.extensions.summaries->isRunning();
-    composer.send.online = m_reachability->isOnline();
+    composer.send = sendConditions();
     composer.componentIsPDF = isPDF;
     composer.errorText = m_errorText;
     composer.tier = m_tier;
@@ -504,7 +506,7 @@ void AskAIPanel::refreshBottom()
     QuickActionsRow::State quick;
     quick.isPDF = isPDF;
     quick.selection = m_study->selection();
-    quick.canSend = canSend();
+    quick.canSend = panel::canSend(composer.send);
     if (m_services) {
         if (const auto &current = m_services->conversations().currentConversation()) {
             for (auto message = current->messages.crbegin(); message != current->messages.crend(); ++message) {
@@ -518,7 +520,7 @@ void AskAIPanel::refreshBottom()
     m_quick->setState(quick);
 
     if (auto *range = qobject_cast<PageRangeSheet *>(m_sheet.data()))
-        range->setCanSend(canSend());
+        range->setCanSend(panel::canSend(composer.send));
     m_readingRow->setVisible(m_reading > 0);
     m_notes->setVisible(m_toast.has_value() || m_reading > 0);
 }

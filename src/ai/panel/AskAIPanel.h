@@ -31,6 +31,7 @@
 #include "ai/conversations/AISubmitOutcome.h"
 #include "ai/foundation/AIConnection.h"
 #include "ai/grounding/Citation.h"
+#include "ai/panel/ComposerRules.h"
 #include "ai/panel/PanelExtensions.h"
 #include "ai/panel/QuickActionRequest.h"
 #include "ai/panel/TraySources.h"
@@ -171,6 +172,7 @@ private:
     void buildLayout(bool closable);
     void connectStores();
     void resetViewState();
+    SendConditions sendConditions() const;
     void refresh();
     void refreshHeader();
     void refreshConversation();
