@@ -28,6 +28,20 @@ inline bool writeBenchDeck(const QString &path, int pageCount, const std::functi
     return false;
 }
 
+// A plant-biology lecture of `pageCount` pages: a title, five points and "Page n of N" on each.
+inline bool writeLectureDeck(const QString &path, int pageCount)
+{
+    return writeBenchDeck(path, pageCount, [pageCount](int page) {
+        QStringList lines {QStringLiteral("Plant Biology 101 - Lecture deck")};
+        for (int line = 1; line <= 5; ++line)
+            lines << QStringLiteral("Point %1 of slide %2: water moves from root to leaf by transpiration.")
+                         .arg(line)
+                         .arg(page);
+        lines << QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
+        return lines;
+    });
+}
+
 // The wall time of `pdftotext <path> -`, process start included; below zero when it is missing or
 // fails.
 inline double pdftotextMilliseconds(const QString &path)

@@ -44,17 +44,6 @@ using ai::summaries::SummaryBatch;
 using ai::summaries::SummaryJob;
 using ai::summaries::SummaryJobRunner;
 
-QStringList deckPageLines(int page, int pageCount)
-{
-    QStringList lines {QStringLiteral("Plant Biology 101 - Lecture deck")};
-    for (int line = 1; line <= 5; ++line)
-        lines << QStringLiteral("Point %1 of slide %2: water moves from root to leaf by transpiration.")
-                     .arg(line)
-                     .arg(page);
-    lines << QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
-    return lines;
-}
-
 // Counts the writes into one folder by the temporary files they create (each atomic write makes
 // one of its own name). Renames into place would not do: the kernel merges unread events that
 // name the same file, and every save of a job renames onto the same name.
@@ -221,7 +210,7 @@ int main(int argc, char **argv)
     const int pageCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("deck.pdf"));
-    if (!bench::writeBenchDeck(path, pageCount, [pageCount](int page) { return deckPageLines(page, pageCount); }))
+    if (!bench::writeLectureDeck(path, pageCount))
         return 1;
 
     test::HttpsTestServer server;

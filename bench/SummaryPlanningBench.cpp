@@ -34,17 +34,6 @@ namespace {
 
 using ai::summaries::SummaryJobRunner;
 
-QStringList deckPageLines(int page, int pageCount)
-{
-    QStringList lines {QStringLiteral("Plant Biology 101 - Lecture deck")};
-    for (int line = 1; line <= 5; ++line)
-        lines << QStringLiteral("Point %1 of slide %2: water moves from root to leaf by transpiration.")
-                     .arg(line)
-                     .arg(page);
-    lines << QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
-    return lines;
-}
-
 struct Figures
 {
     double wallMs = 0;
@@ -174,7 +163,7 @@ int main(int argc, char **argv)
     const int pageCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("deck.pdf"));
-    if (!bench::writeBenchDeck(path, pageCount, [pageCount](int page) { return deckPageLines(page, pageCount); }))
+    if (!bench::writeLectureDeck(path, pageCount))
         return 1;
     ai::AITransport transport;
     ai::AIServices::Parts parts;
