@@ -44,6 +44,12 @@ quint32 killSeed()
 constexpr int deckPages = 80; // two pages a batch: 40 batches
 constexpr int waitMs = 60'000;
 
+// QProcess::waitForFinished answers false for a process whose end an earlier wait already saw.
+bool ended(QProcess &child)
+{
+    return child.state() == QProcess::NotRunning || child.waitForFinished(waitMs);
+}
+
 struct Helper
 {
     QString supportRoot;
@@ -202,7 +208,7 @@ TEST(SummaryJobDurability, EveryKillLeavesAJobThatResumesWithoutSendingDoneBatch
     const auto plan = [&]() -> std::optional<SummaryJob> {
         output.clear();
         std::unique_ptr<QProcess> planning = helper.start({QStringLiteral("plan")}, output);
-        if (!planning->waitForFinished(waitMs) || output.trimmed() != QByteArray("P 40"))
+        if (!ended(*planning) || output.trimmed() != QByteArray("P 40"))
             return std::nullopt;
         const Found found = look(helper.supportRoot, QUuid());
         return found.offered.size() == 1 ? std::optional<SummaryJob>(found.offered.first()) : std::nullopt;
@@ -253,7 +259,7 @@ TEST(SummaryJobDurability, EveryKillLeavesAJobThatResumesWithoutSendingDoneBatch
             child->kill(); // SIGKILL
             ++tally.kills;
         }
-        ASSERT_TRUE(child->waitForFinished(waitMs));
+        ASSERT_TRUE(ended(*child));
         output += child->readAllStandardOutput();
 
         // Before a runner is made for the folder again and tidies it.
@@ -280,7 +286,7 @@ TEST(SummaryJobDurability, EveryKillLeavesAJobThatResumesWithoutSendingDoneBatch
         output.clear();
         std::unique_ptr<QProcess> child = helper.start({QStringLiteral("run"), QString::number(run)}, output);
         ASSERT_EQ(output.left(1), QByteArray("R")) << output.toStdString();
-        ASSERT_TRUE(child->waitForFinished(waitMs));
+        ASSERT_TRUE(ended(*child));
         output += child->readAllStandardOutput();
         ASSERT_EQ(child->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child->exitCode(), 0);
@@ -305,7 +311,7 @@ TEST(SummaryJobDurability, EveryKillLeavesAJobThatResumesWithoutSendingDoneBatch
     const qsizetype requests = provider.asked().size();
     output.clear();
     std::unique_ptr<QProcess> last = helper.start({QStringLiteral("run"), QString::number(++run)}, output);
-    ASSERT_TRUE(last->waitForFinished(waitMs));
+    ASSERT_TRUE(ended(*last));
     EXPECT_EQ(output.trimmed(), QByteArray("N"));
     EXPECT_EQ(provider.asked().size(), requests);
 
