@@ -22,6 +22,7 @@
 #include "learning/LearningPositionStore.h"
 #include "learning/LearningStore.h"
 #include "learning/OfflineLibrary.h"
+#include "study/detail/LernitContentSection.h"
 #include "study/detail/LernitDetailModel.h"
 #include "study/detail/LernitDetailView.h"
 #include "support/Await.h"
@@ -302,6 +303,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return page->model().didAttemptDetail() && !page->model().isLoadingComponents(); }, 20000));
         settle();
+    }
+
+    // Runs the event loop while the content section makes rows: false only when it made none for
+    // 20 s, so a slow machine finishes a long list and a stuck one still fails.
+    bool waitForRows()
+    {
+        const study::LernitContentSection *section = page->contentSection();
+        while (section->isMakingRows()) {
+            const qsizetype before = section->rows().size();
+            if (!QTest::qWaitFor([&] { return !section->isMakingRows() || section->rows().size() != before; }, 20000))
+                return false;
+        }
+        return true;
     }
 
     // Runs the event loop until every detached task (loads, writes) has ended and its result has

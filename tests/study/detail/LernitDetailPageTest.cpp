@@ -359,7 +359,7 @@ TEST_F(LernitDetailPage, TenThousandRowsWithDuplicatesAndNoAddressesStillShow)
     waitForPage();
     EXPECT_EQ(page->contentSection()->componentCount(), rowCount);
     // The first rows come with the page, the rest of the batch soon after.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->contentSection()->isMakingRows(); }, 20000));
+    ASSERT_TRUE(waitForRows());
     ASSERT_EQ(page->contentSection()->rows().size(), study::LernitContentSection::rowBatch);
     EXPECT_FALSE(page->contentSection()->rows().first()->state().hasOpenButton);
     EXPECT_EQ(page->studyArea()->primaryButton()->accessibleName(), QStringLiteral("Start Part 1000"));
@@ -369,7 +369,7 @@ TEST_F(LernitDetailPage, TenThousandRowsWithDuplicatesAndNoAddressesStillShow)
     ASSERT_NE(scroll, nullptr);
     for (int round = 0; round < 3; ++round) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->contentSection()->isMakingRows(); }, 20000));
+        ASSERT_TRUE(waitForRows());
         settle();
     }
     EXPECT_EQ(page->contentSection()->rows().size(), 4 * study::LernitContentSection::rowBatch);
@@ -386,7 +386,7 @@ TEST_F(LernitDetailPage, RowsMadeAfterThePageKeepTheKeyboardOrderOfTheList)
     setComponents(1015, parts);
     open(catalogueLernit(1015));
     waitForPage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->contentSection()->isMakingRows(); }, 20000));
+    ASSERT_TRUE(waitForRows());
     const QList<study::ComponentRow *> &rows = page->contentSection()->rows();
     ASSERT_EQ(rows.size(), std::min<qsizetype>(200, study::LernitContentSection::rowBatch));
 
