@@ -19,7 +19,8 @@ if [ "$mode" = demo ]; then
 fi
 if [ "$mode" = test ]; then
     packages="$packages libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev mold ccache xvfb xauth
-ffmpeg poppler-utils qpdf tesseract-ocr fonts-wqy-microhei dbus-x11 curl libglib2.0-dev gstreamer1.0-tools python3 libsecret-tools"
+ffmpeg poppler-utils qpdf tesseract-ocr fonts-wqy-microhei dbus-x11 curl libglib2.0-dev gstreamer1.0-tools python3 libsecret-tools
+appstream desktop-file-utils"
     command -v node >/dev/null 2>&1 || packages="$packages nodejs npm"
 fi
 
