@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build, the app and the tests need; does nothing when all are
-# present. Usage: scripts/install-deps.sh [run|demo|test]
+# present. Usage: scripts/install-deps.sh [run|demo|test|package]
 set -eu
 
 mode=${1:-test}
@@ -22,6 +22,12 @@ if [ "$mode" = test ]; then
 ffmpeg poppler-utils qpdf tesseract-ocr fonts-wqy-microhei dbus-x11 curl libglib2.0-dev gstreamer1.0-tools python3 libsecret-tools
 appstream desktop-file-utils"
     command -v node >/dev/null 2>&1 || packages="$packages nodejs npm"
+fi
+
+if [ "$mode" = package ]; then
+    # The validators of the desktop entry and the AppStream file; dpkg-shlibdeps comes with
+    # build-essential.
+    packages="$packages appstream desktop-file-utils"
 fi
 
 missing=""
