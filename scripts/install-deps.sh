@@ -25,9 +25,9 @@ appstream desktop-file-utils"
 fi
 
 if [ "$mode" = package ]; then
-    # The validators of the desktop entry and the AppStream file; dpkg-shlibdeps comes with
-    # build-essential.
-    packages="$packages appstream desktop-file-utils"
+    # The validators of the desktop entry and the AppStream file, and a Debian root to install the
+    # package into (scripts/package-check.sh). dpkg-shlibdeps comes with build-essential.
+    packages="$packages appstream desktop-file-utils debootstrap"
 fi
 
 missing=""
