@@ -2,6 +2,8 @@
 // with a test authority of its own. See README.md ("Demo platform") for pointing the app at it.
 
 #include "DemoPlatformServer.h"
+#include "DemoTutor.h"
+#include "DemoTutorServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -79,9 +81,19 @@ int main(int argc, char **argv)
         QStringLiteral("Folder holding the demo's video (talk.webm, made by scripts/demo.sh); each Lernit then "
                        "lists it as a recorded talk."),
         QStringLiteral("dir"));
+    const QCommandLineOption tutorPortOption(QStringLiteral("tutor-port"),
+        QStringLiteral("Also serve the demo tutor, an OpenAI-compatible stand-in AI provider that answers from the "
+                       "slides it is sent, on this port (0: any free one); off without the option."),
+        QStringLiteral("port"));
+    const QCommandLineOption tutorDelayOption(QStringLiteral("tutor-delay-ms"),
+        QStringLiteral("Pause between two streamed pieces of a tutor answer."), QStringLiteral("ms"),
+        QStringLiteral("30"));
+    const QCommandLineOption tutorKeyOption(QStringLiteral("tutor-key-file"),
+        QStringLiteral("File whose first line is the key the tutor asks for (default: none asked)."),
+        QStringLiteral("file"));
     parser.addOptions({portOption, certsOption, lernitsOption, perPageOption, coursesOption, delayOption, slowOption,
         slowDelayOption, failOption, failCountOption, retryAfterOption, stallOption, signInHostOption,
-        signInAuthorityOption, secretFileOption, mediaOption});
+        signInAuthorityOption, secretFileOption, mediaOption, tutorPortOption, tutorDelayOption, tutorKeyOption});
     parser.process(app);
 
     demo::DemoCatalogueSettings settings;
@@ -110,8 +122,17 @@ int main(int argc, char **argv)
     ok = ok && demo::DemoFaults::parsePages(parser.value(slowOption), faults.slowPages)
         && demo::DemoFaults::parsePages(parser.value(stallOption), faults.stalledPages)
         && demo::DemoFaults::parseFailingPages(parser.value(failOption), faults.failingPages);
-    if (!ok || port > 65535)
+    demo::DemoTutorServer::Settings tutor;
+    tutor.port = parser.isSet(tutorPortOption) ? number(tutorPortOption, 0) : 0;
+    tutor.pieceDelay = std::chrono::milliseconds(number(tutorDelayOption, 0));
+    if (!ok || port > 65535 || tutor.port > 65535)
         return fail(QStringLiteral("invalid option value (see --help)"));
+    if (parser.isSet(tutorKeyOption)) {
+        QFile keyFile(parser.value(tutorKeyOption));
+        if (!keyFile.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read --tutor-key-file"));
+        tutor.key = QString::fromUtf8(keyFile.readLine(1024)).trimmed();
+    }
 
     std::optional<demo::DemoSignInService> signIn;
     if (parser.isSet(signInHostOption)) {
@@ -138,6 +159,14 @@ int main(int argc, char **argv)
         std::printf("Learner API: tokens of the sign-in service on %s\n", qPrintable(signIn->host));
     else
         std::printf("Learner API: off (no --signin-host); every learner request is answered 401\n");
+    std::optional<demo::DemoTutorServer> tutorServer;
+    if (parser.isSet(tutorPortOption)) {
+        tutorServer.emplace(parser.value(certsOption), tutor);
+        if (!tutorServer->isListening())
+            return fail(QStringLiteral("demo tutor: ") + tutorServer->errorString());
+        std::printf("Demo tutor (AI provider, model %s) on %s%s\n", demo::DemoTutor::modelName,
+            qPrintable(tutorServer->baseURL()), tutor.key.isEmpty() ? "" : " (key from --tutor-key-file)");
+    }
     std::printf("Start the app with VARNEL_PLATFORM_HOST=127.0.0.1:%d after trusting the authority (see README.md).\n",
         server.port());
     std::printf("Ctrl-C stops the server.\n");
@@ -145,6 +174,8 @@ int main(int argc, char **argv)
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    if (tutorServer)
+        tutorServer->stop();
     server.stop();
     return 0;
 }
