@@ -9,6 +9,7 @@
 #include "account/VarnelOAuthHTTPClient.h"
 #include "account/VarnelWebAuthenticationSession.h"
 #include "ai/services/AIServices.h"
+#include "app/DemoProviderPreset.h"
 #include "catalogue/CatalogStore.h"
 #include "catalogue/CourseStore.h"
 #include "catalogue/FeaturedCache.h"
@@ -127,8 +128,11 @@ AppStores::AppStores(const Locations &locations) : m_http(std::make_unique<core:
     m_buildOrder << QStringLiteral("AnchoredBookmarkStore");
     m_router = std::make_unique<ui::AppRouter>();
     m_buildOrder << QStringLiteral("AppRouter");
-    // The local AI data until the start-up task has restored the session.
-    m_aiServices = std::make_unique<ai::AIServices>(ai::AIServices::standardParts());
+    // The local AI data until the start-up task has restored the session. The demo's stand-in
+    // provider is offered only while the demo runs the app.
+    ai::AIServices::Parts aiParts = ai::AIServices::standardParts();
+    aiParts.catalogue = catalogueForRun(std::move(aiParts.catalogue), core::demoAIProviderHost());
+    m_aiServices = std::make_unique<ai::AIServices>(std::move(aiParts));
     m_buildOrder << QStringLiteral("AIServices");
     m_settings = std::make_unique<ui::AppSettings>(locations.settingsFile.value_or(QString()));
     m_buildOrder << QStringLiteral("AppSettings");

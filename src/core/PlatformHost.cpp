@@ -1,6 +1,5 @@
 #include "PlatformHost.h"
 
-#include <QByteArray>
 #include <QtGlobal>
 
 #ifndef VARNEL_WEB_HOST
@@ -9,16 +8,25 @@
 
 namespace core {
 
+std::optional<QString> plainAuthority(const QByteArray &value)
+{
+    const QByteArray trimmed = value.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains('/') || trimmed.contains(' ') || trimmed.contains('@'))
+        return std::nullopt;
+    return QString::fromLatin1(trimmed);
+}
+
 QString platformWebHost()
 {
-    static const QString host = [] {
-        const QByteArray overridden = qgetenv("VARNEL_PLATFORM_HOST").trimmed();
-        // Only a plain authority is accepted; anything with a scheme, path or blank falls back.
-        if (!overridden.isEmpty() && !overridden.contains('/') && !overridden.contains(' ')
-            && !overridden.contains('@'))
-            return QString::fromLatin1(overridden);
-        return QStringLiteral(VARNEL_WEB_HOST);
-    }();
+    // Anything with a scheme, path or blank falls back to the build's host.
+    static const QString host
+        = plainAuthority(qgetenv("VARNEL_PLATFORM_HOST")).value_or(QStringLiteral(VARNEL_WEB_HOST));
+    return host;
+}
+
+std::optional<QString> demoAIProviderHost()
+{
+    static const std::optional<QString> host = plainAuthority(qgetenv("VARNEL_DEMO_AI_HOST"));
     return host;
 }
 
