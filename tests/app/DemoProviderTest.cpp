@@ -159,6 +159,20 @@ TEST_F(DemoProvider, WritesAPracticeSetThePracticeParserAccepts)
     EXPECT_TRUE(reply.adaptationNotes.isEmpty());
 }
 
+TEST_F(DemoProvider, WritesFlashcardsThePracticeParserAccepts)
+{
+    AISubmission submission;
+    submission.task = AITask::flashcards(3);
+    const AIMessage reply = answer(submission);
+
+    EXPECT_EQ(reply.kind, ai::conversations::MessageKind::flashcards()) << reply.text.toStdString();
+    ASSERT_TRUE(reply.structured);
+    const auto deck = ai::practice::PracticeJson::flashcards(*reply.structured);
+    ASSERT_TRUE(deck.ok());
+    ASSERT_EQ(deck->cards.size(), 3);
+    EXPECT_EQ(deck->cards[0].citations, std::optional<QStringList>(QStringList {QStringLiteral("p1")}));
+}
+
 TEST_F(DemoProvider, SummarisesPagesThroughMapAndReduce)
 {
     const ai::AIConnection connection = demoConnection();
@@ -176,6 +190,24 @@ TEST_F(DemoProvider, SummarisesPagesThroughMapAndReduce)
     EXPECT_TRUE(summary.text.startsWith(QStringLiteral("Summary of pages 1\u20133"))) << summary.text.toStdString();
     expectVerifiedCitations(summary);
     EXPECT_EQ(summary.citations.size(), 3);
+}
+
+TEST_F(DemoProvider, PassesTheConnectionTestWithoutAKey)
+{
+    const ai::AIConnection connection = demoConnection();
+    const struct
+    {
+        ai::AIConnectionTestMethod method;
+        QString summary;
+    } cases[] = {{ai::AIConnectionTestMethod::models, QStringLiteral("including demo-tutor")},
+        {ai::AIConnectionTestMethod::message, QStringLiteral("answered: \u201COK\u201D")}};
+    for (const auto &c : cases) {
+        const ai::AIClient::TestOutcome tested = test::await(
+            services->client().testConnection(connection, services->connections().accountKey(), c.method));
+        EXPECT_EQ(tested.result.outcome, ai::AIConnectionTestResult::Outcome::success)
+            << tested.result.summary.toStdString();
+        EXPECT_TRUE(tested.result.summary.contains(c.summary)) << tested.result.summary.toStdString();
+    }
 }
 
 // This executable runs with the demo's variable set (see CMakeLists.txt).
