@@ -1,19 +1,22 @@
 #!/bin/sh
 # The demo in one command: builds the app and the demo platform, starts on 127.0.0.1 the OpenID
 # Connect server of tools/oidc (the sign-in service) and the demo platform (catalogue and learner
-# API, accepting only the tokens that server issued and still holds active), then the app against
-# both. The app trusts the demo's certificate authority for this run only (--trust-authority);
-# nothing changes system-wide. Both servers stop when the app quits.
+# API, accepting only the tokens that server issued and still holds active) with the demo tutor (a
+# stand-in AI provider that answers from the slides it is sent), then the app against them. The app
+# trusts the demo's certificate authority for this run only (--trust-authority) and offers the demo
+# tutor as a provider preset for this run only; nothing changes system-wide. The servers stop when
+# the app quits.
 #
 # Usage: scripts/demo.sh [app arguments]
 # Environment (optional): VARNEL_DEMO_PORT (default 8443), VARNEL_DEMO_SIGNIN_PORT (default 8444),
-# VARNEL_DEMO_BUILD (build folder, default build-app).
+# VARNEL_DEMO_AI_PORT (default 8445), VARNEL_DEMO_BUILD (build folder, default build-app).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 platform_port=${VARNEL_DEMO_PORT:-8443}
 signin_port=${VARNEL_DEMO_SIGNIN_PORT:-8444}
+tutor_port=${VARNEL_DEMO_AI_PORT:-8445}
 build=${VARNEL_DEMO_BUILD:-build-app}
 
 scripts/install-deps.sh demo
@@ -93,24 +96,35 @@ media_option=""
 [ -s "$media/talk.webm" ] && media_option="--media-dir=$media"
 
 "$build/tools/demo-platform" --port "$platform_port" --cert-dir "$certs" $media_option \
-    --signin-host "127.0.0.1:$signin_port" --introspection-secret-file "$run/secret" >"$run/platform.log" 2>&1 &
+    --signin-host "127.0.0.1:$signin_port" --introspection-secret-file "$run/secret" \
+    --tutor-port "$tutor_port" >"$run/platform.log" 2>&1 &
 platform_pid=$!
-wait_for "$run/platform.log" '^Varnel demo platform on ' "$platform_pid" "the demo platform"
+wait_for "$run/platform.log" '^Demo tutor ' "$platform_pid" "the demo platform and its tutor"
 
 # The browser hands the sign-in back through the app's own address scheme.
-tools/install-desktop-entry.sh "$root/$build/src/app/varnel" --app-id "$app_id" --scheme "$scheme" || true
+case "$build" in
+/*) app="$build/src/app/varnel" ;;
+*) app="$root/$build/src/app/varnel" ;;
+esac
+tools/install-desktop-entry.sh "$app" --app-id "$app_id" --scheme "$scheme" || true
 
 cat <<MESSAGE
 Varnel demo
   platform:        https://127.0.0.1:$platform_port (catalogue and learner API)
   sign-in service: https://127.0.0.1:$signin_port
+  AI provider:     https://localhost:$tutor_port/v1 (the demo tutor, model demo-tutor)
   Sign in from the account button with the demo learner "learner" and the password
   "correct horse battery staple". Your browser does not know the demo's authority: it warns about
   https://127.0.0.1:$signin_port once; accept the risk for that address (it is this computer).
-  Quitting the app stops both servers.
+  The assistant: open a Lernit's slides, choose "Add an AI connection" in the Ask-AI panel (or
+  "AI Connections" on the account page, then "Add connection"), pick "Demo provider (this
+  computer)" under "On your own computer" and save it: no key, no account. Ask about the slides
+  and allow sending to this computer. The demo tutor is no model: it quotes the pages that match
+  your question, with page citations, and writes practice questions and deck summaries from them.
+  Quitting the app stops the servers.
 MESSAGE
 
 status=0
 VARNEL_PLATFORM_HOST="127.0.0.1:$platform_port" VARNEL_SIGNIN_HOST="127.0.0.1:$signin_port" \
-    "$build/src/app/varnel" --trust-authority "$certs/ca.pem" "$@" || status=$?
+    VARNEL_DEMO_AI_HOST="localhost:$tutor_port" "$build/src/app/varnel" --trust-authority "$certs/ca.pem" "$@" || status=$?
 exit $status
