@@ -9,12 +9,21 @@
 #include "LearnerPathFixture.h"
 #include "account/AuthenticationStore.h"
 #include "account/KeychainTokenStore.h"
+#include "ai/foundation/AIConnectionStore.h"
+#include "ai/foundation/KeychainAICredentialVault.h"
+#include "ai/services/AIServices.h"
 #include "app/AppStores.h"
 #include "app/shell/RootView.h"
+#include "study/pdf/views/FittingPDFView.h"
 #include "ui/AppSettings.h"
 #include "ui/views/ClampedText.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -27,6 +36,8 @@ namespace {
 struct PathProtocol
 {
     const char *name;
+    const char *label; // as the connection form's protocol picker shows it
+    ai::AIWireProtocol protocol;
 };
 
 // The case's name is the protocol's: ctest shows it instead of the value's bytes.
@@ -36,7 +47,7 @@ struct PathProtocol
 }
 
 const PathProtocol pathProtocols[] = {
-    {"ChatCompletions"},
+    {"ChatCompletions", "OpenAI-compatible Chat Completions", ai::AIWireProtocol::openAIChat},
 };
 
 class LearnerPath : public testing::TestWithParam<PathProtocol>
@@ -70,6 +81,68 @@ protected:
                                                     .arg(QString::fromLatin1(GetParam().name), name)));
     }
 
+    // The text a label or clamped text of that name shows; empty when there is none.
+    QString shownText(const QString &name) const
+    {
+        QWidget *widget = path.find(name);
+        if (!widget)
+            return {};
+        if (auto *clamped = qobject_cast<ui::ClampedText *>(widget))
+            return clamped->text();
+        return widget->property("text").toString();
+    }
+
+    // Moves a combo box to the row of that text with the keyboard.
+    static void choose(QComboBox *box, const QString &text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < box->count() && box->currentText() != text; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentText(), text);
+        settlePath();
+    }
+
+    // A press, a move with the button held and a release, as a mouse drag arrives.
+    static void drag(QWidget *widget, QPoint from, QPoint to)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, {}, from);
+        QTest::mouseMove(widget, (from + to) / 2);
+        QTest::mouseMove(widget, to);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+        settlePath();
+    }
+
+    // Selects all of a field and types over it.
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        settlePath();
+    }
+
+    static void clickSection(app::RootView &root, app::RootView::Section section)
+    {
+        QListWidget *sidebar = root.sidebar();
+        ASSERT_NE(sidebar, nullptr);
+        for (int i = 0; i < sidebar->count(); ++i) {
+            if (sidebar->item(i)->text() == app::RootView::rawValue(section)) {
+                const QRect area = sidebar->visualItemRect(sidebar->item(i));
+                QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, area.center());
+                settlePath();
+                return;
+            }
+        }
+        FAIL() << "no sidebar row " << app::RootView::rawValue(section).toStdString();
+    }
+
+    // The demo learner is enrolled in it; its slides are the platform's lecture deck.
+    static constexpr qint64 lernitID = 1001;
+    static inline const QString providerKey = QStringLiteral("sk-path-7f3a9c21d4e8");
     LearnerPathFixture path;
 };
 
@@ -103,6 +176,87 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dav Direreru"); }, pathDeadline))
         << name->text().toStdString();
     screenshot(QStringLiteral("2-signed-in"), path.find(QStringLiteral("account-sheet")));
+    click(QStringLiteral("account-done-button"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("account-sheet")); }, pathDeadline));
+
+    // 3. Home, then Explore: a search, Return, the Lernit from the results, and Start opens its
+    // slides in the viewer.
+    clickSection(*root, app::RootView::Section::Explore);
+    auto *search = path.waitFor<QLineEdit>(QStringLiteral("catalog-search-field"));
+    ASSERT_NE(search, nullptr);
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTest::keyClicks(search, QStringLiteral("Topology"));
+    QTest::keyClick(search, Qt::Key_Return);
+    const QString card = QStringLiteral("lernit-card-%1").arg(lernitID);
+    // The search settles: only the Lernits on that topic are left.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !path.find(QStringLiteral("lernit-card-%1").arg(lernitID + 1)) && path.find(card); },
+        pathDeadline));
+    screenshot(QStringLiteral("3-explore-search"));
+    click(card);
+    ASSERT_NE(path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
+    auto *start = path.waitFor<QAbstractButton>(QStringLiteral("lernit-primary-study-button"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, pathDeadline));
+    screenshot(QStringLiteral("3-lernit-page"));
+    click(QStringLiteral("lernit-primary-study-button"));
+    ASSERT_NE(path.waitFor(QStringLiteral("component-viewer")), nullptr);
+    auto *pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->renderedPageIndex() == 0 && !pages->isRendering(); }, pathDeadline));
+    screenshot(QStringLiteral("3-deck"));
+
+    // 4. A drag over the slide's first line selects it (where a learner sees the line: its
+    // characters' place on the page); Ask AI opens the panel beside the deck.
+    const QPdfSelection firstLine = pages->document()->getSelectionAtIndex(0, 0, 22);
+    ASSERT_TRUE(firstLine.isValid());
+    const QRectF line = firstLine.boundingRectangle();
+    const QRectF shown = pages->pageRect();
+    const auto onScreen = [&](QPointF point) { return (shown.topLeft() + point * pages->scale()).toPoint(); };
+    drag(pages->viewport(), onScreen(QPointF(line.left() + 2, line.center().y())),
+        onScreen(QPointF(line.right() - 2, line.center().y())));
+    ASSERT_TRUE(pages->selectedText().startsWith(QStringLiteral("Lecture"))) << pages->selectedText().toStdString();
+    click(QStringLiteral("component-ask-ai"));
+    ASSERT_NE(path.waitFor(QStringLiteral("ask-ai-panel")), nullptr);
+
+    // 5. No connection yet: one from the OpenAI preset, the provider's address and the key typed
+    // into the form, saved. The key goes to the keyring, never into the connections file.
+    ASSERT_NE(path.waitFor(QStringLiteral("ai-no-connection")), nullptr);
+    screenshot(QStringLiteral("5-no-connection"));
+    click(QStringLiteral("ai-add-connection"));
+    click(QStringLiteral("ai-preset-openai"));
+    auto *baseURL = path.waitFor<QLineEdit>(QStringLiteral("ai-connection-base-url"));
+    ASSERT_NE(baseURL, nullptr);
+    // The sign-in service is 127.0.0.1, and no AI connection may point at it: the provider is
+    // reached by name.
+    QUrl providerURL = path.provider().url(QStringLiteral("/p/v1"));
+    providerURL.setHost(QStringLiteral("localhost"));
+    auto *protocol = path.waitFor<QComboBox>(QStringLiteral("ai-connection-protocol"));
+    ASSERT_NE(protocol, nullptr);
+    choose(protocol, QString::fromLatin1(GetParam().label));
+    retype(baseURL, providerURL.toString());
+    auto *key = path.waitFor<QLineEdit>(QStringLiteral("ai-connection-key"));
+    ASSERT_NE(key, nullptr);
+    retype(key, providerKey);
+    screenshot(QStringLiteral("5-connection-form"), path.find(QStringLiteral("ai-connection-editor")));
+    click(QStringLiteral("ai-connection-save"));
+    ai::AIConnectionStore &connections = path.stores().aiServices().connections();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections.connections().size() == 1; }, pathDeadline))
+        << shownText(QStringLiteral("ai-connection-validation-error")).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("ai-connection-editor")); }, pathDeadline));
+    const QUuid connectionID = connections.connections().first().id;
+    EXPECT_EQ(connections.connections().first().wireProtocol, GetParam().protocol);
+    const QString accountKey = ai::AIServices::accountKey(QStringLiteral("learner"));
+    EXPECT_EQ(path.stores().aiServices().currentAccountKey(), accountKey);
+    ai::KeychainAICredentialVault keyring;
+    const auto stored = keyring.secret(connectionID, accountKey);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.value(), std::optional<QString>(providerKey));
+    QFile file(path.stores().aiServices().currentAccountDirectory() + QStringLiteral("/connections.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains(connectionID.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
+    EXPECT_FALSE(written.contains(providerKey.toLatin1()));
 }
 
 INSTANTIATE_TEST_SUITE_P(WireProtocols, LearnerPath, testing::ValuesIn(pathProtocols),
