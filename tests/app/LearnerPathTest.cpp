@@ -9,6 +9,8 @@
 #include "LearnerPathFixture.h"
 #include "account/AuthenticationStore.h"
 #include "account/KeychainTokenStore.h"
+#include "ai/client/ProviderSdkPeer.h"
+#include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 #include "ai/services/AIServices.h"
@@ -20,6 +22,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QLineEdit>
@@ -27,6 +33,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <numeric>
 
 using namespace apptest;
 using Phase = account::AuthenticationStore::Phase;
@@ -38,6 +47,7 @@ struct PathProtocol
     const char *name;
     const char *label; // as the connection form's protocol picker shows it
     ai::AIWireProtocol protocol;
+    const char *peerProtocol; // the SDK peer's name for it
 };
 
 // The case's name is the protocol's: ctest shows it instead of the value's bytes.
@@ -47,7 +57,7 @@ struct PathProtocol
 }
 
 const PathProtocol pathProtocols[] = {
-    {"ChatCompletions", "OpenAI-compatible Chat Completions", ai::AIWireProtocol::openAIChat},
+    {"ChatCompletions", "OpenAI-compatible Chat Completions", ai::AIWireProtocol::openAIChat, "openAIChat"},
 };
 
 class LearnerPath : public testing::TestWithParam<PathProtocol>
@@ -125,6 +135,38 @@ protected:
         settlePath();
     }
 
+    // A Chat Completions stream as the provider documents it: one delta per part, the finish
+    // reason, then the end marker.
+    static QByteArray chatCompletionsStream(const std::vector<std::string> &parts)
+    {
+        const auto chunk = [](const QJsonObject &delta, const QJsonValue &finish) -> QByteArray {
+            const QJsonObject choice {{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta},
+                {QStringLiteral("finish_reason"), finish}};
+            const QJsonObject event {{QStringLiteral("id"), QStringLiteral("chatcmpl-path")},
+                {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
+                {QStringLiteral("created"), 1766000000}, {QStringLiteral("model"), QStringLiteral("gpt-5-mini")},
+                {QStringLiteral("choices"), QJsonArray {choice}}};
+            return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+        };
+        QByteArray stream = chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")},
+                                      {QStringLiteral("content"), QString()}},
+            QJsonValue::Null);
+        for (const std::string &part : parts)
+            stream += chunk(QJsonObject {{QStringLiteral("content"), QString::fromStdString(part)}}, QJsonValue::Null);
+        stream += chunk(QJsonObject {}, QStringLiteral("stop"));
+        return stream + "data: [DONE]\n\n";
+    }
+
+    // A stream's bytes in pieces of 1 to 29, so reads split UTF-8 sequences, line ends and names.
+    static std::vector<std::string> streamPieces(const QByteArray &bytes)
+    {
+        std::vector<std::string> pieces;
+        qsizetype size = 1;
+        for (qsizetype at = 0; at < bytes.size(); at += size, size = size % 29 + 7)
+            pieces.push_back(bytes.mid(at, size).toStdString());
+        return pieces;
+    }
+
     static void clickSection(app::RootView &root, app::RootView::Section section)
     {
         QListWidget *sidebar = root.sidebar();
@@ -142,6 +184,11 @@ protected:
 
     // The demo learner is enrolled in it; its slides are the platform's lecture deck.
     static constexpr qint64 lernitID = 1001;
+    // The answer cites the slide, sets its formula and shows a code block.
+    static inline const std::vector<std::string> answerParts {"The slide's formula ", "integrates x squared ",
+        "from 0 to 1 [p1]:\n\n", "$$f(x) = \\int_0^1 x^2\\,dx = \\frac{1}{3}$$\n\n", "In code:\n\n",
+        "```python\nprint(sum(x * x for x in range(10)) / 1000)\n```\n", "The figure on the next slide ",
+        "shows the area under the curve."};
     static inline const QString providerKey = QStringLiteral("sk-path-7f3a9c21d4e8");
     LearnerPathFixture path;
 };
@@ -257,6 +304,53 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     const QByteArray written = file.readAll();
     EXPECT_TRUE(written.contains(connectionID.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
     EXPECT_FALSE(written.contains(providerKey.toLatin1()));
+
+    // 6. The consent card, Continue, a question; the answer
+    // streams in and ends complete, its text what the provider's SDK assembles from the bytes.
+    const std::vector<std::string> pieces = streamPieces(chatCompletionsStream(answerParts));
+    path.provider().server().Post("/p/.*", path.provider().slowBody(pieces, std::chrono::milliseconds(2), "text/event-stream"));
+    auto *panel = path.find(QStringLiteral("ask-ai-panel"));
+    ASSERT_NE(panel, nullptr);
+    // The panel asks before anything leaves for a new destination.
+    ASSERT_NE(path.waitFor(QStringLiteral("ai-consent-card")), nullptr);
+    screenshot(QStringLiteral("6-consent"));
+    click(QStringLiteral("ai-consent-continue"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("ai-consent-card")); }, pathDeadline));
+    auto *question = panel->findChild<QPlainTextEdit *>();
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(question->viewport(), Qt::LeftButton);
+    QTest::keyClicks(question, QStringLiteral("What does the formula on this slide say?"));
+    settlePath();
+    auto *send = path.waitFor<QAbstractButton>(QStringLiteral("ai-send"));
+    ASSERT_NE(send, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return send->isEnabled(); }, pathDeadline));
+    click(QStringLiteral("ai-send"));
+    ai::conversations::AIConversationStore &conversations = path.stores().aiServices().conversations();
+    const auto answered = [&] {
+        const auto &conversation = conversations.currentConversation();
+        return conversation && conversation->messages.size() >= 2 && !conversations.isBusy()
+            && !ai::conversations::isInFlight(conversation->messages.last().state);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(answered, pathDeadline));
+    settlePath();
+    const ai::conversations::AIMessage answer = conversations.currentConversation()->messages.last();
+    EXPECT_EQ(answer.state, ai::conversations::AIMessageState::Complete);
+    EXPECT_EQ(answer.text.toStdString(), std::accumulate(answerParts.begin(), answerParts.end(), std::string()));
+    screenshot(QStringLiteral("6-answer"));
+
+    if (const std::string missing = aitest::providerSdkPeerMissing(); !missing.empty()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "the provider SDK peer is required under CI: " << missing;
+        std::cout << "[ SKIPPED  ] the SDK comparison: " << missing << std::endl;
+    } else {
+        QJsonArray reads;
+        for (const std::string &piece : pieces)
+            reads.append(QString::fromLatin1(QByteArray::fromStdString(piece).toBase64()));
+        const auto assembled = aitest::assembleWithProviderSdk(GetParam().peerProtocol, reads);
+        ASSERT_TRUE(std::holds_alternative<QJsonObject>(assembled)) << std::get<std::string>(assembled);
+        EXPECT_EQ(answer.text.toStdString(),
+            std::get<QJsonObject>(assembled).value(QLatin1String("text")).toString().toStdString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WireProtocols, LearnerPath, testing::ValuesIn(pathProtocols),
