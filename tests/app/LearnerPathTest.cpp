@@ -338,6 +338,15 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     EXPECT_EQ(answer.text.toStdString(), std::accumulate(answerParts.begin(), answerParts.end(), std::string()));
     screenshot(QStringLiteral("6-answer"));
 
+    // 7. The learner turns on two slides; the answer's citation brings the viewer back to its page.
+    pages->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(pages, Qt::Key_Right);
+    QTest::keyClick(pages, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentPageIndex() == 2; }, pathDeadline));
+    click(QStringLiteral("ai-citation-p1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentPageIndex() == 0; }, pathDeadline))
+        << pages->currentPageIndex();
+
     if (const std::string missing = aitest::providerSdkPeerMissing(); !missing.empty()) {
         if (qgetenv("CI") == "true")
             FAIL() << "the provider SDK peer is required under CI: " << missing;
