@@ -15,6 +15,8 @@
 #include "ai/foundation/KeychainAICredentialVault.h"
 #include "ai/services/AIServices.h"
 #include "app/AppStores.h"
+#include "learning/LearningStore.h"
+#include "learning/LernitLearningRecord.h"
 #include "app/shell/RootView.h"
 #include "study/pdf/views/FittingPDFView.h"
 #include "ui/AppSettings.h"
@@ -346,6 +348,24 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     click(QStringLiteral("ai-citation-p1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentPageIndex() == 0; }, pathDeadline))
         << pages->currentPageIndex();
+
+    // 8. Save to notes, the toast's Undo, Save again: the Lernit's note holds the block once.
+    learning::LearningStore &learning = path.stores().learning();
+    const auto noteCount = [&] {
+        const auto record = learning.record(lernitID);
+        return record ? record->typedNote.count(QStringLiteral("integrates x squared")) : 0;
+    };
+    click(QStringLiteral("ai-save-to-notes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noteCount() == 1 && path.find(QStringLiteral("ai-toast-undo")); },
+        pathDeadline));
+    screenshot(QStringLiteral("8-saved-to-notes"));
+    click(QStringLiteral("ai-toast-undo"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noteCount() == 0; }, pathDeadline));
+    click(QStringLiteral("ai-save-to-notes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noteCount() == 1 && path.find(QStringLiteral("ai-toast-undo")); },
+        pathDeadline));
+    settlePath();
+    EXPECT_EQ(noteCount(), 1);
 
     if (const std::string missing = aitest::providerSdkPeerMissing(); !missing.empty()) {
         if (qgetenv("CI") == "true")
