@@ -350,9 +350,9 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
         << pages->currentPageIndex();
 
     // 8. Save to notes, the toast's Undo, Save again: the Lernit's note holds the block once.
-    learning::LearningStore &learning = path.stores().learning();
+    // The store of the app that runs now (step 9 starts another).
     const auto noteCount = [&] {
-        const auto record = learning.record(lernitID);
+        const auto record = path.stores().learning().record(lernitID);
         return record ? record->typedNote.count(QStringLiteral("integrates x squared")) : 0;
     };
     click(QStringLiteral("ai-save-to-notes"));
@@ -365,6 +365,40 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     ASSERT_TRUE(QTest::qWaitFor([&] { return noteCount() == 1 && path.find(QStringLiteral("ai-toast-undo")); },
         pathDeadline));
     settlePath();
+    EXPECT_EQ(noteCount(), 1);
+
+    // 9. On to the fourth slide, quit, and start again in the same folders: Home says where to
+    // resume, the viewer opens on that slide, the conversation comes back with its citation and
+    // the note is still there.
+    pages->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(pages, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentPageIndex() == 3; }, pathDeadline));
+    path.closeApp();
+    path.startApp();
+    root = path.waitFor<app::RootView>(QStringLiteral("root-view"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->isShowingWelcome());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return path.stores().authentication().phase() == Phase::signedIn; }, pathDeadline));
+    ASSERT_NE(path.waitFor(QStringLiteral("home-continue-learning")), nullptr);
+    const QString resume = shownText(QStringLiteral("home-continue-resume-text"));
+    EXPECT_TRUE(resume.contains(QStringLiteral("4"))) << resume.toStdString();
+    screenshot(QStringLiteral("9-home-resume"));
+    click(QStringLiteral("home-continue-learning"));
+    ASSERT_NE(path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
+    start = path.waitFor<QAbstractButton>(QStringLiteral("lernit-primary-study-button"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, pathDeadline));
+    click(QStringLiteral("lernit-primary-study-button"));
+    pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->renderedPageIndex() == 3 && !pages->isRendering(); }, pathDeadline))
+        << pages->currentPageIndex();
+    if (!path.find(QStringLiteral("ask-ai-panel")))
+        click(QStringLiteral("component-ask-ai"));
+    ASSERT_NE(path.waitFor(QStringLiteral("ai-citation-p1")), nullptr);
+    screenshot(QStringLiteral("9-reopened"));
     EXPECT_EQ(noteCount(), 1);
 
     if (const std::string missing = aitest::providerSdkPeerMissing(); !missing.empty()) {
