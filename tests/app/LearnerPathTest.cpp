@@ -14,11 +14,14 @@
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 #include "ai/services/AIServices.h"
+#include "account/SignInSettings.h"
 #include "app/AppStores.h"
 #include "learning/LearningStore.h"
 #include "learning/LernitLearningRecord.h"
 #include "app/shell/RootView.h"
 #include "study/pdf/views/FittingPDFView.h"
+#include "support/Await.h"
+#include "support/TestCertificates.h"
 #include "ui/AppSettings.h"
 #include "ui/views/ClampedText.h"
 
@@ -135,6 +138,24 @@ protected:
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, text);
         settlePath();
+    }
+
+    // What the sign-in service's introspection says of a token: active or not; none when it
+    // gave no answer.
+    std::optional<bool> introspectsActive(const QString &token)
+    {
+        const QStringList hostAndPort = path.oidc().hostAndPort().split(u':');
+        httplib::SSLClient client(hostAndPort.first().toStdString(), hostAndPort.last().toInt());
+        client.set_ca_cert_path(test::TestCertificates::instance().authorityPath().toStdString());
+        client.enable_server_certificate_verification(true);
+        client.set_basic_auth("varnel-demo-platform", path.introspectionSecret().toStdString());
+        const httplib::Result result = client.Post("/realms/VarnelC5/protocol/openid-connect/token/introspect",
+            httplib::Params {{"token", token.toStdString()}});
+        if (!result || result->status != 200)
+            return std::nullopt;
+        const QJsonValue active
+            = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object().value(QLatin1String("active"));
+        return active.isBool() ? std::optional<bool>(active.toBool()) : std::nullopt;
     }
 
     // A Chat Completions stream as the provider documents it: one delta per part, the finish
@@ -400,6 +421,37 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     ASSERT_NE(path.waitFor(QStringLiteral("ai-citation-p1")), nullptr);
     screenshot(QStringLiteral("9-reopened"));
     EXPECT_EQ(noteCount(), 1);
+
+    // 10. Sign out from the account sheet: the sign-in service holds the tokens inactive, the
+    // account's keyring item is gone, and the AI key stays where the account's AI data is kept.
+    account::KeychainTokenStore tokenItem(app::AppStores::tokenServiceName(), account::oauthClientIdentifier());
+    const auto saved = test::await(tokenItem.load());
+    ASSERT_TRUE(saved.ok() && saved.value().has_value());
+    const account::OAuthTokenSet tokens = *saved.value();
+    ASSERT_TRUE(tokens.refreshToken.has_value());
+    EXPECT_EQ(introspectsActive(tokens.accessToken), std::optional<bool>(true));
+    click(QStringLiteral("component-viewer-done"));
+    click(QStringLiteral("lernit-back-button"));
+    ASSERT_NE(path.waitFor(QStringLiteral("home-view")), nullptr);
+    click(QStringLiteral("varnel-account-button"));
+    ASSERT_NE(path.waitFor(QStringLiteral("account-sheet")), nullptr);
+    click(QStringLiteral("account-sign-out-button"));
+    click(QStringLiteral("sign-out-confirm-button"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return path.stores().authentication().phase() == Phase::signedOut; }, pathDeadline));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return introspectsActive(*tokens.refreshToken) == false; }, pathDeadline));
+    EXPECT_EQ(introspectsActive(tokens.accessToken), std::optional<bool>(false));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto left = test::await(tokenItem.load());
+            return left.ok() && !left.value().has_value();
+        },
+        pathDeadline));
+    EXPECT_EQ(path.stores().aiServices().currentAccountKey(), QStringLiteral("local"));
+    const auto kept = ai::KeychainAICredentialVault().secret(connectionID, accountKey);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.value(), std::optional<QString>(providerKey));
+    screenshot(QStringLiteral("10-signed-out"), path.find(QStringLiteral("account-sheet")));
 
     if (const std::string missing = aitest::providerSdkPeerMissing(); !missing.empty()) {
         if (qgetenv("CI") == "true")
