@@ -23,6 +23,7 @@
 #include "support/Await.h"
 #include "support/TestCertificates.h"
 #include "ui/AppSettings.h"
+#include "ui/AppearanceSetting.h"
 #include "ui/views/ClampedText.h"
 
 #include <QComboBox>
@@ -359,7 +360,17 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     const ai::conversations::AIMessage answer = conversations.currentConversation()->messages.last();
     EXPECT_EQ(answer.state, ai::conversations::AIMessageState::Complete);
     EXPECT_EQ(answer.text.toStdString(), std::accumulate(answerParts.begin(), answerParts.end(), std::string()));
-    screenshot(QStringLiteral("6-answer"));
+    // The answer in both schemes (the learner's choice lives in the account sheet, which the
+    // viewer does not show; the setting it writes is set here).
+    for (const ui::AppearanceSetting scheme : {ui::AppearanceSetting::Light, ui::AppearanceSetting::Dark}) {
+        path.stores().settings().setValue(ui::appearanceSettingKey, ui::rawValue(scheme));
+        const bool dark = scheme == ui::AppearanceSetting::Dark;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (path.window->palette().color(QPalette::Window).lightness() < 128) == dark; }, pathDeadline));
+        settlePath();
+        screenshot(QStringLiteral("6-answer-") + ui::rawValue(scheme).toLower());
+    }
+    path.stores().settings().setValue(ui::appearanceSettingKey, ui::rawValue(ui::AppearanceSetting::Light));
 
     // 7. The learner turns on two slides; the answer's citation brings the viewer back to its page.
     pages->setFocus(Qt::OtherFocusReason);
