@@ -360,17 +360,7 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     const ai::conversations::AIMessage answer = conversations.currentConversation()->messages.last();
     EXPECT_EQ(answer.state, ai::conversations::AIMessageState::Complete);
     EXPECT_EQ(answer.text.toStdString(), std::accumulate(answerParts.begin(), answerParts.end(), std::string()));
-    // The answer in both schemes (the learner's choice lives in the account sheet, which the
-    // viewer does not show; the setting it writes is set here).
-    for (const ui::AppearanceSetting scheme : {ui::AppearanceSetting::Light, ui::AppearanceSetting::Dark}) {
-        path.stores().settings().setValue(ui::appearanceSettingKey, ui::rawValue(scheme));
-        const bool dark = scheme == ui::AppearanceSetting::Dark;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (path.window->palette().color(QPalette::Window).lightness() < 128) == dark; }, pathDeadline));
-        settlePath();
-        screenshot(QStringLiteral("6-answer-") + ui::rawValue(scheme).toLower());
-    }
-    path.stores().settings().setValue(ui::appearanceSettingKey, ui::rawValue(ui::AppearanceSetting::Light));
+    screenshot(QStringLiteral("6-answer-light"));
 
     // 7. The learner turns on two slides; the answer's citation brings the viewer back to its page.
     pages->setFocus(Qt::OtherFocusReason);
@@ -406,8 +396,14 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(pages, Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentPageIndex() == 3; }, pathDeadline));
+    // The next start is in the dark scheme, so the reopened answer is seen in both. (Switching
+    // while the window is open is left out: without a running event loop of QApplication::exec,
+    // Qt sends widgets no application palette change, which a real run does.)
+    path.stores().settings().setValue(ui::appearanceSettingKey, ui::rawValue(ui::AppearanceSetting::Dark));
     path.closeApp();
     path.startApp();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return path.window->palette().color(QPalette::Window).lightness() < 128; }, pathDeadline));
     root = path.waitFor<app::RootView>(QStringLiteral("root-view"));
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->isShowingWelcome());
@@ -430,7 +426,7 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     if (!path.find(QStringLiteral("ask-ai-panel")))
         click(QStringLiteral("component-ask-ai"));
     ASSERT_NE(path.waitFor(QStringLiteral("ai-citation-p1")), nullptr);
-    screenshot(QStringLiteral("9-reopened"));
+    screenshot(QStringLiteral("9-reopened-dark"));
     EXPECT_EQ(noteCount(), 1);
 
     // 10. Sign out from the account sheet: the sign-in service holds the tokens inactive, the
