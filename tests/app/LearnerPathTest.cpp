@@ -48,12 +48,144 @@ using Phase = account::AuthenticationStore::Phase;
 
 namespace {
 
+// A Chat Completions stream as the provider documents it: one delta per part, the finish
+// reason, then the end marker.
+QByteArray chatCompletionsStream(const std::vector<std::string> &parts)
+{
+    const auto chunk = [](const QJsonObject &delta, const QJsonValue &finish) -> QByteArray {
+        const QJsonObject choice {{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta},
+            {QStringLiteral("finish_reason"), finish}};
+        const QJsonObject event {{QStringLiteral("id"), QStringLiteral("chatcmpl-path")},
+            {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
+            {QStringLiteral("created"), 1766000000}, {QStringLiteral("model"), QStringLiteral("gpt-5-mini")},
+            {QStringLiteral("choices"), QJsonArray {choice}}};
+        return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+    };
+    QByteArray stream = chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")},
+                                  {QStringLiteral("content"), QString()}},
+        QJsonValue::Null);
+    for (const std::string &part : parts)
+        stream += chunk(QJsonObject {{QStringLiteral("content"), QString::fromStdString(part)}}, QJsonValue::Null);
+    stream += chunk(QJsonObject {}, QStringLiteral("stop"));
+    return stream + "data: [DONE]\n\n";
+}
+
+
+QByteArray event(const char *name, const QJsonObject &data)
+{
+    return QByteArray("event: ") + name + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+// A Responses stream as the provider documents it: the response, its message item and text part,
+// one delta per part, then the part, the item and the response done.
+QByteArray responsesStream(const std::vector<std::string> &parts)
+{
+    const QString item = QStringLiteral("msg_path");
+    QString text;
+    for (const std::string &part : parts)
+        text += QString::fromStdString(part);
+    const auto response = [](const QString &status, const QJsonArray &output) {
+        QJsonObject object {{QStringLiteral("id"), QStringLiteral("resp_path")},
+            {QStringLiteral("object"), QStringLiteral("response")}, {QStringLiteral("created_at"), 1766000000},
+            {QStringLiteral("status"), status}, {QStringLiteral("model"), QStringLiteral("gpt-5-mini")},
+            {QStringLiteral("output"), output}};
+        if (status == QLatin1String("completed"))
+            object.insert(QStringLiteral("usage"),
+                QJsonObject {{QStringLiteral("input_tokens"), 410}, {QStringLiteral("output_tokens"), 58},
+                    {QStringLiteral("total_tokens"), 468}});
+        return object;
+    };
+    const QJsonObject textPart {{QStringLiteral("type"), QStringLiteral("output_text")}, {QStringLiteral("text"), text},
+        {QStringLiteral("annotations"), QJsonArray {}}};
+    const QJsonObject message {{QStringLiteral("id"), item}, {QStringLiteral("type"), QStringLiteral("message")},
+        {QStringLiteral("status"), QStringLiteral("completed")}, {QStringLiteral("role"), QStringLiteral("assistant")},
+        {QStringLiteral("content"), QJsonArray {textPart}}};
+    int sequence = 0;
+    const auto with = [&sequence](QJsonObject data) {
+        data.insert(QStringLiteral("sequence_number"), sequence++);
+        return data;
+    };
+    QByteArray stream = event("response.created",
+        with({{QStringLiteral("type"), QStringLiteral("response.created")},
+            {QStringLiteral("response"), response(QStringLiteral("in_progress"), {})}}));
+    QJsonObject started = message;
+    started.insert(QStringLiteral("status"), QStringLiteral("in_progress"));
+    started.insert(QStringLiteral("content"), QJsonArray {});
+    stream += event("response.output_item.added",
+        with({{QStringLiteral("type"), QStringLiteral("response.output_item.added")},
+            {QStringLiteral("output_index"), 0}, {QStringLiteral("item"), started}}));
+    QJsonObject emptyPart = textPart;
+    emptyPart.insert(QStringLiteral("text"), QString());
+    stream += event("response.content_part.added",
+        with({{QStringLiteral("type"), QStringLiteral("response.content_part.added")},
+            {QStringLiteral("item_id"), item}, {QStringLiteral("output_index"), 0},
+            {QStringLiteral("content_index"), 0}, {QStringLiteral("part"), emptyPart}}));
+    for (const std::string &part : parts)
+        stream += event("response.output_text.delta",
+            with({{QStringLiteral("type"), QStringLiteral("response.output_text.delta")},
+                {QStringLiteral("item_id"), item}, {QStringLiteral("output_index"), 0},
+                {QStringLiteral("content_index"), 0}, {QStringLiteral("delta"), QString::fromStdString(part)}}));
+    stream += event("response.output_text.done",
+        with({{QStringLiteral("type"), QStringLiteral("response.output_text.done")},
+            {QStringLiteral("item_id"), item}, {QStringLiteral("output_index"), 0},
+            {QStringLiteral("content_index"), 0}, {QStringLiteral("text"), text}}));
+    stream += event("response.content_part.done",
+        with({{QStringLiteral("type"), QStringLiteral("response.content_part.done")},
+            {QStringLiteral("item_id"), item}, {QStringLiteral("output_index"), 0},
+            {QStringLiteral("content_index"), 0}, {QStringLiteral("part"), textPart}}));
+    stream += event("response.output_item.done",
+        with({{QStringLiteral("type"), QStringLiteral("response.output_item.done")},
+            {QStringLiteral("output_index"), 0}, {QStringLiteral("item"), message}}));
+    stream += event("response.completed",
+        with({{QStringLiteral("type"), QStringLiteral("response.completed")},
+            {QStringLiteral("response"), response(QStringLiteral("completed"), QJsonArray {message})}}));
+    return stream;
+}
+
+// A Messages stream as the provider documents it: the message, one text block with a delta per
+// part, the stop reason and the end.
+QByteArray messagesStream(const std::vector<std::string> &parts)
+{
+    QByteArray stream = event("message_start",
+        {{QStringLiteral("type"), QStringLiteral("message_start")},
+            {QStringLiteral("message"),
+                QJsonObject {{QStringLiteral("id"), QStringLiteral("msg_path")},
+                    {QStringLiteral("type"), QStringLiteral("message")},
+                    {QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QJsonArray {}},
+                    {QStringLiteral("model"), QStringLiteral("claude-haiku-4-5")},
+                    {QStringLiteral("stop_reason"), QJsonValue::Null},
+                    {QStringLiteral("stop_sequence"), QJsonValue::Null},
+                    {QStringLiteral("usage"),
+                        QJsonObject {{QStringLiteral("input_tokens"), 410}, {QStringLiteral("output_tokens"), 1}}}}}});
+    stream += event("content_block_start",
+        {{QStringLiteral("type"), QStringLiteral("content_block_start")}, {QStringLiteral("index"), 0},
+            {QStringLiteral("content_block"),
+                QJsonObject {{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), QString()}}}});
+    for (const std::string &part : parts)
+        stream += event("content_block_delta",
+            {{QStringLiteral("type"), QStringLiteral("content_block_delta")}, {QStringLiteral("index"), 0},
+                {QStringLiteral("delta"),
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("text_delta")},
+                        {QStringLiteral("text"), QString::fromStdString(part)}}}});
+    stream += event("content_block_stop",
+        {{QStringLiteral("type"), QStringLiteral("content_block_stop")}, {QStringLiteral("index"), 0}});
+    stream += event("message_delta",
+        {{QStringLiteral("type"), QStringLiteral("message_delta")},
+            {QStringLiteral("delta"),
+                QJsonObject {{QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
+                    {QStringLiteral("stop_sequence"), QJsonValue::Null}}},
+            {QStringLiteral("usage"), QJsonObject {{QStringLiteral("output_tokens"), 58}}}});
+    return stream + event("message_stop", {{QStringLiteral("type"), QStringLiteral("message_stop")}});
+}
+
 struct PathProtocol
 {
     const char *name;
-    const char *label; // as the connection form's protocol picker shows it
+    const char *preset; // the connection is made from it
+    const char *label; // as the connection form's protocol picker shows it; none without a picker
     ai::AIWireProtocol protocol;
     const char *peerProtocol; // the SDK peer's name for it
+    QByteArray (*stream)(const std::vector<std::string> &parts);
 };
 
 // The case's name is the protocol's: ctest shows it instead of the value's bytes.
@@ -63,7 +195,12 @@ struct PathProtocol
 }
 
 const PathProtocol pathProtocols[] = {
-    {"ChatCompletions", "OpenAI-compatible Chat Completions", ai::AIWireProtocol::openAIChat, "openAIChat"},
+    {"ChatCompletions", "openai", "OpenAI-compatible Chat Completions", ai::AIWireProtocol::openAIChat, "openAIChat",
+        chatCompletionsStream},
+    {"Responses", "openai", "OpenAI Responses", ai::AIWireProtocol::openAIResponses, "openAIResponses",
+        responsesStream},
+    {"AnthropicMessages", "anthropic", nullptr, ai::AIWireProtocol::anthropicMessages, "anthropicMessages",
+        messagesStream},
 };
 
 class LearnerPath : public testing::TestWithParam<PathProtocol>
@@ -157,28 +294,6 @@ protected:
         const QJsonValue active
             = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object().value(QLatin1String("active"));
         return active.isBool() ? std::optional<bool>(active.toBool()) : std::nullopt;
-    }
-
-    // A Chat Completions stream as the provider documents it: one delta per part, the finish
-    // reason, then the end marker.
-    static QByteArray chatCompletionsStream(const std::vector<std::string> &parts)
-    {
-        const auto chunk = [](const QJsonObject &delta, const QJsonValue &finish) -> QByteArray {
-            const QJsonObject choice {{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta},
-                {QStringLiteral("finish_reason"), finish}};
-            const QJsonObject event {{QStringLiteral("id"), QStringLiteral("chatcmpl-path")},
-                {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
-                {QStringLiteral("created"), 1766000000}, {QStringLiteral("model"), QStringLiteral("gpt-5-mini")},
-                {QStringLiteral("choices"), QJsonArray {choice}}};
-            return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
-        };
-        QByteArray stream = chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")},
-                                      {QStringLiteral("content"), QString()}},
-            QJsonValue::Null);
-        for (const std::string &part : parts)
-            stream += chunk(QJsonObject {{QStringLiteral("content"), QString::fromStdString(part)}}, QJsonValue::Null);
-        stream += chunk(QJsonObject {}, QStringLiteral("stop"));
-        return stream + "data: [DONE]\n\n";
     }
 
     // A stream's bytes in pieces of 1 to 29, so reads split UTF-8 sequences, line ends and names.
@@ -290,21 +405,23 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     click(QStringLiteral("component-ask-ai"));
     ASSERT_NE(path.waitFor(QStringLiteral("ask-ai-panel")), nullptr);
 
-    // 5. No connection yet: one from the OpenAI preset, the provider's address and the key typed
+    // 5. No connection yet: one from the case's preset, the provider's address and the key typed
     // into the form, saved. The key goes to the keyring, never into the connections file.
     ASSERT_NE(path.waitFor(QStringLiteral("ai-no-connection")), nullptr);
     screenshot(QStringLiteral("5-no-connection"));
     click(QStringLiteral("ai-add-connection"));
-    click(QStringLiteral("ai-preset-openai"));
+    click(QStringLiteral("ai-preset-") + QString::fromLatin1(GetParam().preset));
     auto *baseURL = path.waitFor<QLineEdit>(QStringLiteral("ai-connection-base-url"));
     ASSERT_NE(baseURL, nullptr);
     // The sign-in service is 127.0.0.1, and no AI connection may point at it: the provider is
     // reached by name.
     QUrl providerURL = path.provider().url(QStringLiteral("/p/v1"));
     providerURL.setHost(QStringLiteral("localhost"));
-    auto *protocol = path.waitFor<QComboBox>(QStringLiteral("ai-connection-protocol"));
-    ASSERT_NE(protocol, nullptr);
-    choose(protocol, QString::fromLatin1(GetParam().label));
+    if (GetParam().label) {
+        auto *protocol = path.waitFor<QComboBox>(QStringLiteral("ai-connection-protocol"));
+        ASSERT_NE(protocol, nullptr);
+        choose(protocol, QString::fromLatin1(GetParam().label));
+    }
     retype(baseURL, providerURL.toString());
     auto *key = path.waitFor<QLineEdit>(QStringLiteral("ai-connection-key"));
     ASSERT_NE(key, nullptr);
@@ -331,7 +448,7 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
 
     // 6. The consent card, Continue, a question; the answer
     // streams in and ends complete, its text what the provider's SDK assembles from the bytes.
-    const std::vector<std::string> pieces = streamPieces(chatCompletionsStream(answerParts));
+    const std::vector<std::string> pieces = streamPieces(GetParam().stream(answerParts));
     path.provider().server().Post("/p/.*", path.provider().slowBody(pieces, std::chrono::milliseconds(2), "text/event-stream"));
     auto *panel = path.find(QStringLiteral("ask-ai-panel"));
     ASSERT_NE(panel, nullptr);
