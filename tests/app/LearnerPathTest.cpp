@@ -9,16 +9,16 @@
 #include "LearnerPathFixture.h"
 #include "account/AuthenticationStore.h"
 #include "account/KeychainTokenStore.h"
+#include "account/SignInSettings.h"
 #include "ai/client/ProviderSdkPeer.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/foundation/KeychainAICredentialVault.h"
 #include "ai/services/AIServices.h"
-#include "account/SignInSettings.h"
 #include "app/AppStores.h"
+#include "app/shell/RootView.h"
 #include "learning/LearningStore.h"
 #include "learning/LernitLearningRecord.h"
-#include "app/shell/RootView.h"
 #include "study/pdf/views/FittingPDFView.h"
 #include "support/Await.h"
 #include "support/TestCertificates.h"
@@ -31,11 +31,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPlainTextEdit>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -306,6 +306,7 @@ protected:
         return pieces;
     }
 
+    // Clicks the sidebar row of a section, as the learner does.
     static void clickSection(app::RootView &root, app::RootView::Section section)
     {
         QListWidget *sidebar = root.sidebar();
@@ -343,7 +344,7 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->isShowingWelcome(); }, pathDeadline));
     ASSERT_NE(path.waitFor(QStringLiteral("root-welcome")), nullptr);
     screenshot(QStringLiteral("1-welcome"));
-    click(QStringLiteral("welcome-browse-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("welcome-browse-button")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !root->isShowingWelcome(); }, pathDeadline));
     ASSERT_NE(path.waitFor(QStringLiteral("home-view")), nullptr);
     EXPECT_TRUE(path.stores().settings().boolValue(app::RootView::hasSeenWelcomeKey, false));
@@ -352,9 +353,9 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     // back through the relay, and the account shows the learner.
     account::AuthenticationStore &session = path.stores().authentication();
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == Phase::signedOut; }, pathDeadline));
-    click(QStringLiteral("varnel-account-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-account-button")));
     ASSERT_NE(path.waitFor(QStringLiteral("account-sheet")), nullptr);
-    click(QStringLiteral("varnel-sign-in-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-sign-in-button")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == Phase::signedIn; }, pathDeadline))
         << session.errorMessage().value_or(QString()).toStdString();
     auto *name = path.waitFor<ui::ClampedText>(QStringLiteral("account-name"));
@@ -362,12 +363,12 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dav Direreru"); }, pathDeadline))
         << name->text().toStdString();
     screenshot(QStringLiteral("2-signed-in"), path.find(QStringLiteral("account-sheet")));
-    click(QStringLiteral("account-done-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("account-done-button")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("account-sheet")); }, pathDeadline));
 
     // 3. Home, then Explore: a search, Return, the Lernit from the results, and Start opens its
     // slides in the viewer.
-    clickSection(*root, app::RootView::Section::Explore);
+    ASSERT_NO_FATAL_FAILURE(clickSection(*root, app::RootView::Section::Explore));
     auto *search = path.waitFor<QLineEdit>(QStringLiteral("catalog-search-field"));
     ASSERT_NE(search, nullptr);
     QTest::mouseClick(search, Qt::LeftButton);
@@ -379,13 +380,13 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
         [&] { return !path.find(QStringLiteral("lernit-card-%1").arg(lernitID + 1)) && path.find(card); },
         pathDeadline));
     screenshot(QStringLiteral("3-explore-search"));
-    click(card);
+    ASSERT_NO_FATAL_FAILURE(click(card));
     ASSERT_NE(path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
     auto *start = path.waitFor<QAbstractButton>(QStringLiteral("lernit-primary-study-button"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, pathDeadline));
     screenshot(QStringLiteral("3-lernit-page"));
-    click(QStringLiteral("lernit-primary-study-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lernit-primary-study-button")));
     ASSERT_NE(path.waitFor(QStringLiteral("component-viewer")), nullptr);
     auto *pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
     ASSERT_NE(pages, nullptr);
@@ -402,15 +403,15 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     drag(pages->viewport(), onScreen(QPointF(line.left() + 2, line.center().y())),
         onScreen(QPointF(line.right() - 2, line.center().y())));
     ASSERT_TRUE(pages->selectedText().startsWith(QStringLiteral("Lecture"))) << pages->selectedText().toStdString();
-    click(QStringLiteral("component-ask-ai"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("component-ask-ai")));
     ASSERT_NE(path.waitFor(QStringLiteral("ask-ai-panel")), nullptr);
 
     // 5. No connection yet: one from the case's preset, the provider's address and the key typed
     // into the form, saved. The key goes to the keyring, never into the connections file.
     ASSERT_NE(path.waitFor(QStringLiteral("ai-no-connection")), nullptr);
     screenshot(QStringLiteral("5-no-connection"));
-    click(QStringLiteral("ai-add-connection"));
-    click(QStringLiteral("ai-preset-") + QString::fromLatin1(GetParam().preset));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-add-connection")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-preset-") + QString::fromLatin1(GetParam().preset)));
     auto *baseURL = path.waitFor<QLineEdit>(QStringLiteral("ai-connection-base-url"));
     ASSERT_NE(baseURL, nullptr);
     // The sign-in service is 127.0.0.1, and no AI connection may point at it: the provider is
@@ -420,14 +421,14 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     if (GetParam().label) {
         auto *protocol = path.waitFor<QComboBox>(QStringLiteral("ai-connection-protocol"));
         ASSERT_NE(protocol, nullptr);
-        choose(protocol, QString::fromLatin1(GetParam().label));
+        ASSERT_NO_FATAL_FAILURE(choose(protocol, QString::fromLatin1(GetParam().label)));
     }
-    retype(baseURL, providerURL.toString());
+    ASSERT_NO_FATAL_FAILURE(retype(baseURL, providerURL.toString()));
     auto *key = path.waitFor<QLineEdit>(QStringLiteral("ai-connection-key"));
     ASSERT_NE(key, nullptr);
-    retype(key, providerKey);
+    ASSERT_NO_FATAL_FAILURE(retype(key, providerKey));
     screenshot(QStringLiteral("5-connection-form"), path.find(QStringLiteral("ai-connection-editor")));
-    click(QStringLiteral("ai-connection-save"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-connection-save")));
     ai::AIConnectionStore &connections = path.stores().aiServices().connections();
     ASSERT_TRUE(QTest::qWaitFor([&] { return connections.connections().size() == 1; }, pathDeadline))
         << shownText(QStringLiteral("ai-connection-validation-error")).toStdString();
@@ -455,7 +456,7 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     // The panel asks before anything leaves for a new destination.
     ASSERT_NE(path.waitFor(QStringLiteral("ai-consent-card")), nullptr);
     screenshot(QStringLiteral("6-consent"));
-    click(QStringLiteral("ai-consent-continue"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-consent-continue")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("ai-consent-card")); }, pathDeadline));
     auto *question = panel->findChild<QPlainTextEdit *>();
     ASSERT_NE(question, nullptr);
@@ -465,7 +466,7 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     auto *send = path.waitFor<QAbstractButton>(QStringLiteral("ai-send"));
     ASSERT_NE(send, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return send->isEnabled(); }, pathDeadline));
-    click(QStringLiteral("ai-send"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-send")));
     ai::conversations::AIConversationStore &conversations = path.stores().aiServices().conversations();
     const auto answered = [&] {
         const auto &conversation = conversations.currentConversation();
@@ -484,7 +485,7 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     QTest::keyClick(pages, Qt::Key_Right);
     QTest::keyClick(pages, Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentPageIndex() == 2; }, pathDeadline));
-    click(QStringLiteral("ai-citation-p1"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-citation-p1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentPageIndex() == 0; }, pathDeadline))
         << pages->currentPageIndex();
 
@@ -494,13 +495,13 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
         const auto record = path.stores().learning().record(lernitID);
         return record ? record->typedNote.count(QStringLiteral("integrates x squared")) : 0;
     };
-    click(QStringLiteral("ai-save-to-notes"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-save-to-notes")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return noteCount() == 1 && path.find(QStringLiteral("ai-toast-undo")); },
         pathDeadline));
     screenshot(QStringLiteral("8-saved-to-notes"));
-    click(QStringLiteral("ai-toast-undo"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-toast-undo")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return noteCount() == 0; }, pathDeadline));
-    click(QStringLiteral("ai-save-to-notes"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-save-to-notes")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return noteCount() == 1 && path.find(QStringLiteral("ai-toast-undo")); },
         pathDeadline));
     settlePath();
@@ -530,18 +531,18 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     const QString resume = shownText(QStringLiteral("home-continue-resume-text"));
     EXPECT_TRUE(resume.contains(QStringLiteral("4"))) << resume.toStdString();
     screenshot(QStringLiteral("9-home-resume"));
-    click(QStringLiteral("home-continue-learning"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("home-continue-learning")));
     ASSERT_NE(path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
     start = path.waitFor<QAbstractButton>(QStringLiteral("lernit-primary-study-button"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, pathDeadline));
-    click(QStringLiteral("lernit-primary-study-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lernit-primary-study-button")));
     pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
     ASSERT_NE(pages, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages->renderedPageIndex() == 3 && !pages->isRendering(); }, pathDeadline))
         << pages->currentPageIndex();
     if (!path.find(QStringLiteral("ask-ai-panel")))
-        click(QStringLiteral("component-ask-ai"));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("component-ask-ai")));
     ASSERT_NE(path.waitFor(QStringLiteral("ai-citation-p1")), nullptr);
     screenshot(QStringLiteral("9-reopened-dark"));
     EXPECT_EQ(noteCount(), 1);
@@ -554,13 +555,13 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     const account::OAuthTokenSet tokens = *saved.value();
     ASSERT_TRUE(tokens.refreshToken.has_value());
     EXPECT_EQ(introspectsActive(tokens.accessToken), std::optional<bool>(true));
-    click(QStringLiteral("component-viewer-done"));
-    click(QStringLiteral("lernit-back-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("component-viewer-done")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lernit-back-button")));
     ASSERT_NE(path.waitFor(QStringLiteral("home-view")), nullptr);
-    click(QStringLiteral("varnel-account-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-account-button")));
     ASSERT_NE(path.waitFor(QStringLiteral("account-sheet")), nullptr);
-    click(QStringLiteral("account-sign-out-button"));
-    click(QStringLiteral("sign-out-confirm-button"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("account-sign-out-button")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("sign-out-confirm-button")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return path.stores().authentication().phase() == Phase::signedOut; }, pathDeadline));
     ASSERT_TRUE(QTest::qWaitFor([&] { return introspectsActive(*tokens.refreshToken) == false; }, pathDeadline));
