@@ -178,6 +178,40 @@ QByteArray messagesStream(const std::vector<std::string> &parts)
     return stream + event("message_stop", {{QStringLiteral("type"), QStringLiteral("message_stop")}});
 }
 
+// A Gemini Interactions stream as the provider documents it: the interaction, one output step
+// with a text delta per part, and its completion.
+QByteArray interactionsStream(const std::vector<std::string> &parts)
+{
+    const QString id = QStringLiteral("v1_path");
+    const auto interaction = [&id](const QString &status) {
+        QJsonObject object {{QStringLiteral("id"), id}, {QStringLiteral("model"), QStringLiteral("gemini-3.5-flash")},
+            {QStringLiteral("object"), QStringLiteral("interaction")}, {QStringLiteral("status"), status}};
+        if (status == QLatin1String("completed"))
+            object.insert(QStringLiteral("usage"),
+                QJsonObject {{QStringLiteral("total_input_tokens"), 410}, {QStringLiteral("total_output_tokens"), 58},
+                    {QStringLiteral("total_tokens"), 468}});
+        return object;
+    };
+    QByteArray stream = event("interaction.created",
+        {{QStringLiteral("event_type"), QStringLiteral("interaction.created")},
+            {QStringLiteral("interaction"), interaction(QStringLiteral("in_progress"))},
+            {QStringLiteral("event_id"), QStringLiteral("evt_1")}});
+    stream += event("step.start",
+        {{QStringLiteral("event_type"), QStringLiteral("step.start")}, {QStringLiteral("index"), 0},
+            {QStringLiteral("step"), QJsonObject {{QStringLiteral("type"), QStringLiteral("model_output")}}}});
+    for (const std::string &part : parts)
+        stream += event("step.delta",
+            {{QStringLiteral("event_type"), QStringLiteral("step.delta")}, {QStringLiteral("index"), 0},
+                {QStringLiteral("delta"),
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("text")},
+                        {QStringLiteral("text"), QString::fromStdString(part)}}}});
+    stream += event("step.stop", {{QStringLiteral("event_type"), QStringLiteral("step.stop")}, {QStringLiteral("index"), 0}});
+    stream += event("interaction.completed",
+        {{QStringLiteral("event_type"), QStringLiteral("interaction.completed")},
+            {QStringLiteral("interaction"), interaction(QStringLiteral("completed"))}});
+    return stream + "event: done\ndata: [DONE]\n\n";
+}
+
 struct PathProtocol
 {
     const char *name;
@@ -201,6 +235,7 @@ const PathProtocol pathProtocols[] = {
         responsesStream},
     {"AnthropicMessages", "anthropic", nullptr, ai::AIWireProtocol::anthropicMessages, "anthropicMessages",
         messagesStream},
+    {"GeminiInteractions", "gemini", nullptr, ai::AIWireProtocol::gemini, "geminiInteractions", interactionsStream},
 };
 
 class LearnerPath : public testing::TestWithParam<PathProtocol>
