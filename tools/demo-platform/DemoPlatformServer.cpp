@@ -67,29 +67,17 @@ DemoPlatformServer::DemoPlatformServer(const QString &certificateFolder, DemoCat
         response.status = 204;
     });
 
-    const int bound
-        = port > 0 ? (m_server->bind_to_port("127.0.0.1", port) ? port : -1) : m_server->bind_to_any_port("127.0.0.1");
-    if (bound <= 0) {
-        m_error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
+    m_port = m_serving.bind(*m_server, port, m_error);
+    if (m_port == 0)
         return;
-    }
-    m_port = bound;
     m_catalogue = std::make_shared<const DemoCatalogue>(settings, origin());
     installDemoRoutes(
-        *m_server, m_catalogue, std::move(faults), [this](std::chrono::milliseconds delay) { return pause(delay); });
+        *m_server, m_catalogue, std::move(faults), [this](std::chrono::milliseconds delay) { return m_serving.pause(delay); });
     installDemoLearnerRoutes(*m_server, m_catalogue, origin(), std::move(signIn));
     // The files' storage host is this server under its other name.
     installDemoFileRoutes(*m_server, QStringLiteral("https://localhost:%1").arg(m_port), settings.mediaFolder);
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m_server->is_running()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            m_error = QStringLiteral("the server did not start");
-            m_port = 0;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (!m_serving.serve(m_error))
+        m_port = 0;
 }
 
 DemoPlatformServer::~DemoPlatformServer()
@@ -99,21 +87,7 @@ DemoPlatformServer::~DemoPlatformServer()
 
 void DemoPlatformServer::stop()
 {
-    {
-        std::lock_guard lock(m_stopMutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_server)
-        m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-bool DemoPlatformServer::pause(std::chrono::milliseconds delay)
-{
-    std::unique_lock lock(m_stopMutex);
-    return !m_wake.wait_for(lock, delay, [this] { return m_stopping; });
+    m_serving.stop();
 }
 
 QString DemoPlatformServer::origin() const

@@ -13,6 +13,7 @@
 
 #include "DemoCatalogue.h"
 #include "DemoFaults.h"
+#include "DemoServing.h"
 #include "DemoTokenCheck.h"
 
 #include <QString>
@@ -20,12 +21,10 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
 namespace demo {
 
@@ -53,18 +52,13 @@ public:
     void stop();
 
 private:
-    bool pause(std::chrono::milliseconds delay);
-
     QString m_folder;
     QString m_error;
     std::unique_ptr<httplib::SSLServer> m_server;
     std::shared_ptr<const DemoCatalogue> m_catalogue;
-    std::thread m_thread;
     int m_port = 0;
-
-    std::mutex m_stopMutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
+    // After the server: it stops before the server goes.
+    DemoServing m_serving;
 
     mutable std::mutex m_countMutex;
     std::set<const httplib::Request *> m_inFlight;

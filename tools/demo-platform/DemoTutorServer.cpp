@@ -100,23 +100,9 @@ DemoTutorServer::DemoTutorServer(const QString &certificateFolder, Settings sett
     m_server->Post("/v1/chat/completions",
         [this](const httplib::Request &request, httplib::Response &response) { answer(request, response); });
 
-    const int port = m_settings.port;
-    const int bound
-        = port > 0 ? (m_server->bind_to_port("127.0.0.1", port) ? port : -1) : m_server->bind_to_any_port("127.0.0.1");
-    if (bound <= 0) {
-        m_error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
-        return;
-    }
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m_server->is_running()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            m_error = QStringLiteral("the server did not start");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    m_port = bound;
+    const int bound = m_serving.bind(*m_server, m_settings.port, m_error);
+    if (bound > 0 && m_serving.serve(m_error))
+        m_port = bound;
 }
 
 DemoTutorServer::~DemoTutorServer()
@@ -126,26 +112,12 @@ DemoTutorServer::~DemoTutorServer()
 
 void DemoTutorServer::stop()
 {
-    {
-        std::lock_guard lock(m_stopMutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_server)
-        m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_serving.stop();
 }
 
 QString DemoTutorServer::baseURL() const
 {
     return QStringLiteral("https://localhost:%1/v1").arg(m_port);
-}
-
-bool DemoTutorServer::pause(std::chrono::milliseconds delay)
-{
-    std::unique_lock lock(m_stopMutex);
-    return !m_wake.wait_for(lock, delay, [this] { return m_stopping; });
 }
 
 void DemoTutorServer::answer(const httplib::Request &request, httplib::Response &response)
@@ -193,7 +165,7 @@ void DemoTutorServer::answer(const httplib::Request &request, httplib::Response 
         if (!write(event(streamChunk(*stream, {choice({{QStringLiteral("role"), QStringLiteral("assistant")}})}))))
             return false;
         for (const QString &piece : stream->pieces) {
-            if (!pause(m_settings.pieceDelay))
+            if (!m_serving.pause(m_settings.pieceDelay))
                 return false;
             if (!write(event(streamChunk(*stream, {choice({{QStringLiteral("content"), piece}})}))))
                 return false;

@@ -13,15 +13,14 @@
 // when the constructor returns (check isListening()); the destructor ends streams still running
 // and joins the server's threads.
 
+#include "DemoServing.h"
+
 #include <QString>
 
 #include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace demo {
 
@@ -49,17 +48,13 @@ public:
 
 private:
     void answer(const httplib::Request &request, httplib::Response &response);
-    bool pause(std::chrono::milliseconds delay);
 
     Settings m_settings;
     QString m_error;
     std::unique_ptr<httplib::SSLServer> m_server;
-    std::thread m_thread;
     int m_port = 0;
-
-    std::mutex m_stopMutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
+    // After the server: it stops before the server goes.
+    DemoServing m_serving;
 };
 
 } // namespace demo
