@@ -67,8 +67,8 @@ AskAIPanel::~AskAIPanel() = default;
 
 bool AskAIPanel::focusNextPrevChild(bool next)
 {
-    const QList<QWidget *> stops = focusStops(
-        {{m_header}, {m_list, m_list->widget()}, {m_toastRow}, {m_tray}, {m_quick}, {m_composer}});
+    const QList<QWidget *> stops = focusStops({{m_header}, {m_body->widget(1)}, {m_list, m_list->widget()},
+        {m_toastRow}, {m_tray}, {m_quick}, {m_composer}});
     if (moveFocus(stops, next ? FocusDirection::Next : FocusDirection::Previous, this))
         return true;
     return QWidget::focusNextPrevChild(next);
