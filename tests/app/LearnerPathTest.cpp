@@ -566,12 +566,8 @@ TEST_P(LearnerPath, FromFirstStartToSignOut)
     const QString resume = shownText(QStringLiteral("home-continue-resume-text"));
     EXPECT_TRUE(resume.contains(QStringLiteral("4"))) << resume.toStdString();
     screenshot(QStringLiteral("9-home-resume"));
+    // The card opens the Lernit on the component studied last, and that opens the viewer by itself.
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("home-continue-learning")));
-    ASSERT_NE(path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
-    start = path.waitFor<QAbstractButton>(QStringLiteral("lernit-primary-study-button"));
-    ASSERT_NE(start, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, pathDeadline));
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lernit-primary-study-button")));
     pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
     ASSERT_NE(pages, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages->renderedPageIndex() == 3 && !pages->isRendering(); }, pathDeadline))
