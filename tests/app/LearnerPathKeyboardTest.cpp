@@ -249,7 +249,7 @@ TEST_F(LearnerPathKeyboard, ChatCompletionsWithTheKeyboardAlone)
         QTest::qWaitFor([&] { return pages->renderedPageIndex() == 0 && !pages->isRendering(); }, pathDeadline));
 
     // 4. Ask AI opens the panel beside the deck.
-    ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("component-ask-ai"), 6, Qt::Key_Backtab));
+    ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("component-ask-ai"), 8));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("component-ask-ai")));
     ASSERT_NE(path.waitFor(QStringLiteral("ask-ai-panel")), nullptr);
 
@@ -295,16 +295,15 @@ TEST_F(LearnerPathKeyboard, ChatCompletionsWithTheKeyboardAlone)
     QWidget *panel = path.find(QStringLiteral("ask-ai-panel"));
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(path.waitFor(QStringLiteral("ai-consent-card")), nullptr);
-    // The editor gives the focus back to the window's first stop, and from the sidebar on the
-    // Lernit page hidden behind the viewer still takes Tabs: the bounds from here on count them.
-    ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("ai-consent-continue"), 40));
+    // With the first connection the focus moves on to what the panel asks next.
+    ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("ai-consent-continue"), 0));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ai-consent-continue")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("ai-consent-card")); }, pathDeadline));
     auto *question = panel->findChild<QPlainTextEdit *>();
     ASSERT_NE(question, nullptr);
-    // Continue takes the focus with the card; Tab starts over at the window's first stop.
+    // The card leaves with Continue, and the question field has the focus.
     ASSERT_NO_FATAL_FAILURE(tabUntil(
-        "the question field", [&](QWidget *now) { return now == question; }, 50));
+        "the question field", [&](QWidget *now) { return now == question; }, 0));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("What does the formula on this slide say?")));
     auto *send = path.waitFor<QAbstractButton>(QStringLiteral("ai-send"));
     ASSERT_NE(send, nullptr);
@@ -323,7 +322,7 @@ TEST_F(LearnerPathKeyboard, ChatCompletionsWithTheKeyboardAlone)
 
     // 7. The arrows turn two slides; the answer's citation, reached by Tab, brings the viewer back.
     ASSERT_NO_FATAL_FAILURE(tabUntil(
-        "the slides", [&](QWidget *now) { return now == pages; }, 34));
+        "the slides", [&](QWidget *now) { return now == pages; }, 12));
     ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Right));
     ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Right));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentPageIndex() == 2; }, pathDeadline));

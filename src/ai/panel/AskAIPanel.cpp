@@ -400,12 +400,26 @@ void AskAIPanel::resetViewState()
 void AskAIPanel::refresh()
 {
     const bool hasConnections = m_services && !m_services->connections().connections().isEmpty();
+    // The first connection replaces the card whose button had the focus (and gets it back when the
+    // editor closes): the focus moves on to what the panel asks next rather than out of the panel.
+    const bool firstConnection = hasConnections && m_body->currentIndex() == 1;
     m_body->setCurrentIndex(hasConnections ? 0 : 1);
     refreshHeader();
     refreshConversation();
     refreshNotice();
     refreshCards();
     refreshBottom();
+    if (firstConnection)
+        focusNextQuestion();
+}
+
+void AskAIPanel::focusNextQuestion()
+{
+    auto *consent = findChild<QWidget *>(QStringLiteral("ai-consent-continue"));
+    if (consent && consent->isVisibleTo(this))
+        consent->setFocus(Qt::OtherFocusReason);
+    else
+        m_composer->focusQuestion();
 }
 
 void AskAIPanel::refreshHeader()

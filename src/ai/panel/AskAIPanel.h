@@ -174,6 +174,8 @@ private:
     void resetViewState();
     SendConditions sendConditions() const;
     void refresh();
+    // The focus after the first connection: the consent card's Continue when it asks, else the question.
+    void focusNextQuestion();
     void refreshHeader();
     void refreshConversation();
     void refreshCards();

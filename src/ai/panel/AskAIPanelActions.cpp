@@ -26,6 +26,7 @@
 #include "core/DetachedTasks.h"
 #include "ui/views/ClampedText.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QTimer>
@@ -158,6 +159,9 @@ void AskAIPanel::answerConsent(int answerValue)
         return;
     const auto answer = ConsentCard::Answer(answerValue);
     const AIConnection connection = m_shownConsent->second;
+    // The card leaves with the button that had the focus; the question field takes it.
+    if (isAncestorOf(QApplication::focusWidget()) || !QApplication::focusWidget())
+        m_composer->focusQuestion();
     switch (answer) {
     case ConsentCard::Answer::RecordDestination:
         m_services->connections().recordDestinationConsent(connection.id);
