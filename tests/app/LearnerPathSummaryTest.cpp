@@ -170,10 +170,14 @@ protected:
     }
 
     // Opens the Lernit's deck from its page and waits for the first slide shown.
-    void studyFromLernitPage()
+    // `fromResume`: Home's card opened the Lernit on the component studied last, which opens the
+    // viewer by itself.
+    void studyFromLernitPage(bool fromResume = false)
     {
-        ASSERT_NE(path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
-        ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("lernit-primary-study-button")));
+        if (!fromResume) {
+            ASSERT_NE(path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
+            ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("lernit-primary-study-button")));
+        }
         ASSERT_NE(path.waitFor(QStringLiteral("component-viewer")), nullptr);
         auto *pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
         ASSERT_NE(pages, nullptr);
@@ -356,7 +360,7 @@ TEST_F(LearnerPathSummary, ChatCompletionsDeckSummaryPausedAcrossRestart)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return path.stores().authentication().phase() == Phase::signedIn; }, pathDeadline));
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("home-continue-learning")));
-    ASSERT_NO_FATAL_FAILURE(studyFromLernitPage());
+    ASSERT_NO_FATAL_FAILURE(studyFromLernitPage(true));
     if (!path.find(QStringLiteral("ask-ai-panel")))
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("component-ask-ai")));
     ASSERT_NE(path.waitFor(QStringLiteral("ai-deck-resume")), nullptr)
