@@ -82,8 +82,20 @@ void RunnerDeckSummaries::offerResumable(const QUuid &conversationID)
     if (runner.job())
         return;
     const QList<ai::summaries::SummaryJob> jobs = runner.resumableJobs(conversationID);
-    if (!jobs.isEmpty())
+    if (!jobs.isEmpty()) {
         runner.setJob(jobs.first());
+        return;
+    }
+    // A summary started before the conversation had a message is kept under a conversation that
+    // was never saved; the open conversation of the same deck takes it over, so it is not lost.
+    const ai::conversations::AIConversationStore &store = m_services.conversations();
+    const std::optional<ai::conversations::AIConversation> &current = store.currentConversation();
+    if (!current || current->id != conversationID)
+        return;
+    std::optional<ai::summaries::SummaryJob> stranded = runner.strandedJob(current->scope,
+        [&store, &conversationID](const QUuid &id) { return id == conversationID || store.hasConversationFile(id); });
+    if (stranded)
+        runner.adoptJob(std::move(*stranded), conversationID);
 }
 
 void RunnerDeckSummaries::pause()

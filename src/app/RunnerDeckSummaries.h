@@ -8,7 +8,8 @@
 //
 // Resume starts the job as shown only while nothing runs (the runner would otherwise pause the
 // run first). offerResumable publishes the conversation's newest resumable job, only when the
-// runner holds none.
+// runner holds none; when that conversation has none and is the open one, it takes over the newest
+// resumable job of the same deck left by a conversation that was never saved.
 //
 // Thread: GUI thread. Ownership: the services are borrowed and must outlive this object. Signals:
 // changed() after each change the runner publishes (job, phase or running flag).

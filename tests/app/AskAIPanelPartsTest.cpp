@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -283,3 +284,58 @@ TEST_F(AskAIPanelParts, PracticeAndFlashcardAnswersGetTheirViews)
 }
 
 } // namespace
+
+TEST_F(AskAIPanelParts, AJobOfAConversationNeverSavedIsTakenOverByTheOpenConversationOfItsDeck)
+{
+    ai::conversations::AIConversationStore &store = services->conversations();
+    ai::ConversationScope deck;
+    deck.lernitID = 120;
+    deck.componentID = 7;
+    ai::ConversationScope otherComponent = deck;
+    otherComponent.componentID = 8;
+
+    // The summary was started in a new conversation; the app closed before its answer came.
+    SummaryJob stranded = sampleJob({1, 2, 3, 4}, 2, JobState::running);
+    stranded.conversationID = conversationtest::uuid(1);
+    stranded.updatedAt = stranded.updatedAt.addSecs(60);
+    SummaryJob olderStranded = sampleJob({5, 6}, 2, JobState::paused);
+    olderStranded.conversationID = conversationtest::uuid(2);
+    SummaryJob ofAnotherComponent = sampleJob({1, 2}, 2, JobState::paused);
+    ofAnotherComponent.conversationID = conversationtest::uuid(3);
+    ofAnotherComponent.componentRef.componentID = 8;
+    ofAnotherComponent.updatedAt = stranded.updatedAt.addSecs(60);
+    // A saved conversation of the same deck keeps its own job.
+    ASSERT_TRUE(store.appendToConversation(conversationtest::uuid(4), deck, {conversationtest::bareMessage(1)}, {}));
+    SummaryJob ofASavedConversation = sampleJob({7, 8}, 2, JobState::paused);
+    ofASavedConversation.conversationID = conversationtest::uuid(4);
+    ofASavedConversation.updatedAt = stranded.updatedAt.addSecs(120);
+    for (const SummaryJob &job : {stranded, olderStranded, ofAnotherComponent, ofASavedConversation})
+        saveOnly(job);
+
+    store.newConversation(otherComponent);
+    summaries->offerResumable(store.currentConversation()->id);
+    ASSERT_TRUE(runner().job());
+    EXPECT_EQ(runner().job()->id, ofAnotherComponent.id);
+    runner().waitForWrites();
+    runner().setJob(std::nullopt);
+
+    store.newConversation(deck);
+    const QUuid open = store.currentConversation()->id;
+    summaries->offerResumable(open);
+    ASSERT_TRUE(runner().job());
+    EXPECT_EQ(runner().job()->id, stranded.id);
+    EXPECT_EQ(runner().job()->conversationID, open);
+    EXPECT_EQ(runner().job()->state, JobState::paused);
+    EXPECT_EQ(runner().job()->batches, stranded.batches);
+    EXPECT_FALSE(summaries->isRunning());
+
+    // Its file moved: offered by its new conversation from now on, gone from the old folder.
+    runner().waitForWrites();
+    const QString directory = runner().directory();
+    EXPECT_EQ(runner().resumableJobs(open).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(ai::summaries::jobfiles::conversationFolder(directory, stranded.conversationID)));
+    EXPECT_TRUE(QFileInfo::exists(
+        ai::summaries::jobfiles::jobFilePath(directory, olderStranded.conversationID, olderStranded.id)));
+    EXPECT_TRUE(QFileInfo::exists(
+        ai::summaries::jobfiles::jobFilePath(directory, ofASavedConversation.conversationID, ofASavedConversation.id)));
+}

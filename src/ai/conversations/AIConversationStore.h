@@ -152,6 +152,8 @@ public:
     // The conversation `id`: the open one when it is that, else as its saved file reads; none
     // without a readable file. Opens nothing.
     std::optional<AIConversation> conversation(const QUuid &id) const;
+    // Whether the conversation `id` has a file on this device, readable or not (a link counts).
+    bool hasConversationFile(const QUuid &id) const;
     bool appendToConversation(const QUuid &id, const ConversationScope &scope, const QList<AIMessage> &messages,
         const std::optional<grounding::SourcePack> &pack);
     // Writes the conversation (not when it has no messages) and moves its entry to the front of

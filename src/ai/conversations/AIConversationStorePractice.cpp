@@ -168,6 +168,12 @@ std::optional<AIConversation> AIConversationStore::conversation(const QUuid &id)
     return saved;
 }
 
+bool AIConversationStore::hasConversationFile(const QUuid &id) const
+{
+    const QFileInfo info(conversationPath(id));
+    return info.exists() || info.isSymLink();
+}
+
 bool AIConversationStore::appendToConversation(const QUuid &id, const ConversationScope &scope,
     const QList<AIMessage> &messages, const std::optional<grounding::SourcePack> &pack)
 {

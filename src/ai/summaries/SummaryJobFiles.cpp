@@ -89,6 +89,36 @@ void removeTemporaryFiles(const QString &directory)
     }
 }
 
+QList<QUuid> conversationsWithJobs(const QString &directory)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\z"));
+    QList<QUuid> ids;
+    const QString jobs = jobsFolder(directory);
+    if (core::fileEntryAt(jobs) != core::FileEntry::Directory)
+        return ids;
+    const QStringList names = QDir(jobs).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (pattern.match(name).hasMatch()
+            && core::fileEntryAt(jobs + QLatin1Char('/') + name) == core::FileEntry::Directory)
+            ids << QUuid::fromString(name);
+    }
+    return ids;
+}
+
+core::Result<void, core::FileError> move(const QString &directory, const QUuid &fromConversationID, const QUuid &jobID,
+    const QUuid &toConversationID, const QByteArray &bytes)
+{
+    CORE_TRY(write(directory, toConversationID, jobID, bytes));
+    const QString folder = conversationFolder(directory, fromConversationID);
+    if (core::fileEntryAt(folder) != core::FileEntry::Directory)
+        return {};
+    QDir(folder).remove(aijson::uuidText(jobID) + QStringLiteral(".json"));
+    // rmdir refuses a folder that still holds anything.
+    QDir(jobsFolder(directory)).rmdir(aijson::uuidText(fromConversationID));
+    return {};
+}
+
 bool isJobFileName(const QString &fileName)
 {
     static const QRegularExpression pattern(

@@ -51,6 +51,16 @@ bool isJobFileName(const QString &fileName);
 // them may be under way: it would take that save's temporary file.
 void removeTemporaryFiles(const QString &directory);
 
+// The conversations that have a job folder: real folders named "<UPPER-UUID>", in no particular
+// order. None when "jobs" is missing, a link or a file.
+QList<QUuid> conversationsWithJobs(const QString &directory);
+
+// Moves a job's file to another conversation's folder: `bytes` (the job already re-addressed) are
+// written there first, then the old file goes, and its folder when that leaves it empty. A kill in
+// between leaves the job in both folders, never in neither; a failed write leaves the old file.
+core::Result<void, core::FileError> move(const QString &directory, const QUuid &fromConversationID, const QUuid &jobID,
+    const QUuid &toConversationID, const QByteArray &bytes);
+
 // The job files of a conversation that load, in no particular order.
 QList<SummaryJob> loadAll(const QString &directory, const QUuid &conversationID,
     const AIFileStore::Clock &now = &QDateTime::currentDateTimeUtc);

@@ -20,6 +20,12 @@ void writeJobFile(QString directory, QUuid conversationID, QUuid jobID, QByteArr
         jobfiles::write(directory, conversationID, jobID, bytes), "a failed job save keeps the previous file");
 }
 
+void moveJobFile(QString directory, QUuid fromConversationID, QUuid jobID, QUuid toConversationID, QByteArray bytes)
+{
+    core::discardResult(jobfiles::move(directory, fromConversationID, jobID, toConversationID, bytes),
+        "a failed move leaves the job where it was, offered again next time");
+}
+
 } // namespace
 
 SummaryJobRunner::SummaryJobRunner(AIClient client, AIConnectionStore *connections, QString directory, QObject *parent)
@@ -212,6 +218,40 @@ QList<SummaryJob> SummaryJobRunner::resumableJobs(const QUuid &conversationID) c
     std::stable_sort(
         jobs.begin(), jobs.end(), [](const SummaryJob &a, const SummaryJob &b) { return a.updatedAt > b.updatedAt; });
     return jobs;
+}
+
+std::optional<SummaryJob> SummaryJobRunner::strandedJob(
+    const ConversationScope &scope, const std::function<bool(const QUuid &)> &hasConversationFile) const
+{
+    if (!scope.lernitID)
+        return std::nullopt;
+    std::optional<SummaryJob> newest;
+    for (const QUuid &conversationID : jobfiles::conversationsWithJobs(m_directory)) {
+        if (hasConversationFile(conversationID))
+            continue;
+        for (SummaryJob &job : jobfiles::loadAll(m_directory, conversationID, m_now)) {
+            if (job.componentRef.lernitID != *scope.lernitID || job.componentRef.componentID != scope.componentID)
+                continue;
+            std::optional<SummaryJob> offered = resumable(std::move(job));
+            if (offered && (!newest || offered->updatedAt > newest->updatedAt))
+                newest = std::move(offered);
+        }
+    }
+    return newest;
+}
+
+void SummaryJobRunner::adoptJob(SummaryJob job, const QUuid &conversationID)
+{
+    if (m_task)
+        return;
+    const QUuid from = job.conversationID;
+    job.conversationID = conversationID;
+    core::Result<QByteArray, core::FileError> bytes = jobfiles::encode(job);
+    if (!bytes)
+        return;
+    setJob(job);
+    [[maybe_unused]] const QFuture<void> moved = QtConcurrent::run(
+        &m_writer, &moveJobFile, m_directory, from, job.id, conversationID, std::move(bytes).value());
 }
 
 } // namespace ai::summaries

@@ -18,6 +18,7 @@
 // when its token is cancelled and plans the pages read so far.
 
 #include "ai/client/AIClient.h"
+#include "ai/client/ConversationScope.h"
 #include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnection.h"
 #include "ai/practice/SummaryStyle.h"
@@ -106,6 +107,15 @@ public:
     // The conversation's jobs that can be resumed (paused, planned, or partial with unfinished
     // pages; a file saved while running or reducing reads as paused), newest `updatedAt` first.
     QList<SummaryJob> resumableJobs(const QUuid &conversationID) const;
+    // The newest resumable job of the component `scope` studies (its Lernit and component) left in
+    // the folder of a conversation with no file: a summary started in a conversation that was still
+    // empty, and the app closed before its answer came. No conversation would offer it again.
+    // `hasConversationFile` tells the conversations that have a file (whatever is in it).
+    std::optional<SummaryJob> strandedJob(
+        const ConversationScope &scope, const std::function<bool(const QUuid &)> &hasConversationFile) const;
+    // Publishes `job` as a job of `conversationID` and moves its file into that conversation's
+    // folder on the writer thread (see jobfiles::move). Not while a run task works on a job.
+    void adoptJob(SummaryJob job, const QUuid &conversationID);
     // One job file read as above; none when it is not resumable or does not load.
     std::optional<SummaryJob> loadResumableJob(const QString &path) const;
     // Writes the published job to its file: encoded here, written in order on the runner's own
