@@ -12,9 +12,21 @@ DetachedTasks &DetachedTasks::instance()
     return tasks;
 }
 
+CancelToken DetachedTasks::quitToken() const
+{
+    const QMutexLocker locker(&m_quitLock);
+    return m_quit;
+}
+
+void DetachedTasks::startOver()
+{
+    const QMutexLocker locker(&m_quitLock);
+    m_quit = CancelToken();
+}
+
 int DetachedTasks::finishOnQuit(std::chrono::milliseconds limit)
 {
-    m_quit.cancel();
+    quitToken().cancel();
     const QDeadlineTimer deadline(limit);
     while (running() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);

@@ -16,6 +16,7 @@
 #include "CancelToken.h"
 
 #include <QCoroTask>
+#include <QMutex>
 #include <QPointer>
 
 #include <atomic>
@@ -31,12 +32,15 @@ public:
     static DetachedTasks &instance();
 
     // Cancelled when the application quits: the token detached work listens to.
-    CancelToken quitToken() const { return m_quit; }
+    CancelToken quitToken() const;
     int running() const { return m_running.load(std::memory_order_acquire); }
 
     // Cancels quitToken() and runs the event loop until every detached task has ended or `limit`
     // has passed; gives how many were still running. Call once, after the main event loop ended.
     int finishOnQuit(std::chrono::milliseconds limit);
+    // A new quit token, not cancelled, after finishOnQuit: for an app started again in the same
+    // process (the tests' restarts). Tasks holding the old token stay cancelled.
+    void startOver();
 
     // Internal to startDetached.
     void started() { m_running.fetch_add(1, std::memory_order_relaxed); }
@@ -45,6 +49,8 @@ public:
 private:
     DetachedTasks() = default;
 
+    // Read from any thread; replaced only by startOver().
+    mutable QMutex m_quitLock;
     CancelToken m_quit;
     std::atomic<int> m_running = 0;
 };

@@ -65,8 +65,8 @@ public:
         // The app's own folders, before anything reads them.
         for (const char *name : {"home", "data", "config", "cache", "state", "runtime"}) {
             QDir().mkpath(path(QString::fromLatin1(name)));
-            QFile::setPermissions(path(QString::fromLatin1(name)), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                    | QFileDevice::ExeOwner);
+            QFile::setPermissions(path(QString::fromLatin1(name)),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toLocal8Bit());
@@ -97,8 +97,7 @@ public:
     {
         m_app = std::make_unique<app::VarnelLernitsApp>();
         QObject::connect(m_relay.get(), &account::SignInCallbackRelay::callbackReceived,
-            &m_app->stores().webAuthenticationSession(),
-            &account::VarnelWebAuthenticationSession::deliverCallback);
+            &m_app->stores().webAuthenticationSession(), &account::VarnelWebAuthenticationSession::deliverCallback);
         window = m_app->openWindow();
         window->resize(1280, 820);
         settlePath();
@@ -117,6 +116,7 @@ public:
         core::DetachedTasks::instance().finishOnQuit(std::chrono::seconds(5));
         m_app.reset();
         settlePath();
+        core::DetachedTasks::instance().startOver();
     }
 
     app::VarnelLernitsApp &app() { return *m_app; }

@@ -2,9 +2,9 @@
 // through its widgets only: signed in, the platform's 60-page lecture deck in the viewer and a
 // Chat Completions connection made, "Summarise deck…" opens the plan sheet, Start runs the job,
 // Pause lands while a map request is still unanswered, the app quits and starts again in the same
-// folders, and the reopened panel offers the paused job with the notes it had. The provider writes a note for every page it is sent and holds the request
-// with the last page until the test lets it go, so the pause always finds batches done and one in
-// flight.
+// folders, the reopened panel offers the paused job with the notes it had, and Resume finishes it.
+// The provider writes a note for every page it is sent and holds the request with the last page
+// until the test lets it go, so the pause always finds batches done and one in flight.
 
 #include "LearnerPathFixture.h"
 #include "account/AuthenticationStore.h"
@@ -39,17 +39,17 @@ namespace {
 std::string chatReply(const QString &text)
 {
     const auto chunk = [](const QJsonObject &delta, const QJsonValue &finish) -> std::string {
-        const QJsonObject choice {{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta},
-            {QStringLiteral("finish_reason"), finish}};
+        const QJsonObject choice {
+            {QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}, {QStringLiteral("finish_reason"), finish}};
         const QJsonObject event {{QStringLiteral("id"), QStringLiteral("chatcmpl-summary")},
             {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
             {QStringLiteral("created"), 1766000000}, {QStringLiteral("model"), QStringLiteral("gpt-5-mini")},
             {QStringLiteral("choices"), QJsonArray {choice}}};
         return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n\n";
     };
-    std::string stream = chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")},
-                                   {QStringLiteral("content"), text}},
-        QJsonValue::Null);
+    std::string stream
+        = chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), text}},
+            QJsonValue::Null);
     stream += chunk(QJsonObject {}, QStringLiteral("stop"));
     stream += "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":100,\"completion_tokens\":10}}\n\n";
     return stream + "data: [DONE]\n\n";
@@ -67,8 +67,8 @@ public:
 
     explicit DeckNotesProvider(test::HttpsTestServer &server)
     {
-        server.server().Post("/p/v1/chat/completions",
-            [this, &server](const httplib::Request &request, httplib::Response &response) {
+        server.server().Post(
+            "/p/v1/chat/completions", [this, &server](const httplib::Request &request, httplib::Response &response) {
                 QString text;
                 if (request.body.find("Cover every marker, in order") == std::string::npos) {
                     text = answerText;
@@ -181,8 +181,8 @@ protected:
         ASSERT_NE(path.waitFor(QStringLiteral("component-viewer")), nullptr);
         auto *pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
         ASSERT_NE(pages, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pages->document() && pages->document()->pageCount() == 60
-                                                  && !pages->isRendering(); },
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pages->document() && pages->document()->pageCount() == 60 && !pages->isRendering(); },
             pathDeadline));
     }
 
@@ -289,12 +289,13 @@ protected:
         const auto &job = runner().job();
         if (!job)
             return "no job";
-        std::string text = "job state " + std::to_string(int(job->state)) + ", phase "
-            + runner().phase().toStdString() + ", answered " + std::to_string(provider->requests()) + ", held "
+        std::string text = "job state " + std::to_string(int(job->state)) + ", phase " + runner().phase().toStdString()
+            + ", answered " + std::to_string(provider->requests()) + ", held "
             + std::to_string(path.provider().heldAt(DeckNotesProvider::gate)) + ";";
         for (const SummaryBatch &batch : job->batches)
-            text += " [" + std::to_string(batch.pages.value(0)) + "-" + std::to_string(batch.pages.value(batch.pages.size() - 1))
-                + ": " + std::to_string(int(batch.state)) + "]";
+            text += " [" + std::to_string(batch.pages.value(0)) + "-"
+                + std::to_string(batch.pages.value(batch.pages.size() - 1)) + ": " + std::to_string(int(batch.state))
+                + "]";
         return text;
     }
 
@@ -312,8 +313,7 @@ TEST_F(LearnerPathSummary, ChatCompletionsDeckSummaryPausedAcrossRestart)
     provider = std::make_unique<DeckNotesProvider>(path.provider());
     ASSERT_NO_FATAL_FAILURE(signInAndOpenDeck());
     ASSERT_NO_FATAL_FAILURE(connectProvider());
-    // The conversation is kept once it holds a message; the job belongs to it.
-    ASSERT_NO_FATAL_FAILURE(askQuestion());
+    // Nothing asked first: the conversation holding the job is never saved before the quit.
 
     // 1. Summarise deck… from the panel's quick actions: the plan sheet, its plan, Start.
     ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("ai-quick-deck")));
@@ -357,8 +357,8 @@ TEST_F(LearnerPathSummary, ChatCompletionsDeckSummaryPausedAcrossRestart)
     path.closeApp();
     path.provider().release(DeckNotesProvider::gate);
     path.startApp();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return path.stores().authentication().phase() == Phase::signedIn; }, pathDeadline));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return path.stores().authentication().phase() == Phase::signedIn; }, pathDeadline));
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("home-continue-learning")));
     ASSERT_NO_FATAL_FAILURE(studyFromLernitPage(true));
     if (!path.find(QStringLiteral("ask-ai-panel")))
@@ -372,12 +372,32 @@ TEST_F(LearnerPathSummary, ChatCompletionsDeckSummaryPausedAcrossRestart)
         << runner().resumableJobs(conversationID).size() << ", " << describeJob();
     ASSERT_TRUE(runner().job().has_value());
     ASSERT_TRUE(path.stores().aiServices().conversations().currentConversation().has_value());
-    EXPECT_EQ(path.stores().aiServices().conversations().currentConversation()->id, conversationID);
+    // The deck's conversation opened now took the job over.
+    EXPECT_NE(path.stores().aiServices().conversations().currentConversation()->id, conversationID);
+    EXPECT_EQ(runner().job()->conversationID, path.stores().aiServices().conversations().currentConversation()->id);
     EXPECT_EQ(runner().job()->id, jobID);
     EXPECT_EQ(runner().job()->state, JobState::paused);
     EXPECT_EQ(batchesIn(SummaryBatch::State::done), doneBeforeQuit);
     EXPECT_FALSE(runner().isRunning());
     screenshot(QStringLiteral("2-paused-card"), path.find(QStringLiteral("ai-deck-card")));
-    // The run ends here: Resume starts the run under the process's quit token, which the first
-    // app's quit has cancelled for good, so a second app in the same process cannot run it.
+    // A question saves the conversation, and with it the job's place for every later start.
+    ASSERT_NO_FATAL_FAILURE(askQuestion());
+    EXPECT_TRUE(path.stores().aiServices().conversations().hasConversationFile(runner().job()->conversationID));
+    EXPECT_EQ(runner().resumableJobs(runner().job()->conversationID).size(), 1);
+
+    // 4. Resume: only the batch left and the reduce go out, and the summary lands in the conversation.
+    const int requestsBeforeResume = provider->requests();
+    ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("ai-deck-resume")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !runner().isRunning() && runner().job() && runner().job()->state == JobState::complete; },
+        pathDeadline))
+        << describeJob();
+    EXPECT_EQ(provider->requests() - requestsBeforeResume, 2);
+    const auto &conversation = path.stores().aiServices().conversations().currentConversation();
+    ASSERT_TRUE(conversation.has_value());
+    ASSERT_EQ(conversation->messages.size(), 4);
+    EXPECT_EQ(conversation->messages.last().kind, ai::conversations::MessageKind::summary(jobID));
+    EXPECT_EQ(conversation->messages.last().state, ai::conversations::AIMessageState::Complete);
+    settlePath();
+    screenshot(QStringLiteral("3-summary"), path.find(QStringLiteral("ask-ai-panel")));
 }
