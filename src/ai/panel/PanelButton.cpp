@@ -6,7 +6,10 @@
 #include "ui/views/SymbolButton.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace ai::panel {
 
@@ -41,7 +44,9 @@ int PanelButton::textWidth() const
 {
     if (text().isEmpty())
         return 0;
-    const int width = fontMetrics().horizontalAdvance(text());
+    // Rounded up: the whole-pixel advance can fall short of the text's real width by a fraction,
+    // and the elision below then cut a name that fits ("OpenAI" drawn as "Open…").
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
     return m_look.maximumTextWidth > 0 ? std::min(width, m_look.maximumTextWidth) : width;
 }
 
@@ -51,6 +56,8 @@ QString PanelButton::shownText() const
         return text();
     const int symbol = m_symbol.isEmpty() ? 0 : m_look.symbolPoints + kGap;
     const int room = std::min(m_look.maximumTextWidth, width() - 2 * m_look.horizontalPadding - symbol);
+    if (room >= textWidth() && textWidth() < m_look.maximumTextWidth)
+        return text();
     return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room, 0));
 }
 

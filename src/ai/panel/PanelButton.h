@@ -39,6 +39,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The text as drawn at the present width: whole when the button has its size hint.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,7 +49,6 @@ protected:
 
 private:
     int textWidth() const;
-    QString shownText() const;
 
     QString m_symbol;
     Look m_look;

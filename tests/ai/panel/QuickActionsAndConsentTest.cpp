@@ -467,3 +467,27 @@ TEST(ConsentCard, TheShownCardIsTheHeldOneElseTheActiveConnectionsDestination)
     EXPECT_TRUE(ConsentCard::visibleNeed(std::nullopt, lookupWith({active}), active));
     EXPECT_FALSE(ConsentCard::visibleNeed(std::nullopt, lookupWith({}), std::nullopt));
 }
+
+TEST(PanelButton, ANameThatFitsItsLimitIsDrawnWholeAtTheButtonsOwnSize)
+{
+    ai::panel::PanelButton::Look look;
+    look.symbolPoints = 11;
+    look.horizontalPadding = 10;
+    look.symbolAfterText = true;
+    look.maximumTextWidth = 160;
+    const QString longName(300, QLatin1Char('W'));
+    for (const QString &name : {QStringLiteral("OpenAI"), QStringLiteral("Anthropic"), QStringLiteral("Lab server 2"),
+             QStringLiteral("Ollama (local)"), QStringLiteral("i"), longName}) {
+        for (const int points : {13, 14, 17}) {
+            ai::panel::PanelButton button(
+                QStringLiteral("chevron.down"), name, ui::VarnelTheme::font(points, QFont::DemiBold), look);
+            button.resize(button.sizeHint());
+            if (name == longName) {
+                EXPECT_TRUE(button.shownText().endsWith(QChar(0x2026))) << points;
+                EXPECT_LE(button.width(), 160 + 2 * 10 + 11 + 6);
+            } else {
+                EXPECT_EQ(button.shownText(), name) << name.toStdString() << " at " << points;
+            }
+        }
+    }
+}
