@@ -39,8 +39,8 @@ using ui::TextStyle;
 using ui::VarnelTheme;
 using namespace account_view_detail;
 
-AccountView::AccountView(
-    account::AuthenticationStore *store, ui::AppSettings *settings, AccountViewDestinations destinations, QWidget *parent)
+AccountView::AccountView(account::AuthenticationStore *store, ui::AppSettings *settings,
+    AccountViewDestinations destinations, QWidget *parent)
     : QWidget(parent), m_store(store), m_settings(settings), m_destinations(std::move(destinations))
 {
     setObjectName(QStringLiteral("account-view"));
@@ -48,6 +48,7 @@ AccountView::AccountView(
 
     auto *scroll = new QScrollArea;
     m_scroll = scroll;
+    scroll->setAccessibleName(windowTitle());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

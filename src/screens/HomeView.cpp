@@ -413,6 +413,8 @@ void HomeView::rebuildFeatured()
         } else {
             auto *scroll = new QScrollArea(block);
             scroll->setObjectName(identifier);
+            // A row without scroll bars: its focused card scrolls itself into view.
+            scroll->setFocusPolicy(Qt::NoFocus);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

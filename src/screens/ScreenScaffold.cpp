@@ -22,6 +22,8 @@ ui::ScreenScrollArea *buildScreenScaffold(QWidget *screen, ui::ScreenHeader *hea
 
     auto *scroll = new ui::ScreenScrollArea(kSectionColumnWidth, screen);
     scroll->setObjectName(scrollName);
+    // A Tab stop of its own (arrow keys scroll it): it is read out by the screen it scrolls.
+    scroll->setAccessibleName(header->title()->text());
     layout->addWidget(scroll, 1);
     header->alignWith(scroll->columnWidget());
     return scroll;

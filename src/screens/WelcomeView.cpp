@@ -105,6 +105,7 @@ WelcomeView::~WelcomeView() = default;
 QWidget *WelcomeView::makeMainColumn()
 {
     m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(tr("Welcome to Varnel"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

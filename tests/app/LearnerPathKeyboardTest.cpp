@@ -147,7 +147,7 @@ protected:
             // A stop on the way that says nothing is a fault too, though not the step's own.
             if (QAccessibleInterface *spoken = stop ? QAccessible::queryAccessibleInterface(stop) : nullptr;
                 spoken && spoken->text(QAccessible::Name).trimmed().isEmpty())
-                std::cout << "[ UNNAMED  ] " << describe(stop) << " on the way to " << what << std::endl;
+                ADD_FAILURE() << describe(stop) << " on the way to " << what << " has no accessible name";
         }
     }
 

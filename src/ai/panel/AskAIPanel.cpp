@@ -67,8 +67,8 @@ AskAIPanel::~AskAIPanel() = default;
 
 bool AskAIPanel::focusNextPrevChild(bool next)
 {
-    const QList<QWidget *> stops = focusStops({{m_header}, {m_body->widget(1)}, {m_list, m_list->widget()},
-        {m_toastRow}, {m_tray}, {m_quick}, {m_composer}});
+    const QList<QWidget *> stops = focusStops(
+        {{m_header}, {m_body->widget(1)}, {m_list, m_list->widget()}, {m_toastRow}, {m_tray}, {m_quick}, {m_composer}});
     if (moveFocus(stops, next ? FocusDirection::Next : FocusDirection::Previous, this))
         return true;
     return QWidget::focusNextPrevChild(next);
@@ -133,8 +133,8 @@ void AskAIPanel::buildLayout(bool closable)
     look.capsule = NamedColor::VAccentSoft;
     look.horizontalPadding = 12;
     look.minimumHeight = 36;
-    m_addSource = new PanelButton(QStringLiteral("plus"), panelTexts::addSource(),
-        ui::VarnelTheme::font(14, QFont::DemiBold), look);
+    m_addSource = new PanelButton(
+        QStringLiteral("plus"), panelTexts::addSource(), ui::VarnelTheme::font(14, QFont::DemiBold), look);
     m_addSource->setObjectName(QStringLiteral("ai-add-source"));
     m_sourceMenu = new QMenu(this);
     m_sourceMenu->setObjectName(QStringLiteral("ai-add-source-items"));
@@ -150,6 +150,7 @@ void AskAIPanel::buildLayout(bool closable)
 
     auto *cardScroll = new QScrollArea(m_body);
     cardScroll->setObjectName(QStringLiteral("ai-no-connection-scroll"));
+    cardScroll->setAccessibleName(panelTexts::askAI());
     cardScroll->setFrameShape(QFrame::NoFrame);
     cardScroll->setWidgetResizable(true);
     auto *card = new NoConnectionCard;
@@ -187,9 +188,8 @@ void AskAIPanel::buildLayout(bool closable)
     connect(m_list, &MessageList::saveToNotesRequested, this, &AskAIPanel::saveToNotes);
     connect(m_list, &MessageList::editConnectionRequested, this, &AskAIPanel::editConnection);
 
-    connect(m_composer, &AIComposer::sendRequested, this, [this] {
-        submit(conversations::AITask::chat(), std::nullopt, {}, true, false);
-    });
+    connect(m_composer, &AIComposer::sendRequested, this,
+        [this] { submit(conversations::AITask::chat(), std::nullopt, {}, true, false); });
     connect(m_composer, &AIComposer::stopRequested, this, [this] {
         if (m_services)
             m_services->conversations().cancelStreamTask();
@@ -283,9 +283,8 @@ qint64 AskAIPanel::estimatedTokens() const
 {
     if (!m_study)
         return 0;
-    return panel::estimatedTokens(currentAttachments(), PageTexts::of(*m_study), [this] {
-        return m_learningStore ? typedNoteOf(*m_study, *m_learningStore) : QString();
-    });
+    return panel::estimatedTokens(currentAttachments(), PageTexts::of(*m_study),
+        [this] { return m_learningStore ? typedNoteOf(*m_study, *m_learningStore) : QString(); });
 }
 
 QString AskAIPanel::question() const
@@ -468,8 +467,8 @@ void AskAIPanel::refreshNotice()
     PanelButton::Look look;
     look.horizontalPadding = 6;
     look.minimumHeight = 30;
-    auto *hide = new PanelButton(
-        QString(), panelTexts::hideNotice(), ui::VarnelTheme::font(14, QFont::DemiBold), look, row);
+    auto *hide
+        = new PanelButton(QString(), panelTexts::hideNotice(), ui::VarnelTheme::font(14, QFont::DemiBold), look, row);
     hide->setObjectName(QStringLiteral("ai-store-notice-hide"));
     connect(hide, &QAbstractButton::clicked, this, [this, hidden = *error] {
         m_hiddenStoreError = hidden;
@@ -492,12 +491,14 @@ void AskAIPanel::refreshCards()
     if (!shown) {
         m_shownConsent.reset();
         m_list->setConsentCard(nullptr);
-    } else if (!m_shownConsent || !(m_shownConsent->first == shown->need && m_shownConsent->second == shown->connection)) {
+    } else if (!m_shownConsent
+        || !(m_shownConsent->first == shown->need && m_shownConsent->second == shown->connection)) {
         m_shownConsent = std::make_pair(shown->need, shown->connection);
-        auto *card = new ConsentCard(shown->need, shown->connection,
-            m_services->catalogue().preset(shown->connection.presetID));
-        connect(card, &ConsentCard::answered, this,
-            [this](ConsentCard::Answer answer) { answerConsent(int(answer)); }, Qt::QueuedConnection);
+        auto *card = new ConsentCard(
+            shown->need, shown->connection, m_services->catalogue().preset(shown->connection.presetID));
+        connect(
+            card, &ConsentCard::answered, this, [this](ConsentCard::Answer answer) { answerConsent(int(answer)); },
+            Qt::QueuedConnection);
         m_list->setConsentCard(card);
     }
     refreshDeckCard();
@@ -515,7 +516,8 @@ void AskAIPanel::refreshBottom()
     composer.tier = m_tier;
     m_composer->setState(composer);
 
-    m_tray->setSources(currentAttachments(), m_sources.followsPage, m_sources.pinnedPage.has_value(), estimatedTokens());
+    m_tray->setSources(
+        currentAttachments(), m_sources.followsPage, m_sources.pinnedPage.has_value(), estimatedTokens());
 
     QuickActionsRow::State quick;
     quick.isPDF = isPDF;

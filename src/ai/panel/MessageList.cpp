@@ -32,6 +32,7 @@ MessageList::MessageList(MessageBodies bodies, QWidget *parent)
       m_follow(new QPropertyAnimation(verticalScrollBar(), "value", this))
 {
     setObjectName(QStringLiteral("ai-message-list"));
+    setAccessibleName(tr("Messages"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,8 +150,8 @@ void MessageList::build(Row &row)
         return;
     row.slot->setMinimumHeight(0);
     row.slot->setMaximumHeight(QWIDGETSIZE_MAX);
-    auto *view = new AIMessageView(row.message, packOf(row.message), previewOf(row.message.id, m_previews), m_bodies,
-        row.slot);
+    auto *view = new AIMessageView(
+        row.message, packOf(row.message), previewOf(row.message.id, m_previews), m_bodies, row.slot);
     row.slot->layout()->addWidget(view);
     connect(view, &AIMessageView::citationOpenRequested, this, &MessageList::citationOpenRequested);
     connect(view, &AIMessageView::retryRequested, this, &MessageList::retryRequested);
@@ -291,8 +292,8 @@ void MessageList::settleContentSize()
     // The scroll area sizes its widget only when the layout's posted request arrives; rows built
     // or grown now must be measured now, so that keeping the view in place can use their heights.
     const int width = viewport()->width();
-    const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width)
-                                                     : m_column->totalSizeHint().height();
+    const int height
+        = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width) : m_column->totalSizeHint().height();
     m_content->resize(width, std::max(height, viewport()->height()));
     m_column->activate();
 }

@@ -30,6 +30,8 @@ QuickActionsRow::QuickActionsRow(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(8);
+    // Its scroll bars are off and a focused chip scrolls itself into view: no Tab stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

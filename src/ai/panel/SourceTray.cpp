@@ -41,6 +41,8 @@ SourceTray::SourceTray(QWidget *parent)
     m_rowLayout->addWidget(m_estimate, 0, Qt::AlignVCenter);
     m_rowLayout->addStretch(1);
     m_scroll->setObjectName(QStringLiteral("ai-tray-scroll"));
+    // Its scroll bars are off and a focused chip scrolls itself into view: no Tab stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -105,6 +105,8 @@ FormulaPalette::FormulaPalette(QWidget *parent)
     auto *scroller = new QScrollArea;
     m_scroller = scroller;
     scroller->setObjectName(QStringLiteral("formula-palette-row"));
+    // Its scroll bars are off and the buttons beside it scroll it: no Tab stop of its own.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

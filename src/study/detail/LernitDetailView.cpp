@@ -69,6 +69,7 @@ LernitDetailView::LernitDetailView(Stores stores, StudyNavigator &navigator, con
     ui::addDivider(layout, this);
     m_scroll = new ui::ScreenScrollArea(wideMaximum + 64, this);
     m_scroll->setObjectName(QStringLiteral("lernit-scroll"));
+    m_scroll->setAccessibleName(lernit.title());
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         // Near the end of the made rows: make the next batch before the learner gets there.
         if (value >= m_scroll->verticalScrollBar()->maximum() - 2 * m_scroll->viewport()->height())

@@ -237,10 +237,10 @@ TEST(QuickActionsRow, AChipReachedWithTabScrollsIntoView)
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.window()));
     auto *scroll = row->findChild<QScrollArea *>();
     ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
-    settle();
     auto *last = host.find<QWidget>(QStringLiteral("ai-quick-example"));
     host.find<QWidget>(QStringLiteral("ai-quick-summarise"))->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
     for (int i = 0; i < 7 && !last->hasFocus(); ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(last->hasFocus());

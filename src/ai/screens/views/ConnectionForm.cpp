@@ -14,10 +14,10 @@
 #include "ui/views/ClampedText.h"
 #include "ui/views/DestructiveTextButton.h"
 #include "ui/views/PushButton.h"
-#include "ui/views/VarnelButtonStyle.h"
 #include "ui/views/RoundedSurface.h"
 #include "ui/views/ScreenScrollArea.h"
 #include "ui/views/SymbolButton.h"
+#include "ui/views/VarnelButtonStyle.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -26,9 +26,7 @@ namespace ai::screens {
 
 using namespace form_parts;
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 ConnectionForm::ConnectionForm(ai::AIServices &services, ai::AIConnection draft, Draft kind, QWidget *parent)
     : QWidget(parent), m_model(new ConnectionFormModel(services, std::move(draft),
@@ -40,6 +38,7 @@ ConnectionForm::ConnectionForm(ai::AIServices &services, ai::AIConnection draft,
 
     auto *scroll = new ui::ScreenScrollArea(680);
     scroll->setObjectName(QStringLiteral("ai-connection-form-scroll"));
+    scroll->setAccessibleName(tr("Connection details"));
     scroll->setMargins(16, 16, 24);
     QVBoxLayout *column = scroll->column();
     column->setSpacing(20);

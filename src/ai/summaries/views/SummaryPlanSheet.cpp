@@ -95,6 +95,7 @@ SummaryPlanSheet::SummaryPlanSheet(Inputs inputs, QWidget *presenter) : QDialog(
     layout->setSpacing(0);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ai-deck-scroll"));
+    scroll->setAccessibleName(plansheet::title());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
