@@ -1,6 +1,6 @@
 #include "ai/panel/SegmentedPicker.h"
 
-#include "ui/views/PushButton.h"
+#include "ui/views/SegmentedControl.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -8,23 +8,22 @@
 namespace ai::panel {
 
 SegmentedPicker::SegmentedPicker(const QString &title, const QStringList &options, const QFont &font, QWidget *parent)
-    : QWidget(parent), m_group(new QButtonGroup(this))
+    : QWidget(parent)
 {
     setAccessibleName(title);
     setFont(font);
-    m_group->setExclusive(true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *control = new ui::SegmentedControl(ui::NamedColor::VSurfaceMuted, 10, this);
+    m_group = control->group();
+    m_group->setExclusive(true);
     for (int index = 0; index < options.size(); ++index) {
-        auto *button = new ui::PushButton(options[index], this);
-        button->setObjectName(QStringLiteral("option-") + QString::number(index));
-        button->setCheckable(true);
-        button->setFont(font);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_group->addButton(button, index);
-        row->addWidget(button, 1);
+        ui::SegmentButton *segment = control->addSegment(options[index], QString(), font, index);
+        segment->setObjectName(QStringLiteral("option-") + QString::number(index));
+        // A model's name can be long, and the panel may be narrow.
+        segment->setMayShorten(true);
     }
+    row->addWidget(control);
     if (!options.isEmpty())
         m_group->button(0)->setChecked(true);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int index) { Q_EMIT chosen(index); });
@@ -47,6 +46,7 @@ void SegmentedPicker::setOptions(const QStringList &options)
     for (int index = 0; index < buttons.size() && index < options.size(); ++index) {
         buttons[index]->setText(options[index]);
         buttons[index]->setAccessibleName(options[index]);
+        buttons[index]->updateGeometry();
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// SegmentedPicker: a row of mutually exclusive options, one of them chosen; each option a checkable
-// house push button with its text, the row read as a group under the picker's title. Tab reaches
-// the options; Space or Return chooses the focused one.
+// SegmentedPicker: a row of mutually exclusive options, one of them chosen, drawn as the house
+// segmented control (ui::SegmentedControl), the row read as a group under the picker's title. Tab
+// reaches the options; Left and Right walk them; Space or Return chooses the focused one.
 // Thread: GUI thread. Signals: chosen(index) when the learner picks another option (not when the
 // program sets it).
 
@@ -28,7 +28,7 @@ Q_SIGNALS:
     void chosen(int index);
 
 private:
-    QButtonGroup *m_group;
+    QButtonGroup *m_group = nullptr;
 };
 
 } // namespace ai::panel
