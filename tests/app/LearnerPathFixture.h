@@ -7,6 +7,9 @@
 // back through the app's relay socket as a second start would, and an AI provider on the HTTPS
 // test server. Everything the test does to the app goes through its widgets.
 //
+// A second process of the test can run the app over the folders of a first one whose peers stay
+// up (PeersOutside): it starts no peer of its own and trusts the authorities the first names.
+//
 // Thread: GUI thread. Lifetime: the app goes before the servers it talks to.
 
 #include "BrowserHandOff.h"
@@ -56,31 +59,43 @@ inline void settlePath()
 class LearnerPathFixture
 {
 public:
-    LearnerPathFixture()
+    // Where a process that drives the app finds what the process holding the peers made.
+    struct PeersOutside
     {
-        if (!m_folder.isValid()) {
+        QString folder;
+        QStringList authorityFiles;
+    };
+
+    LearnerPathFixture()
+        : m_temporary(std::make_unique<QTemporaryDir>()), m_root(m_temporary->path()),
+          m_provider(std::make_unique<test::HttpsTestServer>())
+    {
+        if (!m_temporary->isValid()) {
             whyNot = QStringLiteral("no temporary folder");
             return;
         }
-        // The app's own folders, before anything reads them.
-        for (const char *name : {"home", "data", "config", "cache", "state", "runtime"}) {
-            QDir().mkpath(path(QString::fromLatin1(name)));
-            QFile::setPermissions(path(QString::fromLatin1(name)),
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_CACHE_HOME", path(QStringLiteral("cache")).toLocal8Bit());
-        qputenv("XDG_STATE_HOME", path(QStringLiteral("state")).toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("runtime")).toLocal8Bit());
-        QApplication::setOrganizationName(QStringLiteral("Varnel"));
-        QApplication::setApplicationName(QStringLiteral("Varnel"));
-        QApplication::setDesktopFileName(account::applicationIdentifier());
-        QApplication::setStyle(new ui::VarnelAppStyle);
-        ui::setMotionPreference(ui::Motion::Reduced);
+        useFolders();
         declareBrowser();
         startPeers();
+    }
+
+    explicit LearnerPathFixture(const PeersOutside &peers) : m_root(peers.folder)
+    {
+        if (m_root.isEmpty() || !QDir(m_root).exists()) {
+            whyNot = QStringLiteral("no folder of the first process");
+            return;
+        }
+        useFolders();
+        QList<QSslCertificate> authorities;
+        for (const QString &file : peers.authorityFiles) {
+            const QList<QSslCertificate> read = QSslCertificate::fromPath(file);
+            if (read.isEmpty()) {
+                whyNot = QStringLiteral("cannot read the authority ") + file;
+                return;
+            }
+            authorities += read;
+        }
+        core::HttpClient::trustForThisProcess(authorities);
     }
 
     ~LearnerPathFixture()
@@ -90,20 +105,28 @@ public:
     }
 
     bool ready() const { return whyNot.isEmpty(); }
-    QString path(const QString &name) const { return m_folder.filePath(name); }
+    QString path(const QString &name) const { return m_root + QLatin1Char('/') + name; }
+    QString folder() const { return m_root; }
+    // The authorities a second process trusts to reach this one's peers.
+    QStringList authorityFiles() const
+    {
+        if (!m_platform)
+            return {};
+        return {test::TestCertificates::instance().authorityPath(), m_platform->authorityPath()};
+    }
 
     // A start of the app as main() makes it: the relay's callbacks go to the web session.
     app::MainWindow *startApp()
     {
         m_app = std::make_unique<app::VarnelLernitsApp>();
-        QObject::connect(m_relay.get(), &account::SignInCallbackRelay::callbackReceived,
-            &m_app->stores().webAuthenticationSession(), &account::VarnelWebAuthenticationSession::deliverCallback);
+        if (m_relay)
+            QObject::connect(m_relay.get(), &account::SignInCallbackRelay::callbackReceived,
+                &m_app->stores().webAuthenticationSession(), &account::VarnelWebAuthenticationSession::deliverCallback);
         window = m_app->openWindow();
         window->resize(1280, 820);
         settlePath();
         return window;
     }
-
     // Quits as the learner does: the window closes, and the work still running ends before the
     // stores go.
     void closeApp()
@@ -123,7 +146,7 @@ public:
     app::AppStores &stores() { return m_app->stores(); }
     accounttest::OidcTestServer &oidc() { return *m_oidc; }
     demo::DemoPlatformServer &platform() { return *m_platform; }
-    test::HttpsTestServer &provider() { return m_provider; }
+    test::HttpsTestServer &provider() { return *m_provider; }
     QString introspectionSecret() const { return m_secret; }
 
     template <class T = QWidget> T *find(const QString &name) const
@@ -154,6 +177,27 @@ public:
     QPointer<app::MainWindow> window;
 
 private:
+    // The app's own folders, before anything reads them.
+    void useFolders()
+    {
+        for (const char *name : {"home", "data", "config", "cache", "state", "runtime"}) {
+            QDir().mkpath(path(QString::fromLatin1(name)));
+            QFile::setPermissions(path(QString::fromLatin1(name)),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", path(QStringLiteral("cache")).toLocal8Bit());
+        qputenv("XDG_STATE_HOME", path(QStringLiteral("state")).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("runtime")).toLocal8Bit());
+        QApplication::setOrganizationName(QStringLiteral("Varnel"));
+        QApplication::setApplicationName(QStringLiteral("Varnel"));
+        QApplication::setDesktopFileName(account::applicationIdentifier());
+        QApplication::setStyle(new ui::VarnelAppStyle);
+        ui::setMotionPreference(ui::Motion::Reduced);
+    }
+
     // The desktop's https handler, as xdg-mime finds it: an entry of our own, which Qt never starts
     // because the test registers the scheme's handler in the process.
     void declareBrowser()
@@ -221,11 +265,12 @@ private:
             std::make_unique<accounttest::ScriptedBrowser>(scheme, m_relay->socketPath()));
     }
 
-    QTemporaryDir m_folder;
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    QString m_root;
     QString m_secret;
     std::unique_ptr<accounttest::OidcTestServer> m_oidc;
     std::unique_ptr<demo::DemoPlatformServer> m_platform;
-    test::HttpsTestServer m_provider;
+    std::unique_ptr<test::HttpsTestServer> m_provider;
     std::unique_ptr<account::SignInCallbackRelay> m_relay;
     std::unique_ptr<BrowserHandOff> m_browser;
     std::unique_ptr<app::VarnelLernitsApp> m_app;
