@@ -6,27 +6,15 @@
 // The provider writes a note for every page it is sent and holds the request with the last page
 // until the test lets it go, so the pause always finds batches done and one in flight.
 
+#include "DeckNotesProvider.h"
 #include "LearnerPathFixture.h"
+#include "LearnerPathSteps.h"
 #include "account/AuthenticationStore.h"
 #include "ai/conversations/AIConversationStore.h"
-#include "ai/foundation/AIConnectionStore.h"
 #include "ai/services/AIServices.h"
 #include "ai/summaries/SummaryJobRunner.h"
-#include "app/shell/RootView.h"
-#include "study/pdf/views/FittingPDFView.h"
-
-#include <QComboBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
-
-#include <mutex>
-#include <regex>
 
 using namespace apptest;
 using Phase = account::AuthenticationStore::Phase;
@@ -34,73 +22,6 @@ using ai::summaries::JobState;
 using ai::summaries::SummaryBatch;
 
 namespace {
-
-// One Chat Completions stream holding `text` in a single delta, with the usage the runner counts.
-std::string chatReply(const QString &text)
-{
-    const auto chunk = [](const QJsonObject &delta, const QJsonValue &finish) -> std::string {
-        const QJsonObject choice {
-            {QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}, {QStringLiteral("finish_reason"), finish}};
-        const QJsonObject event {{QStringLiteral("id"), QStringLiteral("chatcmpl-summary")},
-            {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
-            {QStringLiteral("created"), 1766000000}, {QStringLiteral("model"), QStringLiteral("gpt-5-mini")},
-            {QStringLiteral("choices"), QJsonArray {choice}}};
-        return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n\n";
-    };
-    std::string stream
-        = chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), text}},
-            QJsonValue::Null);
-    stream += chunk(QJsonObject {}, QStringLiteral("stop"));
-    stream += "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":100,\"completion_tokens\":10}}\n\n";
-    return stream + "data: [DONE]\n\n";
-}
-
-// The provider of the deck summary: a note for each SOURCE page of a map request, a one-line
-// answer to a question. A map request holding the deck's last page waits at the gate: a job of
-// three batches sends it in its second wave, after the first wave's notes are kept.
-class DeckNotesProvider
-{
-public:
-    static constexpr const char *gate = "later-batches";
-    static constexpr int lastPage = 60;
-    static inline const QString answerText = QStringLiteral("The first slide names the lecture's key idea [p1].");
-
-    explicit DeckNotesProvider(test::HttpsTestServer &server)
-    {
-        server.server().Post(
-            "/p/v1/chat/completions", [this, &server](const httplib::Request &request, httplib::Response &response) {
-                QString text;
-                if (request.body.find("Cover every marker, in order") == std::string::npos) {
-                    text = answerText;
-                } else {
-                    static const std::regex source(R"(SOURCE \[p(\d+)\])");
-                    QList<int> pages;
-                    for (auto it = std::sregex_iterator(request.body.begin(), request.body.end(), source);
-                         it != std::sregex_iterator(); ++it)
-                        pages << std::stoi((*it)[1].str());
-                    if (pages.contains(lastPage))
-                        server.held(gate, [](const httplib::Request &, httplib::Response &) {})(request, response);
-                    for (int page : std::as_const(pages))
-                        text += QStringLiteral("[p%1]\n- Key idea %1 and how it follows from the last.\n").arg(page);
-                }
-                {
-                    std::lock_guard lock(m_mutex);
-                    ++m_requests;
-                }
-                response.set_content(chatReply(text), "text/event-stream");
-            });
-    }
-
-    int requests() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_requests;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    int m_requests = 0;
-};
 
 class LearnerPathSummary : public testing::Test
 {
@@ -117,193 +38,22 @@ protected:
         path.provider().release(DeckNotesProvider::gate);
     }
 
-    void click(const QString &name)
-    {
-        QWidget *widget = path.waitFor(name);
-        ASSERT_NE(widget, nullptr) << "no " << name.toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settlePath();
-    }
+    void click(const QString &name) { steps.click(name); }
+    void clickEnabled(const QString &name) { steps.clickEnabled(name); }
+    void screenshot(const QString &name, QWidget *widget = nullptr) { steps.screenshot(name, widget); }
+    ai::summaries::SummaryJobRunner &runner() { return steps.runner(); }
+    qsizetype batchesIn(SummaryBatch::State state) { return steps.batchesIn(state); }
 
-    // Clicks a widget of that name once it is there and enabled.
-    void clickEnabled(const QString &name)
-    {
-        QWidget *widget = path.waitFor(name);
-        ASSERT_NE(widget, nullptr) << "no " << name.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->isEnabled(); }, pathDeadline)) << name.toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settlePath();
-    }
-
-    void screenshot(const QString &name, QWidget *widget = nullptr)
-    {
-        const QString folder
-            = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
-            + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        QWidget *shown = widget ? widget : path.window.data();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_TRUE(shown->grab().save(folder + QStringLiteral("/learner-path-summary-%1.png").arg(name)));
-    }
-
-    static void retype(QLineEdit *field, const QString &text)
-    {
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-        settlePath();
-    }
-
-    static void clickSection(app::RootView &root, app::RootView::Section section)
-    {
-        QListWidget *sidebar = root.sidebar();
-        ASSERT_NE(sidebar, nullptr);
-        for (int i = 0; i < sidebar->count(); ++i) {
-            if (sidebar->item(i)->text() == app::RootView::rawValue(section)) {
-                const QRect area = sidebar->visualItemRect(sidebar->item(i));
-                QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, area.center());
-                settlePath();
-                return;
-            }
-        }
-        FAIL() << "no sidebar row " << app::RootView::rawValue(section).toStdString();
-    }
-
-    // Opens the Lernit's deck from its page and waits for the first slide shown.
-    // `fromResume`: Home's card opened the Lernit on the component studied last, which opens the
-    // viewer by itself.
-    void studyFromLernitPage(bool fromResume = false)
-    {
-        if (!fromResume) {
-            ASSERT_NE(path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
-            ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("lernit-primary-study-button")));
-        }
-        ASSERT_NE(path.waitFor(QStringLiteral("component-viewer")), nullptr);
-        auto *pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
-        ASSERT_NE(pages, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return pages->document() && pages->document()->pageCount() == 60 && !pages->isRendering(); },
-            pathDeadline));
-    }
-
-    // Signed in from the account button, the Lernit found in Explore and its deck in the viewer.
-    void signInAndOpenDeck()
-    {
-        path.startApp();
-        auto *root = path.waitFor<app::RootView>(QStringLiteral("root-view"));
-        ASSERT_NE(root, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return root->isShowingWelcome(); }, pathDeadline));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("welcome-browse-button")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !root->isShowingWelcome(); }, pathDeadline));
-        account::AuthenticationStore &session = path.stores().authentication();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == Phase::signedOut; }, pathDeadline));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-account-button")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-sign-in-button")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == Phase::signedIn; }, pathDeadline))
-            << session.errorMessage().value_or(QString()).toStdString();
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("account-done-button")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("account-sheet")); }, pathDeadline));
-
-        ASSERT_NO_FATAL_FAILURE(clickSection(*root, app::RootView::Section::Explore));
-        auto *search = path.waitFor<QLineEdit>(QStringLiteral("catalog-search-field"));
-        ASSERT_NE(search, nullptr);
-        QTest::mouseClick(search, Qt::LeftButton);
-        QTest::keyClicks(search, QStringLiteral("Topology"));
-        QTest::keyClick(search, Qt::Key_Return);
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lernit-card-%1").arg(lernitID)));
-        ASSERT_NO_FATAL_FAILURE(studyFromLernitPage());
-    }
-
-    // A Chat Completions connection from the preset, to the provider by name, and the panel's
-    // consent given.
-    void connectProvider()
-    {
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("component-ask-ai")));
-        ASSERT_NE(path.waitFor(QStringLiteral("ai-no-connection")), nullptr);
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-add-connection")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-preset-openai")));
-        auto *protocol = path.waitFor<QComboBox>(QStringLiteral("ai-connection-protocol"));
-        ASSERT_NE(protocol, nullptr);
-        QTest::mouseClick(protocol, Qt::LeftButton);
-        if (QWidget *popup = QApplication::activePopupWidget())
-            QTest::keyClick(popup, Qt::Key_Escape);
-        protocol->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(protocol, Qt::Key_Home);
-        const QString label = QStringLiteral("OpenAI-compatible Chat Completions");
-        for (int i = 0; i < protocol->count() && protocol->currentText() != label; ++i)
-            QTest::keyClick(protocol, Qt::Key_Down);
-        ASSERT_EQ(protocol->currentText(), label);
-        // The sign-in service is 127.0.0.1, and no AI connection may point at it.
-        QUrl providerURL = path.provider().url(QStringLiteral("/p/v1"));
-        providerURL.setHost(QStringLiteral("localhost"));
-        auto *baseURL = path.waitFor<QLineEdit>(QStringLiteral("ai-connection-base-url"));
-        ASSERT_NE(baseURL, nullptr);
-        ASSERT_NO_FATAL_FAILURE(retype(baseURL, providerURL.toString()));
-        auto *key = path.waitFor<QLineEdit>(QStringLiteral("ai-connection-key"));
-        ASSERT_NE(key, nullptr);
-        ASSERT_NO_FATAL_FAILURE(retype(key, QStringLiteral("sk-summary-5b2e81c9d0f4")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-connection-save")));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return path.stores().aiServices().connections().connections().size() == 1; }, pathDeadline));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("ai-connection-editor")); }, pathDeadline));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-consent-continue")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("ai-consent-card")); }, pathDeadline));
-    }
-
-    // A question about the slide, sent from the composer, and its answer complete.
-    void askQuestion()
-    {
-        QWidget *panel = path.find(QStringLiteral("ask-ai-panel"));
-        ASSERT_NE(panel, nullptr);
-        auto *question = panel->findChild<QPlainTextEdit *>();
-        ASSERT_NE(question, nullptr);
-        QTest::mouseClick(question->viewport(), Qt::LeftButton);
-        QTest::keyClicks(question, QStringLiteral("What is this lecture about?"));
-        settlePath();
-        ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("ai-send")));
-        ai::conversations::AIConversationStore &conversations = path.stores().aiServices().conversations();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const auto &conversation = conversations.currentConversation();
-                return conversation && conversation->messages.size() >= 2 && !conversations.isBusy()
-                    && !ai::conversations::isInFlight(conversation->messages.last().state);
-            },
-            pathDeadline));
-        EXPECT_EQ(conversations.currentConversation()->messages.last().text, DeckNotesProvider::answerText);
-    }
-
-    ai::summaries::SummaryJobRunner &runner() { return path.stores().aiServices().jobs(); }
-
-    qsizetype batchesIn(SummaryBatch::State state)
-    {
-        const auto &job = runner().job();
-        if (!job)
-            return 0;
-        return std::count_if(job->batches.cbegin(), job->batches.cend(),
-            [state](const SummaryBatch &batch) { return batch.state == state; });
-    }
-
-    // The runner's job as a failure shows it: its state, and each batch's pages and state.
     std::string describeJob()
     {
-        const auto &job = runner().job();
-        if (!job)
-            return "no job";
-        std::string text = "job state " + std::to_string(int(job->state)) + ", phase " + runner().phase().toStdString()
-            + ", answered " + std::to_string(provider->requests()) + ", held "
-            + std::to_string(path.provider().heldAt(DeckNotesProvider::gate)) + ";";
-        for (const SummaryBatch &batch : job->batches)
-            text += " [" + std::to_string(batch.pages.value(0)) + "-"
-                + std::to_string(batch.pages.value(batch.pages.size() - 1)) + ": " + std::to_string(int(batch.state))
-                + "]";
-        return text;
+        return "answered " + std::to_string(provider->requests()) + ", held "
+            + std::to_string(path.provider().heldAt(DeckNotesProvider::gate)) + ", " + steps.describeJob();
     }
 
-    // The demo learner is enrolled in it; its slides are the platform's 60-page lecture deck.
-    static constexpr qint64 lernitID = 1001;
     // Declared before the app's peers: the provider's threads may still be in it until they stop.
     std::unique_ptr<DeckNotesProvider> provider;
     LearnerPathFixture path;
+    LearnerPathSteps steps {path, QStringLiteral("learner-path-summary")};
 };
 
 } // namespace
@@ -311,8 +61,8 @@ protected:
 TEST_F(LearnerPathSummary, ChatCompletionsDeckSummaryPausedAcrossRestart)
 {
     provider = std::make_unique<DeckNotesProvider>(path.provider());
-    ASSERT_NO_FATAL_FAILURE(signInAndOpenDeck());
-    ASSERT_NO_FATAL_FAILURE(connectProvider());
+    ASSERT_NO_FATAL_FAILURE(steps.signInAndOpenDeck());
+    ASSERT_NO_FATAL_FAILURE(steps.connectProvider());
     // Nothing asked first: the conversation holding the job is never saved before the quit.
 
     // 1. Summarise deck… from the panel's quick actions: the plan sheet, its plan, Start.
@@ -360,7 +110,7 @@ TEST_F(LearnerPathSummary, ChatCompletionsDeckSummaryPausedAcrossRestart)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return path.stores().authentication().phase() == Phase::signedIn; }, pathDeadline));
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("home-continue-learning")));
-    ASSERT_NO_FATAL_FAILURE(studyFromLernitPage(true));
+    ASSERT_NO_FATAL_FAILURE(steps.studyFromLernitPage(true));
     if (!path.find(QStringLiteral("ask-ai-panel")))
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("component-ask-ai")));
     ASSERT_NE(path.waitFor(QStringLiteral("ai-deck-resume")), nullptr)
@@ -381,7 +131,7 @@ TEST_F(LearnerPathSummary, ChatCompletionsDeckSummaryPausedAcrossRestart)
     EXPECT_FALSE(runner().isRunning());
     screenshot(QStringLiteral("2-paused-card"), path.find(QStringLiteral("ai-deck-card")));
     // A question saves the conversation, and with it the job's place for every later start.
-    ASSERT_NO_FATAL_FAILURE(askQuestion());
+    ASSERT_NO_FATAL_FAILURE(steps.askQuestion(DeckNotesProvider::answerText));
     EXPECT_TRUE(path.stores().aiServices().conversations().hasConversationFile(runner().job()->conversationID));
     EXPECT_EQ(runner().resumableJobs(runner().job()->conversationID).size(), 1);
 
