@@ -13,27 +13,40 @@
 // Thread: GUI thread. Lifetime: the app goes before the servers it talks to.
 
 #include "BrowserHandOff.h"
+#include "account/AuthenticationStore.h"
 #include "account/OidcTestServer.h"
 #include "account/ScriptedBrowser.h"
 #include "account/SignInCallbackRelay.h"
 #include "account/SignInSettings.h"
 #include "account/VarnelWebAuthenticationSession.h"
+#include "ai/foundation/AIConnectionStore.h"
+#include "ai/services/AIServices.h"
 #include "app/AppStores.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/RootView.h"
 #include "app/shell/VarnelLernitsApp.h"
 #include "core/DetachedTasks.h"
 #include "core/HttpClient.h"
 #include "demo-platform/DemoPlatformServer.h"
+#include "study/pdf/views/FittingPDFView.h"
 #include "support/HttpsTestServer.h"
 #include "support/MissingPeer.h"
 #include "support/TestCertificates.h"
 #include "ui/MotionPreference.h"
+#include "ui/views/ClampedText.h"
 #include "ui/views/VarnelAppStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPdfDocument>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -42,11 +55,32 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace apptest {
 
 // Every wait of the path is for a condition; this is how long it may take before the case fails.
 inline constexpr int pathDeadline = 30'000;
+
+// One Chat Completions stream holding `text` in a single delta, with the usage a runner counts.
+inline std::string chatCompletionsReply(const QString &text)
+{
+    const auto chunk = [](const QJsonObject &delta, const QJsonValue &finish) -> std::string {
+        const QJsonObject choice {
+            {QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}, {QStringLiteral("finish_reason"), finish}};
+        const QJsonObject event {{QStringLiteral("id"), QStringLiteral("chatcmpl-path")},
+            {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
+            {QStringLiteral("created"), 1766000000}, {QStringLiteral("model"), QStringLiteral("gpt-5-mini")},
+            {QStringLiteral("choices"), QJsonArray {choice}}};
+        return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n\n";
+    };
+    std::string stream
+        = chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), text}},
+            QJsonValue::Null);
+    stream += chunk(QJsonObject {}, QStringLiteral("stop"));
+    stream += "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":100,\"completion_tokens\":10}}\n\n";
+    return stream + "data: [DONE]\n\n";
+}
 
 inline void settlePath()
 {
@@ -171,6 +205,160 @@ public:
         if (!QTest::qWaitFor([&] { return (found = find<T>(name)) != nullptr; }, pathDeadline))
             return nullptr;
         return found;
+    }
+
+    // Clicks a visible widget of that name, once it is there.
+    void click(const QString &name) const
+    {
+        QWidget *widget = waitFor(name);
+        ASSERT_NE(widget, nullptr) << "no " << name.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settlePath();
+    }
+
+    // Clicks a widget of that name once it is there and enabled.
+    void clickEnabled(const QString &name) const
+    {
+        QWidget *widget = waitFor(name);
+        ASSERT_NE(widget, nullptr) << "no " << name.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->isEnabled(); }, pathDeadline)) << name.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settlePath();
+    }
+
+    // The text a label or clamped text of that name shows; empty when there is none.
+    QString shownText(const QString &name) const
+    {
+        QWidget *widget = find(name);
+        if (!widget)
+            return {};
+        if (auto *clamped = qobject_cast<ui::ClampedText *>(widget))
+            return clamped->text();
+        return widget->property("text").toString();
+    }
+
+    // The window (or one widget) as the learner sees it, saved as `<file>.png` in the test's
+    // output folder.
+    void screenshot(const QString &file, QWidget *widget = nullptr) const
+    {
+        const QString folder
+            = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
+            + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        QWidget *shown = widget ? widget : window.data();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->grab().save(folder + u'/' + file + QStringLiteral(".png")));
+    }
+
+    // Selects all of a field and types over it.
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        settlePath();
+    }
+
+    // Clicks the sidebar row of a section, as the learner does.
+    static void clickSection(app::RootView &root, app::RootView::Section section)
+    {
+        QListWidget *sidebar = root.sidebar();
+        ASSERT_NE(sidebar, nullptr);
+        for (int i = 0; i < sidebar->count(); ++i) {
+            if (sidebar->item(i)->text() == app::RootView::rawValue(section)) {
+                const QRect area = sidebar->visualItemRect(sidebar->item(i));
+                QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, area.center());
+                settlePath();
+                return;
+            }
+        }
+        FAIL() << "no sidebar row " << app::RootView::rawValue(section).toStdString();
+    }
+
+    // The demo learner is enrolled in it; its slides are the platform's 60-page lecture deck.
+    static constexpr qint64 deckLernitID = 1001;
+    static constexpr int deckPages = 60;
+
+    // Opens the deck's Lernit from its page and waits for the deck shown. `fromResume`: Home's
+    // card opened the Lernit on the component studied last, which opens the viewer by itself.
+    void studyFromLernitPage(bool fromResume = false) const
+    {
+        if (!fromResume) {
+            ASSERT_NE(waitFor(QStringLiteral("lernit-detail-%1").arg(deckLernitID)), nullptr);
+            ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("lernit-primary-study-button")));
+        }
+        ASSERT_NE(waitFor(QStringLiteral("component-viewer")), nullptr);
+        auto *pages = waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
+        ASSERT_NE(pages, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pages->document() && pages->document()->pageCount() == deckPages && !pages->isRendering(); },
+            pathDeadline));
+    }
+
+    // A first start: signed in from the account button, the deck's Lernit found in Explore and
+    // its deck in the viewer.
+    void signInAndOpenDeck()
+    {
+        using Phase = account::AuthenticationStore::Phase;
+        startApp();
+        auto *root = waitFor<app::RootView>(QStringLiteral("root-view"));
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->isShowingWelcome(); }, pathDeadline));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("welcome-browse-button")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !root->isShowingWelcome(); }, pathDeadline));
+        account::AuthenticationStore &session = stores().authentication();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == Phase::signedOut; }, pathDeadline));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-account-button")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-sign-in-button")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == Phase::signedIn; }, pathDeadline))
+            << session.errorMessage().value_or(QString()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("account-done-button")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("account-sheet")); }, pathDeadline));
+
+        ASSERT_NO_FATAL_FAILURE(clickSection(*root, app::RootView::Section::Explore));
+        auto *search = waitFor<QLineEdit>(QStringLiteral("catalog-search-field"));
+        ASSERT_NE(search, nullptr);
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTest::keyClicks(search, QStringLiteral("Topology"));
+        QTest::keyClick(search, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lernit-card-%1").arg(deckLernitID)));
+        ASSERT_NO_FATAL_FAILURE(studyFromLernitPage());
+    }
+
+    // A Chat Completions connection from the preset, to the provider by name, and the panel's
+    // consent given.
+    void connectChatProvider(const QString &key)
+    {
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("component-ask-ai")));
+        ASSERT_NE(waitFor(QStringLiteral("ai-no-connection")), nullptr);
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-add-connection")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-preset-openai")));
+        auto *protocol = waitFor<QComboBox>(QStringLiteral("ai-connection-protocol"));
+        ASSERT_NE(protocol, nullptr);
+        QTest::mouseClick(protocol, Qt::LeftButton);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        protocol->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(protocol, Qt::Key_Home);
+        const QString label = QStringLiteral("OpenAI-compatible Chat Completions");
+        for (int i = 0; i < protocol->count() && protocol->currentText() != label; ++i)
+            QTest::keyClick(protocol, Qt::Key_Down);
+        ASSERT_EQ(protocol->currentText(), label);
+        // The sign-in service is 127.0.0.1, and no AI connection may point at it.
+        QUrl providerURL = provider().url(QStringLiteral("/p/v1"));
+        providerURL.setHost(QStringLiteral("localhost"));
+        auto *baseURL = waitFor<QLineEdit>(QStringLiteral("ai-connection-base-url"));
+        ASSERT_NE(baseURL, nullptr);
+        ASSERT_NO_FATAL_FAILURE(retype(baseURL, providerURL.toString()));
+        auto *keyField = waitFor<QLineEdit>(QStringLiteral("ai-connection-key"));
+        ASSERT_NE(keyField, nullptr);
+        ASSERT_NO_FATAL_FAILURE(retype(keyField, key));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-connection-save")));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return stores().aiServices().connections().connections().size() == 1; }, pathDeadline));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("ai-connection-editor")); }, pathDeadline));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-consent-continue")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("ai-consent-card")); }, pathDeadline));
     }
 
     QString whyNot;
