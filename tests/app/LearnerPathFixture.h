@@ -19,6 +19,7 @@
 #include "account/SignInCallbackRelay.h"
 #include "account/SignInSettings.h"
 #include "account/VarnelWebAuthenticationSession.h"
+#include "ai/conversations/AIConversationStore.h"
 #include "ai/foundation/AIConnectionStore.h"
 #include "ai/services/AIServices.h"
 #include "app/AppStores.h"
@@ -47,6 +48,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -359,6 +361,29 @@ public:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("ai-connection-editor")); }, pathDeadline));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-consent-continue")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("ai-consent-card")); }, pathDeadline));
+    }
+
+    // Whether the open conversation's last answer has ended, whichever way.
+    bool answerSettled()
+    {
+        ai::conversations::AIConversationStore &conversations = stores().aiServices().conversations();
+        const auto &conversation = conversations.currentConversation();
+        return conversation && conversation->messages.size() >= 2 && !conversations.isBusy()
+            && !ai::conversations::isInFlight(conversation->messages.last().state);
+    }
+
+    // A question typed into the panel's composer and sent; waits for its answer to end.
+    void ask(const QString &question)
+    {
+        QWidget *panel = find(QStringLiteral("ask-ai-panel"));
+        ASSERT_NE(panel, nullptr);
+        auto *composer = panel->findChild<QPlainTextEdit *>();
+        ASSERT_NE(composer, nullptr);
+        QTest::mouseClick(composer->viewport(), Qt::LeftButton);
+        QTest::keyClicks(composer, question);
+        settlePath();
+        ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("ai-send")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerSettled(); }, pathDeadline));
     }
 
     QString whyNot;

@@ -181,21 +181,8 @@ TEST_F(LearnerPathPractice, NotesBookmarkAndPracticeKeptAcrossRestart)
 
     // 1. A question, its answer saved to notes; the note editor shows the block, and its PDF
     // holds the answer's words.
-    QWidget *panel = path.find(QStringLiteral("ask-ai-panel"));
-    ASSERT_NE(panel, nullptr);
-    auto *question = panel->findChild<QPlainTextEdit *>();
-    ASSERT_NE(question, nullptr);
-    QTest::mouseClick(question->viewport(), Qt::LeftButton);
-    QTest::keyClicks(question, QStringLiteral("What does this slide introduce?"));
-    settlePath();
-    ASSERT_NO_FATAL_FAILURE(path.clickEnabled(QStringLiteral("ai-send")));
+    ASSERT_NO_FATAL_FAILURE(path.ask(QStringLiteral("What does this slide introduce?")));
     ai::conversations::AIConversationStore &conversations = path.stores().aiServices().conversations();
-    const auto settled = [&] {
-        const auto &conversation = conversations.currentConversation();
-        return conversation && conversation->messages.size() >= 2 && !conversations.isBusy()
-            && !ai::conversations::isInFlight(conversation->messages.last().state);
-    };
-    ASSERT_TRUE(QTest::qWaitFor(settled, pathDeadline));
     ASSERT_EQ(conversations.currentConversation()->messages.last().text, PracticeProvider::answerText);
     const QString blockWords = QStringLiteral("the area under a curve");
     const auto noteHoldsBlock = [&] {
@@ -261,7 +248,7 @@ TEST_F(LearnerPathPractice, NotesBookmarkAndPracticeKeptAcrossRestart)
     settlePath();
     auto *practice = path.waitFor<ai::summaries::views::PracticeView>(QStringLiteral("practice-view"));
     ASSERT_NE(practice, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(settled, pathDeadline));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return path.answerSettled(); }, pathDeadline));
     EXPECT_EQ(provider->practiceMarker(), QStringLiteral("p3"));
     const QUuid practiceMessage = conversations.currentConversation()->messages.last().id;
     const QUuid conversationID = conversations.currentConversation()->id;
