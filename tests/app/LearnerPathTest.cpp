@@ -247,38 +247,15 @@ protected:
             VARNEL_MISSING_PEER(path.whyNot.toStdString());
     }
 
-    // Clicks a visible widget of that name, once it is there.
-    void click(const QString &name)
-    {
-        QWidget *widget = path.waitFor(name);
-        ASSERT_NE(widget, nullptr) << "no " << name.toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settlePath();
-    }
+    void click(const QString &name) { path.click(name); }
 
     // The window as the learner sees it, for the test's output folder.
     void screenshot(const QString &name, QWidget *widget = nullptr)
     {
-        const QString folder
-            = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
-            + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        QWidget *shown = widget ? widget : path.window.data();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_TRUE(shown->grab().save(folder + QStringLiteral("/learner-path-%1-%2.png")
-                                                    .arg(QString::fromLatin1(GetParam().name), name)));
+        path.screenshot(QStringLiteral("learner-path-%1-%2").arg(QString::fromLatin1(GetParam().name), name), widget);
     }
 
-    // The text a label or clamped text of that name shows; empty when there is none.
-    QString shownText(const QString &name) const
-    {
-        QWidget *widget = path.find(name);
-        if (!widget)
-            return {};
-        if (auto *clamped = qobject_cast<ui::ClampedText *>(widget))
-            return clamped->text();
-        return widget->property("text").toString();
-    }
+    QString shownText(const QString &name) const { return path.shownText(name); }
 
     // Moves a combo box to the row of that text with the keyboard.
     static void choose(QComboBox *box, const QString &text)
@@ -304,14 +281,7 @@ protected:
         settlePath();
     }
 
-    // Selects all of a field and types over it.
-    static void retype(QLineEdit *field, const QString &text)
-    {
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-        settlePath();
-    }
+    static void retype(QLineEdit *field, const QString &text) { LearnerPathFixture::retype(field, text); }
 
     // What the sign-in service's introspection says of a token: active or not; none when it
     // gave no answer.
@@ -341,20 +311,9 @@ protected:
         return pieces;
     }
 
-    // Clicks the sidebar row of a section, as the learner does.
     static void clickSection(app::RootView &root, app::RootView::Section section)
     {
-        QListWidget *sidebar = root.sidebar();
-        ASSERT_NE(sidebar, nullptr);
-        for (int i = 0; i < sidebar->count(); ++i) {
-            if (sidebar->item(i)->text() == app::RootView::rawValue(section)) {
-                const QRect area = sidebar->visualItemRect(sidebar->item(i));
-                QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, area.center());
-                settlePath();
-                return;
-            }
-        }
-        FAIL() << "no sidebar row " << app::RootView::rawValue(section).toStdString();
+        LearnerPathFixture::clickSection(root, section);
     }
 
     // The demo learner is enrolled in it; its slides are the platform's lecture deck.
