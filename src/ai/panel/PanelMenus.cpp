@@ -16,6 +16,22 @@ QString withMnemonic(const QString &title)
     return u'&' + escaped;
 }
 
+QString withFreeMnemonic(const QString &title, QString &taken)
+{
+    QString escaped;
+    bool placed = false;
+    for (const QChar c : title) {
+        const QString key = QString(c).toCaseFolded();
+        if (!placed && c.isLetterOrNumber() && !taken.contains(key)) {
+            taken += key;
+            escaped += u'&';
+            placed = true;
+        }
+        escaped += c == u'&' ? QStringLiteral("&&") : QString(c);
+    }
+    return escaped;
+}
+
 namespace {
 
 void setSymbol(QAction *item, const QString &symbol, const QMenu *menu)

@@ -43,22 +43,21 @@ QuickActionsRow::QuickActionsRow(QWidget *parent)
     layout->addWidget(m_scroll);
 
     m_practiceMenu->setObjectName(QStringLiteral("ai-quick-practice-menu"));
+    QString taken;
     for (const qint64 count : {3, 5, 10}) {
-        QAction *item = m_practiceMenu->addAction(withMnemonic(panelTexts::mixedQuestions(count)));
+        QAction *item = m_practiceMenu->addAction(withFreeMnemonic(panelTexts::mixedQuestions(count), taken));
         connect(
             item, &QAction::triggered, this, [this, count] { Q_EMIT requested(QuickActionRequest::practice(count)); });
     }
-    connect(m_practiceMenu->addAction(withMnemonic(panelTexts::multipleChoice())), &QAction::triggered, this,
+    connect(m_practiceMenu->addAction(withFreeMnemonic(panelTexts::multipleChoice(), taken)), &QAction::triggered, this,
         [this] { Q_EMIT requested(QuickActionRequest::multipleChoice()); });
-    // The digit of "5 multiple-choice" is taken: the flashcards item takes its second letter.
-    QString cards = panelTexts::flashcards();
-    cards.replace(u'&', QStringLiteral("&&"));
-    connect(m_practiceMenu->addAction(cards.size() > 2 ? cards.insert(2, u'&') : cards), &QAction::triggered, this,
+    connect(m_practiceMenu->addAction(withFreeMnemonic(panelTexts::flashcards(), taken)), &QAction::triggered, this,
         [this] { Q_EMIT requested(QuickActionRequest::flashcards()); });
 
     m_translateMenu->setObjectName(QStringLiteral("ai-quick-translate-menu"));
+    taken.clear();
     for (const QString &language : panelTexts::translateLanguages()) {
-        QAction *item = m_translateMenu->addAction(withMnemonic(language));
+        QAction *item = m_translateMenu->addAction(withFreeMnemonic(language, taken));
         connect(item, &QAction::triggered, this,
             [this, language] { Q_EMIT requested(QuickActionRequest::translate(language)); });
     }

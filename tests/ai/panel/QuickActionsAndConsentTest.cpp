@@ -207,7 +207,7 @@ TEST(QuickActionsRow, ChipsAndMenuItemsFollowTheSendRuleButMenusStillOpen)
     }
     EXPECT_EQ(titles,
         QStringList({QStringLiteral("&English"), QStringLiteral("&\u4e2d\u6587"), QStringLiteral("&Deutsch"),
-            QStringLiteral("&Fran\u00e7ais"), QStringLiteral("&Espa\u00f1ol")}));
+            QStringLiteral("&Fran\u00e7ais"), QStringLiteral("E&spa\u00f1ol")}));
     ASSERT_EQ(requested.count(), 5);
     EXPECT_EQ(
         requested.at(3).at(0).value<QuickActionRequest>().task, AITask::translate(QStringLiteral("Fran\u00e7ais")));
@@ -224,6 +224,44 @@ TEST(QuickActionsRow, ChipsAndMenuItemsFollowTheSendRuleButMenusStillOpen)
         QTest::keyClick(chip, Qt::Key_Return);
     }
     EXPECT_EQ(figure.count() + range.count() + deck.count(), 3);
+}
+
+// Qt only moves to an item whose mnemonic another item of the menu shares, so a shared key
+// would never choose it.
+TEST(QuickActionsRow, EveryMenuItemHasAKeyOfItsOwn)
+{
+    auto *row = new QuickActionsRow;
+    Host host(row, 440);
+    QuickActionsRow::State state;
+    state.isPDF = true;
+    state.canSend = true;
+    row->setState(state);
+    for (QMenu *menu : {row->practiceMenu(), row->translateMenu()}) {
+        QStringList keys;
+        for (QAction *item : menu->actions()) {
+            const QString key = QKeySequence::mnemonic(item->text()).toString();
+            EXPECT_FALSE(key.isEmpty()) << item->text().toStdString();
+            EXPECT_FALSE(keys.contains(key)) << item->text().toStdString();
+            keys.append(key);
+        }
+    }
+    EXPECT_EQ(row->practiceMenu()->actions().at(3)->text(), QStringLiteral("5 &multiple-choice"));
+    EXPECT_EQ(row->practiceMenu()->actions().at(4)->text(), QStringLiteral("5 &flashcards"));
+
+    // In the open menus, the keys choose: M the multiple-choice set, S the Spanish translation.
+    QSignalSpy requested(row, &QuickActionsRow::requested);
+    const std::pair<QMenu *, Qt::Key> presses[] = {{row->practiceMenu(), Qt::Key_M}, {row->translateMenu(), Qt::Key_S}};
+    for (const auto &press : presses) {
+        QMenu *menu = press.first;
+        menu->popup(host.window()->mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, press.second);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 10'000));
+    }
+    ASSERT_EQ(requested.count(), 2);
+    EXPECT_EQ(requested.at(0).at(0).value<QuickActionRequest>(), QuickActionRequest::multipleChoice());
+    EXPECT_EQ(requested.at(1).at(0).value<QuickActionRequest>(),
+        QuickActionRequest::translate(QStringLiteral("Espa\u00f1ol")));
 }
 
 TEST(QuickActionsRow, AChipReachedWithTabScrollsIntoView)
