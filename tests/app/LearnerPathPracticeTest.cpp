@@ -210,6 +210,9 @@ TEST_F(LearnerPathPractice, NotesBookmarkAndPracticeKeptAcrossRestart)
     const QString read = pdfText(exported).simplified();
     EXPECT_TRUE(read.contains(blockWords)) << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("Page 1"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("Topology – advanced topics (1001)"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("Study note · "))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("AI answer"))) << read.toStdString();
     QFile::remove(exported);
     ASSERT_NO_FATAL_FAILURE(path.click(QStringLiteral("share-cancel")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("study-note-share-sheet")); }, pathDeadline));

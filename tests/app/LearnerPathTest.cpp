@@ -32,7 +32,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPlainTextEdit>
