@@ -348,4 +348,20 @@ TEST_F(LearnerPathPractice, NotesBookmarkAndPracticeKeptAcrossRestart)
     EXPECT_EQ(noteText->toPlainText().count(blockWords), 1) << noteText->toPlainText().toStdString();
     screenshot(QStringLiteral("4-reopened-note"), path.find(QStringLiteral("study-note-editor")));
     ASSERT_NO_FATAL_FAILURE(path.click(QStringLiteral("study-note-cancel")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !path.find(QStringLiteral("study-note-editor")); }, pathDeadline));
+
+    // The Library lists the bookmark, and opening it shows its slide.
+    auto *root = path.waitFor<app::RootView>(QStringLiteral("root-view"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LearnerPathFixture::clickSection(*root, app::RootView::Section::Library));
+    const QString identity = bookmark.clientID.toString(QUuid::WithoutBraces).toUpper();
+    ASSERT_NE(path.waitFor(QStringLiteral("anchored-bookmark-") + identity), nullptr);
+    screenshot(QStringLiteral("4-library-bookmark"));
+    ASSERT_NO_FATAL_FAILURE(path.click(QStringLiteral("open-bookmark-") + identity));
+    ASSERT_NE(path.waitFor(QStringLiteral("bookmarked-study-view")), nullptr);
+    pages = path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->renderedPageIndex() == 2 && !pages->isRendering(); }, pathDeadline))
+        << pages->currentPageIndex();
+    screenshot(QStringLiteral("4-bookmark-opened"));
 }
