@@ -40,140 +40,23 @@ public:
         : m_path(path), m_prefix(std::move(screenshotPrefix))
     { }
 
-    void click(const QString &name)
-    {
-        QWidget *widget = m_path.waitFor(name);
-        ASSERT_NE(widget, nullptr) << "no " << name.toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settlePath();
-    }
-
+    void click(const QString &name) { m_path.click(name); }
     // Clicks a widget of that name once it is there and enabled.
-    void clickEnabled(const QString &name)
-    {
-        QWidget *widget = m_path.waitFor(name);
-        ASSERT_NE(widget, nullptr) << "no " << name.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->isEnabled(); }, pathDeadline)) << name.toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settlePath();
-    }
-
+    void clickEnabled(const QString &name) { m_path.clickEnabled(name); }
+    // Saved as "<prefix>-<name>.png".
     void screenshot(const QString &name, QWidget *widget = nullptr)
     {
-        const QString folder
-            = qEnvironmentVariable("VARNEL_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/varnel-test-output"))
-            + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        QWidget *shown = widget ? widget : m_path.window.data();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_TRUE(shown->grab().save(folder + QStringLiteral("/%1-%2.png").arg(m_prefix, name)));
+        m_path.screenshot(m_prefix + u'-' + name, widget);
     }
-
-    static void retype(QLineEdit *field, const QString &text)
-    {
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-        settlePath();
-    }
-
+    static void retype(QLineEdit *field, const QString &text) { LearnerPathFixture::retype(field, text); }
     static void clickSection(app::RootView &root, app::RootView::Section section)
     {
-        QListWidget *sidebar = root.sidebar();
-        ASSERT_NE(sidebar, nullptr);
-        for (int i = 0; i < sidebar->count(); ++i) {
-            if (sidebar->item(i)->text() == app::RootView::rawValue(section)) {
-                const QRect area = sidebar->visualItemRect(sidebar->item(i));
-                QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, area.center());
-                settlePath();
-                return;
-            }
-        }
-        FAIL() << "no sidebar row " << app::RootView::rawValue(section).toStdString();
+        LearnerPathFixture::clickSection(root, section);
     }
-
-    // Opens the Lernit's deck from its page and waits for the first slide shown.
-    // `fromResume`: Home's card opened the Lernit on the component studied last, which opens the
-    // viewer by itself.
-    void studyFromLernitPage(bool fromResume = false)
-    {
-        if (!fromResume) {
-            ASSERT_NE(m_path.waitFor(QStringLiteral("lernit-detail-%1").arg(lernitID)), nullptr);
-            ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("lernit-primary-study-button")));
-        }
-        ASSERT_NE(m_path.waitFor(QStringLiteral("component-viewer")), nullptr);
-        auto *pages = m_path.waitFor<study::FittingPDFView>(QStringLiteral("pdf-page-view"));
-        ASSERT_NE(pages, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return pages->document() && pages->document()->pageCount() == 60 && !pages->isRendering(); },
-            pathDeadline));
-    }
-
-    // Signed in from the account button, the Lernit found in Explore and its deck in the viewer.
-    void signInAndOpenDeck()
-    {
-        using Phase = account::AuthenticationStore::Phase;
-        m_path.startApp();
-        auto *root = m_path.waitFor<app::RootView>(QStringLiteral("root-view"));
-        ASSERT_NE(root, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return root->isShowingWelcome(); }, pathDeadline));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("welcome-browse-button")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !root->isShowingWelcome(); }, pathDeadline));
-        account::AuthenticationStore &session = m_path.stores().authentication();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == Phase::signedOut; }, pathDeadline));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-account-button")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("varnel-sign-in-button")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == Phase::signedIn; }, pathDeadline))
-            << session.errorMessage().value_or(QString()).toStdString();
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("account-done-button")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_path.find(QStringLiteral("account-sheet")); }, pathDeadline));
-
-        ASSERT_NO_FATAL_FAILURE(clickSection(*root, app::RootView::Section::Explore));
-        auto *search = m_path.waitFor<QLineEdit>(QStringLiteral("catalog-search-field"));
-        ASSERT_NE(search, nullptr);
-        QTest::mouseClick(search, Qt::LeftButton);
-        QTest::keyClicks(search, QStringLiteral("Topology"));
-        QTest::keyClick(search, Qt::Key_Return);
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lernit-card-%1").arg(lernitID)));
-        ASSERT_NO_FATAL_FAILURE(studyFromLernitPage());
-    }
-
-    // A Chat Completions connection from the preset, to the provider by name, and the panel's
-    // consent given.
-    void connectProvider()
-    {
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("component-ask-ai")));
-        ASSERT_NE(m_path.waitFor(QStringLiteral("ai-no-connection")), nullptr);
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-add-connection")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-preset-openai")));
-        auto *protocol = m_path.waitFor<QComboBox>(QStringLiteral("ai-connection-protocol"));
-        ASSERT_NE(protocol, nullptr);
-        QTest::mouseClick(protocol, Qt::LeftButton);
-        if (QWidget *popup = QApplication::activePopupWidget())
-            QTest::keyClick(popup, Qt::Key_Escape);
-        protocol->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(protocol, Qt::Key_Home);
-        const QString label = QStringLiteral("OpenAI-compatible Chat Completions");
-        for (int i = 0; i < protocol->count() && protocol->currentText() != label; ++i)
-            QTest::keyClick(protocol, Qt::Key_Down);
-        ASSERT_EQ(protocol->currentText(), label);
-        // The sign-in service is 127.0.0.1, and no AI connection may point at it.
-        QUrl providerURL = m_path.provider().url(QStringLiteral("/p/v1"));
-        providerURL.setHost(QStringLiteral("localhost"));
-        auto *baseURL = m_path.waitFor<QLineEdit>(QStringLiteral("ai-connection-base-url"));
-        ASSERT_NE(baseURL, nullptr);
-        ASSERT_NO_FATAL_FAILURE(retype(baseURL, providerURL.toString()));
-        auto *key = m_path.waitFor<QLineEdit>(QStringLiteral("ai-connection-key"));
-        ASSERT_NE(key, nullptr);
-        ASSERT_NO_FATAL_FAILURE(retype(key, QStringLiteral("sk-summary-5b2e81c9d0f4")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-connection-save")));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return m_path.stores().aiServices().connections().connections().size() == 1; }, pathDeadline));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !m_path.find(QStringLiteral("ai-connection-editor")); }, pathDeadline));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("ai-consent-continue")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_path.find(QStringLiteral("ai-consent-card")); }, pathDeadline));
-    }
+    void studyFromLernitPage(bool fromResume = false) { m_path.studyFromLernitPage(fromResume); }
+    void signInAndOpenDeck() { m_path.signInAndOpenDeck(); }
+    // A Chat Completions connection from the preset to the test provider, consent given.
+    void connectProvider() { m_path.connectChatProvider(QStringLiteral("sk-summary-5b2e81c9d0f4")); }
 
     // A question about the slide typed into the composer and sent.
     void sendQuestion()
@@ -192,15 +75,8 @@ public:
     void askQuestion(const QString &answer)
     {
         ASSERT_NO_FATAL_FAILURE(sendQuestion());
-        ai::conversations::AIConversationStore &conversations = m_path.stores().aiServices().conversations();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const auto &conversation = conversations.currentConversation();
-                return conversation && conversation->messages.size() >= 2 && !conversations.isBusy()
-                    && !ai::conversations::isInFlight(conversation->messages.last().state);
-            },
-            pathDeadline));
-        EXPECT_EQ(conversations.currentConversation()->messages.last().text, answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_path.answerSettled(); }, pathDeadline));
+        EXPECT_EQ(m_path.stores().aiServices().conversations().currentConversation()->messages.last().text, answer);
     }
 
     // After a start of the app signed in: Home's card back to the deck studied last, and the
