@@ -16,13 +16,13 @@ const QLatin1String fillerName("filler.bin");
 
 } // namespace
 
-SmallFileSystem::SmallFileSystem(const QString &size)
+SmallFileSystem::SmallFileSystem(const QString &size) : m_size(size)
 {
     if (!m_root.isValid()) {
         m_skipReason = QStringLiteral("no temporary folder");
         return;
     }
-    const QByteArray options = "size=" + size.toLatin1() + ",mode=0700";
+    const QByteArray options = "size=" + m_size.toLatin1() + ",mode=0700";
     if (::mount("tmpfs", QFile::encodeName(m_root.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
         m_skipReason = QStringLiteral("mount -t tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
@@ -52,6 +52,15 @@ void SmallFileSystem::fill()
 void SmallFileSystem::release()
 {
     QFile::remove(filePath(fillerName));
+}
+
+bool SmallFileSystem::setReadOnly(bool readOnly)
+{
+    if (!m_mounted)
+        return false;
+    const QByteArray options = "size=" + m_size.toLatin1();
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    return ::mount("tmpfs", QFile::encodeName(m_root.path()).constData(), "tmpfs", flags, options.constData()) == 0;
 }
 
 } // namespace test

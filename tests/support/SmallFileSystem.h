@@ -5,6 +5,7 @@
 // skipReason() says why (a test then skips, or fails under CI=true).
 //
 // fill() takes all the free space with one filler file; release() gives it back.
+// setReadOnly() stands for a folder the app may not write to.
 // Lifetime: unmounted (lazily) and removed when destroyed. Any thread; one test at a time.
 
 #include <QString>
@@ -28,9 +29,14 @@ public:
     // Fills the file system to the last byte.
     void fill();
     void release();
+    // Remounts it read-only, or writable again: every write in it then fails (EROFS), for root
+    // too, which file modes never stop. False when the remount failed (a file open for writing
+    // keeps it writable).
+    bool setReadOnly(bool readOnly);
 
 private:
     QTemporaryDir m_root;
+    QString m_size;
     bool m_mounted = false;
     QString m_skipReason;
 };
