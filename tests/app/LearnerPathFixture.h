@@ -45,6 +45,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPdfDocument>
@@ -58,14 +59,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace apptest {
 
 // Every wait of the path is for a condition; this is how long it may take before the case fails.
 inline constexpr int pathDeadline = 30'000;
 
-// One Chat Completions stream holding `text` in a single delta, with the usage a runner counts.
-inline std::string chatCompletionsReply(const QString &text)
+// The events of one Chat Completions stream as the provider sends them, one string each: the
+// role with the first of `parts`, a delta for each other part, the finish reason, `usage` (the
+// JSON of the usage object, left out when empty) in a chunk of its own, and the end marker.
+inline std::vector<std::string> chatCompletionsEvents(const QStringList &parts, const std::string &usage = {})
 {
     const auto chunk = [](const QJsonObject &delta, const QJsonValue &finish) -> std::string {
         const QJsonObject choice {
@@ -76,12 +80,32 @@ inline std::string chatCompletionsReply(const QString &text)
             {QStringLiteral("choices"), QJsonArray {choice}}};
         return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n\n";
     };
-    std::string stream
-        = chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), text}},
-            QJsonValue::Null);
-    stream += chunk(QJsonObject {}, QStringLiteral("stop"));
-    stream += "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":100,\"completion_tokens\":10}}\n\n";
-    return stream + "data: [DONE]\n\n";
+    std::vector<std::string> events;
+    events.push_back(chunk(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")},
+                               {QStringLiteral("content"), parts.value(0)}},
+        QJsonValue::Null));
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        events.push_back(chunk(QJsonObject {{QStringLiteral("content"), parts[i]}}, QJsonValue::Null));
+    events.push_back(chunk(QJsonObject {}, QStringLiteral("stop")));
+    // Written by hand: a provider's usage need not be JSON that Qt would write.
+    if (!usage.empty())
+        events.push_back("data: {\"choices\":[],\"usage\":" + usage + "}\n\n");
+    events.push_back("data: [DONE]\n\n");
+    return events;
+}
+
+inline std::string chatCompletionsReply(const QStringList &parts, const std::string &usage = {})
+{
+    std::string stream;
+    for (const std::string &event : chatCompletionsEvents(parts, usage))
+        stream += event;
+    return stream;
+}
+
+// One Chat Completions stream holding `text` in a single delta, with the usage a runner counts.
+inline std::string chatCompletionsReply(const QString &text)
+{
+    return chatCompletionsReply(QStringList {text}, "{\"prompt_tokens\":100,\"completion_tokens\":10}");
 }
 
 inline void settlePath()
@@ -102,8 +126,10 @@ public:
         QStringList authorityFiles;
     };
 
-    LearnerPathFixture()
-        : m_temporary(std::make_unique<QTemporaryDir>()), m_root(m_temporary->path()),
+    // `dataFolder`: where the app keeps its data (XDG_DATA_HOME), when a case needs it on a file
+    // system of its own; a folder of the case's otherwise.
+    explicit LearnerPathFixture(const QString &dataFolder = {})
+        : m_temporary(std::make_unique<QTemporaryDir>()), m_root(m_temporary->path()), m_data(dataFolder),
           m_provider(std::make_unique<test::HttpsTestServer>())
     {
         if (!m_temporary->isValid()) {
@@ -143,6 +169,7 @@ public:
     bool ready() const { return whyNot.isEmpty(); }
     QString path(const QString &name) const { return m_root + QLatin1Char('/') + name; }
     QString folder() const { return m_root; }
+    QString dataFolder() const { return m_data; }
     // The authorities a second process trusts to reach this one's peers.
     QStringList authorityFiles() const
     {
@@ -228,7 +255,8 @@ public:
         settlePath();
     }
 
-    // The text a label or clamped text of that name shows; empty when there is none.
+    // The text a widget of that name shows: its own, or that of the texts inside it, one a line;
+    // empty when there is none.
     QString shownText(const QString &name) const
     {
         QWidget *widget = find(name);
@@ -236,7 +264,19 @@ public:
             return {};
         if (auto *clamped = qobject_cast<ui::ClampedText *>(widget))
             return clamped->text();
-        return widget->property("text").toString();
+        if (const QVariant text = widget->property("text"); text.isValid())
+            return text.toString();
+        // A card or row: the texts shown inside it, one a line.
+        QStringList texts;
+        for (QWidget *child : widget->findChildren<QWidget *>()) {
+            if (!child->isVisibleTo(widget))
+                continue;
+            if (auto *clamped = qobject_cast<ui::ClampedText *>(child))
+                texts << clamped->text();
+            else if (auto *label = qobject_cast<QLabel *>(child))
+                texts << label->text();
+        }
+        return texts.join(u'\n');
     }
 
     // The window (or one widget) as the learner sees it, saved as `<file>.png` in the test's
@@ -372,8 +412,8 @@ public:
             && !ai::conversations::isInFlight(conversation->messages.last().state);
     }
 
-    // A question typed into the panel's composer and sent; waits for its answer to end.
-    void ask(const QString &question)
+    // A question typed into the panel's composer and sent; its answer is still to come.
+    void send(const QString &question) const
     {
         QWidget *panel = find(QStringLiteral("ask-ai-panel"));
         ASSERT_NE(panel, nullptr);
@@ -383,6 +423,12 @@ public:
         QTest::keyClicks(composer, question);
         settlePath();
         ASSERT_NO_FATAL_FAILURE(clickEnabled(QStringLiteral("ai-send")));
+    }
+
+    // A question sent; waits for its answer to end.
+    void ask(const QString &question)
+    {
+        ASSERT_NO_FATAL_FAILURE(send(question));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answerSettled(); }, pathDeadline));
     }
 
@@ -393,13 +439,15 @@ private:
     // The app's own folders, before anything reads them.
     void useFolders()
     {
+        if (m_data.isEmpty())
+            m_data = path(QStringLiteral("data"));
         for (const char *name : {"home", "data", "config", "cache", "state", "runtime"}) {
-            QDir().mkpath(path(QString::fromLatin1(name)));
-            QFile::setPermissions(path(QString::fromLatin1(name)),
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            const QString folder = qstrcmp(name, "data") == 0 ? m_data : path(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_data.toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_CACHE_HOME", path(QStringLiteral("cache")).toLocal8Bit());
         qputenv("XDG_STATE_HOME", path(QStringLiteral("state")).toLocal8Bit());
@@ -415,7 +463,7 @@ private:
     // because the test registers the scheme's handler in the process.
     void declareBrowser()
     {
-        const QString applications = path(QStringLiteral("data/applications"));
+        const QString applications = m_data + QStringLiteral("/applications");
         QDir().mkpath(applications);
         QFile entry(applications + QStringLiteral("/varnel-scripted-browser.desktop"));
         QFile list(path(QStringLiteral("config/mimeapps.list")));
@@ -480,6 +528,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_temporary;
     QString m_root;
+    QString m_data;
     QString m_secret;
     std::unique_ptr<accounttest::OidcTestServer> m_oidc;
     std::unique_ptr<demo::DemoPlatformServer> m_platform;
