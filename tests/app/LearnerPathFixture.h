@@ -127,10 +127,11 @@ public:
     };
 
     // `dataFolder`: where the app keeps its data (XDG_DATA_HOME), when a case needs it on a file
-    // system of its own; a folder of the case's otherwise.
-    explicit LearnerPathFixture(const QString &dataFolder = {})
-        : m_temporary(std::make_unique<QTemporaryDir>()), m_root(m_temporary->path()), m_data(dataFolder),
-          m_provider(std::make_unique<test::HttpsTestServer>())
+    // system of its own; a folder of the case's otherwise. `deckPageCount` 0: the platform's
+    // lecture decks at the demo's own length.
+    explicit LearnerPathFixture(const QString &dataFolder = {}, int deckPageCount = 0)
+        : m_deckPageCount(deckPageCount), m_temporary(std::make_unique<QTemporaryDir>()), m_root(m_temporary->path()),
+          m_data(dataFolder), m_provider(std::make_unique<test::HttpsTestServer>())
     {
         if (!m_temporary->isValid()) {
             whyNot = QStringLiteral("no temporary folder");
@@ -498,6 +499,7 @@ private:
         demo::DemoCatalogueSettings settings;
         settings.lernitCount = 40;
         settings.courseCount = 4;
+        settings.deckPageCount = m_deckPageCount;
         demo::DemoSignInService signIn;
         signIn.host = m_oidc->hostAndPort();
         signIn.authorityPath = test::TestCertificates::instance().authorityPath();
@@ -526,6 +528,7 @@ private:
             std::make_unique<accounttest::ScriptedBrowser>(scheme, m_relay->socketPath()));
     }
 
+    int m_deckPageCount = 0;
     std::unique_ptr<QTemporaryDir> m_temporary;
     QString m_root;
     QString m_data;

@@ -27,6 +27,8 @@ struct DemoCatalogueSettings
     int featuredCourseCount = 5;
     // A folder holding the demo's video (demoVideoName), served under /files/media; none: no video.
     QString mediaFolder;
+    // Pages of the lecture decks under /files/decks; 0: the demo's own length (DemoDecks.h).
+    int deckPageCount = 0;
 };
 
 inline constexpr const char *demoVideoName = "talk.webm";

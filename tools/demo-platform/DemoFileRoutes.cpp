@@ -47,7 +47,8 @@ QByteArray demoPdf(qint64 id)
     return pdf;
 }
 
-void installDemoFileRoutes(httplib::Server &server, const QString &storageOrigin, const QString &mediaFolder)
+void installDemoFileRoutes(
+    httplib::Server &server, const QString &storageOrigin, const QString &mediaFolder, int deckPages)
 {
     const auto bearer = [](const httplib::Request &request, httplib::Response &response) {
         const std::string authorization = request.get_header_value("Authorization");
@@ -65,11 +66,13 @@ void installDemoFileRoutes(httplib::Server &server, const QString &storageOrigin
             sendPdf(response, std::stoll(id), "attachment; filename=\"Lecture " + id + ".PDF\"");
         });
     server.Get(R"(/files/(decks|scans)/(\d{1,12})\.pdf)",
-        [bearer](const httplib::Request &request, httplib::Response &response) {
+        [bearer, deckPages](const httplib::Request &request, httplib::Response &response) {
             if (!bearer(request, response))
                 return;
             const qint64 id = std::stoll(request.matches[2].str());
-            const QByteArray pdf = request.matches[1].str() == "decks" ? demoLectureDeck(id) : demoScannedDeck(id);
+            const QByteArray pdf = request.matches[1].str() == "decks"
+                ? demoLectureDeck(id, deckPages > 0 ? deckPages : lectureDeckPages)
+                : demoScannedDeck(id);
             response.set_content(pdf.constData(), size_t(pdf.size()), "application/pdf");
         });
     // httplib serves the folder's files with byte ranges (the player seeks by them) and refuses

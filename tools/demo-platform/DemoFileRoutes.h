@@ -28,7 +28,9 @@
 
 namespace demo {
 
-void installDemoFileRoutes(httplib::Server &server, const QString &storageOrigin, const QString &mediaFolder = {});
+// `deckPages` 0 serves the lecture decks at DemoDecks.h's length.
+void installDemoFileRoutes(
+    httplib::Server &server, const QString &storageOrigin, const QString &mediaFolder = {}, int deckPages = 0);
 
 // A small valid one-page PDF whose page shows the number.
 QByteArray demoPdf(qint64 id);

@@ -71,11 +71,12 @@ DemoPlatformServer::DemoPlatformServer(const QString &certificateFolder, DemoCat
     if (m_port == 0)
         return;
     m_catalogue = std::make_shared<const DemoCatalogue>(settings, origin());
-    installDemoRoutes(
-        *m_server, m_catalogue, std::move(faults), [this](std::chrono::milliseconds delay) { return m_serving.pause(delay); });
+    installDemoRoutes(*m_server, m_catalogue, std::move(faults),
+        [this](std::chrono::milliseconds delay) { return m_serving.pause(delay); });
     installDemoLearnerRoutes(*m_server, m_catalogue, origin(), std::move(signIn));
     // The files' storage host is this server under its other name.
-    installDemoFileRoutes(*m_server, QStringLiteral("https://localhost:%1").arg(m_port), settings.mediaFolder);
+    installDemoFileRoutes(
+        *m_server, QStringLiteral("https://localhost:%1").arg(m_port), settings.mediaFolder, settings.deckPageCount);
     if (!m_serving.serve(m_error))
         m_port = 0;
 }
