@@ -16,6 +16,7 @@
 #include "BenchFigures.h"
 #include "GuiBlocks.h"
 #include "ProcessMemory.h"
+#include "StreamedAnswer.h"
 #include "ai/client/AITransport.h"
 #include "ai/conversations/AIConversation.h"
 #include "ai/conversations/AIConversationStore.h"
@@ -86,68 +87,6 @@ void spin(const std::function<bool()> &until, int timeoutMs = 120'000)
     timer.start();
     while (!until() && timer.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// A 30,000-character answer holding `formulas` formulas: an inline one in every part, a display
-// one every fourth part, until there are enough; plain parts after that.
-QString longAnswer(int formulas, int *made)
-{
-    QStringList lines;
-    qsizetype size = 0;
-    int count = 0;
-    for (int i = 0; size < 30'000; ++i) {
-        const bool withFormula = count < formulas;
-        QStringList part {QStringLiteral("## Part %1").arg(i),
-            withFormula
-                ? QStringLiteral("The estimate $\\hat{\\beta}_{%1} = \\frac{\\sum x_i y_i}{\\sum x_i^2}$ follows "
-                                 "from **least squares** [p%2], and the residuals measure its spread.")
-                      .arg(i)
-                      .arg(i % 40 + 1)
-                : QStringLiteral("The estimate follows from **least squares** [p%1], and the residuals "
-                                 "around the fitted line measure its spread, part %2.")
-                      .arg(i % 40 + 1)
-                      .arg(i),
-            QString()};
-        count += withFormula ? 1 : 0;
-        if (i % 4 == 0 && count < formulas) {
-            part << QStringLiteral("$$") << QStringLiteral("\\int_0^1 x^{%1} \\, dx = \\frac{1}{%2}").arg(i).arg(i + 1)
-                 << QStringLiteral("$$") << QString();
-            ++count;
-        }
-        for (const QString &line : std::as_const(part))
-            size += line.size() + 1;
-        lines << part;
-    }
-    *made = count;
-    return lines.join(u'\n').left(30'000);
-}
-
-std::string jsonString(const QString &text)
-{
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
-            escaped += u'\\' + QString(c);
-        else if (c == u'\n')
-            escaped += QStringLiteral("\\n");
-        else
-            escaped += c;
-    }
-    return escaped.toStdString();
-}
-
-// The answer as a Chat Completions stream, one event per 120-character delta.
-std::vector<std::string> chatEvents(const QString &answer)
-{
-    std::vector<std::string> events;
-    events.push_back("data: {\"id\":\"r1\",\"model\":\"m-bench\",\"choices\":[{\"index\":0,\"delta\":{\"role\":"
-                     "\"assistant\"}}]}\n\n");
-    for (qsizetype at = 0; at < answer.size(); at += 120)
-        events.push_back("data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" + jsonString(answer.mid(at, 120))
-            + "\"}}]}\n\n");
-    events.push_back("data: {\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"stop\"}]}\n\n"
-                     "data: [DONE]\n\n");
-    return events;
 }
 
 // Counts paints of a widget and its children, and notes when the first one came.
@@ -323,26 +262,8 @@ struct Bench
         conversation.title = QStringLiteral("Long");
         conversation.scope = ai::grounding::scope(*study);
         conversation.createdAt = conversation.updatedAt = QDateTime::currentDateTimeUtc();
-        for (int i = 0; i < 200; ++i) {
-            ai::conversations::AIMessage message;
-            message.id = QUuid::createUuid();
-            message.role = i % 2 ? ai::AIRole::assistant : ai::AIRole::user;
-            message.text = i % 2
-                ? QStringLiteral("## Answer %1\n\nThe merge step $T(n) = 2T(n/2) + O(n)$ gives **O(n log n)** [p%2]. "
-                                 "Each level of the recursion touches every element once, and there are $\\log_2 n$ "
-                                 "levels.\n\n- split in halves\n- sort each half\n- merge the sorted halves")
-                      .arg(i)
-                      .arg(i % 300 + 1)
-                : QStringLiteral("Question %1: why does merging cost linear time on page %2?").arg(i).arg(i % 300 + 1);
-            message.state = ai::conversations::AIMessageState::Complete;
-            message.createdAt = conversation.createdAt;
-            if (i % 2) {
-                message.connectionID = connection.id;
-                message.connectionName = connection.name;
-                message.requestedModel = connection.defaultModel;
-            }
-            conversation.messages.append(message);
-        }
+        conversation.messages
+            = bench::longConversationMessages(200, deckPages, connection.id, connection.name, connection.defaultModel);
         auto &store = services->conversations();
         const auto json = conversation.toJson();
         if (!json.ok() || !ai::AIFileStore::writeFile(store.conversationPath(conversation.id), *json).ok())
@@ -528,10 +449,10 @@ DeltaFigures figuresOf(const std::vector<double> &deltas, double cpu)
 void streaming(Bench &bench)
 {
     int formulas = 0;
-    const QString answer = longAnswer(200, &formulas);
+    const QString answer = bench::longAnswer(200, &formulas);
     {
         const std::lock_guard lock(bench.mutex);
-        bench.events = chatEvents(answer);
+        bench.events = bench::chatEvents(answer);
     }
     // A fresh panel on a fresh conversation; one pass of the answer through a view first fills the
     // typeset-formula cache that both runs share.
