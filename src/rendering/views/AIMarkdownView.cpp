@@ -85,6 +85,7 @@ void AIMarkdownView::setText(const QString &text)
         return;
     m_text = text;
     QHash<QString, QWidget *> previous = std::exchange(m_views, {});
+    const QList<QWidget *> previousOrder = m_order;
     QHash<QString, int> seen;
     QList<QWidget *> order;
     for (const AIMarkdown::Block &block : AIMarkdown::parse(text)) {
@@ -92,6 +93,8 @@ void AIMarkdownView::setText(const QString &text)
         const QString id = block.id();
         const QString key = id + u'#' + QString::number(seen[id]++);
         QWidget *view = previous.take(key);
+        if (!view)
+            view = reusedParagraph(block, previousOrder.value(order.size()), previous);
         if (!view)
             view = blockView(block, m_linkOpener);
         m_views.insert(key, view);
@@ -105,6 +108,24 @@ void AIMarkdownView::setText(const QString &text)
         m_column->addWidget(view);
     m_order = order;
     updateGeometry();
+}
+
+QWidget *AIMarkdownView::reusedParagraph(
+    const AIMarkdown::Block &block, QWidget *there, QHash<QString, QWidget *> &previous)
+{
+    // A paragraph whose text changed (the one a stream is adding to, or every one when the
+    // finished answer loses its unsupported citations) keeps its view: building and showing a new
+    // one for each took most of a frame per paragraph.
+    auto *paragraph = qobject_cast<InlineText *>(there);
+    if (block.kind != AIMarkdown::Block::Kind::Paragraph || block.text.startsWith(generalKnowledgePrefix())
+        || !paragraph || paragraph->objectName() != QStringLiteral("answer-paragraph"))
+        return nullptr;
+    const QString key = previous.key(paragraph);
+    if (key.isEmpty())
+        return nullptr; // already taken by a block of its own text
+    previous.remove(key);
+    paragraph->setText(block.text);
+    return paragraph;
 }
 
 int AIMarkdownView::heightForWidth(int width) const

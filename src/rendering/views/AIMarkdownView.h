@@ -39,6 +39,11 @@ public:
     int heightForWidth(int width) const override;
 
 private:
+    // The plain paragraph view `there` (at the new block's place), given the new block's text and
+    // taken out of `previous`; none when it is not one or a block of its own text took it.
+    static QWidget *reusedParagraph(
+        const AIMarkdown::Block &block, QWidget *there, QHash<QString, QWidget *> &previous);
+
     QString m_text;
     QVBoxLayout *m_column;
     MathTextView::LinkOpener m_linkOpener;

@@ -20,6 +20,17 @@ InlineText::InlineText(const QString &text, ui::TextStyle style, std::optional<Q
     rebuild();
 }
 
+void InlineText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_readable = citations::readableCitations(text);
+    m_drawsFormulas = AIMath::containsMath(m_readable);
+    setAccessibleName(m_readable);
+    rebuild();
+}
+
 void InlineText::rebuild()
 {
     m_builtFor = ui::VarnelTheme::colorScheme();

@@ -23,6 +23,8 @@ public:
         QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    // Shows another text in the same style, in place (a streamed paragraph that grew).
+    void setText(const QString &text);
     // The text as shown and read to assistive technologies (citations made readable).
     QString readableText() const { return m_readable; }
     // Whether the formulas of the text are typeset (the text holds at least one).

@@ -248,6 +248,30 @@ TEST_F(AnswerView, StreamingKeepsTheViewsOfUnchangedBlocks)
     EXPECT_EQ(view.heightForWidth(300), 0);
 }
 
+TEST_F(AnswerView, AChangedParagraphKeepsItsViewAndShowsTheNewText)
+{
+    AIMarkdownView view;
+    view.setText(QStringLiteral("First [p1] idea.\n\nSecond [p9] idea.\n\nBeyond the slides: more."));
+    const QList<QWidget *> before = view.blockViews();
+    ASSERT_EQ(before.size(), 3);
+    // The finished answer loses an unsupported citation; the stream adds a word.
+    view.setText(QStringLiteral("First [p1] idea.\n\nSecond idea, grown.\n\nBeyond the slides: more.\n\n```\nx\n```"));
+    const QList<QWidget *> after = view.blockViews();
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]);
+    auto *second = qobject_cast<rendering::InlineText *>(after[1]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(), QStringLiteral("Second idea, grown."));
+    EXPECT_EQ(second->readableText(), QStringLiteral("Second idea, grown."));
+    // A paragraph never takes over another kind of block, nor the other way round.
+    view.setText(QStringLiteral("# First [p1] idea.\n\n- Second idea, grown."));
+    ASSERT_EQ(view.blockViews().size(), 2);
+    EXPECT_EQ(view.blockViews()[0]->objectName(), QStringLiteral("answer-heading"));
+    EXPECT_TRUE(qobject_cast<rendering::BulletRow *>(view.blockViews()[1]));
+}
+
 // A change of the colour scheme draws the text again in the new scheme's colours.
 TEST_F(AnswerView, SchemeChangeRedrawsInTheNewColours)
 {
