@@ -18,9 +18,6 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -33,28 +30,6 @@ using namespace apptest;
 using Phase = account::AuthenticationStore::Phase;
 
 namespace {
-
-// A Chat Completions stream as the provider documents it: one delta per part, the finish reason,
-// then the end marker.
-QByteArray chatStream(const std::vector<std::string> &parts)
-{
-    const auto chunk = [](const QJsonObject &delta, const QJsonValue &finish) -> QByteArray {
-        const QJsonObject choice {
-            {QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}, {QStringLiteral("finish_reason"), finish}};
-        const QJsonObject event {{QStringLiteral("id"), QStringLiteral("chatcmpl-keys")},
-            {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
-            {QStringLiteral("created"), 1766000000}, {QStringLiteral("model"), QStringLiteral("gpt-5-mini")},
-            {QStringLiteral("choices"), QJsonArray {choice}}};
-        return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
-    };
-    QByteArray stream = chunk(
-        QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QString()}},
-        QJsonValue::Null);
-    for (const std::string &part : parts)
-        stream += chunk(QJsonObject {{QStringLiteral("content"), QString::fromStdString(part)}}, QJsonValue::Null);
-    stream += chunk(QJsonObject {}, QStringLiteral("stop"));
-    return stream + "data: [DONE]\n\n";
-}
 
 // A widget as the failure messages name it: its objectName, or its class when it has none.
 std::string describe(QWidget *widget)
@@ -178,8 +153,9 @@ protected:
 
     // The demo learner is enrolled in it; its slides are the platform's lecture deck.
     static constexpr qint64 lernitID = 1001;
-    static inline const std::vector<std::string> answerParts {"The slide's formula ", "integrates x squared ",
-        "from 0 to 1 [p1].\n\n", "The next slide shows the area under the curve."};
+    static inline const QStringList answerParts {QStringLiteral("The slide's formula "),
+        QStringLiteral("integrates x squared "), QStringLiteral("from 0 to 1 [p1].\n\n"),
+        QStringLiteral("The next slide shows the area under the curve.")};
     static inline const QString providerKey = QStringLiteral("sk-keys-3c91a7e0b254");
     LearnerPathFixture path;
 };
@@ -287,7 +263,7 @@ TEST_F(LearnerPathKeyboard, ChatCompletionsWithTheKeyboardAlone)
 
     // 6. The consent card's Continue, a question typed and sent; the answer streams in.
     std::vector<std::string> pieces;
-    const QByteArray stream = chatStream(answerParts);
+    const QByteArray stream = QByteArray::fromStdString(chatCompletionsReply(answerParts));
     for (qsizetype at = 0; at < stream.size(); at += 23)
         pieces.push_back(stream.mid(at, 23).toStdString());
     path.provider().server().Post(

@@ -17,6 +17,14 @@ bool mayHoldFiles(const QString &folder)
     return entry == core::FileEntry::Directory || entry == core::FileEntry::Missing;
 }
 
+// The names the files and folders of jobs have: the canonical upper-case UUID text.
+bool isUpperUuid(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\z"));
+    return pattern.match(name).hasMatch();
+}
+
 } // namespace
 
 QString jobsFolder(const QString &directory)
@@ -91,16 +99,13 @@ void removeTemporaryFiles(const QString &directory)
 
 QList<QUuid> conversationsWithJobs(const QString &directory)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\z"));
     QList<QUuid> ids;
     const QString jobs = jobsFolder(directory);
     if (core::fileEntryAt(jobs) != core::FileEntry::Directory)
         return ids;
     const QStringList names = QDir(jobs).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (pattern.match(name).hasMatch()
-            && core::fileEntryAt(jobs + QLatin1Char('/') + name) == core::FileEntry::Directory)
+        if (isUpperUuid(name) && core::fileEntryAt(jobs + QLatin1Char('/') + name) == core::FileEntry::Directory)
             ids << QUuid::fromString(name);
     }
     return ids;
@@ -121,9 +126,8 @@ core::Result<void, core::FileError> move(const QString &directory, const QUuid &
 
 bool isJobFileName(const QString &fileName)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json\\z"));
-    return pattern.match(fileName).hasMatch();
+    const QLatin1String suffix(".json");
+    return fileName.endsWith(suffix) && isUpperUuid(fileName.chopped(suffix.size()));
 }
 
 QList<SummaryJob> loadAll(const QString &directory, const QUuid &conversationID, const AIFileStore::Clock &now)
